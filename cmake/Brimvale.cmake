@@ -1,0 +1,72 @@
+# Helpers shared by every folder's CMakeLists.txt.
+
+set(BRIMVALE_SHARED_DATA "${CMAKE_SOURCE_DIR}/../shared/data" CACHE PATH "Folder of the real test data")
+
+# brimvale_library(<target> SOURCES ... [DEPS ...] [QT])
+# One static library per folder. Headers are included as "folder/file.h" from the root.
+function(brimvale_library target)
+  cmake_parse_arguments(A "QT" "" "SOURCES;DEPS" ${ARGN})
+  if(A_QT AND NOT BRIMVALE_WITH_UI)
+    return()
+  endif()
+  add_library(${target} STATIC ${A_SOURCES})
+  target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
+  target_link_libraries(${target} PUBLIC ${A_DEPS})
+endfunction()
+
+# brimvale_test(<name> SOURCES ... [DEPS ...] [SANITIZE] [QT] [LABELS ...] [TIMEOUT s])
+# A GoogleTest executable registered with CTest. In the sanitizer build only tests
+# marked SANITIZE are built; QT tests need the window layer.
+function(brimvale_test name)
+  cmake_parse_arguments(A "SANITIZE;QT" "TIMEOUT" "SOURCES;DEPS;LABELS" ${ARGN})
+  if(BRIMVALE_SANITIZE AND NOT A_SANITIZE)
+    return()
+  endif()
+  if(A_QT AND NOT BRIMVALE_WITH_UI)
+    return()
+  endif()
+  add_executable(${name} ${A_SOURCES})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
+  if(A_QT)
+    target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest)
+  else()
+    target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gtest_main)
+  endif()
+  target_compile_definitions(${name} PRIVATE
+    BRIMVALE_SHARED_DATA="${BRIMVALE_SHARED_DATA}"
+    BRIMVALE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    BRIMVALE_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  if(NOT A_TIMEOUT)
+    set(A_TIMEOUT 600)
+  endif()
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${A_TIMEOUT} LABELS "${A_LABELS}")
+endfunction()
+
+# brimvale_fuzz(<name> SOURCES ... [DEPS ...] [CORPUS dir] [SECONDS n])
+# A libFuzzer target, built only in the clang sanitizer build. It runs as a test for a
+# bounded time on its seed corpus (copied to a scratch folder so the tree stays clean).
+function(brimvale_fuzz name)
+  cmake_parse_arguments(A "" "CORPUS;SECONDS" "SOURCES;DEPS" ${ARGN})
+  if(NOT BRIMVALE_SANITIZE OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    return()
+  endif()
+  add_executable(${name} ${A_SOURCES})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(${name} PRIVATE ${A_DEPS})
+  if(NOT A_SECONDS)
+    set(A_SECONDS 20)
+  endif()
+  set(work ${CMAKE_CURRENT_BINARY_DIR}/${name}.corpus)
+  if(A_CORPUS)
+    set(seed ${A_CORPUS})
+  else()
+    set(seed "")
+  endif()
+  add_test(NAME ${name}
+    COMMAND ${CMAKE_COMMAND} -E env bash -c
+      "rm -rf '${work}' && mkdir -p '${work}' && { [ -z '${seed}' ] || cp -r '${seed}'/. '${work}'/ 2>/dev/null || true; } && '$<TARGET_FILE:${name}>' -max_total_time=${A_SECONDS} -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 '${work}'")
+  set_tests_properties(${name} PROPERTIES TIMEOUT 300 LABELS "fuzz")
+endfunction()
