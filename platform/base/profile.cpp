@@ -1,0 +1,265 @@
+#include "platform/base/profile.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "platform/base/codepage.h"
+#include "platform/base/folders.h"
+#include "platform/base/paths.h"
+
+namespace platform {
+namespace {
+
+enum class LineKind { Other, Header, Key };
+
+struct Line {
+  std::string text;
+  LineKind kind = LineKind::Other;
+  std::string name;   // section name or key name, trimmed
+  std::string value;  // value of a key line, trimmed
+};
+
+std::string_view Trim(std::string_view s) {
+  const size_t first = s.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  const size_t last = s.find_last_not_of(" \t");
+  return s.substr(first, last - first + 1);
+}
+
+bool SameName(std::string_view a, std::string_view b) { return AnsiCompareText(a, b) == 0; }
+
+Line Classify(std::string text) {
+  Line line;
+  line.text = std::move(text);
+  const std::string_view trimmed = Trim(line.text);
+  if (!trimmed.empty() && trimmed.front() == '[') {
+    const size_t close = trimmed.find(']');
+    line.kind = LineKind::Header;
+    line.name = Trim(trimmed.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
+  } else if (!trimmed.empty() && trimmed.front() != ';' && trimmed.find('=') != std::string_view::npos) {
+    const size_t eq = trimmed.find('=');
+    line.kind = LineKind::Key;
+    line.name = Trim(trimmed.substr(0, eq));
+    line.value = Trim(trimmed.substr(eq + 1));
+  }
+  return line;
+}
+
+std::string OsFileName(std::string_view fileName) {
+  if (fileName.find_first_of("\\/") == std::string_view::npos)
+    return ToOsPath(JoinPath(FromOsPath(SettingsFolder()), fileName));
+  return ToOsPath(fileName);
+}
+
+// The file's lines; an unreadable or missing file has none.
+std::vector<Line> LoadLines(const std::string& osPath) {
+  std::vector<Line> lines;
+  std::ifstream in(osPath, std::ios::binary);
+  if (!in) return lines;
+  std::ostringstream buffer;
+  buffer << in.rdbuf();
+  std::string text = buffer.str();
+  const size_t eof = text.find('\x1A');
+  if (eof != std::string::npos) text.resize(eof);
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(Classify(std::move(line)));
+    start = end + 1;
+  }
+  return lines;
+}
+
+// [first, end) of the lines of the first section named `section`; first = npos when absent.
+std::pair<size_t, size_t> FindSection(const std::vector<Line>& lines, std::string_view section) {
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].kind != LineKind::Header || !SameName(lines[i].name, section)) continue;
+    size_t end = i + 1;
+    while (end < lines.size() && lines[end].kind != LineKind::Header) ++end;
+    return {i, end};
+  }
+  return {std::string::npos, 0};
+}
+
+size_t FindKey(const std::vector<Line>& lines, std::pair<size_t, size_t> range, std::string_view key) {
+  if (range.first == std::string::npos) return std::string::npos;
+  for (size_t i = range.first + 1; i < range.second; ++i)
+    if (lines[i].kind == LineKind::Key && SameName(lines[i].name, key)) return i;
+  return std::string::npos;
+}
+
+std::string Unquote(std::string_view value) {
+  if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+    value = value.substr(1, value.size() - 2);
+  return std::string(value.substr(0, kProfileValueMax));
+}
+
+bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
+
+bool ValidName(std::string_view section, std::string_view key) {
+  const std::string_view k = Trim(key);
+  return !HasLineBreak(section) && section.find(']') == std::string_view::npos && !Trim(section).empty() &&
+         !HasLineBreak(key) && key.find('=') == std::string_view::npos &&
+         (key.empty() || (!k.empty() && k.front() != '[' && k.front() != ';'));
+}
+
+// Writes the lines beside the file under a temporary name, then moves them into place.
+bool StoreLines(const std::string& osPath, const std::vector<Line>& lines) {
+  std::string text;
+  for (const Line& line : lines) text += line.text + "\r\n";
+  const size_t cut = osPath.find_last_of('/');
+  const std::string folder = cut == std::string::npos ? "." : (cut == 0 ? "/" : osPath.substr(0, cut));
+  std::string temp = folder + "/.profile.XXXXXX";
+  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  const mode_t mode = ::stat(osPath.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0600;
+  bool ok = ::fchmod(fd, mode) == 0;
+  for (size_t put = 0; ok && put < text.size();) {
+    const ssize_t n = ::write(fd, text.data() + put, text.size() - put);
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) put += static_cast<size_t>(n);
+  }
+  ok = ok && ::fdatasync(fd) == 0;
+  ok = ::close(fd) == 0 && ok;
+  ok = ok && ::rename(temp.c_str(), osPath.c_str()) == 0;
+  if (!ok) ::unlink(temp.c_str());
+  return ok;
+}
+
+}  // namespace
+
+std::optional<int32_t> ParseProfileInt(std::string_view text) {
+  text = Trim(text);
+  bool negative = false;
+  if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
+    negative = text.front() == '-';
+    text.remove_prefix(1);
+  }
+  int base = 10;
+  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    base = 16;
+    text.remove_prefix(2);
+  }
+  if (text.empty()) return std::nullopt;
+  uint64_t magnitude = 0;
+  const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), magnitude, base);
+  if (ec != std::errc() || ptr != text.data() + text.size()) return std::nullopt;
+  if (base == 16) {  // up to 32 bits, as the bit pattern of a 32-bit integer
+    if (magnitude > 0xFFFFFFFFu) return std::nullopt;
+    const auto value = static_cast<int32_t>(static_cast<uint32_t>(magnitude));
+    return negative ? static_cast<int32_t>(0u - static_cast<uint32_t>(value)) : value;
+  }
+  if (magnitude > (negative ? 2147483648u : 2147483647u)) return std::nullopt;
+  return negative ? static_cast<int32_t>(-static_cast<int64_t>(magnitude)) : static_cast<int32_t>(magnitude);
+}
+
+std::string GetPrivateProfileString(std::string_view section, std::string_view key, std::string_view defaultValue,
+                                    std::string_view fileName) {
+  const std::vector<Line> lines = LoadLines(OsFileName(fileName));
+  const size_t at = FindKey(lines, FindSection(lines, section), key);
+  if (at == std::string::npos) {
+    const size_t last = defaultValue.find_last_not_of(' ');
+    return std::string(defaultValue.substr(0, last == std::string_view::npos ? 0 : last + 1)).substr(0, kProfileValueMax);
+  }
+  return Unquote(lines[at].value);
+}
+
+int32_t GetPrivateProfileInt(std::string_view section, std::string_view key, int32_t defaultValue,
+                             std::string_view fileName) {
+  const std::vector<Line> lines = LoadLines(OsFileName(fileName));
+  const size_t at = FindKey(lines, FindSection(lines, section), key);
+  if (at == std::string::npos) return defaultValue;
+  return ParseProfileInt(Unquote(lines[at].value)).value_or(defaultValue);
+}
+
+bool WritePrivateProfileString(std::string_view section, std::string_view key, std::optional<std::string_view> value,
+                               std::string_view fileName) {
+  if (!ValidName(section, key) || key.empty() || (value && HasLineBreak(*value))) return false;
+  const std::string osPath = OsFileName(fileName);
+  std::vector<Line> lines = LoadLines(osPath);
+  const auto range = FindSection(lines, section);
+  const size_t at = FindKey(lines, range, key);
+  if (!value) {
+    if (at == std::string::npos) return true;
+    lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(at));
+    return StoreLines(osPath, lines);
+  }
+  const std::string keyName(Trim(key));
+  if (at != std::string::npos) {
+    if (lines[at].value == Trim(*value)) return true;
+    lines[at] = Classify(lines[at].name + "=" + std::string(*value));
+  } else if (range.first != std::string::npos) {
+    size_t insert = range.second;
+    while (insert > range.first + 1 && Trim(lines[insert - 1].text).empty()) --insert;
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insert), Classify(keyName + "=" + std::string(*value)));
+  } else {
+    if (!lines.empty() && !Trim(lines.back().text).empty()) lines.push_back(Classify(""));
+    lines.push_back(Classify("[" + std::string(Trim(section)) + "]"));
+    lines.push_back(Classify(keyName + "=" + std::string(*value)));
+  }
+  return StoreLines(osPath, lines);
+}
+
+bool EraseProfileSection(std::string_view section, std::string_view fileName) {
+  if (!ValidName(section, "")) return false;
+  const std::string osPath = OsFileName(fileName);
+  std::vector<Line> lines = LoadLines(osPath);
+  const auto range = FindSection(lines, section);
+  if (range.first == std::string::npos) return true;
+  lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(range.first),
+              lines.begin() + static_cast<std::ptrdiff_t>(range.second));
+  return StoreLines(osPath, lines);
+}
+
+std::string GetProfileString(std::string_view section, std::string_view key, std::string_view defaultValue) {
+  return GetPrivateProfileString(section, key, defaultValue, "WIN.INI");
+}
+
+int32_t GetProfileInt(std::string_view section, std::string_view key, int32_t defaultValue) {
+  return GetPrivateProfileInt(section, key, defaultValue, "WIN.INI");
+}
+
+std::string TIniFile::ReadString(std::string_view section, std::string_view key, std::string_view defaultValue) const {
+  return GetPrivateProfileString(section, key, defaultValue, fileName_);
+}
+
+int32_t TIniFile::ReadInteger(std::string_view section, std::string_view key, int32_t defaultValue) const {
+  return GetPrivateProfileInt(section, key, defaultValue, fileName_);
+}
+
+bool TIniFile::ReadBool(std::string_view section, std::string_view key, bool defaultValue) const {
+  return ReadInteger(section, key, defaultValue ? 1 : 0) != 0;
+}
+
+bool TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
+  return WritePrivateProfileString(section, key, value, fileName_);
+}
+
+bool TIniFile::WriteInteger(std::string_view section, std::string_view key, int32_t value) {
+  return WriteString(section, key, std::to_string(value));
+}
+
+bool TIniFile::WriteBool(std::string_view section, std::string_view key, bool value) {
+  return WriteString(section, key, value ? "1" : "0");
+}
+
+bool TIniFile::DeleteKey(std::string_view section, std::string_view key) {
+  return WritePrivateProfileString(section, key, std::nullopt, fileName_);
+}
+
+bool TIniFile::EraseSection(std::string_view section) { return EraseProfileSection(section, fileName_); }
+
+}  // namespace platform

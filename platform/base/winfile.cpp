@@ -1,0 +1,310 @@
+#include "platform/base/winfile.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "platform/base/paths.h"
+
+namespace platform {
+namespace {
+
+constexpr uint32_t kErrorGenFailure = 31;
+thread_local uint32_t tLastError = 0;
+
+bool Succeed() {
+  tLastError = kErrorSuccess;
+  return true;
+}
+
+bool Fail(uint32_t error) {
+  tLastError = error;
+  return false;
+}
+
+bool IsFolder(const std::string& path) {
+  struct stat st;
+  return ::stat(path.empty() ? "." : path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string OsFolderOf(const std::string& osPath) {
+  const size_t cut = osPath.find_last_of('/');
+  if (cut == std::string::npos) return ".";
+  return cut == 0 ? "/" : osPath.substr(0, cut);
+}
+
+// errno after a call on `osPath`: a missing entry is "file not found" only when its
+// folder exists, else "path not found", as Windows tells them apart.
+uint32_t ErrorForPath(int err, const std::string& osPath) {
+  if (err == ENOENT && !IsFolder(OsFolderOf(osPath))) return kErrorPathNotFound;
+  return WindowsErrorFromErrno(err);
+}
+
+bool FailForPath(int err, const std::string& osPath) { return Fail(ErrorForPath(err, osPath)); }
+
+// A descriptor that is open but was used the wrong way (write on a read-only handle)
+// is "access denied" on Windows; a closed one is an invalid handle.
+uint32_t ErrorForHandle(int err, int handle) {
+  if (err == EBADF && handle >= 0 && ::fcntl(handle, F_GETFD) != -1) return kErrorAccessDenied;
+  return WindowsErrorFromErrno(err);
+}
+
+bool TakeLock(int fd, FileShare share) {
+  const int op = (share == FileShare::Exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
+  while (::flock(fd, op) != 0) {
+    if (errno == EINTR) continue;
+    return false;
+  }
+  return true;
+}
+
+int CloseKeepingErrno(int fd) {
+  const int saved = errno;
+  ::close(fd);
+  errno = saved;
+  return -1;
+}
+
+// Moves without replacing. Falls back to link + unlink for files on file systems
+// that do not support the no-replace flag.
+int RenameNoReplace(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return -1;
+  struct stat st;
+  if (::lstat(from.c_str(), &st) != 0) return -1;
+  if (S_ISREG(st.st_mode)) {
+    if (::link(from.c_str(), to.c_str()) != 0) return -1;
+    return ::unlink(from.c_str());
+  }
+  if (::lstat(to.c_str(), &st) == 0) {
+    errno = EEXIST;
+    return -1;
+  }
+  return ::rename(from.c_str(), to.c_str());
+}
+
+bool CopyContents(int in, int out) {
+  char buffer[65536];
+  for (;;) {
+    const ssize_t got = ::read(in, buffer, sizeof buffer);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (got == 0) return true;
+    for (ssize_t put = 0; put < got;) {
+      const ssize_t n = ::write(out, buffer + put, static_cast<size_t>(got - put));
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return false;
+      }
+      put += n;
+    }
+  }
+}
+
+}  // namespace
+
+uint32_t GetLastError() { return tLastError; }
+void SetLastError(uint32_t error) { tLastError = error; }
+
+uint32_t WindowsErrorFromErrno(int err) {
+  switch (err) {
+    case 0: return kErrorSuccess;
+    case ENOENT: return kErrorFileNotFound;
+    case ENOTDIR:
+    case ELOOP: return kErrorPathNotFound;
+    case EMFILE:
+    case ENFILE: return kErrorTooManyOpenFiles;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR: return kErrorAccessDenied;
+    case EBADF: return kErrorInvalidHandle;
+    case ENOMEM: return kErrorNotEnoughMemory;
+    case EXDEV: return kErrorNotSameDevice;
+    case EWOULDBLOCK:
+    case EBUSY:
+    case ETXTBSY: return kErrorSharingViolation;
+    case EEXIST: return kErrorFileExists;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return kErrorDiskFull;
+    case EINVAL: return kErrorInvalidParameter;
+    case ENAMETOOLONG: return kErrorFilenameTooLong;
+    case EIO: return kErrorReadFault;
+    default: return kErrorGenFailure;
+  }
+}
+
+int FileCreate(std::string_view name) {
+  const std::string path = ToOsPath(name);
+  // No O_TRUNC: a file that someone else holds must stay as it is.
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) return FailForPath(errno, path), -1;
+  if (!TakeLock(fd, FileShare::Exclusive)) return Fail(WindowsErrorFromErrno(errno)), CloseKeepingErrno(fd);
+  if (::ftruncate(fd, 0) != 0) return Fail(WindowsErrorFromErrno(errno)), CloseKeepingErrno(fd);
+  Succeed();
+  return fd;
+}
+
+int FileOpen(std::string_view name, FileAccess access, FileShare share) {
+  const std::string path = ToOsPath(name);
+  const int flags = (access == FileAccess::ReadOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC;
+  const int fd = ::open(path.c_str(), flags);
+  if (fd < 0) return FailForPath(errno, path), -1;
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return Fail(WindowsErrorFromErrno(errno)), CloseKeepingErrno(fd);
+  if (S_ISDIR(st.st_mode)) return Fail(kErrorAccessDenied), CloseKeepingErrno(fd);
+  if (!TakeLock(fd, share)) return Fail(WindowsErrorFromErrno(errno)), CloseKeepingErrno(fd);
+  Succeed();
+  return fd;
+}
+
+bool FileClose(int handle) {
+  if (handle < 0) return Fail(kErrorInvalidHandle);
+  // The descriptor is gone after close whatever it reports (EINTR included).
+  if (::close(handle) != 0 && errno == EBADF) return Fail(kErrorInvalidHandle);
+  return Succeed();
+}
+
+bool FileRead(int handle, void* buffer, size_t count, size_t* done) {
+  size_t got = 0;
+  if (done) *done = 0;
+  if (handle < 0) return Fail(kErrorInvalidHandle);
+  char* out = static_cast<char*>(buffer);
+  while (got < count) {
+    const ssize_t n = ::read(handle, out + got, count - got);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (done) *done = got;
+      return Fail(ErrorForHandle(errno, handle));
+    }
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  if (done) *done = got;
+  return Succeed();
+}
+
+bool FileWrite(int handle, const void* data, size_t count, size_t* done) {
+  size_t put = 0;
+  if (done) *done = 0;
+  if (handle < 0) return Fail(kErrorInvalidHandle);
+  const char* in = static_cast<const char*>(data);
+  while (put < count) {
+    const ssize_t n = ::write(handle, in + put, count - put);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (done) *done = put;
+      return Fail(ErrorForHandle(errno, handle));
+    }
+    put += static_cast<size_t>(n);
+  }
+  if (done) *done = put;
+  return Succeed();
+}
+
+bool FileSeek(int handle, int64_t offset, SeekOrigin origin, int64_t* position) {
+  if (handle < 0) return Fail(kErrorInvalidHandle);
+  const int whence = origin == SeekOrigin::Begin ? SEEK_SET : origin == SeekOrigin::Current ? SEEK_CUR : SEEK_END;
+  const off_t at = ::lseek(handle, static_cast<off_t>(offset), whence);
+  if (at < 0) return Fail(errno == EINVAL ? kErrorNegativeSeek : WindowsErrorFromErrno(errno));
+  if (position) *position = at;
+  return Succeed();
+}
+
+int64_t FileSize(int handle) {
+  struct stat st;
+  if (handle < 0) return Fail(kErrorInvalidHandle), -1;
+  if (::fstat(handle, &st) != 0) return Fail(WindowsErrorFromErrno(errno)), -1;
+  Succeed();
+  return st.st_size;
+}
+
+bool FileFlush(int handle) {
+  if (handle < 0) return Fail(kErrorInvalidHandle);
+  if (::fdatasync(handle) != 0 && errno != EINVAL && errno != EROFS) return Fail(ErrorForHandle(errno, handle));
+  return Succeed();
+}
+
+bool FileDelete(std::string_view name) {
+  const std::string path = ToOsPath(name);
+  if (::unlink(path.c_str()) != 0) return FailForPath(errno, path);
+  return Succeed();
+}
+
+bool FileMove(std::string_view from, std::string_view to) {
+  const std::string source = ToOsPath(from);
+  const std::string target = ToOsPath(to);
+  if (RenameNoReplace(source, target) == 0) return Succeed();
+  const int err = errno;
+  if (err == EEXIST || err == ENOTEMPTY) return Fail(kErrorAlreadyExists);
+  if (err == ENOENT) {
+    struct stat st;
+    if (::lstat(source.c_str(), &st) != 0) return FailForPath(ENOENT, source);
+    return Fail(kErrorPathNotFound);  // the target's folder is missing
+  }
+  return Fail(WindowsErrorFromErrno(err));
+}
+
+bool FileCopy(std::string_view from, std::string_view to) {
+  const int in = FileOpen(from, FileAccess::ReadOnly, FileShare::Shared);
+  if (in < 0) return false;
+  const std::string target = ToOsPath(to);
+  struct stat st;
+  if (::lstat(target.c_str(), &st) == 0) {
+    ::close(in);
+    return Fail(kErrorFileExists);
+  }
+  const std::string folder = OsFolderOf(target);
+  if (!IsFolder(folder)) {
+    ::close(in);
+    return Fail(kErrorPathNotFound);
+  }
+  std::string temp = folder + "/.copy.XXXXXX";
+  const int out = ::mkostemp(temp.data(), O_CLOEXEC);
+  if (out < 0) {
+    const int err = errno;
+    ::close(in);
+    return Fail(WindowsErrorFromErrno(err));
+  }
+  struct stat source;
+  bool ok = ::fstat(in, &source) == 0 && CopyContents(in, out) && ::fchmod(out, source.st_mode & 07777) == 0;
+  int err = errno;
+  ::close(in);
+  if (::close(out) != 0 && ok) {
+    ok = false;
+    err = errno;
+  }
+  if (ok && RenameNoReplace(temp, target) != 0) {
+    ok = false;
+    err = errno;
+  }
+  if (!ok) {
+    ::unlink(temp.c_str());
+    return Fail(err == EEXIST ? kErrorFileExists : WindowsErrorFromErrno(err));
+  }
+  return Succeed();
+}
+
+uint32_t FileGetAttributes(std::string_view name) {
+  const std::string path = ToOsPath(name);
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return FailForPath(errno, path), kInvalidFileAttributes;
+  uint32_t attributes = 0;
+  if (S_ISDIR(st.st_mode)) attributes |= kFileAttributeDirectory;
+  if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) attributes |= kFileAttributeReadOnly;
+  Succeed();
+  return attributes == 0 ? kFileAttributeNormal : attributes;
+}
+
+bool FileExists(std::string_view name) { return FileGetAttributes(name) != kInvalidFileAttributes; }
+
+}  // namespace platform

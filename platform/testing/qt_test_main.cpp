@@ -1,0 +1,27 @@
+// GoogleTest main of the tests that open windows: starts the application (offscreen
+// unless a platform is set) and fails any test during which a dialog nobody scripted came up.
+#include <gtest/gtest.h>
+
+#include "platform/testing/ui_testing.h"
+
+namespace {
+
+class UnexpectedDialogCheck : public ::testing::EmptyTestEventListener {
+  void OnTestStart(const ::testing::TestInfo&) override {
+    failuresBefore_ = platform::testing::FallbackDialogs().Failures().size();
+  }
+  void OnTestEnd(const ::testing::TestInfo&) override {
+    const auto& failures = platform::testing::FallbackDialogs().Failures();
+    for (size_t i = failuresBefore_; i < failures.size(); ++i) ADD_FAILURE() << "unexpected dialog: " << failures[i];
+  }
+  size_t failuresBefore_ = 0;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  platform::testing::StartUiForTests(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  ::testing::UnitTest::GetInstance()->listeners().Append(new UnexpectedDialogCheck);
+  return RUN_ALL_TESTS();
+}

@@ -1,0 +1,57 @@
+// Helpers for tests of windows: start-up (offscreen unless a platform is set), scripted
+// answers for every dialog (platform/base/dialogs.h), key and mouse input as a user would
+// give it, waiting for the loop, and capture of a window to a PNG under the build folder.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "platform/base/dialogs.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/forms.h"
+
+namespace platform::testing {
+
+// Sets QT_QPA_PLATFORM=offscreen unless a platform is already chosen, creates the
+// application, installs the fallback dialog script. Called by the test main.
+void StartUiForTests(int& argc, char** argv);
+
+// The dialog script in force when a test installs none: any dialog it sees is a failure.
+ScriptedDialogs& FallbackDialogs();
+
+// The platform the tests run on ("offscreen", "xcb" ...).
+std::string PlatformName();
+
+// Keyboard: one press and release on the focused control, as the keyboard gives it.
+void PressKey(int vk, TShiftState shift = 0);
+// Types 1252 text into the focused control, character by character.
+void TypeText(const std::string& text);
+
+// Mouse, at client coordinates of the control.
+void MouseDown(TControl* control, int x, int y, TMouseButton button = TMouseButton::mbLeft, TShiftState shift = 0);
+void MouseUp(TControl* control, int x, int y, TMouseButton button = TMouseButton::mbLeft, TShiftState shift = 0);
+void MouseMove(TControl* control, int x, int y, TShiftState shift = 0);
+void Click(TControl* control, int x, int y, TMouseButton button = TMouseButton::mbLeft);
+// Clicks the middle of the control.
+void Click(TControl* control);
+void DoubleClick(TControl* control, int x, int y);
+
+// A user action on a custom control's window scroll bar (SB_HORZ / SB_VERT): one of
+// SB_LINEUP, SB_LINEDOWN, SB_PAGEUP, SB_PAGEDOWN, SB_TOP, SB_BOTTOM, or a thumb drag to
+// `thumb` (SB_THUMBTRACK followed by SB_THUMBPOSITION on release).
+void ScrollBarAction(TCustomControl* control, int bar, int action, int thumb = 0);
+
+// Runs `work` from the loop once the current handler (or the modal loop just entered)
+// is running: the way a test answers a modal form.
+void WhenIdle(std::function<void()> work);
+// Lets the loop run until nothing is pending (posted messages, paints, timers due now).
+void ProcessPending();
+// Lets the loop run for `ms` milliseconds (timers).
+void RunLoopFor(int ms);
+
+// Renders the form or control into "<build>/captures/<name>.png" and returns the path.
+std::string CaptureToPng(TControl* control, const std::string& name);
+// Grabs the window as the display server shows it (real X11 under Xvfb).
+std::string ScreenshotToPng(TForm* form, const std::string& name);
+
+}  // namespace platform::testing

@@ -1,0 +1,38 @@
+// Memory bitmaps: a picture in memory with its own canvas, the source of BitBlt, and the
+// way a window's painting is captured for tests.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/ui/canvas.h"
+
+namespace platform {
+
+class TBitmap {
+ public:
+  TBitmap();
+  TBitmap(int width, int height);
+  ~TBitmap();
+  TBitmap(const TBitmap&) = delete;
+  TBitmap& operator=(const TBitmap&) = delete;
+
+  int Width() const;
+  int Height() const;
+  // New size; the content becomes white.
+  void SetSize(int width, int height);
+  // The canvas that draws into the bitmap.
+  TCanvas& Canvas();
+  // Colour of one pixel (0x00BBGGRR); black outside the bitmap.
+  TColor Pixel(int x, int y);
+  // Writes a PNG file (an OS path); false on failure.
+  bool SaveToPngFile(const std::string& path);
+
+  struct Impl;
+  Impl& Internals() { return *impl_; }
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace platform

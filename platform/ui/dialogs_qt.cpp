@@ -1,0 +1,146 @@
+// The Qt dialog service.
+#include "platform/ui/dialogs_qt.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+
+#include "platform/base/paths.h"
+#include "platform/ui/forms.h"
+#include "platform/ui/qt_internal.h"
+
+namespace platform {
+
+namespace {
+
+QWidget* ActiveParent() { return QApplication::activeWindow(); }
+
+QString Caption(const std::string& caption) {
+  return ToQt(caption.empty() ? Application().Title() : caption);
+}
+
+QMessageBox::Icon IconOf(MessageKind kind) {
+  switch (kind) {
+    case MessageKind::Warning: return QMessageBox::Warning;
+    case MessageKind::Error: return QMessageBox::Critical;
+    case MessageKind::Confirmation: return QMessageBox::Question;
+    default: return QMessageBox::Information;
+  }
+}
+
+}  // namespace
+
+std::string QtNameFilters(const std::string& filter) {
+  std::string out;
+  size_t pos = 0;
+  while (pos < filter.size()) {
+    size_t bar = filter.find('|', pos);
+    std::string name = filter.substr(pos, bar == std::string::npos ? std::string::npos : bar - pos);
+    std::string patterns;
+    if (bar != std::string::npos) {
+      size_t end = filter.find('|', bar + 1);
+      patterns = filter.substr(bar + 1, end == std::string::npos ? std::string::npos : end - bar - 1);
+      pos = end == std::string::npos ? filter.size() : end + 1;
+    } else {
+      pos = filter.size();
+    }
+    for (char& c : patterns) {
+      if (c == ';') c = ' ';
+    }
+    if (!out.empty()) out += ";;";
+    out += name + " (" + patterns + ")";
+  }
+  return out;
+}
+
+DialogResult QtDialogs::MessageBox(const std::string& text, const std::string& caption, MessageKind kind,
+                                   MessageButtons buttons) {
+  QMessageBox box(IconOf(kind), Caption(caption), ToQt(text), QMessageBox::NoButton, ActiveParent());
+  struct Choice { QMessageBox::StandardButton button; DialogResult result; };
+  std::vector<Choice> choices;
+  switch (buttons) {
+    case MessageButtons::OK: choices = {{QMessageBox::Ok, DialogResult::OK}}; break;
+    case MessageButtons::OKCancel: choices = {{QMessageBox::Ok, DialogResult::OK}, {QMessageBox::Cancel, DialogResult::Cancel}}; break;
+    case MessageButtons::YesNo: choices = {{QMessageBox::Yes, DialogResult::Yes}, {QMessageBox::No, DialogResult::No}}; break;
+    case MessageButtons::YesNoCancel:
+      choices = {{QMessageBox::Yes, DialogResult::Yes}, {QMessageBox::No, DialogResult::No}, {QMessageBox::Cancel, DialogResult::Cancel}};
+      break;
+    case MessageButtons::RetryCancel: choices = {{QMessageBox::Retry, DialogResult::Retry}, {QMessageBox::Cancel, DialogResult::Cancel}}; break;
+    case MessageButtons::AbortRetryIgnore:
+      choices = {{QMessageBox::Abort, DialogResult::Abort}, {QMessageBox::Retry, DialogResult::Retry}, {QMessageBox::Ignore, DialogResult::Ignore}};
+      break;
+  }
+  for (const auto& c : choices) box.addButton(c.button);
+  box.setDefaultButton(choices.front().button);
+  box.exec();
+  for (const auto& c : choices) {
+    if (box.clickedButton() == box.button(c.button)) return c.result;
+  }
+  return DialogResult::Cancel;
+}
+
+std::optional<std::string> QtDialogs::InputBox(const std::string& caption, const std::string& prompt,
+                                               const std::string& value) {
+  bool ok = false;
+  QString answer = QInputDialog::getText(ActiveParent(), Caption(caption), ToQt(prompt), QLineEdit::Normal, ToQt(value), &ok);
+  if (!ok) return std::nullopt;
+  return FromQt(answer);
+}
+
+std::optional<std::string> QtDialogs::OpenFile(const FileDialogOptions& o) {
+  QString name = QFileDialog::getOpenFileName(ActiveParent(), ToQt(o.title), QString::fromStdString(ToOsPath(o.initialDir.empty() ? o.fileName : o.initialDir)),
+                                              ToQt(QtNameFilters(o.filter)));
+  if (name.isEmpty()) return std::nullopt;
+  return FromOsPath(name.toStdString());
+}
+
+std::optional<std::string> QtDialogs::SaveFile(const FileDialogOptions& o) {
+  std::string start = o.initialDir.empty() ? o.fileName : JoinPath(o.initialDir, o.fileName);
+  QFileDialog dialog(ActiveParent(), ToQt(o.title), QString::fromStdString(ToOsPath(start)), ToQt(QtNameFilters(o.filter)));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  if (!o.defaultExt.empty()) dialog.setDefaultSuffix(ToQt(o.defaultExt));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return FromOsPath(dialog.selectedFiles().first().toStdString());
+}
+
+bool QtDialogs::ChooseFont(FontChoice& font) {
+  TFont f;
+  f.Name = font.name;
+  f.SetSize(font.size);
+  bool ok = false;
+  QFont chosen = QFontDialog::getFont(&ok, ToQFont(f), ActiveParent());
+  if (!ok) return false;
+  font.name = FromQt(chosen.family());
+  font.size = chosen.pointSize() > 0 ? chosen.pointSize() : (chosen.pixelSize() * 72 + 48) / 96;
+  font.bold = chosen.bold();
+  font.italic = chosen.italic();
+  font.underline = chosen.underline();
+  font.strikeOut = chosen.strikeOut();
+  return true;
+}
+
+bool QtDialogs::ChooseColor(ColorChoice& color) {
+  QColor c = QColorDialog::getColor(ToQColor(static_cast<TColor>(color.color)), ActiveParent());
+  if (!c.isValid()) return false;
+  color.color = static_cast<uint32_t>(RGB(c.red(), c.green(), c.blue()));
+  return true;
+}
+
+bool QtDialogs::PrintSetup() {
+  QPrinter printer;
+  QPrintDialog dialog(&printer, ActiveParent());
+  return dialog.exec() == QDialog::Accepted;
+}
+
+void InstallQtDialogs() {
+  static QtDialogs dialogs;
+  SetDialogService(&dialogs);
+}
+
+}  // namespace platform

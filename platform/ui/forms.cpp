@@ -1,0 +1,532 @@
+// TForm, layout loading, TApplication and TScreen.
+#include "platform/ui/forms.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QMenuBar>
+#include <QPointer>
+#include <QScreen>
+#include <QStyleFactory>
+#include <QTimer>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "platform/base/codepage.h"
+#include "platform/base/dialogs.h"
+#include "platform/base/paths.h"
+#include "platform/base/resources.h"
+#include "platform/ui/menus.h"
+#include "platform/ui/qt_internal.h"
+#include "platform/ui/stdctrls.h"
+
+namespace platform {
+
+namespace {
+
+// The top-level widget of a form: menu bar on top, client widget below.
+class FormFrame : public QWidget {
+ public:
+  explicit FormFrame(TForm* form) : form_(form) {}
+  QMenuBar* bar = nullptr;
+  QWidget* client = nullptr;
+
+  void Arrange() {
+    int top = 0;
+    if (bar != nullptr && !bar->isHidden()) {
+      top = bar->sizeHint().height();
+      bar->setGeometry(0, 0, width(), top);
+    }
+    client->setGeometry(0, top, width(), std::max(0, height() - top));
+  }
+  int BarHeight() const { return bar != nullptr && !bar->isHidden() ? bar->sizeHint().height() : 0; }
+
+ protected:
+  void resizeEvent(QResizeEvent*) override {
+    Arrange();
+    form_->NotifyResized();
+  }
+  void closeEvent(QCloseEvent* e) override {
+    e->ignore();
+    Application().Guard([this] { form_->Close(); });
+  }
+  void changeEvent(QEvent* e) override {
+    if (e->type() == QEvent::ActivationChange && isActiveWindow()) form_->NotifyActivated();
+    QWidget::changeEvent(e);
+  }
+
+ private:
+  TForm* form_;
+};
+
+FormFrame* FrameOf(const TForm* f) { return static_cast<FormFrame*>(f->Widget()); }
+
+std::function<std::optional<std::string>(const std::string&)>& LayoutSource() {
+  static std::function<std::optional<std::string>(const std::string&)> source;
+  return source;
+}
+
+std::vector<std::string>& LayoutFolders() {
+  static std::vector<std::string> folders;
+  return folders;
+}
+
+TPosition PositionFromName(const std::string& n) {
+  if (n == "poScreenCenter" || n == "poDesktopCenter") return TPosition::poScreenCenter;
+  if (n == "poMainFormCenter" || n == "poOwnerFormCenter") return TPosition::poMainFormCenter;
+  if (n == "poDefault" || n == "poDefaultPosOnly" || n == "poDefaultSizeOnly") return TPosition::poDefault;
+  return TPosition::poDesigned;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ layouts
+
+void SetFormLayoutSource(std::function<std::optional<std::string>(const std::string&)> source) {
+  LayoutSource() = std::move(source);
+}
+
+void AddFormLayoutFolder(const std::string& folder) { LayoutFolders().push_back(folder); }
+
+std::optional<std::string> FindFormLayout(const std::string& name) {
+  if (LayoutSource()) {
+    if (auto text = LayoutSource()(name)) return text;
+  }
+  auto bytes = FindProgramResource(name, kResourceRcData);
+  if (!bytes.empty()) return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  for (const auto& folder : LayoutFolders()) {
+    std::ifstream in(ToOsPath(JoinPath(folder, name + ".lay")), std::ios::binary);
+    if (in) return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+  return std::nullopt;
+}
+
+// ------------------------------------------------------------------- TForm
+
+TForm::TForm(TComponent* owner) : TWinControl(owner) {
+  auto* frame = new FormFrame(this);
+  frame->client = new QWidget(frame);
+  frame->client->setAutoFillBackground(true);
+  client_ = frame->client;
+  BindWidget(client_, this);
+  visible_ = false;
+  width_ = 320;
+  height_ = 240;
+  SetWidget(frame);
+  frame->setAttribute(Qt::WA_DontShowOnScreen, false);
+  frame->Arrange();
+  ApplyColor();
+}
+
+TForm::~TForm() {
+  MarkDestroying();
+  if (OnDestroy) {
+    TNotifyEvent handler = OnDestroy;
+    Application().Guard([&] { handler(this); });
+  }
+  // Children go while the form is still a form.
+  while (ComponentCount() > 0) delete Components(ComponentCount() - 1);
+}
+
+void TForm::LoadLayout(const std::string& name) {
+  auto text = FindFormLayout(name);
+  if (!text) throw EFormLayoutError("form layout " + name + " not found");
+  try {
+    BuildFromLayout(ParseFormLayout(*text));
+  } catch (const EFormLayoutError& e) {
+    throw EFormLayoutError("form layout " + name + ": " + e.what());
+  }
+}
+
+void TForm::LoadLayoutText(const std::string& text) { BuildFromLayout(ParseFormLayout(text)); }
+
+void TForm::BuildFromLayout(const TLayoutObject& root) {
+  RegisterStandardClasses();
+  struct Pending {
+    TComponent* component;
+    const TLayoutObject* object;
+  };
+  std::vector<Pending> order;
+  order.push_back({this, &root});
+  BeginLoading();
+  SetName(root.name);
+  // Pass 1: create every component and put it in its place.
+  std::function<void(const TLayoutObject&, TComponent*)> create = [&](const TLayoutObject& obj, TComponent* parent) {
+    for (const auto& child : obj.children) {
+      TComponent* c = nullptr;
+      try {
+        c = CreateComponentByClass(child.className, this);
+      } catch (const EFormLayoutError& e) {
+        throw EFormLayoutError("line " + std::to_string(child.line) + ": " + e.what());
+      }
+      c->SetName(child.name);
+      c->BeginLoading();
+      auto* ctl = dynamic_cast<TControl*>(c);
+      auto* parentCtl = dynamic_cast<TWinControl*>(parent);
+      if (ctl != nullptr) {
+        if (parentCtl == nullptr) throw EFormLayoutError("line " + std::to_string(child.line) + ": control " + child.name + " outside a windowed control");
+        ctl->SetParent(parentCtl);
+      } else if (parent != this && !parent->AddLayoutChild(c)) {
+        throw EFormLayoutError("line " + std::to_string(child.line) + ": " + child.name + " cannot be placed in " + obj.name);
+      }
+      order.push_back({c, &child});
+      create(child, c);
+    }
+  };
+  create(root, this);
+  // Pass 2: properties, in the order of the text, once every name exists.
+  for (const auto& p : order) {
+    for (const auto& prop : p.object->properties) {
+      bool known = false;
+      try {
+        known = p.component->SetLayoutProperty(prop.name, prop.value, events_);
+      } catch (const EFormLayoutError& e) {
+        throw EFormLayoutError("line " + std::to_string(prop.line) + ": " + p.object->name + "." + prop.name + ": " + e.what());
+      } catch (const std::exception& e) {
+        throw EFormLayoutError("line " + std::to_string(prop.line) + ": " + p.object->name + "." + prop.name + ": " + e.what());
+      }
+      if (!known)
+        throw EFormLayoutError("line " + std::to_string(prop.line) + ": " + p.object->className + " has no property " + prop.name);
+    }
+  }
+  for (const auto& p : order) p.component->Loaded();
+  if (OnCreate) OnCreate(this);
+}
+
+bool TForm::SetLayoutProperty(const std::string& name, const TLayoutValue& v, const TEventTable& events) {
+  if (name == "ClientWidth") SetClientSize(LayoutInt(v), ClientHeight());
+  else if (name == "ClientHeight") SetClientSize(ClientWidth(), LayoutInt(v));
+  else if (name == "KeyPreview") KeyPreview = LayoutBool(v);
+  else if (name == "Position") Position = PositionFromName(LayoutIdent(v));
+  else if (name == "BorderStyle") {
+    std::string s = LayoutIdent(v);
+    FormBorderStyle = s == "bsDialog" ? TBorderStyle::bsDialog : s == "bsSingle" ? TBorderStyle::bsSingle
+                    : s == "bsNone" ? TBorderStyle::bsNone : s == "bsToolWindow" ? TBorderStyle::bsToolWindow
+                    : TBorderStyle::bsSizeable;
+  } else if (name == "ActiveControl") {
+    auto* c = Find<TWinControl>(LayoutIdent(v));
+    if (c == nullptr) throw EFormLayoutError("no control named " + LayoutIdent(v));
+    lastActive_ = c;
+  } else if (name == "Menu") {
+    auto* m = Find<TMainMenu>(LayoutIdent(v));
+    if (m == nullptr) throw EFormLayoutError("no main menu named " + LayoutIdent(v));
+    SetMenu(m);
+  } else if (name == "OnCreate") OnCreate = events.Get<TNotifyEvent>(LayoutIdent(v));
+  else if (name == "OnShow") OnShow = events.Get<TNotifyEvent>(LayoutIdent(v));
+  else if (name == "OnHide") OnHide = events.Get<TNotifyEvent>(LayoutIdent(v));
+  else if (name == "OnActivate") OnActivate = events.Get<TNotifyEvent>(LayoutIdent(v));
+  else if (name == "OnDeactivate") OnDeactivate = events.Get<TNotifyEvent>(LayoutIdent(v));
+  else if (name == "OnResize") OnResize = events.Get<TNotifyEvent>(LayoutIdent(v));
+  else if (name == "OnDestroy") OnDestroy = events.Get<TNotifyEvent>(LayoutIdent(v));
+  else if (name == "OnClose") OnClose = events.Get<TCloseEvent>(LayoutIdent(v));
+  else if (name == "OnCloseQuery") OnCloseQuery = events.Get<TCloseQueryEvent>(LayoutIdent(v));
+  else if (name == "PixelsPerInch" || name == "TextHeight" || name == "OldCreateOrder" || name == "Scaled" ||
+           name == "FormStyle" || name == "BorderIcons" || name == "HelpFile" || name == "Icon.Data")
+    return true;
+  else return TWinControl::SetLayoutProperty(name, v, events);
+  return true;
+}
+
+void TForm::SetCaption(const std::string& text) {
+  caption_ = text;
+  Widget()->setWindowTitle(ToQt(text));
+}
+
+void TForm::SetBounds(int left, int top, int width, int height) {
+  left_ = left;
+  top_ = top;
+  width_ = std::max(0, width);
+  height_ = std::max(0, height);
+  Widget()->setGeometry(left_, top_, width_, height_);
+  FrameOf(this)->Arrange();
+  Realign();
+}
+
+TRect TForm::ClientRect() const { return TRect{0, 0, width_, std::max(0, height_ - FrameOf(this)->BarHeight())}; }
+
+void TForm::SetClientSize(int width, int height) { SetBounds(left_, top_, width, height + FrameOf(this)->BarHeight()); }
+
+void TForm::SetMenu(TMainMenu* menu) {
+  FormFrame* frame = FrameOf(this);
+  int clientHeight = ClientHeight();
+  menu_ = menu;
+  if (frame->bar == nullptr) frame->bar = new QMenuBar(frame);
+  frame->bar->clear();
+  if (menu != nullptr) {
+    menu->AttachTo(frame->bar);
+    frame->bar->show();
+  } else {
+    frame->bar->hide();
+  }
+  SetClientSize(width_, clientHeight);
+}
+
+void TForm::SetVisible(bool v) {
+  if (v) Show();
+  else Hide();
+}
+
+namespace {
+void CreateHandles(TWinControl* c) {
+  c->HandleNeeded();
+  for (int i = 0; i < c->ControlCount(); ++i) {
+    if (auto* w = dynamic_cast<TWinControl*>(c->Controls(i))) CreateHandles(w);
+  }
+}
+}  // namespace
+
+void TForm::Place() {
+  if (placed_) return;
+  placed_ = true;
+  QScreen* screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr) return;
+  QRect avail = screen->availableGeometry();
+  QWidget* anchor = nullptr;
+  if (Position == TPosition::poMainFormCenter && Application().MainForm() != nullptr && Application().MainForm() != this)
+    anchor = Application().MainForm()->Widget();
+  if (Position == TPosition::poScreenCenter || anchor != nullptr) {
+    QRect around = anchor != nullptr ? anchor->geometry() : avail;
+    SetBounds(around.x() + (around.width() - width_) / 2, around.y() + (around.height() - height_) / 2, width_, height_);
+  }
+}
+
+void TForm::Show() {
+  CreateHandles(this);
+  Place();
+  bool wasVisible = Widget()->isVisible();
+  visible_ = true;
+  Widget()->show();
+  Widget()->raise();
+  Widget()->activateWindow();
+  if (!wasVisible) {
+    if (OnShow) OnShow(this);
+    TWinControl* first = lastActive_ != nullptr && lastActive_->CanFocus() ? lastActive_ : FindNextControl(nullptr, true, true);
+    if (first != nullptr) first->SetFocus();
+  }
+}
+
+void TForm::Hide() {
+  if (!Widget()->isVisible()) {
+    visible_ = false;
+    return;
+  }
+  visible_ = false;
+  Widget()->hide();
+  if (OnHide) OnHide(this);
+}
+
+int TForm::ShowModal() {
+  ModalResult = mrNone;
+  Widget()->setWindowModality(Qt::ApplicationModal);
+  Show();
+  ++modalLevel_;
+  QEventLoop loop;
+  while (ModalResult == mrNone && !Application().Terminated() && Widget()->isVisible()) {
+    loop.processEvents(QEventLoop::WaitForMoreEvents);
+    if (ModalResult != mrNone) {
+      // Close asks OnCloseQuery / OnClose; a refusal keeps the dialog up.
+      int result = ModalResult;
+      bool canClose = true;
+      if (OnCloseQuery) OnCloseQuery(this, canClose);
+      if (!canClose) {
+        ModalResult = mrNone;
+        continue;
+      }
+      TCloseAction action = TCloseAction::caHide;
+      if (OnClose) OnClose(this, action);
+      if (action == TCloseAction::caNone) {
+        ModalResult = mrNone;
+        continue;
+      }
+      ModalResult = result;
+    }
+  }
+  --modalLevel_;
+  if (ModalResult == mrNone) ModalResult = mrCancel;
+  Hide();
+  Widget()->setWindowModality(Qt::NonModal);
+  return ModalResult;
+}
+
+void TForm::Close() {
+  if (modalLevel_ > 0) {
+    // The modal loop runs the close handlers.
+    ModalResult = mrCancel;
+    return;
+  }
+  bool canClose = true;
+  if (OnCloseQuery) OnCloseQuery(this, canClose);
+  if (!canClose) return;
+  TCloseAction action = TCloseAction::caHide;
+  if (OnClose) OnClose(this, action);
+  if (action == TCloseAction::caNone) return;
+  Hide();
+  if (Application().MainForm() == this) Application().Terminate();
+  else if (action == TCloseAction::caFree) Release();
+}
+
+void TForm::Release() {
+  // Freed from the loop once the current handler is done (unless its owner freed it first).
+  QPointer<QWidget> alive = Widget();
+  TForm* form = this;
+  QTimer::singleShot(0, [alive, form] {
+    if (alive) delete form;
+  });
+}
+
+TWinControl* TForm::ActiveControl() const {
+  TWinControl* focused = WinControlOfWidget(QApplication::focusWidget());
+  if (focused != nullptr && focused->ParentForm() == this && focused != this) return focused;
+  return lastActive_;
+}
+
+void TForm::SetActiveControl(TWinControl* c) { lastActive_ = c; }
+
+void TForm::NotifyActivated() {
+  if (OnActivate) Application().Guard([this] { OnActivate(this); });
+}
+
+void TForm::NotifyResized() {
+  QRect g = Widget()->geometry();
+  left_ = g.x();
+  top_ = g.y();
+  width_ = g.width();
+  height_ = g.height();
+  Realign();
+  if (OnResize) Application().Guard([this] { OnResize(this); });
+}
+
+namespace {
+template <class Pred>
+TButton* FindButton(const TWinControl* c, Pred pred) {
+  for (int i = 0; i < c->ControlCount(); ++i) {
+    TControl* child = c->Controls(i);
+    if (auto* b = dynamic_cast<TButton*>(child); b != nullptr && pred(b) && b->Visible() && b->Enabled()) return b;
+    if (auto* w = dynamic_cast<TWinControl*>(child)) {
+      if (!w->Visible()) continue;
+      if (TButton* found = FindButton(w, pred)) return found;
+    }
+  }
+  return nullptr;
+}
+}  // namespace
+
+TButton* TForm::DefaultButton() const {
+  return FindButton(this, [](TButton* b) { return b->Default(); });
+}
+
+TButton* TForm::CancelButton() const {
+  return FindButton(this, [](TButton* b) { return b->Cancel; });
+}
+
+// ------------------------------------------------------------- TApplication
+
+TApplication::TApplication() : TComponent(nullptr) {}
+
+TApplication& Application() {
+  static TApplication* app = new TApplication;
+  return *app;
+}
+
+void TApplication::Initialize(int& argc, char** argv) {
+  if (qApp == nullptr) {
+    new QApplication(argc, argv);
+  }
+  QApplication::setStyle(QStyleFactory::create("Fusion"));
+  TFont f;
+  QApplication::setFont(ToQFont(f));
+  QPalette pal;
+  pal.setColor(QPalette::Window, ToQColor(clBtnFace));
+  pal.setColor(QPalette::Button, ToQColor(clBtnFace));
+  pal.setColor(QPalette::Base, ToQColor(clWindow));
+  pal.setColor(QPalette::WindowText, ToQColor(clWindowText));
+  pal.setColor(QPalette::Text, ToQColor(clWindowText));
+  pal.setColor(QPalette::ButtonText, ToQColor(clBtnText));
+  pal.setColor(QPalette::Highlight, ToQColor(clHighlight));
+  pal.setColor(QPalette::HighlightedText, ToQColor(clHighlightText));
+  pal.setColor(QPalette::ToolTipBase, ToQColor(clInfoBk));
+  pal.setColor(QPalette::ToolTipText, ToQColor(clInfoText));
+  QApplication::setPalette(pal);
+  InstallInputHooks();
+  RegisterStandardClasses();
+}
+
+void TApplication::Run(TForm* mainForm) {
+  mainForm_ = mainForm;
+  terminated_ = false;
+  if (mainForm != nullptr) Guard([&] { mainForm->Show(); });
+  QEventLoop loop;
+  while (!terminated_) loop.processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+void TApplication::ProcessMessages() {
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void TApplication::Terminate() {
+  terminated_ = true;
+  QCoreApplication::postEvent(qApp, new QEvent(QEvent::User));  // wake the loop
+}
+
+void TApplication::SetTitle(const std::string& title) {
+  title_ = title;
+  QCoreApplication::setApplicationName(ToQt(title));
+}
+
+void TApplication::HandleException(const std::exception& e) {
+  if (OnException) {
+    OnException(e);
+    return;
+  }
+  try {
+    Dialogs().MessageBox(e.what(), title_, MessageKind::Error, MessageButtons::OK);
+  } catch (const std::exception& shown) {
+    std::fprintf(stderr, "error: %s (while showing: %s)\n", shown.what(), e.what());
+  }
+}
+
+void TApplication::Guard(const std::function<void()>& work) {
+  try {
+    work();
+  } catch (const std::exception& e) {
+    HandleException(e);
+  } catch (...) {
+    HandleException(std::runtime_error("Unknown error"));
+  }
+}
+
+// ------------------------------------------------------------------ TScreen
+
+TScreen& Screen() {
+  static TScreen screen;
+  return screen;
+}
+
+void TScreen::SetCursor(int cursor) {
+  if (cursor_ != crDefault) QApplication::restoreOverrideCursor();
+  cursor_ = cursor;
+  if (cursor != crDefault) QApplication::setOverrideCursor(ToQtCursor(cursor));
+}
+
+int TScreen::Width() const {
+  QScreen* s = QGuiApplication::primaryScreen();
+  return s != nullptr ? s->geometry().width() : 0;
+}
+
+int TScreen::Height() const {
+  QScreen* s = QGuiApplication::primaryScreen();
+  return s != nullptr ? s->geometry().height() : 0;
+}
+
+TForm* TScreen::ActiveForm() const {
+  QWidget* w = QApplication::activeWindow();
+  return dynamic_cast<TForm*>(ControlOfWidget(w));
+}
+
+TWinControl* TScreen::ActiveControl() const { return WinControlOfWidget(QApplication::focusWidget()); }
+
+}  // namespace platform

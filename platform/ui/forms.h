@@ -1,0 +1,148 @@
+// TForm (show, modal loop, modal result, close, key preview, default and cancel buttons,
+// placement, menu, layouts loaded by name), TApplication (message loop, ProcessMessages,
+// Terminate, Title, exception display that keeps the loop running) and TScreen
+// (busy cursor, active form and control).
+#pragma once
+
+#include <exception>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "platform/ui/controls.h"
+
+namespace platform {
+
+class TMainMenu;
+class TButton;
+
+enum class TPosition { poDesigned, poDefault, poScreenCenter, poMainFormCenter };
+
+class TForm : public TWinControl {
+ public:
+  explicit TForm(TComponent* owner);
+  ~TForm() override;
+
+  // Reads the layout named `name` (see SetFormLayoutSource), creates its components,
+  // binds its events through Events(), then fires OnCreate.
+  void LoadLayout(const std::string& name);
+  // The same from layout text (tests, tools).
+  void LoadLayoutText(const std::string& text);
+  TEventTable& Events() { return events_; }
+
+  void Show();
+  void Hide();
+  // Runs a nested loop until ModalResult becomes nonzero; returns it.
+  int ShowModal();
+  bool Modal() const { return modalLevel_ > 0; }
+  int ModalResult = mrNone;
+  // Asks OnCloseQuery, then OnClose; hides (or ends the modal loop with mrCancel).
+  void Close();
+  void Release();
+
+  bool KeyPreview = false;
+  TPosition Position = TPosition::poDesigned;
+  TBorderStyle FormBorderStyle = TBorderStyle::bsSizeable;
+  TWinControl* ActiveControl() const;
+  void SetActiveControl(TWinControl* c);
+
+  TMainMenu* Menu() const { return menu_; }
+  void SetMenu(TMainMenu* menu);
+
+  void SetCaption(const std::string& text) override;
+  void SetBounds(int left, int top, int width, int height) override;
+  TRect ClientRect() const override;
+  void SetClientSize(int width, int height);
+  void SetVisible(bool v) override;
+
+  // The buttons Enter and Escape press (their Default / Cancel flags).
+  TButton* DefaultButton() const;
+  TButton* CancelButton() const;
+
+  TNotifyEvent OnCreate;
+  TNotifyEvent OnShow;
+  TNotifyEvent OnHide;
+  TNotifyEvent OnActivate;
+  TNotifyEvent OnDeactivate;
+  TNotifyEvent OnResize;
+  TNotifyEvent OnDestroy;
+  TCloseEvent OnClose;
+  TCloseQueryEvent OnCloseQuery;
+
+  bool SetLayoutProperty(const std::string& name, const TLayoutValue& value,
+                         const TEventTable& events) override;
+
+  // Layer use: the inner client widget, and focus and activation notices.
+  QWidget* ClientWidget() const { return client_; }
+  void NotifyActivated();
+  void NotifyResized();
+
+ private:
+  void BuildFromLayout(const TLayoutObject& root);
+  void Place();
+
+  TEventTable events_;
+  QWidget* client_ = nullptr;
+  TMainMenu* menu_ = nullptr;
+  int modalLevel_ = 0;
+  bool placed_ = false;
+  TWinControl* lastActive_ = nullptr;
+};
+
+// Where layouts come from: the function answers the layout text of a name, or nothing.
+// The default looks for a resource of that name and then for "<folder>/<name>.lay" in the
+// folders given with AddFormLayoutFolder.
+void SetFormLayoutSource(std::function<std::optional<std::string>(const std::string&)> source);
+void AddFormLayoutFolder(const std::string& folder);
+std::optional<std::string> FindFormLayout(const std::string& name);
+
+class TApplication : public TComponent {
+ public:
+  TApplication();
+
+  // Makes sure the Qt application exists (argc/argv are kept by the caller).
+  static void Initialize(int& argc, char** argv);
+
+  // Shows the main form and runs the loop until Terminate or the main form closes.
+  void Run(TForm* mainForm);
+  void ProcessMessages();
+  void Terminate();
+  bool Terminated() const { return terminated_; }
+  TForm* MainForm() const { return mainForm_; }
+
+  const std::string& Title() const { return title_; }
+  void SetTitle(const std::string& title);
+  std::string HelpFile;
+
+  // Shows the exception's message (the dialog service's error box) unless OnException
+  // takes it; the loop goes on.
+  void HandleException(const std::exception& e);
+  std::function<void(const std::exception&)> OnException;
+  // Runs `work`, turning an escaping exception into HandleException.
+  void Guard(const std::function<void()>& work);
+
+ private:
+  bool terminated_ = false;
+  TForm* mainForm_ = nullptr;
+  std::string title_;
+};
+
+TApplication& Application();
+
+class TScreen {
+ public:
+  // crHourGlass etc. for the whole program; crDefault restores.
+  int Cursor() const { return cursor_; }
+  void SetCursor(int cursor);
+  int Width() const;
+  int Height() const;
+  TForm* ActiveForm() const;
+  TWinControl* ActiveControl() const;
+
+ private:
+  int cursor_ = crDefault;
+};
+
+TScreen& Screen();
+
+}  // namespace platform

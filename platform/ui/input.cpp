@@ -1,0 +1,334 @@
+// Keyboard and focus: Qt key codes to virtual keys, and the application-wide filter that
+// runs the class library's key chain (form preview, control events, dialog keys, window
+// procedure) and turns focus changes into WM_KILLFOCUS / WM_SETFOCUS and OnExit / OnEnter.
+#include <QApplication>
+#include <QMouseEvent>
+
+#include "platform/base/codepage.h"
+#include "platform/ui/forms.h"
+#include "platform/ui/menus.h"
+#include "platform/ui/qt_internal.h"
+#include "platform/ui/stdctrls.h"
+
+namespace platform {
+
+namespace {
+
+struct KeyPair {
+  int qt;
+  int vk;
+};
+
+constexpr KeyPair kKeys[] = {
+    {Qt::Key_Backspace, VK_BACK}, {Qt::Key_Tab, VK_TAB},        {Qt::Key_Backtab, VK_TAB},
+    {Qt::Key_Return, VK_RETURN},  {Qt::Key_Enter, VK_RETURN},   {Qt::Key_Shift, VK_SHIFT},
+    {Qt::Key_Control, VK_CONTROL}, {Qt::Key_Alt, VK_MENU},      {Qt::Key_Pause, VK_PAUSE},
+    {Qt::Key_CapsLock, VK_CAPITAL}, {Qt::Key_Escape, VK_ESCAPE}, {Qt::Key_Space, VK_SPACE},
+    {Qt::Key_PageUp, VK_PRIOR},   {Qt::Key_PageDown, VK_NEXT},  {Qt::Key_End, VK_END},
+    {Qt::Key_Home, VK_HOME},      {Qt::Key_Left, VK_LEFT},      {Qt::Key_Up, VK_UP},
+    {Qt::Key_Right, VK_RIGHT},    {Qt::Key_Down, VK_DOWN},      {Qt::Key_Insert, VK_INSERT},
+    {Qt::Key_Delete, VK_DELETE},  {Qt::Key_Help, VK_HELP},      {Qt::Key_NumLock, VK_NUMLOCK},
+    {Qt::Key_ScrollLock, VK_SCROLL}, {Qt::Key_Clear, VK_CLEAR},
+    {Qt::Key_Semicolon, VK_OEM_1}, {Qt::Key_Colon, VK_OEM_1},   {Qt::Key_Equal, VK_OEM_PLUS},
+    {Qt::Key_Plus, VK_OEM_PLUS},  {Qt::Key_Comma, VK_OEM_COMMA}, {Qt::Key_Less, VK_OEM_COMMA},
+    {Qt::Key_Minus, VK_OEM_MINUS}, {Qt::Key_Underscore, VK_OEM_MINUS},
+    {Qt::Key_Period, VK_OEM_PERIOD}, {Qt::Key_Greater, VK_OEM_PERIOD},
+    {Qt::Key_Slash, VK_OEM_2},    {Qt::Key_Question, VK_OEM_2}, {Qt::Key_QuoteLeft, VK_OEM_3},
+    {Qt::Key_AsciiTilde, VK_OEM_3}, {Qt::Key_BracketLeft, VK_OEM_4}, {Qt::Key_BraceLeft, VK_OEM_4},
+    {Qt::Key_Backslash, VK_OEM_5}, {Qt::Key_Bar, VK_OEM_5},     {Qt::Key_BracketRight, VK_OEM_6},
+    {Qt::Key_BraceRight, VK_OEM_6}, {Qt::Key_Apostrophe, VK_OEM_7}, {Qt::Key_QuoteDbl, VK_OEM_7},
+};
+
+}  // namespace
+
+int VirtualKeyOf(const QKeyEvent& e) {
+  int k = e.key();
+  if (e.modifiers() & Qt::KeypadModifier) {
+    if (k >= Qt::Key_0 && k <= Qt::Key_9) return VK_NUMPAD0 + (k - Qt::Key_0);
+    if (k == Qt::Key_Asterisk) return VK_MULTIPLY;
+    if (k == Qt::Key_Plus) return VK_ADD;
+    if (k == Qt::Key_Minus) return VK_SUBTRACT;
+    if (k == Qt::Key_Slash) return VK_DIVIDE;
+    if (k == Qt::Key_Period || k == Qt::Key_Comma) return VK_DECIMAL;
+  }
+  if (k >= Qt::Key_0 && k <= Qt::Key_9) return '0' + (k - Qt::Key_0);
+  if (k >= Qt::Key_A && k <= Qt::Key_Z) return 'A' + (k - Qt::Key_A);
+  if (k >= Qt::Key_F1 && k <= Qt::Key_F24) return VK_F1 + (k - Qt::Key_F1);
+  // Shifted digits on a US keyboard arrive as their symbols.
+  static constexpr std::pair<int, char> kShiftedDigits[] = {
+      {Qt::Key_Exclam, '1'}, {Qt::Key_At, '2'}, {Qt::Key_NumberSign, '3'}, {Qt::Key_Dollar, '4'},
+      {Qt::Key_Percent, '5'}, {Qt::Key_AsciiCircum, '6'}, {Qt::Key_Ampersand, '7'},
+      {Qt::Key_Asterisk, '8'}, {Qt::Key_ParenLeft, '9'}, {Qt::Key_ParenRight, '0'}};
+  for (auto [q, d] : kShiftedDigits) {
+    if (k == q) return d;
+  }
+  for (const auto& p : kKeys) {
+    if (p.qt == k) return p.vk;
+  }
+  // Letters beyond ASCII (Ä, ß ...) keep their 1252 code as the key, as a German layout does.
+  if (k >= 0xA0 && k <= 0xFF) return static_cast<int>(AnsiUpper(static_cast<unsigned char>(UnicodeToCp1252(k))));
+  return 0;
+}
+
+int QtKeyOfVirtualKey(int vk) {
+  if (vk >= '0' && vk <= '9') return Qt::Key_0 + (vk - '0');
+  if (vk >= 'A' && vk <= 'Z') return Qt::Key_A + (vk - 'A');
+  if (vk >= VK_F1 && vk <= VK_F24) return Qt::Key_F1 + (vk - VK_F1);
+  if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD0 + 9) return Qt::Key_0 + (vk - VK_NUMPAD0);
+  for (const auto& p : kKeys) {
+    if (p.vk == vk) return p.qt;
+  }
+  return Qt::Key_unknown;
+}
+
+TShiftState ShiftOf(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons) {
+  TShiftState s = 0;
+  if (mods & Qt::ShiftModifier) s |= ssShift;
+  if (mods & Qt::ControlModifier) s |= ssCtrl;
+  if (mods & Qt::AltModifier) s |= ssAlt;
+  if (buttons & Qt::LeftButton) s |= ssLeft;
+  if (buttons & Qt::RightButton) s |= ssRight;
+  if (buttons & Qt::MiddleButton) s |= ssMiddle;
+  return s;
+}
+
+namespace {
+
+void NoteModifiers(Qt::KeyboardModifiers mods) {
+  (mods & Qt::ShiftModifier) ? NoteKeyDown(VK_SHIFT) : NoteKeyUp(VK_SHIFT);
+  (mods & Qt::ControlModifier) ? NoteKeyDown(VK_CONTROL) : NoteKeyUp(VK_CONTROL);
+  (mods & Qt::AltModifier) ? NoteKeyDown(VK_MENU) : NoteKeyUp(VK_MENU);
+}
+
+// The 1252 character a key event types, or -1.
+int CharOf(const QKeyEvent& e) {
+  QString t = e.text();
+  if (t.isEmpty()) return -1;
+  char32_t u = t.at(0).unicode();
+  if (t.size() > 1 && t.at(0).isHighSurrogate()) return -1;
+  return UnicodeToCp1252(u);
+}
+
+bool IsTarget(QObject* obj) {
+  auto* w = qobject_cast<QWidget*>(obj);
+  return w != nullptr && w == QApplication::focusWidget();
+}
+
+class InputFilter : public QObject {
+ public:
+  bool eventFilter(QObject* obj, QEvent* e) override {
+    switch (e->type()) {
+      case QEvent::KeyPress:
+        if (resending_ || !IsTarget(obj)) return false;
+        return KeyPress(static_cast<QWidget*>(obj), static_cast<QKeyEvent*>(e));
+      case QEvent::KeyRelease:
+        if (resending_ || !IsTarget(obj)) return false;
+        return KeyRelease(static_cast<QWidget*>(obj), static_cast<QKeyEvent*>(e));
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+        return Mouse(obj, static_cast<QMouseEvent*>(e));
+      default:
+        return false;
+    }
+  }
+
+  void FocusChanged(QWidget* old, QWidget* now) {
+    TWinControl* from = WinControlOfWidget(old);
+    TWinControl* to = WinControlOfWidget(now);
+    if (from == to) return;
+    HWND fromWnd = from != nullptr && from->HandleAllocated() ? from->Handle() : 0;
+    HWND toWnd = to != nullptr ? to->Handle() : 0;
+    Application().Guard([&] {
+      if (fromWnd != 0) {
+        SendMessage(fromWnd, WM_KILLFOCUS, toWnd, 0);
+        if (IsWindow(fromWnd) && from->OnExit) from->OnExit(from);
+      }
+      if (toWnd != 0 && IsWindow(toWnd)) {
+        if (TForm* f = to->ParentForm(); f != nullptr && f != to) f->SetActiveControl(to);
+        if (to->OnEnter) to->OnEnter(to);
+        SendMessage(toWnd, WM_SETFOCUS, fromWnd, 0);
+      }
+    });
+  }
+
+ private:
+  bool KeyPress(QWidget* w, QKeyEvent* e) {
+    TWinControl* ctl = WinControlOfWidget(w);
+    if (ctl == nullptr) return false;
+    int vk = VirtualKeyOf(*e);
+    NoteModifiers(e->modifiers());
+    NoteKeyDown(vk);
+    TShiftState shift = ShiftOf(e->modifiers());
+    bool consumed = false;
+    Application().Guard([&] { consumed = KeyChain(w, e, ctl, vk, shift); });
+    return consumed;
+  }
+
+  // Answers true when the Qt event is used up.
+  bool KeyChain(QWidget* w, QKeyEvent* e, TWinControl* ctl, int vk, TShiftState shift) {
+    TForm* form = ctl->ParentForm();
+    HWND wnd = ctl->Handle();
+    std::uint16_t key = static_cast<std::uint16_t>(vk);
+    if (key != 0) {
+      if (form != nullptr && form != ctl && form->KeyPreview && form->DoKeyDown(key, shift)) return true;
+      if (!IsWindow(wnd) || ctl->DoKeyDown(key, shift)) return true;
+    }
+    if (!IsWindow(wnd)) return true;
+    bool custom = dynamic_cast<TCustomControl*>(ctl) != nullptr;
+    if (key != 0 && !(shift & (ssCtrl | ssAlt)) && DialogKey(ctl, form, key, shift)) return true;
+    if (!IsWindow(wnd)) return true;
+    int ch = (shift & ssAlt) ? -1 : CharOf(*e);
+    if (custom) {
+      if (key != 0) {
+        LPARAM l = 1 | ((shift & ssAlt) ? (1 << 29) : 0);
+        SendMessage(wnd, (shift & ssAlt) ? WM_SYSKEYDOWN : WM_KEYDOWN, key, l);
+      }
+      if (ch >= 0 && IsWindow(wnd)) {
+        char c = static_cast<char>(ch);
+        if (CharChain(ctl, form, c) && IsWindow(wnd)) SendMessage(wnd, WM_CHAR, static_cast<unsigned char>(c), 1);
+      }
+      return true;
+    }
+    if (ch >= 0) {
+      char c = static_cast<char>(ch);
+      if (!CharChain(ctl, form, c)) return true;
+      if (static_cast<unsigned char>(c) != ch) {
+        // A handler changed the character: the control gets the new one.
+        QKeyEvent changed(QEvent::KeyPress, e->key(), e->modifiers(), ToQt(std::string(1, c)));
+        resending_ = true;
+        QApplication::sendEvent(w, &changed);
+        resending_ = false;
+        return true;
+      }
+    }
+    if (key != static_cast<std::uint16_t>(vk)) return true;  // replaced by a handler
+    return false;
+  }
+
+  // Form preview, then the control's OnKeyPress; false when the character was consumed.
+  static bool CharChain(TWinControl* ctl, TForm* form, char& c) {
+    if (form != nullptr && form != ctl && form->KeyPreview && form->DoKeyPress(c)) return false;
+    return !ctl->DoKeyPress(c);
+  }
+
+  // Tab, arrows, Enter and Escape when the control does not take them.
+  static bool DialogKey(TWinControl* ctl, TForm* form, std::uint16_t key, TShiftState shift) {
+    if (form == nullptr) return false;
+    LRESULT code = SendMessage(ctl->Handle(), WM_GETDLGCODE, key, 0);
+    bool all = code & DLGC_WANTALLKEYS;
+    switch (key) {
+      case VK_TAB:
+        if (all || (code & DLGC_WANTTAB)) return false;
+        form->SelectNext(ctl, !(shift & ssShift), true);
+        return true;
+      case VK_LEFT:
+      case VK_RIGHT:
+      case VK_UP:
+      case VK_DOWN:
+        if (all || (code & DLGC_WANTARROWS) || ctl->Parent() == nullptr) return false;
+        ctl->Parent()->SelectNext(ctl, key == VK_RIGHT || key == VK_DOWN, false);
+        return true;
+      case VK_RETURN: {
+        if (all) return false;
+        TButton* b = dynamic_cast<TButton*>(ctl);
+        if (b == nullptr) b = form->DefaultButton();
+        if (b == nullptr || !b->CanFocus()) return false;
+        b->Click();
+        return true;
+      }
+      case VK_ESCAPE: {
+        if (all) return false;
+        TButton* b = form->CancelButton();
+        if (b == nullptr || !b->CanFocus()) return false;
+        b->Click();
+        return true;
+      }
+      default:
+        return false;
+    }
+  }
+
+  bool KeyRelease(QWidget* w, QKeyEvent* e) {
+    TWinControl* ctl = WinControlOfWidget(w);
+    int vk = VirtualKeyOf(*e);
+    NoteKeyUp(vk);
+    NoteModifiers(e->modifiers());
+    if (ctl == nullptr || vk == 0) return false;
+    TShiftState shift = ShiftOf(e->modifiers());
+    bool consumed = false;
+    Application().Guard([&] {
+      TForm* form = ctl->ParentForm();
+      HWND wnd = ctl->Handle();
+      std::uint16_t key = static_cast<std::uint16_t>(vk);
+      if (form != nullptr && form != ctl && form->KeyPreview && form->DoKeyUp(key, shift)) {
+        consumed = true;
+        return;
+      }
+      if (ctl->DoKeyUp(key, shift)) {
+        consumed = true;
+        return;
+      }
+      if (dynamic_cast<TCustomControl*>(ctl) != nullptr && IsWindow(wnd)) {
+        SendMessage(wnd, (shift & ssAlt) ? WM_SYSKEYUP : WM_KEYUP, key, 1);
+        consumed = true;
+      }
+    });
+    return consumed;
+  }
+
+  // Mouse events of standard controls (custom controls get theirs as messages).
+  bool Mouse(QObject* obj, QMouseEvent* e) {
+    auto* w = qobject_cast<QWidget*>(obj);
+    if (w == nullptr || !w->isWidgetType()) return false;
+    NoteMouseButtons(e->buttons());
+    TControl* c = ControlOfWidget(w);
+    if (c == nullptr || dynamic_cast<TCustomControl*>(c) != nullptr) return false;
+    if (c->Widget() != w && dynamic_cast<TComboBox*>(c) == nullptr && dynamic_cast<TEdit*>(c) == nullptr)
+      return false;  // inner parts of a composite widget report through their control
+    QPoint p = c->Widget()->mapFromGlobal(e->globalPosition().toPoint());
+    TShiftState shift = ShiftOf(e->modifiers(), e->buttons() | e->button());
+    TMouseButton b = e->button() == Qt::RightButton ? TMouseButton::mbRight
+                     : e->button() == Qt::MiddleButton ? TMouseButton::mbMiddle : TMouseButton::mbLeft;
+    bool consumed = false;
+    Application().Guard([&] {
+      switch (e->type()) {
+        case QEvent::MouseButtonPress:
+          if (c->OnMouseDown) c->OnMouseDown(c, b, shift, p.x(), p.y());
+          break;
+        case QEvent::MouseButtonRelease:
+          if (c->OnMouseUp) c->OnMouseUp(c, b, shift, p.x(), p.y());
+          if (b == TMouseButton::mbRight && c->PopupMenu != nullptr) {
+            c->PopupMenu->PopupComponent = c;
+            QPoint g = e->globalPosition().toPoint();
+            c->PopupMenu->Popup(g.x(), g.y());
+            consumed = true;
+          } else if (b == TMouseButton::mbLeft && (dynamic_cast<TLabel*>(c) != nullptr || dynamic_cast<TPanel*>(c) != nullptr ||
+                                                   dynamic_cast<TGroupBox*>(c) != nullptr)) {
+            if (w->rect().contains(e->position().toPoint())) c->Click();
+          }
+          break;
+        case QEvent::MouseButtonDblClick:
+          if (c->OnDblClick) c->OnDblClick(c);
+          break;
+        default:
+          break;
+      }
+    });
+    return consumed;
+  }
+
+  bool resending_ = false;
+};
+
+}  // namespace
+
+void InstallInputHooks() {
+  static InputFilter* filter = nullptr;
+  if (filter != nullptr || qApp == nullptr) return;
+  filter = new InputFilter;
+  qApp->installEventFilter(filter);
+  QObject::connect(qApp, &QApplication::focusChanged, [](QWidget* old, QWidget* now) { filter->FocusChanged(old, now); });
+}
+
+}  // namespace platform

@@ -1,0 +1,488 @@
+// The message layer over the Qt event loop (see messaging.h).
+#include "platform/ui/messaging.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QEvent>
+#include <QTimer>
+
+#include <array>
+#include <deque>
+#include <map>
+#include <vector>
+
+#include "platform/base/clock.h"
+#include "platform/base/codepage.h"
+#include "platform/ui/forms.h"
+#include "platform/ui/qt_internal.h"
+
+namespace platform {
+
+namespace {
+
+struct WindowEntry {
+  std::uint16_t generation = 0;
+  bool alive = false;
+  TWindowProc proc;
+  QWidget* widget = nullptr;
+  std::map<UINT, QTimer*> timers;
+  int cursor = crDefault;
+};
+
+struct PostedMessage {
+  HWND wnd;
+  UINT msg;
+  WPARAM wParam;
+  LPARAM lParam;
+};
+
+const QEvent::Type kDrainEvent = static_cast<QEvent::Type>(QEvent::User + 613);
+
+class MessagePump : public QObject {
+ public:
+  bool event(QEvent* e) override;
+};
+
+struct Layer {
+  std::vector<WindowEntry> windows = std::vector<WindowEntry>(1);  // slot 0 unused
+  std::vector<std::uint16_t> freeSlots;
+  std::deque<PostedMessage> queue;
+  bool drainScheduled = false;
+  MessagePump* pump = nullptr;
+  std::array<std::uint8_t, 256> keys{};  // bit 0x80 down, bit 1 toggled
+  HWND capture = 0;
+  int beeps = 0;
+  // Caret
+  HWND caretOwner = 0;
+  int caretWidth = 0, caretHeight = 0;
+  TPoint caretPos;
+  int caretHide = 1;  // a new caret starts hidden
+  bool caretPhase = true;
+  QTimer* caretTimer = nullptr;
+};
+
+Layer& L() {
+  static Layer layer;
+  return layer;
+}
+
+MessagePump* Pump() {
+  Layer& l = L();
+  if (l.pump == nullptr) l.pump = new MessagePump;
+  return l.pump;
+}
+
+WindowEntry* Entry(HWND wnd) {
+  std::uint16_t index = static_cast<std::uint16_t>(wnd & 0xFFFF);
+  std::uint16_t gen = static_cast<std::uint16_t>(wnd >> 16);
+  Layer& l = L();
+  if (index == 0 || index >= l.windows.size()) return nullptr;
+  WindowEntry& e = l.windows[index];
+  if (!e.alive || e.generation != gen) return nullptr;
+  return &e;
+}
+
+void DrainQueue() {
+  Layer& l = L();
+  l.drainScheduled = false;
+  size_t budget = l.queue.size();
+  while (budget-- > 0 && !l.queue.empty()) {
+    PostedMessage m = l.queue.front();
+    l.queue.pop_front();
+    if (Entry(m.wnd) == nullptr) continue;  // the window died meanwhile
+    Application().Guard([&] { SendMessage(m.wnd, m.msg, m.wParam, m.lParam); });
+  }
+  if (!l.queue.empty() && !l.drainScheduled) {
+    l.drainScheduled = true;
+    QCoreApplication::postEvent(Pump(), new QEvent(kDrainEvent));
+  }
+}
+
+bool MessagePump::event(QEvent* e) {
+  if (e->type() == kDrainEvent) {
+    DrainQueue();
+    return true;
+  }
+  return QObject::event(e);
+}
+
+void CaretInvalidate() {
+  Layer& l = L();
+  if (l.caretOwner == 0) return;
+  TRect r{l.caretPos.X, l.caretPos.Y, l.caretPos.X + l.caretWidth, l.caretPos.Y + l.caretHeight};
+  InvalidateRect(l.caretOwner, &r);
+}
+
+TControlHost* HostOf(HWND wnd) { return dynamic_cast<TControlHost*>(WidgetOfHandle(wnd)); }
+
+}  // namespace
+
+HWND AllocateHWnd(TWindowProc proc) {
+  Layer& l = L();
+  std::uint16_t index;
+  if (!l.freeSlots.empty()) {
+    index = l.freeSlots.back();
+    l.freeSlots.pop_back();
+  } else {
+    if (l.windows.size() >= 0xFFFF) return 0;
+    index = static_cast<std::uint16_t>(l.windows.size());
+    l.windows.emplace_back();
+  }
+  WindowEntry& e = l.windows[index];
+  e.generation = static_cast<std::uint16_t>(e.generation + 1);
+  if (e.generation == 0) e.generation = 1;
+  e.alive = true;
+  e.proc = std::move(proc);
+  e.widget = nullptr;
+  e.cursor = crDefault;
+  return (static_cast<HWND>(e.generation) << 16) | index;
+}
+
+void DeallocateHWnd(HWND wnd) {
+  WindowEntry* e = Entry(wnd);
+  if (e == nullptr) return;
+  for (auto& [id, timer] : e->timers) delete timer;
+  e->timers.clear();
+  e->alive = false;
+  e->proc = nullptr;
+  e->widget = nullptr;
+  Layer& l = L();
+  if (l.capture == wnd) l.capture = 0;
+  if (l.caretOwner == wnd) l.caretOwner = 0;
+  l.freeSlots.push_back(static_cast<std::uint16_t>(wnd & 0xFFFF));
+}
+
+bool IsWindow(HWND wnd) { return Entry(wnd) != nullptr; }
+
+QWidget* WidgetOfHandle(HWND wnd) {
+  WindowEntry* e = Entry(wnd);
+  return e == nullptr ? nullptr : e->widget;
+}
+
+void SetHandleWidget(HWND wnd, QWidget* w) {
+  if (WindowEntry* e = Entry(wnd)) e->widget = w;
+}
+
+LRESULT SendMessage(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  WindowEntry* e = Entry(wnd);
+  if (e == nullptr || !e->proc) return 0;
+  TWindowProc proc = e->proc;  // the window may die inside its own procedure
+  return proc(msg, wParam, lParam);
+}
+
+bool PostMessage(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (Entry(wnd) == nullptr) return false;
+  Layer& l = L();
+  l.queue.push_back(PostedMessage{wnd, msg, wParam, lParam});
+  if (!l.drainScheduled) {
+    l.drainScheduled = true;
+    QCoreApplication::postEvent(Pump(), new QEvent(kDrainEvent));
+  }
+  return true;
+}
+
+int PendingMessageCount() { return static_cast<int>(L().queue.size()); }
+
+LRESULT DefWindowProc(HWND wnd, UINT msg, WPARAM, LPARAM) {
+  switch (msg) {
+    case WM_SETCURSOR:
+      return 0;
+    case WM_ERASEBKGND:
+      return 0;
+    case WM_GETDLGCODE:
+      return 0;
+    default:
+      (void)wnd;
+      return 0;
+  }
+}
+
+UINT SetTimer(HWND wnd, UINT id, UINT ms) {
+  WindowEntry* e = Entry(wnd);
+  if (e == nullptr) return 0;
+  QTimer*& timer = e->timers[id];
+  if (timer == nullptr) {
+    timer = new QTimer(Pump());
+    QObject::connect(timer, &QTimer::timeout, [wnd, id] {
+      Application().Guard([&] { SendMessage(wnd, WM_TIMER, id, 0); });
+    });
+  }
+  timer->start(static_cast<int>(ms));
+  return id;
+}
+
+bool KillTimer(HWND wnd, UINT id) {
+  WindowEntry* e = Entry(wnd);
+  if (e == nullptr) return false;
+  auto it = e->timers.find(id);
+  if (it == e->timers.end()) return false;
+  delete it->second;
+  e->timers.erase(it);
+  return true;
+}
+
+std::uint32_t GetTickCount() { return CurrentClock().TickCount(); }
+
+bool CreateCaret(HWND wnd, int width, int height) {
+  if (Entry(wnd) == nullptr) return false;
+  DestroyCaret();
+  Layer& l = L();
+  l.caretOwner = wnd;
+  l.caretWidth = width <= 0 ? 1 : width;
+  l.caretHeight = height;
+  l.caretPos = {0, 0};
+  l.caretHide = 1;
+  l.caretPhase = true;
+  if (l.caretTimer == nullptr) {
+    l.caretTimer = new QTimer(Pump());
+    QObject::connect(l.caretTimer, &QTimer::timeout, [] {
+      Layer& lay = L();
+      lay.caretPhase = !lay.caretPhase;
+      if (lay.caretHide == 0) CaretInvalidate();
+    });
+  }
+  l.caretTimer->start(530);
+  return true;
+}
+
+bool DestroyCaret() {
+  Layer& l = L();
+  if (l.caretOwner == 0) return false;
+  if (l.caretHide == 0) CaretInvalidate();
+  l.caretOwner = 0;
+  if (l.caretTimer != nullptr) l.caretTimer->stop();
+  return true;
+}
+
+bool SetCaretPos(int x, int y) {
+  Layer& l = L();
+  if (l.caretOwner == 0) return false;
+  if (l.caretHide == 0) CaretInvalidate();
+  l.caretPos = {x, y};
+  l.caretPhase = true;
+  if (l.caretHide == 0) CaretInvalidate();
+  return true;
+}
+
+bool ShowCaret(HWND wnd) {
+  Layer& l = L();
+  if (l.caretOwner == 0 || (wnd != 0 && wnd != l.caretOwner)) return false;
+  if (l.caretHide > 0) --l.caretHide;
+  if (l.caretHide == 0) {
+    l.caretPhase = true;
+    CaretInvalidate();
+  }
+  return true;
+}
+
+bool HideCaret(HWND wnd) {
+  Layer& l = L();
+  if (l.caretOwner == 0 || (wnd != 0 && wnd != l.caretOwner)) return false;
+  if (l.caretHide == 0) CaretInvalidate();
+  ++l.caretHide;
+  return true;
+}
+
+TCaretState GetCaretState() {
+  Layer& l = L();
+  TCaretState s;
+  s.owner = l.caretOwner;
+  if (l.caretOwner != 0) {
+    s.rect = TRect{l.caretPos.X, l.caretPos.Y, l.caretPos.X + l.caretWidth, l.caretPos.Y + l.caretHeight};
+    s.visible = l.caretHide == 0;
+  }
+  return s;
+}
+
+// Used by the host widget when it paints.
+bool CaretDrawnIn(HWND wnd, TRect& r) {
+  Layer& l = L();
+  if (l.caretOwner != wnd || l.caretHide != 0 || !l.caretPhase) return false;
+  r = TRect{l.caretPos.X, l.caretPos.Y, l.caretPos.X + l.caretWidth, l.caretPos.Y + l.caretHeight};
+  return true;
+}
+
+void NoteKeyDown(int vk) {
+  if (vk <= 0 || vk > 255) return;
+  std::uint8_t& k = L().keys[static_cast<size_t>(vk)];
+  if ((k & 0x80) == 0) k ^= 1;  // toggles on each fresh press
+  k |= 0x80;
+}
+
+void NoteKeyUp(int vk) {
+  if (vk <= 0 || vk > 255) return;
+  L().keys[static_cast<size_t>(vk)] &= static_cast<std::uint8_t>(~0x80);
+}
+
+void NoteMouseButtons(Qt::MouseButtons buttons) {
+  auto set = [](int vk, bool down) {
+    std::uint8_t& k = L().keys[static_cast<size_t>(vk)];
+    k = down ? static_cast<std::uint8_t>(k | 0x80) : static_cast<std::uint8_t>(k & ~0x80);
+  };
+  set(VK_LBUTTON, buttons & Qt::LeftButton);
+  set(VK_RBUTTON, buttons & Qt::RightButton);
+  set(VK_MBUTTON, buttons & Qt::MiddleButton);
+}
+
+std::int16_t GetKeyState(int vk) {
+  if (vk <= 0 || vk > 255) return 0;
+  std::uint8_t k = L().keys[static_cast<size_t>(vk)];
+  std::int16_t r = 0;
+  if (k & 0x80) r = static_cast<std::int16_t>(0x8000);
+  if (k & 1) r = static_cast<std::int16_t>(r | 1);
+  return r;
+}
+
+std::int16_t GetAsyncKeyState(int vk) {
+  return static_cast<std::int16_t>(GetKeyState(vk) & static_cast<std::int16_t>(0x8000));
+}
+
+HWND SetCapture(HWND wnd) {
+  Layer& l = L();
+  HWND old = l.capture;
+  if (old == wnd) return old;
+  l.capture = Entry(wnd) != nullptr ? wnd : 0;
+  if (old != 0) SendMessage(old, WM_CAPTURECHANGED, 0, static_cast<LPARAM>(wnd));
+  return old;
+}
+
+bool ReleaseCapture() {
+  Layer& l = L();
+  HWND old = l.capture;
+  l.capture = 0;
+  if (old != 0) SendMessage(old, WM_CAPTURECHANGED, 0, 0);
+  return true;
+}
+
+HWND GetCapture() {
+  Layer& l = L();
+  if (l.capture != 0 && Entry(l.capture) == nullptr) l.capture = 0;
+  return l.capture;
+}
+
+HWND GetFocus() {
+  TWinControl* c = WinControlOfWidget(QApplication::focusWidget());
+  return c == nullptr ? 0 : c->Handle();
+}
+
+HWND SetFocus(HWND wnd) {
+  HWND old = GetFocus();
+  if (QWidget* w = WidgetOfHandle(wnd)) w->setFocus(Qt::OtherFocusReason);
+  return old;
+}
+
+void SetWindowCursor(HWND wnd, int cursor) {
+  WindowEntry* e = Entry(wnd);
+  if (e == nullptr) return;
+  e->cursor = cursor;
+  if (e->widget != nullptr) e->widget->setCursor(ToQtCursor(cursor));
+}
+
+int GetWindowCursor(HWND wnd) {
+  WindowEntry* e = Entry(wnd);
+  return e == nullptr ? crDefault : e->cursor;
+}
+
+TRect GetClientRect(HWND wnd) {
+  if (TControlHost* h = HostOf(wnd)) {
+    TRect r = h->ClientRectOfControl();
+    return TRect{0, 0, r.Width(), r.Height()};
+  }
+  if (QWidget* w = WidgetOfHandle(wnd)) return TRect{0, 0, w->width(), w->height()};
+  return TRect{};
+}
+
+void InvalidateRect(HWND wnd, const TRect* r) {
+  QWidget* w = WidgetOfHandle(wnd);
+  if (w == nullptr) return;
+  TControlHost* h = HostOf(wnd);
+  if (r == nullptr || h == nullptr) {
+    w->update();
+    return;
+  }
+  QPoint o = h->ClientOrigin();
+  w->update(QRect(r->Left + o.x(), r->Top + o.y(), r->Width(), r->Height()));
+}
+
+void UpdateWindow(HWND wnd) {
+  if (QWidget* w = WidgetOfHandle(wnd)) w->repaint();
+}
+
+void ScrollWindow(HWND wnd, int dx, int dy, const TRect* r) {
+  TControlHost* h = HostOf(wnd);
+  if (h == nullptr) return;
+  TRect client = h->ClientRectOfControl();
+  TRect area = r == nullptr ? TRect{0, 0, client.Width(), client.Height()} : *r;
+  QPoint o = h->ClientOrigin();
+  h->scroll(dx, dy, QRect(area.Left + o.x(), area.Top + o.y(), area.Width(), area.Height()));
+}
+
+bool ShowScrollBar(HWND wnd, int bar, bool show) {
+  TControlHost* h = HostOf(wnd);
+  if (h == nullptr) return false;
+  if (bar == SB_BOTH) {
+    h->ShowBar(SB_HORZ, show);
+    h->ShowBar(SB_VERT, show);
+  } else {
+    h->ShowBar(bar, show);
+  }
+  return true;
+}
+
+bool SetScrollRange(HWND wnd, int bar, int min, int max, bool) {
+  TControlHost* h = HostOf(wnd);
+  if (h == nullptr || (bar != SB_HORZ && bar != SB_VERT)) return false;
+  QSignalBlocker block(h->Bar(bar));
+  h->Bar(bar)->setRange(min, max);
+  return true;
+}
+
+int SetScrollPos(HWND wnd, int bar, int pos, bool) {
+  TControlHost* h = HostOf(wnd);
+  if (h == nullptr || (bar != SB_HORZ && bar != SB_VERT)) return 0;
+  QScrollBar* sb = h->Bar(bar);
+  int old = sb->value();
+  QSignalBlocker block(sb);
+  sb->setValue(pos);
+  return old;
+}
+
+int GetScrollPos(HWND wnd, int bar) {
+  TControlHost* h = HostOf(wnd);
+  if (h == nullptr || (bar != SB_HORZ && bar != SB_VERT)) return 0;
+  return h->Bar(bar)->value();
+}
+
+bool GetScrollRange(HWND wnd, int bar, int& min, int& max) {
+  TControlHost* h = HostOf(wnd);
+  if (h == nullptr || (bar != SB_HORZ && bar != SB_VERT)) return false;
+  min = h->Bar(bar)->minimum();
+  max = h->Bar(bar)->maximum();
+  return true;
+}
+
+bool IsScrollBarShown(HWND wnd, int bar) {
+  TControlHost* h = HostOf(wnd);
+  if (h == nullptr || (bar != SB_HORZ && bar != SB_VERT)) return false;
+  return !h->Bar(bar)->isHidden();
+}
+
+bool SetClipboardText(std::string_view text) {
+  QGuiApplication::clipboard()->setText(ToQt(text));
+  return true;
+}
+
+std::string GetClipboardText() { return FromQt(QGuiApplication::clipboard()->text()); }
+
+bool IsClipboardFormatAvailable(UINT format) {
+  return format == CF_TEXT && !QGuiApplication::clipboard()->text().isEmpty();
+}
+
+void MessageBeep(UINT) {
+  ++L().beeps;
+  QApplication::beep();
+}
+
+int BeepCount() { return L().beeps; }
+
+}  // namespace platform

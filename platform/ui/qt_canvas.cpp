@@ -1,0 +1,270 @@
+// The canvas over QPainter, and the conversions between the layer's values and Qt's.
+#include <QFontMetrics>
+#include <QPainterPath>
+
+#include "platform/base/codepage.h"
+#include "platform/ui/qt_internal.h"
+
+namespace platform {
+
+QString ToQt(std::string_view cp1252) { return QString::fromStdString(Cp1252ToUtf8(cp1252)); }
+
+std::string FromQt(const QString& s) { return Utf8ToCp1252(s.toStdString()); }
+
+QColor ToQColor(TColor c) {
+  TColor rgb = ColorToRGB(c);
+  return QColor(GetRValue(rgb), GetGValue(rgb), GetBValue(rgb));
+}
+
+QFont ToQFont(const TFont& f) {
+  QFont q(ToQt(MapFontFace(f.Name)));
+  int h = f.Height();
+  // A negative height is the character height (the em size); a positive one the cell
+  // height, of which the em is about 7/8 for the installed faces.
+  q.setPixelSize(h < 0 ? -h : std::max(1, h * 7 / 8));
+  q.setBold(f.Style & fsBold);
+  q.setItalic(f.Style & fsItalic);
+  q.setUnderline(f.Style & fsUnderline);
+  q.setStrikeOut(f.Style & fsStrikeOut);
+  if (f.Pitch == TFontPitch::fpFixed) q.setFixedPitch(true);
+  q.setStyleStrategy(QFont::NoSubpixelAntialias);
+  q.setHintingPreference(QFont::PreferFullHinting);
+  return q;
+}
+
+Qt::CursorShape ToQtCursor(int cursor) {
+  switch (cursor) {
+    case crCross: return Qt::CrossCursor;
+    case crIBeam: return Qt::IBeamCursor;
+    case crSizeNESW: return Qt::SizeBDiagCursor;
+    case crSizeNS:
+    case crRowSizing: return Qt::SizeVerCursor;
+    case crSizeNWSE: return Qt::SizeFDiagCursor;
+    case crSizeWE:
+    case crColSizing: return Qt::SizeHorCursor;
+    case crUpArrow: return Qt::UpArrowCursor;
+    case crHourGlass: return Qt::WaitCursor;
+    case crDrag: return Qt::DragMoveCursor;
+    case crNoDrop:
+    case crNo: return Qt::ForbiddenCursor;
+    case crHSplit: return Qt::SplitHCursor;
+    case crVSplit: return Qt::SplitVCursor;
+    case crHandPoint: return Qt::PointingHandCursor;
+    default: return Qt::ArrowCursor;
+  }
+}
+
+namespace {
+
+QRect ToQRect(const TRect& r) { return QRect(r.Left, r.Top, r.Width(), r.Height()); }
+
+Qt::PenStyle ToQtPenStyle(TPenStyle s) {
+  switch (s) {
+    case TPenStyle::psDash: return Qt::DashLine;
+    case TPenStyle::psDot: return Qt::DotLine;
+    case TPenStyle::psDashDot: return Qt::DashDotLine;
+    case TPenStyle::psDashDotDot: return Qt::DashDotDotLine;
+    case TPenStyle::psClear: return Qt::NoPen;
+    default: return Qt::SolidLine;
+  }
+}
+
+}  // namespace
+
+void TQtCanvas::UsePen() {
+  QPen pen(ToQColor(Pen.Color));
+  pen.setWidth(Pen.Width);
+  pen.setStyle(ToQtPenStyle(Pen.Style));
+  pen.setCapStyle(Qt::FlatCap);
+  painter_->setPen(pen);
+  painter_->setBackgroundMode(BkMode == TBkMode::Opaque ? Qt::OpaqueMode : Qt::TransparentMode);
+  painter_->setBackground(QBrush(ToQColor(BkColor)));
+  if (Pen.Mode == TPenMode::pmXor || Pen.Mode == TPenMode::pmNot) {
+    painter_->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    if (Pen.Mode == TPenMode::pmNot) {
+      QPen p = painter_->pen();
+      p.setColor(Qt::white);
+      painter_->setPen(p);
+    }
+  } else {
+    painter_->setCompositionMode(QPainter::CompositionMode_SourceOver);
+  }
+}
+
+void TQtCanvas::UseBrush() {
+  if (Brush.Style == TBrushStyle::bsClear)
+    painter_->setBrush(Qt::NoBrush);
+  else
+    painter_->setBrush(QBrush(ToQColor(Brush.Color)));
+}
+
+void TQtCanvas::UseFont() {
+  painter_->setFont(ToQFont(Font));
+  painter_->setPen(ToQColor(Font.Color));
+  painter_->setCompositionMode(QPainter::CompositionMode_SourceOver);
+}
+
+void TQtCanvas::TextOut(int x, int y, std::string_view text) {
+  UseFont();
+  QFontMetrics fm(painter_->font());
+  QString s = ToQt(text);
+  if (Brush.Style == TBrushStyle::bsSolid)
+    painter_->fillRect(QRect(x, y, fm.horizontalAdvance(s), fm.height()), ToQColor(Brush.Color));
+  painter_->drawText(x, y + fm.ascent(), s);
+  pos_ = {x + fm.horizontalAdvance(s), y};
+}
+
+void TQtCanvas::TextRect(const TRect& r, int x, int y, std::string_view text) {
+  painter_->save();
+  painter_->setClipRect(ToQRect(r), clipped_ ? Qt::IntersectClip : Qt::ReplaceClip);
+  if (Brush.Style == TBrushStyle::bsSolid) painter_->fillRect(ToQRect(r), ToQColor(Brush.Color));
+  UseFont();
+  QFontMetrics fm(painter_->font());
+  painter_->drawText(x, y + fm.ascent(), ToQt(text));
+  painter_->restore();
+}
+
+int TQtCanvas::DrawText(std::string_view text, TRect& r, unsigned flags) {
+  UseFont();
+  int qflags = 0;
+  qflags |= (flags & DT_CENTER) ? Qt::AlignHCenter : (flags & DT_RIGHT) ? Qt::AlignRight : Qt::AlignLeft;
+  if (flags & DT_SINGLELINE)
+    qflags |= (flags & DT_VCENTER) ? Qt::AlignVCenter : (flags & DT_BOTTOM) ? Qt::AlignBottom : Qt::AlignTop;
+  else
+    qflags |= Qt::AlignTop;
+  if (flags & DT_WORDBREAK) qflags |= Qt::TextWordWrap;
+  if (flags & DT_EXPANDTABS) qflags |= Qt::TextExpandTabs;
+  if (!(flags & DT_NOPREFIX)) qflags |= Qt::TextShowMnemonic;
+  QString s = ToQt(text);
+  QFontMetrics fm(painter_->font());
+  if (flags & DT_END_ELLIPSIS) s = fm.elidedText(s, Qt::ElideRight, r.Width());
+  QRect bound = fm.boundingRect(ToQRect(r), qflags, s);
+  if (flags & DT_CALCRECT) {
+    r.Right = r.Left + bound.width();
+    r.Bottom = r.Top + bound.height();
+    return bound.height();
+  }
+  painter_->save();
+  if (!(flags & DT_NOCLIP)) painter_->setClipRect(ToQRect(r), clipped_ ? Qt::IntersectClip : Qt::ReplaceClip);
+  painter_->drawText(ToQRect(r), qflags, s);
+  painter_->restore();
+  return bound.height();
+}
+
+TSize TQtCanvas::TextExtent(std::string_view text) {
+  QFontMetrics fm(ToQFont(Font));
+  return TSize{fm.horizontalAdvance(ToQt(text)), fm.height()};
+}
+
+TTextMetric TQtCanvas::GetTextMetrics() {
+  QFontMetrics fm(ToQFont(Font));
+  TTextMetric tm;
+  tm.tmAscent = fm.ascent();
+  tm.tmDescent = fm.descent();
+  tm.tmHeight = fm.ascent() + fm.descent();
+  tm.tmInternalLeading = std::max(0, tm.tmHeight - ToQFont(Font).pixelSize());
+  tm.tmExternalLeading = std::max(0, fm.leading());
+  tm.tmAveCharWidth = fm.averageCharWidth();
+  tm.tmMaxCharWidth = fm.maxWidth();
+  return tm;
+}
+
+void TQtCanvas::FillRect(const TRect& r) {
+  if (Brush.Style == TBrushStyle::bsClear) return;
+  painter_->setCompositionMode(QPainter::CompositionMode_SourceOver);
+  painter_->fillRect(ToQRect(r), ToQColor(Brush.Color));
+}
+
+void TQtCanvas::FrameRect(const TRect& r) {
+  if (r.IsEmpty()) return;
+  painter_->setCompositionMode(QPainter::CompositionMode_SourceOver);
+  QColor c = ToQColor(Brush.Color);
+  painter_->fillRect(QRect(r.Left, r.Top, r.Width(), 1), c);
+  painter_->fillRect(QRect(r.Left, r.Bottom - 1, r.Width(), 1), c);
+  painter_->fillRect(QRect(r.Left, r.Top, 1, r.Height()), c);
+  painter_->fillRect(QRect(r.Right - 1, r.Top, 1, r.Height()), c);
+}
+
+void TQtCanvas::Rectangle(const TRect& r) {
+  // Windows draws the outline inside the rectangle (right and bottom exclusive).
+  UseBrush();
+  UsePen();
+  painter_->drawRect(QRect(r.Left, r.Top, r.Width() - 1, r.Height() - 1));
+}
+
+void TQtCanvas::MoveTo(int x, int y) { pos_ = {x, y}; }
+
+void TQtCanvas::LineTo(int x, int y) {
+  UsePen();
+  // The end point is not drawn, as on Windows.
+  int dx = x - pos_.X, dy = y - pos_.Y;
+  int ex = x - (dx > 0) + (dx < 0);
+  int ey = y - (dy > 0) + (dy < 0);
+  if (dx != 0 && dy != 0) {
+    ex = x;
+    ey = y;
+  }
+  if (dx != 0 || dy != 0) painter_->drawLine(pos_.X, pos_.Y, ex, ey);
+  pos_ = {x, y};
+}
+
+void TQtCanvas::Polyline(const std::vector<TPoint>& points) {
+  if (points.empty()) return;
+  MoveTo(points[0].X, points[0].Y);
+  for (size_t i = 1; i < points.size(); ++i) LineTo(points[i].X, points[i].Y);
+}
+
+void TQtCanvas::Polygon(const std::vector<TPoint>& points) {
+  QPolygon poly;
+  for (const auto& p : points) poly << QPoint(p.X, p.Y);
+  UseBrush();
+  UsePen();
+  painter_->drawPolygon(poly);
+}
+
+void TQtCanvas::Ellipse(const TRect& r) {
+  UseBrush();
+  UsePen();
+  painter_->drawEllipse(QRect(r.Left, r.Top, r.Width() - 1, r.Height() - 1));
+}
+
+void TQtCanvas::InvertRect(const TRect& r) {
+  painter_->save();
+  painter_->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+  painter_->fillRect(ToQRect(r), Qt::white);
+  painter_->restore();
+}
+
+void TQtCanvas::SetClipRect(const TRect& r) {
+  clip_ = r;
+  clipped_ = true;
+  painter_->setClipRect(ToQRect(r));
+}
+
+void TQtCanvas::RemoveClip() {
+  clipped_ = false;
+  clip_ = TRect{0, 0, 32767, 32767};
+  painter_->setClipping(false);
+}
+
+TRect TQtCanvas::ClipRect() const { return clip_; }
+
+void TQtCanvas::BitBlt(int x, int y, int w, int h, TCanvas& source, int sx, int sy, TCopyMode mode) {
+  auto* src = dynamic_cast<TQtCanvas*>(&source);
+  if (mode == TCopyMode::DstInvert) {
+    InvertRect(TRect{x, y, x + w, y + h});
+    return;
+  }
+  if (src == nullptr || src->Image() == nullptr) return;
+  painter_->save();
+  switch (mode) {
+    case TCopyMode::SrcInvert: painter_->setCompositionMode(QPainter::RasterOp_SourceXorDestination); break;
+    case TCopyMode::SrcAnd: painter_->setCompositionMode(QPainter::RasterOp_SourceAndDestination); break;
+    case TCopyMode::SrcPaint: painter_->setCompositionMode(QPainter::RasterOp_SourceOrDestination); break;
+    default: painter_->setCompositionMode(QPainter::CompositionMode_Source); break;
+  }
+  painter_->drawImage(QPoint(x, y), *src->Image(), QRect(sx, sy, w, h));
+  painter_->restore();
+}
+
+}  // namespace platform

@@ -1,0 +1,860 @@
+// The standard controls over Qt widgets.
+#include "platform/ui/stdctrls.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTextBlock>
+#include <QToolButton>
+
+#include "platform/ui/forms.h"
+#include "platform/ui/menus.h"
+#include "platform/ui/qt_internal.h"
+
+namespace platform {
+
+namespace {
+
+template <class W>
+W* As(const TControl* c) {
+  return static_cast<W*>(c->Widget());
+}
+
+TAlignment AlignmentFromName(const std::string& n) {
+  if (n == "taRightJustify") return TAlignment::taRightJustify;
+  if (n == "taCenter") return TAlignment::taCenter;
+  return TAlignment::taLeftJustify;
+}
+
+Qt::Alignment ToQtAlignment(TAlignment a) {
+  switch (a) {
+    case TAlignment::taRightJustify: return Qt::AlignRight | Qt::AlignVCenter;
+    case TAlignment::taCenter: return Qt::AlignCenter;
+    default: return Qt::AlignLeft | Qt::AlignVCenter;
+  }
+}
+
+void SetBackground(QWidget* w, TColor c) {
+  QPalette pal = w->palette();
+  pal.setColor(QPalette::Window, ToQColor(c));
+  w->setPalette(pal);
+  w->setAutoFillBackground(true);
+}
+
+QStringList ToQtList(const TStringList& l) {
+  QStringList out;
+  for (const auto& s : l.Items()) out << ToQt(s);
+  return out;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ buttons
+
+TButton::TButton(TComponent* owner) : TWinControl(owner) {
+  width_ = 75;
+  height_ = 25;
+  auto* b = new QPushButton;
+  b->setAutoDefault(false);
+  SetWidget(b);
+  QObject::connect(b, &QPushButton::clicked, [this] { Application().Guard([this] { Click(); }); });
+}
+
+void TButton::SetDefault(bool v) {
+  default_ = v;
+  As<QPushButton>(this)->setDefault(v);
+}
+
+void TButton::Click() {
+  if (ModalResult != mrNone) {
+    if (TForm* f = ParentForm()) f->ModalResult = ModalResult;
+  }
+  TWinControl::Click();
+}
+
+void TButton::SetCaption(const std::string& text) {
+  caption_ = text;
+  As<QPushButton>(this)->setText(ToQt(text));
+}
+
+namespace {
+int ModalResultFromName(const std::string& n) {
+  static const std::pair<const char*, int> kResults[] = {
+      {"mrNone", mrNone}, {"mrOk", mrOk}, {"mrCancel", mrCancel}, {"mrAbort", mrAbort}, {"mrRetry", mrRetry},
+      {"mrIgnore", mrIgnore}, {"mrYes", mrYes}, {"mrNo", mrNo}, {"mrAll", mrAll}};
+  for (auto [name, value] : kResults) {
+    if (n == name) return value;
+  }
+  throw EFormLayoutError("unknown modal result " + n);
+}
+}  // namespace
+
+bool TButton::SetLayoutProperty(const std::string& name, const TLayoutValue& v, const TEventTable& events) {
+  if (name == "Default") SetDefault(LayoutBool(v));
+  else if (name == "Cancel") Cancel = LayoutBool(v);
+  else if (name == "ModalResult") ModalResult = v.kind == TLayoutValue::Kind::Integer ? LayoutInt(v) : ModalResultFromName(LayoutIdent(v));
+  else return TWinControl::SetLayoutProperty(name, v, events);
+  return true;
+}
+
+bool TBitBtn::SetLayoutProperty(const std::string& name, const TLayoutValue& v, const TEventTable& events) {
+  if (name == "Kind") {
+    // The kind gives the button its default caption and modal result.
+    std::string k = LayoutIdent(v);
+    struct KindInfo { const char* name; const char* caption; int result; bool isDefault; bool isCancel; };
+    static const KindInfo kKinds[] = {
+        {"bkOK", "OK", mrOk, true, false},       {"bkCancel", "Cancel", mrCancel, false, true},
+        {"bkHelp", "&Help", mrNone, false, false}, {"bkYes", "&Yes", mrYes, true, false},
+        {"bkNo", "&No", mrNo, false, true},       {"bkClose", "&Close", mrNone, false, false},
+        {"bkAbort", "Abort", mrAbort, false, true}, {"bkRetry", "&Retry", mrRetry, false, false},
+        {"bkIgnore", "&Ignore", mrIgnore, false, false}, {"bkAll", "&All", mrAll, true, false}};
+    for (const auto& info : kKinds) {
+      if (k == info.name) {
+        if (Caption().empty()) SetCaption(info.caption);
+        ModalResult = info.result;
+        SetDefault(info.isDefault);
+        Cancel = info.isCancel;
+        return true;
+      }
+    }
+    if (k == "bkCustom") return true;
+    throw EFormLayoutError("unknown button kind " + k);
+  }
+  if (name == "Glyph.Data" || name == "NumGlyphs" || name == "Layout" || name == "Spacing") return true;
+  return TButton::SetLayoutProperty(name, v, events);
+}
+
+TSpeedButton::TSpeedButton(TComponent* owner) : TGraphicControl(owner) {
+  width_ = 25;
+  height_ = 25;
+  auto* b = new QToolButton;
+  b->setAutoRaise(false);
+  b->setFocusPolicy(Qt::NoFocus);
+  SetWidget(b);
+  QObject::connect(b, &QToolButton::clicked, [this] { Application().Guard([this] { Click(); }); });
+}
+
+bool TSpeedButton::Down() const { return As<QToolButton>(this)->isChecked(); }
+
+void TSpeedButton::SetDown(bool v) {
+  auto* b = As<QToolButton>(this);
+  b->setCheckable(GroupIndex != 0);
+  b->setChecked(v);
+}
+
+void TSpeedButton::SetCaption(const std::string& text) {
+  caption_ = text;
+  As<QToolButton>(this)->setText(ToQt(text));
+}
+
+void TSpeedButton::Click() {
+  if (GroupIndex != 0 && parent_ != nullptr) {
+    // One button of a group stays down.
+    bool wasDown = Down();
+    for (int i = 0; i < parent_->ControlCount(); ++i) {
+      auto* other = dynamic_cast<TSpeedButton*>(parent_->Controls(i));
+      if (other != nullptr && other != this && other->GroupIndex == GroupIndex) other->SetDown(false);
+    }
+    SetDown(AllowAllUp ? !wasDown : true);
+  }
+  TGraphicControl::Click();
+}
+
+bool TSpeedButton::SetLayoutProperty(const std::string& name, const TLayoutValue& v, const TEventTable& events) {
+  if (name == "GroupIndex") GroupIndex = LayoutInt(v);
+  else if (name == "AllowAllUp") AllowAllUp = LayoutBool(v);
+  else if (name == "Down") SetDown(LayoutBool(v));
+  else if (name == "Flat") As<QToolButton>(this)->setAutoRaise(LayoutBool(v));
+  else if (name == "Glyph.Data" || name == "NumGlyphs" || name == "Layout" || name == "Spacing" || name == "Margin") return true;
+  else return TGraphicControl::SetLayoutProperty(name, v, events);
+  return true;
+}
+
+// ------------------------------------------------------------------- labels
+
+TLabel::TLabel(TComponent* owner) : TGraphicControl(owner) {
+  width_ = 65;
+  height_ = 13;
+  auto* l = new QLabel;
+  l->setTextFormat(Qt::PlainText);
+  l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  SetWidget(l);
+}
+
+void TLabel::SetCaption(const std::string& text) {
+  caption_ = text;
+  // '&' marks the accelerator; "&&" is an ampersand.
+  std::string shown;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '&') {
+      if (i + 1 < text.size() && text[i + 1] == '&') shown += '&', ++i;
+      continue;
+    }
+    shown += text[i];
+  }
+  As<QLabel>(this)->setText(ToQt(shown));
+}
+
+void TLabel::SetAlignment(TAlignment a) {
+  alignment_ = a;
+  Qt::Alignment h = a == TAlignment::taRightJustify ? Qt::AlignRight : a == TAlignment::taCenter ? Qt::AlignHCenter : Qt::AlignLeft;
+  As<QLabel>(this)->setAlignment(h | Qt::AlignTop);
+}
+
+void TLabel::ApplyColor() {
+  if (Widget() != nullptr && !transparent_ && color_ != clBtnFace) SetBackground(Widget(), color_);
+}
+
+bool TLabel::SetLayoutProperty(const std::string& name, const TLayoutValue& v, const TEventTable& events) {
+  if (name == "Alignment") SetAlignment(AlignmentFromName(LayoutIdent(v)));
+  else if (name == "Transparent") transparent_ = LayoutBool(v);
+  else if (name == "WordWrap") As<QLabel>(this)->setWordWrap(LayoutBool(v));
+  else if (name == "AutoSize" || name == "Layout") return true;
+  else if (name == "FocusControl") {
+    FocusControl = Owner() != nullptr ? Owner()->Find<TWinControl>(LayoutIdent(v)) : nullptr;
+    if (FocusControl == nullptr) throw EFormLayoutError("no control named " + LayoutIdent(v));
+  } else return TGraphicControl::SetLayoutProperty(name, v, events);
+  return true;
+}
+
+// -------------------------------------------------------------------- edits
+
+TEdit::TEdit(TComponent* owner) : TWinControl(owner) {
+  width_ = 121;
+  height_ = 21;
+  color_ = clWindow;
+  auto* e = new QLineEdit;
+  SetWidget(e);
+  QObject::connect(e, &QLineEdit::textChanged, [this] {
+    if (OnChange) Application().Guard([this] { OnChange(this); });
+  });
+}
+
+std::string TEdit::Caption() const { return FromQt(As<QLineEdit>(this)->text()); }
+
+void TEdit::SetCaption(const std::string& text) { As<QLineEdit>(this)->setText(ToQt(text)); }
+
+void TEdit::SetMaxLength(int n) {
+  maxLength_ = n;
+  As<QLineEdit>(this)->setMaxLength(n > 0 ? n : 32767);
+}
+
+bool TEdit::ReadOnly() const { return As<QLineEdit>(this)->isReadOnly(); }
+void TEdit::SetReadOnly(bool v) { As<QLineEdit>(this)->setReadOnly(v); }
+int TEdit::SelStart() const {
+  auto* e = As<QLineEdit>(this);
+  return e->hasSelectedText() ? e->selectionStart() : e->cursorPosition();
+}
+int TEdit::SelLength() const { return static_cast<int>(As<QLineEdit>(this)->selectedText().size()); }
+void TEdit::SelectAll() { As<QLineEdit>(this)->selectAll(); }
+
+bool TEdit::SetLayoutProperty(const std::string& name, const TLayoutValue& v, const TEventTable& events) {
+  if (name == "MaxLength") SetMaxLength(LayoutInt(v));
+  else if (name == "ReadOnly") SetReadOnly(LayoutBool(v));
+  else if (name == "OnChange") OnChange = events.Get<TNotifyEvent>(LayoutIdent(v));
+  else if (name == "AutoSelect" || name == "AutoSize" || name == "BorderStyle") return true;
+  else return TWinControl::SetLayoutProperty(name, v, events);
+  return true;
+}
+
+TMemo::TMemo(TComponent* owner) : TWinControl(owner) {
+  width_ = 185;
+  height_ = 89;
+  color_ = clWindow;
+  auto* e = new QPlainTextEdit;
+  e->setTabChangesFocus(false);
+  SetWidget(e);
+  lines_.OnChange = [this] { LinesToWidget(); };
+  QObject::connect(e, &QPlainTextEdit::textChanged, [this] {
+    if (syncing_) return;
+    syncing_ = true;
+    lines_.SetText(FromQt(As<QPlainTextEdit>(this)->toPlainText()));
+    syncing_ = false;
+    if (maxLength_ > 0 && static_cast<int>(Caption().size()) > maxLength_) {
+      As<QPlainTextEdit>(this)->textCursor().deletePreviousChar();
+      return;
+    }
+    if (OnChange) Application().Guard([this] { OnChange(this); });
+  });
+}
+
+void TMemo::LinesToWidget() {
+  if (syncing_) return;
+  syncing_ = true;
+  std::string text;
+  for (int i = 0; i < lines_.Count(); ++i) {
+    if (i > 0) text += '\n';
+    text += lines_[i];
+  }
+  As<QPlainTextEdit>(this)->setPlainText(ToQt(text));
+  syncing_ = false;
+}
+
+std::string TMemo::Caption() const {
+  std::string s = lines_.Text();
+  if (s.size() >= 2) s.resize(s.size() - 2);  // no line end after the last line
+  return s;
+}
+
+void TMemo::SetCaption(const std::string& text) { lines_.SetText(text); }
+void TMemo::SetReadOnly(bool v) { As<QPlainTextEdit>(this)->setReadOnly(v); }
+
+void TMemo::SetScrollBars(TScrollStyle s) {
+  auto* e = As<QPlainTextEdit>(this);
+  bool h = s == TScrollStyle::ssHorizontal || s == TScrollStyle::ssBoth;
+  bool vert = s == TScrollStyle::ssVertical || s == TScrollStyle::ssBoth;
+  e->setHorizontalScrollBarPolicy(h ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+  e->setVerticalScrollBarPolicy(vert ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+}
+
+void TMemo::SetWordWrap(bool v) {
+  As<QPlainTextEdit>(this)->setLineWrapMode(v ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+}
+
+int TMemo::CaretLine() const { return As<QPlainTextEdit>(this)->textCursor().blockNumber(); }
+int TMemo::CaretColumn() const { return As<QPlainTextEdit>(this)->textCursor().positionInBlock(); }
+
+void TMemo::SetCaret(int line, int column) {
+  auto* e = As<QPlainTextEdit>(this);
+  QTextBlock b = e->document()->findBlockByNumber(std::max(0, line));
+  if (!b.isValid()) b = e->document()->lastBlock();
+  QTextCursor c(b);
+  c.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, std::min(column, b.length() - 1));
+  e->setTextCursor(c);
+}
+
+LRESULT TMemo::DialogCode(WPARAM key) const {
+  LRESULT code = DLGC_WANTARROWS | DLGC_WANTCHARS;
+  if (key == VK_RETURN && WantReturns) code |= DLGC_WANTALLKEYS;
+  if (key == VK_TAB && WantTabs) code |= DLGC_WANTTAB;
+  return code;
+}
+
+bool TMemo::SetLayoutProperty(const std::string& name, const TLayoutValue& v, const TEventTable& events) {
+  if (name == "Lines.Strings") lines_.Assign(LayoutStrings(v));
+  else if (name == "MaxLength") SetMaxLength(LayoutInt(v));
+  else if (name == "ReadOnly") SetReadOnly(LayoutBool(v));
+  else if (name == "WordWrap") SetWordWrap(LayoutBool(v));
+  else if (name == "WantReturns") WantReturns = LayoutBool(v);
+  else if (name == "WantTabs") WantTabs = LayoutBool(v);
+  else if (name == "ScrollBars") {
+    std::string s = LayoutIdent(v);
+    SetScrollBars(s == "ssVertical" ? TScrollStyle::ssVertical : s == "ssHorizontal" ? TScrollStyle::ssHorizontal
+                  : s == "ssBoth" ? TScrollStyle::ssBoth : TScrollStyle::ssNone);
+  } else if (name == "OnChange") OnChange = events.Get<TNotifyEvent>(LayoutIdent(v));
+  else if (name == "BorderStyle") return true;
+  else return TWinControl::SetLayoutProperty(name, v, events);
+  return true;
+}
+
+// ------------------------------------------------------- check and radio boxes
+
+TCheckBox::TCheckBox(TComponent* owner) : TWinControl(owner) {
+  width_ = 97;
+  height_ = 17;
+  auto* b = new QCheckBox;
+  SetWidget(b);
+  QObject::connect(b, &QCheckBox::clicked, [this] { Application().Guard([this] { Click(); }); });
+}
+
+bool TCheckBox::Checked() const { return As<QCheckBox>(this)->isChecked(); }
+
+void TCheckBox::SetChecked(bool v) {
+  if (v == Checked()) return;
+  As<QCheckBox>(this)->setChecked(v);
+  if (!Loading()) Click();  // changing Checked runs OnClick, as in the class library
+}
+
+void TCheckBox::SetCaption(const std::string& text) {
+  caption_ = text;
+  As<QCheckBox>(this)->setText(ToQt(text));
+}
+
+bool TCheckBox::SetLayoutProperty(const std::string& name, const TLayoutValue& v, const TEventTable& events) {
+  if (name == "Checked" || name == "State") SetChecked(name == "Checked" ? LayoutBool(v) : LayoutIdent(v) == "cbChecked");
+  else if (name == "Alignment" || name == "AllowGrayed") return true;
+  else return TWinControl::SetLayoutProperty(name, v, events);
+  return true;
+}
+
+TRadioButton::TRadioButton(TComponent* owner) : TWinControl(owner) {
+  width_ = 113;
+  height_ = 17;
+  auto* b = new QRadioButton;
+  SetWidget(b);
+  QObject::connect(b, &QRadioButton::clicked, [this] { Application().Guard([this] { Click(); }); });
+}
+
+bool TRadioButton::Checked() const { return As<QRadioButton>(this)->isChecked(); }
+
+void TRadioButton::SetChecked(bool v) {
+  // Radio buttons of one parent exclude each other.
+  As<QRadioButton>(this)->setChecked(v);
+}
+
+void TRadioButton::SetCaption(const std::string& text) {
+  caption_ = text;
+  As<QRadioButton>(this)->setText(ToQt(text));
+}
+
+bool TRadioButton::SetLayoutProperty(const std::string& name, const TLayoutValue& v, const TEventTable& events) {
+  if (name == "Checked") SetChecked(LayoutBool(v));
+  else if (name == "Alignment") return true;
+  else return TWinControl::SetLayoutProperty(name, v, events);
+  return true;
+}
+
+// ----------------------------------------------------------- combo and list
+
+TComboBox::TComboBox(TComponent* owner) : TWinControl(owner) {
+  width_ = 145;
+  height_ = 21;
+  color_ = clWindow;
+  auto* c = new QComboBox;
+  c->setEditable(true);
+  c->setInsertPolicy(QComboBox::NoInsert);
+  c->setCompleter(nullptr);
+  SetWidget(c);
+  items_.OnChange = [this] { ItemsToWidget(); };
+  QObject::connect(c, &QComboBox::currentTextChanged, [this] {
+    if (!syncing_ && OnChange) Application().Guard([this] { OnChange(this); });
+  });
+}
+
+TComboBox::~TComboBox() { items_.OnChange = nullptr; }
+
+void TComboBox::ItemsToWidget() {
+  auto* c = As<QComboBox>(this);
+  syncing_ = true;
+  QString text = c->currentText();
+  c->clear();
+  c->addItems(ToQtList(items_));
+  if (c->isEditable()) {
+    c->setCurrentIndex(-1);
+    c->setEditText(text);
+  }
+  syncing_ = false;
+}
+
+int TComboBox::ItemIndex() const {
+  auto* c = As<QComboBox>(this);
+  if (c->isEditable()) return c->findText(c->currentText(), Qt::MatchFixedString | Qt::MatchCaseSensitive);
+  return c->currentIndex();
+}
+
+void TComboBox::SetItemIndex(int i) {
+  auto* c = As<QComboBox>(this);
+  syncing_ = true;
+  c->setCurrentIndex(i);
+  if (i < 0 && c->isEditable()) c->setEditText(QString());
+  syncing_ = false;
+}
+
+std::string TComboBox::Caption() const { return FromQt(As<QComboBox>(this)->currentText()); }
+
+void TComboBox::SetCaption(const std::string& text) {
+  auto* c = As<QComboBox>(this);
+  if (c->isEditable()) {
+    c->setEditText(ToQt(text));
+  } else {
+    c->setCurrentIndex(items_.IndexOf(text));
+  }
+}
+
+void TComboBox::SetSorted(bool v) { items_.SetSorted(v); }
+
+void TComboBox::SetStyle(TComboBoxStyle s) {
+  style_ = s;
+  As<QComboBox>(this)->setEditable(s != TComboBoxStyle::csDropDownList);
+  if (auto* le = As<QComboBox>(this)->lineEdit()) le->setMaxLength(MaxLength > 0 ? MaxLength : 32767);
+}
+
+bool TComboBox::DroppedDown() const { return As<QComboBox>(this)->view()->isVisible(); }
+
+void TComboBox::SetDroppedDown(bool v) {
+  if (v) As<QComboBox>(this)->showPopup();
+  else As<QComboBox>(this)->hidePopup();
+}
+
+bool TComboBox::SetLayoutProperty(const std::string& name, const TLayoutValue& v, const TEventTable& events) {
+  if (name == "Items.Strings") items_.Assign(LayoutStrings(v));
+  else if (name == "Sorted") SetSorted(LayoutBool(v));
+  else if (name == "ItemIndex") SetItemIndex(LayoutInt(v));
+  else if (name == "MaxLength") { MaxLength = LayoutInt(v); SetStyle(style_); }
+  else if (name == "Style") {
+    std::string s = LayoutIdent(v);
+    SetStyle(s == "csDropDownList" ? TComboBoxStyle::csDropDownList : s == "csSimple" ? TComboBoxStyle::csSimple : TComboBoxStyle::csDropDown);
+  } else if (name == "OnChange") OnChange = events.Get<TNotifyEvent>(LayoutIdent(v));
+  else if (name == "ItemHeight" || name == "DropDownCount") return true;
+  else return TWinControl::SetLayoutProperty(name, v, events);
+  return true;
+}
+
+TListBox::TListBox(TComponent* owner) : TWinControl(owner) {
+  width_ = 121;
+  height_ = 97;
+  color_ = clWindow;
+  auto* l = new QListWidget;
+  SetWidget(l);
+  items_.OnChange = [this] { ItemsToWidget(); };
+  QObject::connect(l, &QListWidget::currentRowChanged, [this] {
+    if (!syncing_ && !Loading() && OnClick) Application().Guard([this] { Click(); });
+  });
+}
+
+TListBox::~TListBox() { items_.OnChange = nullptr; }
+
+void TListBox::ItemsToWidget() {
+  auto* l = As<QListWidget>(this);
+  syncing_ = true;
+  l->clear();
+  l->addItems(ToQtList(items_));
+  syncing_ = false;
+}
+
+int TListBox::ItemIndex() const { return As<QListWidget>(this)->currentRow(); }
+
+void TListBox::SetItemIndex(int i) {
+  syncing_ = true;
+  As<QListWidget>(this)->setCurrentRow(i);
+  syncing_ = false;
+}
+
+void TListBox::SetSorted(bool v) { items_.SetSorted(v); }
+
+bool TListBox::SetLayoutProperty(const std::string& name, const TLayoutValue& v, const TEventTable& events) {
+  if (name == "Items.Strings") items_.Assign(LayoutStrings(v));
+  else if (name == "Sorted") SetSorted(LayoutBool(v));
+  else if (name == "ItemHeight" || name == "IntegralHeight") return true;
+  else return TWinControl::SetLayoutProperty(name, v, events);
+  return true;
+}
+
+// -------------------------------------------------------- group box, panel
+
+TGroupBox::TGroupBox(TComponent* owner) : TWinControl(owner) {
+  width_ = 185;
+  height_ = 105;
+  TabStop = false;
+  SetWidget(new QGroupBox);
+}
+
+void TGroupBox::SetCaption(const std::string& text) {
+  caption_ = text;
+  As<QGroupBox>(this)->setTitle(ToQt(text));
+}
+
+TRect TGroupBox::ClientRect() const { return TRect{0, 0, width_, height_}; }
+
+TPanel::TPanel(TComponent* owner) : TWinControl(owner) {
+  width_ = 185;
+  height_ = 41;
+  TabStop = false;
+  auto* l = new QLabel;
+  l->setTextFormat(Qt::PlainText);
+  l->setAlignment(Qt::AlignCenter);
+  l->setFrameStyle(QFrame::Panel | QFrame::Raised);
+  l->setLineWidth(1);
+  SetWidget(l);
+}
+
+void TPanel::SetCaption(const std::string& text) {
+  caption_ = text;
+  As<QLabel>(this)->setText(ToQt(text));
+}
+
+void TPanel::SetBevelOuter(TBevelCut b) {
+  bevelOuter_ = b;
+  auto* l = As<QLabel>(this);
+  l->setFrameStyle(b == TBevelCut::bvNone ? QFrame::NoFrame
+                   : QFrame::Panel | (b == TBevelCut::bvLowered ? QFrame::Sunken : QFrame::Raised));
+}
+
+void TPanel::SetAlignment(TAlignment a) {
+  alignment_ = a;
+  As<QLabel>(this)->setAlignment(ToQtAlignment(a));
+}
+
+void TPanel::ApplyColor() {
+  if (Widget() != nullptr) SetBackground(Widget(), color_);
+}
+
+bool TPanel::SetLayoutProperty(const std::string& name, const TLayoutValue& v, const TEventTable& events) {
+  auto bevel = [](const std::string& n) {
+    return n == "bvNone" ? TBevelCut::bvNone : n == "bvLowered" ? TBevelCut::bvLowered : TBevelCut::bvRaised;
+  };
+  if (name == "BevelOuter") SetBevelOuter(bevel(LayoutIdent(v)));
+  else if (name == "Alignment") SetAlignment(AlignmentFromName(LayoutIdent(v)));
+  else if (name == "BevelInner" || name == "BevelWidth" || name == "BorderWidth" || name == "BorderStyle") return true;
+  else return TWinControl::SetLayoutProperty(name, v, events);
+  return true;
+}
+
+// ------------------------------------------------------------------ tab set
+
+TTabSet::TTabSet(TComponent* owner) : TWinControl(owner) {
+  width_ = 185;
+  height_ = 21;
+  auto* bar = new QTabBar;
+  bar->setShape(QTabBar::RoundedSouth);
+  bar->setExpanding(false);
+  bar->setDrawBase(false);
+  SetWidget(bar);
+  tabs_.OnChange = [this] { TabsToWidget(); };
+  QObject::connect(bar, &QTabBar::currentChanged, [this](int index) {
+    if (syncing_ || Loading()) return;
+    Application().Guard([this] { Click(); });
+    (void)index;
+  });
+}
+
+TTabSet::~TTabSet() { tabs_.OnChange = nullptr; }
+
+void TTabSet::TabsToWidget() {
+  auto* bar = As<QTabBar>(this);
+  syncing_ = true;
+  while (bar->count() > 0) bar->removeTab(0);
+  for (const auto& t : tabs_.Items()) bar->addTab(ToQt(t));
+  syncing_ = false;
+}
+
+int TTabSet::TabIndex() const { return As<QTabBar>(this)->currentIndex(); }
+
+void TTabSet::SetTabIndex(int i) {
+  if (i == TabIndex()) return;
+  bool allow = true;
+  if (OnChange) OnChange(this, i, allow);
+  if (!allow) return;
+  // Setting the index in code runs OnClick too, as the tab strip's users expect.
+  As<QTabBar>(this)->setCurrentIndex(i);
+}
+
+bool TTabSet::SetLayoutProperty(const std::string& name, const TLayoutValue& v, const TEventTable& events) {
+  if (name == "Tabs.Strings") tabs_.Assign(LayoutStrings(v));
+  else if (name == "TabIndex") {
+    syncing_ = true;
+    As<QTabBar>(this)->setCurrentIndex(LayoutInt(v));
+    syncing_ = false;
+  } else if (name == "OnChange") OnChange = events.Get<TTabChangeEvent>(LayoutIdent(v));
+  else if (name == "DitherBackground" || name == "StartMargin" || name == "EndMargin" || name == "SelectedColor" ||
+           name == "UnselectedColor" || name == "BackgroundColor")
+    return true;
+  else return TWinControl::SetLayoutProperty(name, v, events);
+  return true;
+}
+
+// ------------------------------------------------------------ page control
+
+namespace {
+// A page control's widget: tabs on top, the pages' area below.
+class PageWidget : public QWidget {
+ public:
+  PageWidget() : tabs(new QTabBar(this)), area(new QFrame(this)) {
+    area->setFrameStyle(QFrame::StyledPanel | QFrame::Raised);
+    tabs->setExpanding(false);
+  }
+  QTabBar* tabs;
+  QFrame* area;
+
+ protected:
+  void resizeEvent(QResizeEvent*) override {
+    int h = tabs->sizeHint().height();
+    tabs->setGeometry(0, 0, width(), h);
+    area->setGeometry(0, h, width(), std::max(0, height() - h));
+  }
+};
+}  // namespace
+
+TPageControl::TPageControl(TComponent* owner) : TWinControl(owner) {
+  width_ = 289;
+  height_ = 193;
+  auto* w = new PageWidget;
+  SetWidget(w);
+  QObject::connect(w->tabs, &QTabBar::currentChanged, [this](int i) {
+    if (i < 0 || i >= PageCount()) return;
+    for (int k = 0; k < PageCount(); ++k) Pages(k)->SetVisible(k == i);
+    if (!Loading() && OnChange) Application().Guard([this] { OnChange(this); });
+  });
+}
+
+TRect TPageControl::ClientRect() const {
+  int h = static_cast<PageWidget*>(Widget())->tabs->sizeHint().height();
+  return TRect{4, h + 4, std::max(4, width_ - 4), std::max(h + 4, height_ - 4)};
+}
+
+void TPageControl::InsertPage(TTabSheet* page) {
+  pages_.push_back(page);
+  static_cast<PageWidget*>(Widget())->tabs->addTab(ToQt(page->Caption()));
+  page->SetVisible(PageCount() == 1 || page == ActivePage());
+  TRect r = ClientRect();
+  page->SetBounds(r.Left, r.Top, r.Width(), r.Height());
+  page->SetAlign(TAlign::alNone);
+}
+
+void TPageControl::RemovePage(TTabSheet* page) {
+  auto it = std::find(pages_.begin(), pages_.end(), page);
+  if (it == pages_.end()) return;
+  int index = static_cast<int>(it - pages_.begin());
+  pages_.erase(it);
+  if (Widget() != nullptr) static_cast<PageWidget*>(Widget())->tabs->removeTab(index);
+}
+
+TTabSheet* TPageControl::ActivePage() const {
+  int i = ActivePageIndex();
+  return i >= 0 && i < PageCount() ? pages_[static_cast<size_t>(i)] : nullptr;
+}
+
+void TPageControl::SetActivePage(TTabSheet* page) {
+  auto it = std::find(pages_.begin(), pages_.end(), page);
+  if (it != pages_.end()) SetActivePageIndex(static_cast<int>(it - pages_.begin()));
+}
+
+int TPageControl::ActivePageIndex() const { return static_cast<PageWidget*>(Widget())->tabs->currentIndex(); }
+
+void TPageControl::SetActivePageIndex(int i) {
+  if (i < 0 || i >= PageCount()) return;
+  auto* tabs = static_cast<PageWidget*>(Widget())->tabs;
+  if (tabs->currentIndex() == i) {
+    for (int k = 0; k < PageCount(); ++k) Pages(k)->SetVisible(k == i);
+  } else {
+    tabs->setCurrentIndex(i);
+  }
+}
+
+bool TPageControl::SetLayoutProperty(const std::string& name, const TLayoutValue& v, const TEventTable& events) {
+  if (name == "ActivePage") activePageName_ = LayoutIdent(v);
+  else if (name == "OnChange") OnChange = events.Get<TNotifyEvent>(LayoutIdent(v));
+  else if (name == "TabIndex" || name == "MultiLine" || name == "TabHeight" || name == "TabWidth") return true;
+  else return TWinControl::SetLayoutProperty(name, v, events);
+  return true;
+}
+
+void TPageControl::Loaded() {
+  TWinControl::Loaded();
+  if (!activePageName_.empty() && Owner() != nullptr) SetActivePage(Owner()->Find<TTabSheet>(activePageName_));
+  else SetActivePageIndex(0);
+  TRect r = ClientRect();
+  for (TTabSheet* p : pages_) p->SetBounds(r.Left, r.Top, r.Width(), r.Height());
+}
+
+TTabSheet::TTabSheet(TComponent* owner) : TWinControl(owner) {
+  TabStop = false;
+  SetWidget(new QWidget);
+}
+
+void TTabSheet::SetPageControl(TPageControl* pc) {
+  if (pc == pageControl_) return;
+  if (pageControl_ != nullptr) pageControl_->RemovePage(this);
+  pageControl_ = pc;
+  if (pc != nullptr) {
+    if (Parent() != pc) SetParent(pc);
+    pc->InsertPage(this);
+  }
+}
+
+void TTabSheet::SetParent(TWinControl* parent) {
+  TWinControl::SetParent(parent);
+  if (auto* pc = dynamic_cast<TPageControl*>(parent); pc != nullptr && pc != pageControl_) SetPageControl(pc);
+}
+
+int TTabSheet::PageIndex() const {
+  if (pageControl_ == nullptr) return -1;
+  for (int i = 0; i < pageControl_->PageCount(); ++i) {
+    if (pageControl_->Pages(i) == this) return i;
+  }
+  return -1;
+}
+
+void TTabSheet::SetCaption(const std::string& text) {
+  caption_ = text;
+  int i = PageIndex();
+  if (i >= 0) static_cast<PageWidget*>(pageControl_->Widget())->tabs->setTabText(i, ToQt(text));
+}
+
+bool TTabSheet::SetLayoutProperty(const std::string& name, const TLayoutValue& v, const TEventTable& events) {
+  if (name == "PageControl") {
+    auto* pc = Owner() != nullptr ? Owner()->Find<TPageControl>(LayoutIdent(v)) : nullptr;
+    if (pc == nullptr) throw EFormLayoutError("no page control named " + LayoutIdent(v));
+    SetPageControl(pc);
+    return true;
+  }
+  if (name == "ImageIndex") return true;
+  return TWinControl::SetLayoutProperty(name, v, events);
+}
+
+// -------------------------------------------------------------------- timer
+
+TTimer::TTimer(TComponent* owner) : TComponent(owner) {
+  window_ = AllocateHWnd([this](UINT msg, WPARAM, LPARAM) -> LRESULT {
+    if (msg == WM_TIMER && OnTimer) OnTimer(this);
+    return 0;
+  });
+}
+
+TTimer::~TTimer() { DeallocateHWnd(window_); }
+
+void TTimer::SetEnabled(bool v) {
+  enabled_ = v;
+  Update();
+}
+
+void TTimer::SetInterval(unsigned ms) {
+  interval_ = ms;
+  Update();
+}
+
+void TTimer::Loaded() {
+  TComponent::Loaded();
+  Update();
+}
+
+void TTimer::Update() {
+  KillTimer(window_, 1);
+  if (enabled_ && interval_ > 0 && !Loading()) SetTimer(window_, 1, interval_);
+}
+
+bool TTimer::SetLayoutProperty(const std::string& name, const TLayoutValue& v, const TEventTable& events) {
+  if (name == "Enabled") enabled_ = LayoutBool(v);
+  else if (name == "Interval") interval_ = static_cast<unsigned>(LayoutInt(v));
+  else if (name == "OnTimer") OnTimer = events.Get<TNotifyEvent>(LayoutIdent(v));
+  else return TComponent::SetLayoutProperty(name, v, events);
+  return true;
+}
+
+// ---------------------------------------------------------------- registry
+
+void RegisterStandardClasses() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  RegisterComponentClass("TButton", [](TComponent* o) { return new TButton(o); });
+  RegisterComponentClass("TBitBtn", [](TComponent* o) { return new TBitBtn(o); });
+  RegisterComponentClass("TSpeedButton", [](TComponent* o) { return new TSpeedButton(o); });
+  RegisterComponentClass("TLabel", [](TComponent* o) { return new TLabel(o); });
+  RegisterComponentClass("TEdit", [](TComponent* o) { return new TEdit(o); });
+  RegisterComponentClass("TMemo", [](TComponent* o) { return new TMemo(o); });
+  RegisterComponentClass("TCheckBox", [](TComponent* o) { return new TCheckBox(o); });
+  RegisterComponentClass("TRadioButton", [](TComponent* o) { return new TRadioButton(o); });
+  RegisterComponentClass("TComboBox", [](TComponent* o) { return new TComboBox(o); });
+  RegisterComponentClass("TListBox", [](TComponent* o) { return new TListBox(o); });
+  RegisterComponentClass("TGroupBox", [](TComponent* o) { return new TGroupBox(o); });
+  RegisterComponentClass("TPanel", [](TComponent* o) { return new TPanel(o); });
+  RegisterComponentClass("TTabSet", [](TComponent* o) { return new TTabSet(o); });
+  RegisterComponentClass("TPageControl", [](TComponent* o) { return new TPageControl(o); });
+  RegisterComponentClass("TTabSheet", [](TComponent* o) { return new TTabSheet(o); });
+  RegisterComponentClass("TTimer", [](TComponent* o) { return new TTimer(o); });
+  RegisterComponentClass("TMainMenu", [](TComponent* o) { return new TMainMenu(o); });
+  RegisterComponentClass("TPopupMenu", [](TComponent* o) { return new TPopupMenu(o); });
+  RegisterComponentClass("TMenuItem", [](TComponent* o) { return new TMenuItem(o); });
+}
+
+}  // namespace platform

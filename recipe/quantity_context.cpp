@@ -1,0 +1,31 @@
+// The program's quantity context, operation scopes and stored-real rounding.
+#include "recipe/quantity_context.h"
+
+#include "platform/base/real48.h"
+
+namespace recipe {
+
+QuantityContext& ProgramQuantityContext() {
+  static QuantityContext context;
+  return context;
+}
+
+QuantityOperation::QuantityOperation(QuantityContext& ctx) : ctx_(ctx) {
+  ++ctx_.operationDepth;
+}
+
+QuantityOperation::~QuantityOperation() {
+  if (--ctx_.operationDepth > 0 || !ctx_.qtyLimitPending) return;
+  ctx_.qtyLimitPending = false;
+  if (ctx_.ShowNotice) ctx_.ShowNotice(kQtyLimitNotice);
+}
+
+void NoteQtyLimitExceeded(QuantityContext& ctx) { ctx.qtyLimitPending = true; }
+
+double StoredReal(double value) {
+  platform::Real48Bytes bytes;
+  if (!platform::DoubleToReal48(value, bytes)) return value;
+  return platform::Real48ToDouble(bytes);
+}
+
+}  // namespace recipe

@@ -1,0 +1,127 @@
+#include "spell/buffer.h"
+
+#include <set>
+#include <stdexcept>
+
+#include "platform/base/codepage.h"
+#include "spell/oemtext.h"
+
+namespace spell {
+namespace {
+
+constexpr int32_t kDefaultTextSize = 28671;
+constexpr int32_t kBufferSlack = 4096;
+constexpr size_t kShownWordLength = 60;
+
+}  // namespace
+
+int32_t TAbsBuffer::GetTextSize() { return kDefaultTextSize; }
+
+void TAbsBuffer::ReplaceWord(std::string_view) {
+  throw std::logic_error("This buffer cannot replace words.");
+}
+
+void TAbsBuffer::Initialize() {
+  BufferSize = GetTextSize() + kBufferSlack;
+  Buffer.assign(static_cast<size_t>(BufferSize), '\0');
+  Reset();
+  LoadText();
+}
+
+void TAbsBuffer::Reset() {
+  Position = 1;
+  TextLength = 0;
+  LongWordWarned_ = false;
+}
+
+unsigned char TAbsBuffer::CharAt(int32_t position) const {
+  if (position < 1 || position >= TextLength || static_cast<size_t>(position) > Buffer.size())
+    return 0;
+  return static_cast<unsigned char>(Buffer[static_cast<size_t>(position) - 1]);
+}
+
+void TAbsBuffer::WarnLongWord(std::string_view word) {
+  if (LongWordWarned_) return;
+  LongWordWarned_ = true;
+  if (!OnWarning) return;
+  std::string shown = platform::Cp437ToCp1252(word.substr(0, kShownWordLength));
+  if (word.size() > kShownWordLength) shown += "...";
+  OnWarning("Skipping invalid word (50 or more characters): \r" + shown);
+}
+
+void TAbsBuffer::CountWords(int32_t& Words, int32_t& Unique) {
+  Reset();
+  Words = 0;
+  std::set<std::string> distinct;
+  LoadText();
+  for (std::string word = GetNextWord(); !word.empty(); word = GetNextWord()) {
+    ++Words;
+    distinct.insert(UpperAZ(word));
+    if (OnCountProgress && !OnCountProgress(Words, static_cast<int32_t>(distinct.size()))) {
+      Words = 0;
+      distinct.clear();
+      break;
+    }
+  }
+  Unique = static_cast<int32_t>(distinct.size());
+}
+
+TPCharBuffer::TPCharBuffer(const std::string& Text) : TAbsBuffer(nullptr), Text_(Text) {
+  Initialize();
+}
+
+TPCharBuffer::TPCharBuffer(const void* control, const std::string& Text)
+    : TAbsBuffer(control), Text_(Text) {}
+
+std::string_view TPCharBuffer::SourceText() const {
+  std::string_view text(Text_);
+  return text.substr(0, text.find('\0'));
+}
+
+// Sized to the text itself, so a long string never overruns the buffer.
+int32_t TPCharBuffer::GetTextSize() { return static_cast<int32_t>(SourceText().size()) + 1; }
+
+void TPCharBuffer::LoadText() {
+  const std::string_view text = SourceText();
+  if (Buffer.size() < text.size() + 1) {
+    BufferSize = static_cast<int32_t>(text.size()) + 1 + kBufferSlack;
+    Buffer.assign(static_cast<size_t>(BufferSize), '\0');
+  }
+  Buffer.replace(0, text.size(), text);
+  Buffer[text.size()] = '\0';
+  TextLength = static_cast<int32_t>(text.size()) + 1;
+}
+
+std::string TPCharBuffer::GetNextWord() {
+  for (;;) {
+    WordStart = WordEnd = Position;
+    IsNumber = true;
+    bool inTag = false;
+    while ((inTag || !IsWordChar(CharAt(Position))) && Position < TextLength) {
+      const unsigned char c = CharAt(Position);
+      if (SupportHTML) {
+        if (c == '<') inTag = true;
+        else if (inTag && c == '>') inTag = false;
+      }
+      ++Position;
+    }
+    if (Position >= TextLength) return {};
+    WordStart = Position;
+    while (IsWordChar(CharAt(Position)) && Position < TextLength) {
+      const unsigned char c = CharAt(Position);
+      if (c < '0' || c > '9') IsNumber = false;
+      ++Position;
+    }
+    WordEnd = Position;
+    std::string word = Buffer.substr(static_cast<size_t>(WordStart) - 1,
+                                     static_cast<size_t>(WordEnd - WordStart));
+    if (word.size() < kMaxWordLength) return word;
+    WarnLongWord(word);
+  }
+}
+
+void TPCharBuffer::MoveToWordStart() {
+  while (Position > 1 && IsWordChar(CharAt(Position - 1))) --Position;
+}
+
+}  // namespace spell

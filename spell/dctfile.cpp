@@ -1,0 +1,111 @@
+#include "spell/dctfile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <cerrno>
+
+#include "spell/errors.h"
+#include "spell/oemtext.h"
+
+namespace spell {
+namespace {
+
+// A sibling list holds distinct characters, so a longer run is damage.
+constexpr uint32_t kMaxSiblings = 256;
+
+bool SignatureMatches(const std::array<unsigned char, dct::kHeaderSize>& header) {
+  const unsigned char* sig = header.data() + dct::kSignatureOffset;
+  if (std::memcmp(sig, dct::kDctSignature.data(), dct::kDctSignature.size()) != 0) return false;
+  return std::all_of(sig + dct::kDctSignature.size(), sig + dct::kSignatureSize,
+                     [](unsigned char c) { return c == 0; });
+}
+
+}  // namespace
+
+// Reads exactly `count` bytes at `offset`; false on a short read or an error.
+static bool ReadAt(int fd, void* data, size_t count, uint64_t offset) {
+  auto* p = static_cast<unsigned char*>(data);
+  while (count > 0) {
+    const ssize_t n = ::pread(fd, p, count, static_cast<off_t>(offset));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    p += n;
+    count -= static_cast<size_t>(n);
+    offset += static_cast<uint64_t>(n);
+  }
+  return true;
+}
+
+TDCTFile::TDCTFile(const std::string& FileName) : FileName_(FileName) {
+  File_ = ::open(FileName.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat st {};
+  if (File_ < 0 || ::fstat(File_, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (File_ >= 0) ::close(File_);
+    throw EFOpenError("Dictionary not found : " + FileName);
+  }
+  FileSize_ = static_cast<uint64_t>(st.st_size);
+  const uint64_t nodes = FileSize_ < dct::kHeaderSize ? 0 : (FileSize_ - dct::kHeaderSize) / 4;
+  if (nodes == 0 || nodes > dct::kMaxNodes || !ReadAt(File_, Header_.data(), dct::kHeaderSize, 0) ||
+      !SignatureMatches(Header_)) {
+    ::close(File_);
+    throw TEDictionaryCorrupt();
+  }
+  NodeCount_ = static_cast<uint32_t>(nodes);
+  try {
+    LoadBlock(0);
+  } catch (...) {
+    ::close(File_);
+    throw;
+  }
+}
+
+TDCTFile::~TDCTFile() { ::close(File_); }
+
+void TDCTFile::LoadBlock(uint32_t block) {
+  const uint64_t offset = dct::kHeaderSize + uint64_t{dct::kBlockSize} * block;
+  const uint64_t wanted = std::min<uint64_t>(dct::kBlockSize, FileSize_ - offset);
+  Block_.fill(0);
+  BlockNumber_ = -1;
+  if (!ReadAt(File_, Block_.data(), static_cast<size_t>(wanted), offset))
+    throw EInOutError("Read error in dictionary " + FileName_, 100);
+  BlockNumber_ = block;
+}
+
+uint32_t TDCTFile::GetNode(uint32_t n) {
+  if (n == 0 || n > NodeCount_) throw TEDictionaryCorrupt();
+  const uint32_t block = (n - 1) / dct::kNodesPerBlock;
+  if (block != BlockNumber_) LoadBlock(block);
+  const unsigned char* p = Block_.data() + 4 * ((n - 1) % dct::kNodesPerBlock);
+  return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
+}
+
+uint32_t TDCTFile::FindSiblingIndex(uint32_t start, unsigned char ch) {
+  for (uint32_t k = 0; k < kMaxSiblings; ++k) {
+    const uint32_t node = GetNode(start + k);
+    if (dct::NodeChar(node) == ch || dct::NodeIsLast(node)) return start + k;
+  }
+  throw TEDictionaryCorrupt();
+}
+
+uint32_t TDCTFile::FindSibling(uint32_t start, unsigned char ch) {
+  return GetNode(FindSiblingIndex(start, ch));
+}
+
+bool TDCTFile::Contains(std::string_view word) {
+  word = word.substr(0, kMaxWordLength);
+  uint32_t node = 1;
+  while (node != 0 && !word.empty()) {
+    const uint32_t entry = FindSibling(node, static_cast<unsigned char>(word[0]));
+    if (dct::NodeChar(entry) != static_cast<unsigned char>(word[0])) return false;
+    word.remove_prefix(1);
+    if (word.empty()) return dct::NodeEndsWord(entry);
+    node = dct::NodeChild(entry);
+  }
+  return false;
+}
+
+}  // namespace spell

@@ -1,0 +1,53 @@
+// One open main dictionary file (layout in spell/dctformat.h). Only one 512-byte block
+// of the node table is in memory at a time. The file is outside input: every node index
+// is checked against the file's size and sibling scans are bounded, so a damaged file
+// raises TEDictionaryCorrupt instead of reading past its end or looping.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "spell/dctformat.h"
+#include "spell/linkedlist.h"
+
+namespace spell {
+
+class TDCTFile : public TLinkedListNode {
+ public:
+  // Raises EFOpenError "Dictionary not found : <name>" when the file is missing or
+  // unreadable, TEDictionaryCorrupt when its header is wrong.
+  explicit TDCTFile(const std::string& FileName);
+  ~TDCTFile() override;
+  TDCTFile(const TDCTFile&) = delete;
+  TDCTFile& operator=(const TDCTFile&) = delete;
+
+  // The node word of node n (1..NodeCount()); any other n means a damaged file.
+  uint32_t GetNode(uint32_t n);
+  // From node `start` on, the first sibling whose character is `ch`, else the last
+  // sibling of the list (the caller compares the character).
+  uint32_t FindSibling(uint32_t start, unsigned char ch);
+  // Index of that node, for callers that walk on from it.
+  uint32_t FindSiblingIndex(uint32_t start, unsigned char ch);
+  // True when `word` (lower case, code page 437) is a complete word of the file.
+  bool Contains(std::string_view word);
+
+  const std::string& FileName() const { return FileName_; }
+  uint64_t FileSize() const { return FileSize_; }
+  uint32_t NodeCount() const { return NodeCount_; }
+  const std::array<unsigned char, dct::kHeaderSize>& Header() const { return Header_; }
+
+ private:
+  void LoadBlock(uint32_t block);
+
+  int File_ = -1;  // read-only descriptor
+  std::string FileName_;
+  uint64_t FileSize_ = 0;
+  uint32_t NodeCount_ = 0;
+  std::array<unsigned char, dct::kHeaderSize> Header_{};
+  std::array<unsigned char, dct::kBlockSize> Block_{};
+  int64_t BlockNumber_ = -1;
+};
+
+}  // namespace spell

@@ -1,0 +1,217 @@
+#include "spell/dictionary.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "platform/base/codepage.h"
+#include "spell/errors.h"
+#include "spell/oemtext.h"
+
+namespace spell {
+namespace {
+
+bool g_dictionaryExists = false;
+
+// File names may use either separator.
+std::string NativePath(std::string name) {
+  std::replace(name.begin(), name.end(), '\\', '/');
+  return name;
+}
+
+std::string BaseName(const std::string& name) {
+  const std::string native = NativePath(name);
+  const auto slash = native.find_last_of('/');
+  return slash == std::string::npos ? native : native.substr(slash + 1);
+}
+
+bool HasFolder(const std::string& name) {
+  return NativePath(name).find('/') != std::string::npos;
+}
+
+bool FileExists(const std::string& name) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(NativePath(name), ec);
+}
+
+// Lines of a 1252 text file, converted to code page 437 and folded to lower case.
+void LoadWordFile(const std::string& name, std::set<std::string>& words) {
+  std::ifstream in(NativePath(name), std::ios::binary);
+  if (!in) throw EFOpenError("Cannot open " + name);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) throw EInOutError("Read error in " + name, 100);
+  const auto eof = text.find('\x1A');
+  if (eof != std::string::npos) text.resize(eof);
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string_view line(text.data() + start, end - start);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (!line.empty()) words.insert(LowerAZ(platform::Cp1252ToCp437(line)));
+    start = end + 1;
+  }
+}
+
+bool WriteAll(int fd, const std::string& data) {
+  size_t done = 0;
+  while (done < data.size()) {
+    const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// Writes the words through a temporary file beside the target and a rename, so a
+// failure never leaves a half-written dictionary.
+bool WriteWordFile(const std::string& name, const std::set<std::string>& words) {
+  std::string text;
+  for (const std::string& w : words) text += platform::Cp437ToCp1252(w) + "\r\n";
+  const std::string target = NativePath(name);
+  std::string temp = target + ".XXXXXX";
+  const int fd = ::mkstemp(temp.data());
+  if (fd < 0) return false;
+  bool ok = WriteAll(fd, text);
+  ok = (::fchmod(fd, 0644) == 0) && ok;
+  ok = (::close(fd) == 0) && ok;
+  if (ok) ok = ::rename(temp.c_str(), target.c_str()) == 0;
+  if (!ok) ::unlink(temp.c_str());
+  return ok;
+}
+
+}  // namespace
+
+int64_t FileStamp(const std::string& FileName) {
+  std::error_code ec;
+  const auto time = std::filesystem::last_write_time(NativePath(FileName), ec);
+  if (ec) return 0;
+  const int64_t stamp = time.time_since_epoch().count();
+  return stamp == 0 ? 1 : stamp;
+}
+
+TDictionary::TDictionary() {
+  if (g_dictionaryExists) throw TEDictionaryInUse("Multiple Dictionaries not supported.");
+  g_dictionaryExists = true;
+}
+
+TDictionary::~TDictionary() {
+  try {
+    CloseAll();
+  } catch (...) {
+    // A user dictionary that cannot be written was reported by the save before.
+  }
+  g_dictionaryExists = false;
+}
+
+TDCTFile* TDictionary::FirstFile() const {
+  return static_cast<TDCTFile*>(DictionaryFiles.First());
+}
+
+std::string TDictionary::FirstFileFolder() const {
+  const TDCTFile* first = FirstFile();
+  if (!first) return {};
+  const std::string native = NativePath(first->FileName());
+  const auto slash = native.find_last_of('/');
+  return slash == std::string::npos ? std::string() : native.substr(0, slash + 1);
+}
+
+bool TDictionary::IsDictionaryOpen(const std::string& FileName) const {
+  const std::string wanted = platform::AnsiUpperCase(BaseName(FileName));
+  for (auto* n = DictionaryFiles.First(); n; n = n->Next) {
+    const auto* file = static_cast<const TDCTFile*>(n);
+    if (platform::AnsiUpperCase(BaseName(file->FileName())) == wanted) return true;
+  }
+  return false;
+}
+
+bool TDictionary::OpenDictionaryFile(const std::string& FileName) {
+  if (!IsDictionaryOpen(FileName)) DictionaryFiles.Append(new TDCTFile(NativePath(FileName)));
+  IsOpen = true;
+  return true;
+}
+
+bool TDictionary::OpenUserDictionary(const std::string& FileName) {
+  std::string name = NativePath(FileName);
+  if (!HasFolder(name)) {
+    if (!FirstFile()) return false;  // a bare name needs a main dictionary's folder
+    name = FirstFileFolder() + name;
+  }
+  UserDictionaryFile = name;
+  if (!FileExists(name)) {
+    UserDictionaryStamp = 0;
+    return false;
+  }
+  UserDictionaryStamp = FileStamp(name);
+  LoadWordFile(name, UserWords);
+  return true;
+}
+
+bool TDictionary::SetExclusionList(const std::string& FileName) {
+  ExclusionWords.reset();
+  std::string name = NativePath(FileName);
+  if (!FileExists(name) && FirstFile()) name = FirstFileFolder() + BaseName(name);
+  if (name.empty() || !FileExists(name)) return false;
+  auto words = std::make_unique<std::set<std::string>>();
+  LoadWordFile(name, *words);
+  ExclusionWords = std::move(words);
+  return true;
+}
+
+bool TDictionary::IsWord(std::string_view word) {
+  std::string w = LowerAZ(word.substr(0, kMaxWordLength));
+  if (w.size() >= 2 && w.compare(w.size() - 2, 2, "'s") == 0) w.resize(w.size() - 2);
+  if (ExclusionWords && ExclusionWords->count(w)) return false;
+  if (UserWords.count(w)) return true;
+  for (auto* n = DictionaryFiles.First(); n; n = n->Next)
+    if (static_cast<TDCTFile*>(n)->Contains(w)) return true;
+  return false;
+}
+
+bool TDictionary::AddWord(std::string_view word) {
+  if (IsWord(word)) return false;
+  UserWords.insert(LowerAZ(word.substr(0, kMaxWordLength)));
+  UserDictionaryChanged = true;
+  return true;
+}
+
+bool TDictionary::SaveUserDictionary() {
+  if (UserDictionaryFile.empty()) return false;
+  const int64_t stamp = FileStamp(UserDictionaryFile);
+  if (stamp != UserDictionaryStamp && stamp != 0) {
+    try {
+      LoadWordFile(UserDictionaryFile, UserWords);
+    } catch (const std::exception&) {
+      // The other program's words cannot be read; ours are still written.
+    }
+  }
+  if (!WriteWordFile(UserDictionaryFile, UserWords)) {
+    if (SaveFailureReported_ == UserDictionaryFile) return false;
+    SaveFailureReported_ = UserDictionaryFile;
+    throw TEUserDictionarySave("Unable to save user dictionary : " + UserDictionaryFile);
+  }
+  UserDictionaryStamp = FileStamp(UserDictionaryFile);
+  UserDictionaryChanged = false;
+  return true;
+}
+
+void TDictionary::CloseAll() {
+  // The files close even when the save raises.
+  struct Closer {
+    TDictionary& d;
+    ~Closer() {
+      d.DictionaryFiles.Clear();
+      d.IsOpen = false;
+    }
+  } closer{*this};
+  if (UserDictionaryChanged) SaveUserDictionary();
+}
+
+}  // namespace spell

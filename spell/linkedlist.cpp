@@ -1,0 +1,77 @@
+#include "spell/linkedlist.h"
+
+namespace spell {
+
+void TLinkedList::Append(TLinkedListNode* node) {
+  if (!node) return;
+  node->Next = nullptr;
+  if (Tail) Tail->Next = node;
+  else Head = node;
+  Tail = node;
+  ++Count;
+}
+
+void TLinkedList::Prepend(TLinkedListNode* node) {
+  if (!node) return;
+  node->Next = Head;
+  Head = node;
+  if (!Tail) Tail = node;
+  ++Count;
+}
+
+TLinkedListNode* TLinkedList::Predecessor(TLinkedListNode* node, bool& found) const {
+  TLinkedListNode* prev = nullptr;
+  for (TLinkedListNode* p = Head; p; prev = p, p = p->Next) {
+    if (p == node) {
+      found = true;
+      return prev;
+    }
+  }
+  found = false;
+  return nullptr;
+}
+
+void TLinkedList::InsertBefore(TLinkedListNode* existing, TLinkedListNode* node) {
+  if (!node) return;
+  bool found = false;
+  TLinkedListNode* prev = existing ? Predecessor(existing, found) : nullptr;
+  if (!found || !prev) {
+    Prepend(node);
+    return;
+  }
+  node->Next = existing;
+  prev->Next = node;
+  ++Count;
+}
+
+void TLinkedList::Remove(TLinkedListNode* node) {
+  if (!node) return;
+  bool found = false;
+  TLinkedListNode* prev = Predecessor(node, found);
+  if (!found) return;
+  if (prev) prev->Next = node->Next;
+  else Head = node->Next;
+  if (Tail == node) Tail = prev;
+  node->Next = nullptr;
+  --Count;
+}
+
+void TLinkedList::Delete(TLinkedListNode* node) {
+  bool found = false;
+  Predecessor(node, found);
+  if (!node || !found) return;
+  Remove(node);
+  delete node;
+}
+
+void TLinkedList::Clear() {
+  while (Head) {
+    TLinkedListNode* node = Head;
+    Head = node->Next;
+    delete node;
+  }
+  Tail = nullptr;
+  Count = 0;
+}
+
+}  // namespace spell

@@ -1,0 +1,715 @@
+// Fileblocks: creating, opening (with the validation of every header read), closing and
+// deleting them; slot allocation over the free chains; fixed-length record operations,
+// the record scan and approximate positions. The file layouts are in isam.h.
+//
+// Durability: the first change of a session writes state 1 into the data header and
+// flushes it before anything else reaches the files; the close writes every page, key
+// header and record, flushes, and only then writes state 0. A session that ends any
+// other way leaves state 1, and the next open refuses the files with 10010.
+//
+// Journal mode is not kept apart: a journal file found at open is removed, and a
+// fileblock opened in journal mode works as in normal mode.
+#include <algorithm>
+#include <memory>
+
+#include "storage/engine/internal.h"
+
+namespace storage {
+
+using namespace engine_detail;
+
+namespace engine_detail {
+
+const IsamFileRec& PartFile(const IsamFileBlock* fb, int keyNr) {
+  return keyNr == 0 ? fb->DataFile : fb->IndexFile;
+}
+
+uint64_t SlotPosition(const IsamFileBlock* fb, int keyNr, int32_t slot) {
+  if (keyNr == 0) return uint64_t(uint32_t(slot)) * uint64_t(uint32_t(fb->Keys[0].SlotSize));
+  return uint64_t(uint32_t(slot)) * uint64_t(uint32_t(fb->IndexBlockSize)) +
+         uint64_t(uint32_t(fb->Keys[keyNr].PageOffset));
+}
+
+namespace {
+
+void EncodeDataHeader(const IsamFileBlock* fb, uint8_t state, uint8_t* out) {
+  const IsamKeyDesc& d = fb->Keys[0];
+  std::memset(out, 0, kDataHeaderSize);
+  PutI32(out + 0, d.FirstFree);
+  PutI32(out + 4, d.FreeSlots);
+  PutI32(out + 8, d.HighestSlot);
+  PutI32(out + 12, d.SlotSize);
+  out[16] = fb->NumberOfKeys;
+  out[20] = state;
+}
+
+bool WriteDataHeader(IsamFileBlock* fb, uint8_t state) {
+  uint8_t header[kDataHeaderSize];
+  EncodeDataHeader(fb, state, header);
+  return WriteAt(fb->DataFile, 0, header, kDataHeaderSize);
+}
+
+// The free-chain fields of a header agree with its highest slot.
+bool FreeChainFieldsSound(int32_t firstFree, int32_t freeSlots, int32_t highest) {
+  if (highest < 0 || freeSlots < 0 || freeSlots > highest) return false;
+  if (freeSlots == 0) return firstFree == -1;
+  return firstFree >= 1 && firstFree <= highest;
+}
+
+}  // namespace
+
+void EncodeKeyHeader(const IsamKeyDesc& d, uint8_t* out) {
+  std::memset(out, 0, kKeyHeaderSize);
+  PutI32(out + 0, d.FirstFree);
+  PutI32(out + 4, d.FreeSlots);
+  PutI32(out + 8, d.HighestSlot);
+  PutI32(out + 12, d.SlotSize);
+  PutI32(out + 16, d.RootPage);
+  out[20] = d.AllowDups;
+  PutI32(out + 22, d.KeysStored);
+  PutU16(out + 26, d.ItemsPerPage);
+}
+
+bool WriteKeyHeader(IsamFileBlock* fb, int keyNr) {
+  uint8_t header[kKeyHeaderSize];
+  IsamKeyDesc& d = fb->Keys[keyNr];
+  EncodeKeyHeader(d, header);
+  if (!WriteAt(fb->IndexFile, uint32_t(d.PageOffset), header, kKeyHeaderSize)) return false;
+  d.HeaderDirty = 0;
+  d.HeaderWritten = 1;
+  return true;
+}
+
+bool MarkModified(IsamFileBlock* fb) {
+  if (fb->Modified) return true;
+  const uint8_t inUse = 1;
+  if (!WriteAt(fb->DataFile, 20, &inUse, 1) || !OsFlush(fb->DataFile)) return false;
+  fb->Modified = 1;
+  return true;
+}
+
+void MarkDefective(IsamFileBlock* fb, int32_t error) {
+  fb->Defective = 1;
+  Fail(error);
+}
+
+bool AllocateSlot(IsamFileBlock* fb, int keyNr, int32_t& slot) {
+  IsamKeyDesc& d = fb->Keys[keyNr];
+  d.HeaderDirty = 1;
+  if (d.FirstFree == -1) {
+    if (d.HighestSlot == INT32_MAX) {
+      Fail(10140);
+      return false;
+    }
+    d.HighestSlot += 1;
+    d.SlotFromFreeChain = 0;
+    if (keyNr > 0 && d.HighestSlot > fb->IndexBlocks) {
+      const uint64_t at = uint64_t(uint32_t(fb->IndexBlocks) + 1u) * uint32_t(fb->IndexBlockSize);
+      if (!ExtendWithZeros(fb->IndexFile, at, uint32_t(fb->IndexBlockSize))) {
+        d.HighestSlot -= 1;
+        return false;
+      }
+      fb->IndexBlocks += 1;
+    }
+    slot = d.HighestSlot;
+    return true;
+  }
+  if (d.FreeSlots <= 0 || d.FirstFree < 1 || d.FirstFree > d.HighestSlot) {
+    MarkDefective(fb, 10170);
+    return false;
+  }
+  uint8_t link[4];
+  if (!ReadAt(PartFile(fb, keyNr), SlotPosition(fb, keyNr, d.FirstFree), link, 4)) return false;
+  const int32_t next = GetI32(link);
+  if (next == 0 || next < -1 || next > d.HighestSlot) {
+    MarkDefective(fb, 10170);
+    return false;
+  }
+  slot = d.FirstFree;
+  d.FirstFree = next;
+  d.FreeSlots -= 1;
+  d.SlotFromFreeChain = 1;
+  return true;
+}
+
+bool ReleaseSlot(IsamFileBlock* fb, int keyNr, int32_t slot) {
+  IsamKeyDesc& d = fb->Keys[keyNr];
+  std::vector<uint8_t> image(uint32_t(d.SlotSize), 0);
+  PutI32(image.data(), d.FirstFree);
+  if (!WriteAt(PartFile(fb, keyNr), SlotPosition(fb, keyNr, slot), image.data(),
+               uint32_t(image.size())))
+    return false;
+  d.HeaderDirty = 1;
+  d.FirstFree = slot;
+  d.FreeSlots += 1;
+  return true;
+}
+
+namespace {
+
+// Gives back a slot whose record could not be written.
+void UndoAllocation(IsamFileBlock* fb, int32_t slot) {
+  IsamKeyDesc& d = fb->Keys[0];
+  if (!d.SlotFromFreeChain) {
+    d.HighestSlot -= 1;
+    return;
+  }
+  uint8_t link[4];
+  PutI32(link, d.FirstFree);
+  WriteAt(fb->DataFile, SlotPosition(fb, 0, slot), link, 4);  // status keeps the first failure
+  d.FirstFree = slot;
+  d.FreeSlots += 1;
+}
+
+bool WriteRecordImage(IsamFileBlock* fb, int32_t ref, const void* buffer) {
+  const uint32_t length = uint32_t(fb->Keys[0].SlotSize);
+  if (fb->Hook == nullptr) return WriteAt(fb->DataFile, SlotPosition(fb, 0, ref), buffer, length);
+  std::vector<uint8_t> image(static_cast<const uint8_t*>(buffer),
+                             static_cast<const uint8_t*>(buffer) + length);
+  fb->Hook(image.data(), int32_t(length), 0, fb->HookArgument);
+  return WriteAt(fb->DataFile, SlotPosition(fb, 0, ref), image.data(), length);
+}
+
+}  // namespace
+
+bool AddRecord(IsamFileBlock* fb, int32_t& ref, const void* buffer) {
+  int32_t slot = 0;
+  if (!MarkModified(fb) || !AllocateSlot(fb, 0, slot)) return false;
+  if (!WriteRecordImage(fb, slot, buffer)) {
+    UndoAllocation(fb, slot);
+    return false;
+  }
+  ref = slot;
+  return true;
+}
+
+bool PutRecord(IsamFileBlock* fb, int32_t ref, const void* buffer) {
+  if (ref == 0) {
+    Fail(10130);
+    return false;
+  }
+  if (ref < 0 || ref > fb->Keys[0].HighestSlot) {
+    Fail(10135);
+    return false;
+  }
+  return MarkModified(fb) && WriteRecordImage(fb, ref, buffer);
+}
+
+bool GetRecord(IsamFileBlock* fb, int32_t ref, void* buffer) {
+  if (ref < 0) {
+    Fail(10070);
+    return false;
+  }
+  const uint32_t length = uint32_t(fb->Keys[0].SlotSize);
+  if (!ReadAt(fb->DataFile, SlotPosition(fb, 0, ref), buffer, length)) return false;
+  if (fb->Hook) fb->Hook(buffer, int32_t(length), 1, fb->HookArgument);
+  return true;
+}
+
+bool DeleteRecord(IsamFileBlock* fb, int32_t ref) {
+  if (ref < 1 || ref > fb->Keys[0].HighestSlot) {
+    Fail(10135);
+    return false;
+  }
+  return MarkModified(fb) && ReleaseSlot(fb, 0, ref);
+}
+
+}  // namespace engine_detail
+
+// ---- names ----------------------------------------------------------------------------------
+
+namespace {
+
+struct FileNames {
+  std::string data, index, journal;
+};
+
+FileNames NamesOf(const std::string& name) {
+  const size_t semicolon = name.find(';');
+  const std::string dataPart = semicolon == std::string::npos ? name : name.substr(0, semicolon);
+  const std::string indexPart = semicolon == std::string::npos ? name : name.substr(semicolon + 1);
+  return {ForceExtension(dataPart, "RWZ"), ForceExtension(indexPart, "IX"),
+          ForceExtension(dataPart, "DIA")};
+}
+
+void DeleteQuietly(const std::string& name) {
+  IsamSavedStatus saved;
+  IsamSaveStatus(saved);
+  OsDelete(name);
+  IsamRestoreStatus(saved);
+}
+
+// ---- create -----------------------------------------------------------------------------------
+
+bool WriteNewDataFile(IsamFileRec& file, int32_t recordLength, int numberOfKeys) {
+  std::vector<uint8_t> slot0(uint32_t(recordLength), 0);
+  PutI32(slot0.data() + 0, -1);
+  PutI32(slot0.data() + 12, recordLength);
+  slot0[16] = uint8_t(numberOfKeys);
+  return OsCreate(file) && OsWrite(file, slot0.data(), uint32_t(slot0.size())) && OsClose(file);
+}
+
+bool WriteNewIndexFile(IsamFileRec& file, int numberOfKeys, const IsamKeyDescrArr& keys) {
+  uint32_t blockSize = 0;
+  for (int k = 0; k < numberOfKeys; ++k) blockSize += uint32_t(PageSizeFor(keys[k].KeyL));
+  std::vector<uint8_t> block0(blockSize, 0);
+  uint32_t offset = 0;
+  for (int k = 0; k < numberOfKeys; ++k) {
+    IsamKeyDesc d;
+    d.SlotSize = PageSizeFor(keys[k].KeyL);
+    d.AllowDups = keys[k].AllowDupK ? 1 : 0;
+    EncodeKeyHeader(d, block0.data() + offset);
+    offset += uint32_t(d.SlotSize);
+  }
+  return OsCreate(file) && OsWrite(file, block0.data(), blockSize) && OsClose(file);
+}
+
+void CloseQuietly(IsamFileRec& file) {
+  if (file.Handle < 0) return;
+  IsamSavedStatus saved;
+  IsamSaveStatus(saved);
+  OsClose(file);
+  file.Handle = -1;
+  IsamRestoreStatus(saved);
+}
+
+}  // namespace
+
+void BTCreateFileBlock(const std::string& name, int32_t recordLength, int16_t numberOfKeys,
+                       const IsamKeyDescrArr& keys) {
+  if (!IsamEnter(NoFileBlock(), 0)) return IsamLeave(NoFileBlock());
+  int32_t error = 0;
+  if (recordLength < 21) error = 10020;
+  if (numberOfKeys < 0 || numberOfKeys > kIsamMaxKeys) error = 10050;
+  if (error == 0)
+    for (int k = 0; k < numberOfKeys; ++k)
+      if (keys[k].KeyL < 1 || keys[k].KeyL > kIsamMaxKeyLength) error = 10055;
+  if (error != 0) {
+    Fail(error);
+    return IsamLeave(NoFileBlock());
+  }
+  const FileNames names = NamesOf(name);
+  DeleteQuietly(names.index);
+  DeleteQuietly(names.journal);
+  DeleteQuietly(names.data);
+  IsamFileRec data{-1, names.data}, index{-1, names.index};
+  bool ok = WriteNewDataFile(data, recordLength, numberOfKeys);
+  if (ok && numberOfKeys > 0) ok = WriteNewIndexFile(index, numberOfKeys, keys);
+  if (!ok) {
+    CloseQuietly(data);
+    CloseQuietly(index);
+    DeleteQuietly(names.data);
+    if (numberOfKeys > 0) DeleteQuietly(names.index);
+  }
+  IsamLeave(NoFileBlock());
+}
+
+// ---- open -------------------------------------------------------------------------------------
+
+namespace {
+
+struct FileBlockDeleter {
+  void operator()(IsamFileBlock* fb) const {
+    delete[] fb->Keys;
+    delete fb;
+  }
+};
+using OwnedFileBlock = std::unique_ptr<IsamFileBlock, FileBlockDeleter>;
+
+void NoHook(void*, int32_t, int, void*) {}
+
+// Reads and checks the data header; the state byte is returned for a later test.
+bool ReadDataHeader(IsamFileBlock* fb, uint8_t& state) {
+  uint8_t h[kDataHeaderSize];
+  uint64_t size = 0;
+  if (!ReadAt(fb->DataFile, 0, h, kDataHeaderSize) || !OsSize(fb->DataFile, size)) return false;
+  const int32_t keys = GetI32(h + 16);
+  if (keys < 0 || keys > kIsamMaxKeys) {
+    Fail(10060);
+    return false;
+  }
+  IsamKeyDesc d;
+  d.FirstFree = GetI32(h + 0);
+  d.FreeSlots = GetI32(h + 4);
+  d.HighestSlot = GetI32(h + 8);
+  d.SlotSize = GetI32(h + 12);
+  state = h[20];
+  const bool sound = d.SlotSize >= 21 && FreeChainFieldsSound(d.FirstFree, d.FreeSlots, d.HighestSlot) &&
+                     (uint64_t(uint32_t(d.HighestSlot)) + 1) * uint32_t(d.SlotSize) <= size;
+  if (!sound) {
+    Fail(10010);
+    return false;
+  }
+  fb->NumberOfKeys = uint8_t(keys);
+  fb->Keys = new IsamKeyDesc[keys + 1];
+  fb->Keys[0] = d;
+  return true;
+}
+
+// Decodes and checks one key header read from block 0.
+bool DecodeKeyHeader(const uint8_t* h, int32_t offset, IsamKeyDesc& d) {
+  d.FirstFree = GetI32(h + 0);
+  d.FreeSlots = GetI32(h + 4);
+  d.HighestSlot = GetI32(h + 8);
+  d.SlotSize = GetI32(h + 12);
+  d.RootPage = GetI32(h + 16);
+  d.AllowDups = h[20] ? 1 : 0;
+  d.KeysStored = GetI32(h + 22);
+  d.ItemsPerPage = GetU16(h + 26) == 0 ? kIsamItemsPerPage : GetU16(h + 26);
+  d.PageOffset = offset;
+  if (d.ItemsPerPage > kIsamItemsPerPage) {
+    Fail(10122);
+    return false;
+  }
+  if (d.SlotSize < 6 || (d.SlotSize - 6) % d.ItemsPerPage != 0) {
+    Fail(10120);
+    return false;
+  }
+  const int32_t keyLength = (d.SlotSize - 6) / d.ItemsPerPage - 9;
+  if (keyLength < 1 || keyLength > kIsamMaxKeyLength) {
+    Fail(10121);
+    return false;
+  }
+  d.KeyLength = uint8_t(keyLength);
+  const bool sound = d.ItemsPerPage >= 4 && d.KeysStored >= 0 &&
+                     FreeChainFieldsSound(d.FirstFree, d.FreeSlots, d.HighestSlot) &&
+                     d.RootPage >= 0 && d.RootPage <= d.HighestSlot;
+  if (!sound) Fail(10010);
+  return sound;
+}
+
+bool ReadKeyHeaders(IsamFileBlock* fb) {
+  int32_t offset = 0;
+  int32_t blocks = 0;
+  for (int k = 1; k <= fb->NumberOfKeys; ++k) {
+    uint8_t h[kKeyHeaderSize];
+    if (!ReadAt(fb->IndexFile, uint32_t(offset), h, kKeyHeaderSize)) {
+      ReplaceError(10010);
+      return false;
+    }
+    IsamKeyDesc& d = fb->Keys[k];
+    if (!DecodeKeyHeader(h, offset, d)) return false;
+    offset += d.SlotSize;
+    blocks = std::max(blocks, d.HighestSlot);
+    d.PathDepth = 0;
+    d.PositionValid = 0;
+  }
+  fb->IndexBlockSize = offset;
+  fb->IndexBlocks = blocks;
+  uint64_t size = 0;
+  if (!OsSize(fb->IndexFile, size)) return false;
+  if ((uint64_t(uint32_t(blocks)) + 1) * uint32_t(offset) > size) {
+    Fail(10010);
+    return false;
+  }
+  return true;
+}
+
+// Opens the journal when there is one; `present` tells whether it exists.
+bool ProbeJournal(IsamFileBlock* fb, bool readOnly, bool& present) {
+  present = false;
+  if (OsOpen(fb->JournalFile, readOnly, false)) {
+    present = true;
+    return true;
+  }
+  if (IsamStatus.Error == 9903) {
+    IsamClearStatus();
+    return true;
+  }
+  return false;
+}
+
+void ReleaseOpenFiles(IsamFileBlock* fb) {
+  CloseQuietly(fb->JournalFile);
+  CloseQuietly(fb->IndexFile);
+  CloseQuietly(fb->DataFile);
+}
+
+bool OpenFiles(IsamFileBlock* fb, bool readOnly) {
+  bool journal = false;
+  if (!ProbeJournal(fb, readOnly, journal)) return false;
+  uint8_t state = 0;
+  if (!OsOpen(fb->DataFile, readOnly, false) || !ReadDataHeader(fb, state)) return false;
+  if (fb->NumberOfKeys > 0) {
+    if (!OsOpen(fb->IndexFile, readOnly, false)) {
+      if (IsamStatus.Error != 9901 && IsamStatus.Error != 10110) ReplaceError(10010);
+      return false;
+    }
+    if (!ReadKeyHeaders(fb)) return false;
+  }
+  if (state != 0) {
+    Fail(10010);
+    return false;
+  }
+  if (journal) {
+    if (!OsClose(fb->JournalFile)) return false;
+    if (!readOnly && !OsDelete(fb->JournalFile.Name)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void BTOpenFileBlock(IsamFileBlockPtr& fileBlock, const std::string& name, bool readOnly,
+                     bool allReadOnly, bool journalMode, bool /*shared*/) {
+  if (!IsamEnter(NoFileBlock(), 0)) return IsamLeave(NoFileBlock());
+  const FileNames names = NamesOf(name);
+  OwnedFileBlock fb(new IsamFileBlock);
+  fb->ReadOnly = (readOnly || allReadOnly) ? 1 : 0;
+  fb->JournalMode = (journalMode && !fb->ReadOnly) ? 1 : 0;
+  fb->DataFile.Name = names.data;
+  fb->IndexFile.Name = names.index;
+  fb->JournalFile.Name = names.journal;
+  if (!OpenFiles(fb.get(), fb->ReadOnly)) {
+    ReleaseOpenFiles(fb.get());
+    return IsamLeave(NoFileBlock());
+  }
+  fb->Hook = NoHook;
+  fb->KeepHook = 1;
+  fb->Modified = 0;
+  fb->Serial = Engine().NextSerial++;
+  fb->Signature = kIsamSignature;
+  Engine().OpenList.push_back(fb.get());
+  fileBlock = fb.release();
+  IsamLeave(NoFileBlock());
+}
+
+// ---- close ------------------------------------------------------------------------------------
+
+namespace {
+
+bool WriteBack(IsamFileBlock* fb) {
+  if (!PoolWriteBack(fb)) return false;
+  for (int k = 1; k <= fb->NumberOfKeys; ++k)
+    if (fb->Keys[k].HeaderDirty && !WriteKeyHeader(fb, k)) return false;
+  const bool changed = fb->Modified || fb->Defective;
+  if (changed && fb->NumberOfKeys > 0 && !OsFlush(fb->IndexFile)) return false;
+  if (changed && !OsFlush(fb->DataFile)) return false;
+  if (!WriteDataHeader(fb, fb->Defective ? 1 : 0)) return false;
+  return !changed || OsFlush(fb->DataFile);
+}
+
+void Unlist(IsamFileBlock* fb) {
+  auto& list = Engine().OpenList;
+  list.erase(std::remove(list.begin(), list.end(), fb), list.end());
+}
+
+}  // namespace
+
+void BTCloseFileBlock(IsamFileBlockPtr& fileBlock) {
+  IsamFileBlock* fb = fileBlock;
+  if (!IsamEnter(fb, 0)) return IsamLeave(fb);
+  auto& list = Engine().OpenList;
+  if (std::find(list.begin(), list.end(), fb) == list.end()) {
+    Fail(10080);
+    return IsamLeave(fb);
+  }
+  if (!fb->ReadOnly && !WriteBack(fb)) return IsamLeave(fb);
+  bool closed = true;
+  if (fb->JournalFile.Handle >= 0) closed = OsClose(fb->JournalFile) && closed;
+  if (fb->IndexFile.Handle >= 0) closed = OsClose(fb->IndexFile) && closed;
+  closed = OsClose(fb->DataFile) && closed;
+  if (!closed) ReplaceError(10160);
+  PoolForgetAll(fb, 0);
+  Unlist(fb);
+  fb->Signature = 0;
+  FileBlockDeleter()(fb);
+  fileBlock = nullptr;
+  IsamLeave(nullptr);
+}
+
+void BTDeleteFileBlock(const std::string& name) {
+  if (!IsamEnter(NoFileBlock(), 0)) return IsamLeave(NoFileBlock());
+  const FileNames names = NamesOf(name);
+  OsDelete(names.index);
+  OsDelete(names.journal);
+  OsDelete(names.data);
+  IsamClearStatus();
+  IsamLeave(NoFileBlock());
+}
+
+bool BTIsOpen(IsamFileBlockPtr fileBlock) {
+  const auto& list = Engine().OpenList;
+  return fileBlock != nullptr && std::find(list.begin(), list.end(), fileBlock) != list.end();
+}
+
+// ---- locks of the absent multi-user layer -------------------------------------------------------
+
+namespace {
+void FrameOnly(IsamFileBlock* fb) {
+  IsamEnter(fb, 0);
+  IsamLeave(fb);
+}
+}  // namespace
+
+void BTLockFileBlock(IsamFileBlockPtr fb) { FrameOnly(fb); }
+void BTUnlockFileBlock(IsamFileBlockPtr fb) { FrameOnly(fb); }
+void BTLockRec(IsamFileBlockPtr fb, int32_t) { FrameOnly(fb); }
+void BTUnlockRec(IsamFileBlockPtr fb, int32_t) { FrameOnly(fb); }
+void BTUnlockAllRecs(IsamFileBlockPtr fb) { FrameOnly(fb); }
+void BTReadLockFileBlock(IsamFileBlockPtr fb) { FrameOnly(fb); }
+bool BTIsLockedFileBlock(IsamFileBlockPtr fb) {
+  FrameOnly(fb);
+  return false;
+}
+bool BTIsLockedRec(IsamFileBlockPtr fb, int32_t) {
+  FrameOnly(fb);
+  return false;
+}
+
+// ---- records ----------------------------------------------------------------------------------
+
+void BTAddRec(IsamFileBlockPtr fb, int32_t& ref, const void* buffer) {
+  if (IsamEnter(fb, kCheckWrites | kCheckChanges)) AddRecord(fb, ref, buffer);
+  IsamLeaveChange(fb);
+}
+
+void BTPutRec(IsamFileBlockPtr fb, int32_t ref, const void* buffer, bool isolated) {
+  if (IsamEnter(fb, kCheckWrites | (isolated ? 0 : kCheckChanges))) PutRecord(fb, ref, buffer);
+  IsamLeaveChange(fb);
+}
+
+void BTGetRec(IsamFileBlockPtr fb, int32_t ref, void* buffer, bool isolated) {
+  if (IsamEnter(fb, isolated ? 0 : kCheckReads)) GetRecord(fb, ref, buffer);
+  IsamLeave(fb);
+}
+
+void BTDeleteRec(IsamFileBlockPtr fb, int32_t ref) {
+  if (IsamEnter(fb, kCheckWrites | kCheckChanges)) DeleteRecord(fb, ref);
+  IsamLeaveChange(fb);
+}
+
+int32_t BTSlotCount(IsamFileBlockPtr fb) {
+  int32_t result = 0;
+  if (IsamEnter(fb, 0)) result = fb->Keys[0].HighestSlot + 1;
+  IsamLeave(fb);
+  return result;
+}
+
+int32_t BTRecordsInUse(IsamFileBlockPtr fb) {
+  int32_t result = 0;
+  if (IsamEnter(fb, 0)) result = fb->Keys[0].HighestSlot - fb->Keys[0].FreeSlots;
+  IsamLeave(fb);
+  return result;
+}
+
+int32_t BTRecordLength(IsamFileBlockPtr fb) {
+  int32_t result = 0;
+  if (IsamEnter(fb, 0)) result = fb->Keys[0].SlotSize;
+  IsamLeave(fb);
+  return result;
+}
+
+// ---- record scan -----------------------------------------------------------------------------
+
+namespace {
+
+// Walks from `from` towards `to` (inclusive, step +1 or -1) for a slot in use.
+void ScanSlots(IsamFileBlock* fb, int32_t& ref, int32_t from, int32_t to, int step) {
+  for (int32_t r = from; step > 0 ? r <= to : r >= to; r += step) {
+    uint8_t head[4];
+    if (!ReadAt(fb->DataFile, SlotPosition(fb, 0, r), head, 4)) {
+      ReplaceError(10390);
+      return;
+    }
+    if (GetI32(head) == 0) {
+      ref = r;
+      return;
+    }
+  }
+  Fail(10275);
+}
+
+void Scan(IsamFileBlock* fb, int32_t& ref, int direction) {
+  const int32_t highest = fb->Keys[0].HighestSlot;
+  if (direction == 0) {
+    if (ref < 1 || ref > highest) return Fail(10275);
+    return ScanSlots(fb, ref, ref, ref, 1);
+  }
+  if (direction > 0) return ScanSlots(fb, ref, std::max(ref, 1), highest, 1);
+  return ScanSlots(fb, ref, std::min(ref, highest), 1, -1);
+}
+
+}  // namespace
+
+void BTScanUsedRec(IsamFileBlockPtr fb, int32_t& ref, int direction) {
+  if (IsamEnter(fb, kCheckReads)) Scan(fb, ref, direction);
+  IsamLeave(fb);
+}
+
+void BTNextUsedRec(IsamFileBlockPtr fb, int32_t& ref) {
+  if (IsamEnter(fb, kCheckReads)) {
+    if (ref == INT32_MAX) {
+      Fail(10275);
+    } else {
+      int32_t found = ref + 1;
+      Scan(fb, found, 1);
+      if (IsamStatus.Ok) ref = found;
+    }
+  }
+  IsamLeave(fb);
+}
+
+void BTPrevUsedRec(IsamFileBlockPtr fb, int32_t& ref) {
+  if (IsamEnter(fb, kCheckReads)) {
+    int32_t start = ref <= 0 ? 0 : ref - 1;
+    if (start < 1) {
+      Fail(10275);
+    } else {
+      int32_t found = start;
+      Scan(fb, found, -1);
+      if (IsamStatus.Ok) ref = found;
+    }
+  }
+  IsamLeave(fb);
+}
+
+// ---- approximate positions -------------------------------------------------------------------
+
+namespace {
+int BitLength(uint64_t v) {
+  int bits = 0;
+  while (v) {
+    ++bits;
+    v >>= 1;
+  }
+  return bits;
+}
+}  // namespace
+
+void BTRefToScale(IsamFileBlockPtr fb, uint16_t& position, uint16_t scale, int32_t ref) {
+  if (IsamEnter(fb, 0)) {
+    if (scale == 0) {
+      Fail(10425);
+    } else {
+      uint64_t n = uint64_t(uint32_t(fb->Keys[0].HighestSlot)) + 1;
+      uint64_t r = uint64_t(std::clamp<int64_t>(ref, 0, int64_t(n)));
+      const int excess = BitLength(n) + BitLength(uint64_t(scale) + 1) - 31;
+      if (excess > 0) {
+        n >>= excess;
+        r >>= excess;
+      }
+      const uint64_t p = n == 0 ? 0 : r * (uint64_t(scale) + 1) / n;
+      position = uint16_t(std::min<uint64_t>(p, 0xFFFF));
+    }
+  }
+  IsamLeave(fb);
+}
+
+void BTScaleToRef(IsamFileBlockPtr fb, uint16_t position, uint16_t scale, int32_t& ref) {
+  if (IsamEnter(fb, 0)) {
+    if (scale == 0 || scale < position) {
+      Fail(10420);
+    } else {
+      const uint64_t n = uint64_t(uint32_t(fb->Keys[0].HighestSlot)) + 1;
+      const uint64_t q = n / (uint64_t(scale) + 1);
+      const uint64_t base = BitLength(n) + BitLength(position) >= 32
+                                ? q * position
+                                : uint64_t(position) * n / (uint64_t(scale) + 1);
+      ref = int32_t(base + q - q / 2);
+    }
+  }
+  IsamLeave(fb);
+}
+
+}  // namespace storage

@@ -1,0 +1,147 @@
+// Engine internals shared by its source files: the call frame, the OS layer with its
+// error mapping, slot allocation, the page pool and the in-memory page.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "storage/engine/isam.h"
+
+namespace storage::engine_detail {
+
+// ---- engine-wide state ----------------------------------------------------------------
+
+struct EngineState {
+  bool Initialised = false;
+  std::vector<IsamFileBlock*> OpenList;  // in the order of opening
+  uint32_t NextSerial = 1;
+};
+EngineState& Engine();
+
+// ---- call frame ---------------------------------------------------------------------
+
+inline constexpr uint16_t kCheckWrites = 0x800;
+inline constexpr uint16_t kCheckKey = 0x400;
+inline constexpr uint16_t kCheckReads = 0x200;
+inline constexpr uint16_t kCheckChanges = 0x100;
+
+// Stands for "no fileblock" in calls that need none (open, create, delete).
+inline IsamFileBlock* NoFileBlock() { return reinterpret_cast<IsamFileBlock*>(intptr_t(-1)); }
+
+// Clears the status and runs the entry checks; true when the call may go on.
+bool IsamEnter(IsamFileBlock* fb, uint16_t checks);
+void IsamLeave(IsamFileBlock* fb);
+// Leaves a changing call. An OS failure in the middle of a change may leave the files
+// half changed, so the fileblock is kept marked unclean for the next open.
+void IsamLeaveChange(IsamFileBlock* fb);
+
+// Records a failure; the first failure since the status was cleared wins.
+void Fail(int32_t error);
+// Replaces the error of a failure already recorded (the engine's documented translations).
+void ReplaceError(int32_t error);
+
+// ---- OS layer (each returns IsamStatus.Ok) --------------------------------------------
+
+bool OsCreate(IsamFileRec& file);
+bool OsOpen(IsamFileRec& file, bool readOnly, bool shared);
+bool OsClose(IsamFileRec& file);
+bool OsDelete(const std::string& name);
+bool OsRename(const std::string& from, const std::string& to);
+bool OsSeek(const IsamFileRec& file, uint64_t position);
+bool OsSize(const IsamFileRec& file, uint64_t& size);
+bool OsRead(const IsamFileRec& file, void* buffer, uint32_t count, uint32_t& done);
+bool OsReadExact(const IsamFileRec& file, void* buffer, uint32_t count);
+bool OsWrite(const IsamFileRec& file, const void* data, uint32_t count);
+bool OsFlush(const IsamFileRec& file);
+bool OsExists(const std::string& name);
+bool OsCopy(const std::string& from, const std::string& to, bool deleteSource);
+bool ReadAt(const IsamFileRec& file, uint64_t position, void* buffer, uint32_t count);
+bool WriteAt(const IsamFileRec& file, uint64_t position, const void* data, uint32_t count);
+bool ExtendWithZeros(const IsamFileRec& file, uint64_t position, uint32_t count);
+void Delay(int32_t milliseconds);
+
+// ---- little-endian fields -------------------------------------------------------------
+
+inline int32_t GetI32(const uint8_t* p) {
+  return static_cast<int32_t>(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 |
+                              uint32_t(p[3]) << 24);
+}
+inline uint16_t GetU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+inline void PutI32(uint8_t* p, int32_t v) {
+  const uint32_t u = static_cast<uint32_t>(v);
+  p[0] = uint8_t(u);
+  p[1] = uint8_t(u >> 8);
+  p[2] = uint8_t(u >> 16);
+  p[3] = uint8_t(u >> 24);
+}
+inline void PutU16(uint8_t* p, uint16_t v) {
+  p[0] = uint8_t(v);
+  p[1] = uint8_t(v >> 8);
+}
+
+// ---- fileblock internals -------------------------------------------------------------
+
+inline constexpr int kDataHeaderSize = 21;
+inline constexpr int kKeyHeaderSize = 28;
+inline constexpr int32_t kPathLevels = 8;
+
+inline int32_t PageSizeFor(int keyLength, int itemsPerPage = kIsamItemsPerPage) {
+  return 6 + itemsPerPage * (keyLength + 9);
+}
+
+// Byte position of slot `slot` of file part `keyNr` (0 = data file).
+uint64_t SlotPosition(const IsamFileBlock* fb, int keyNr, int32_t slot);
+const IsamFileRec& PartFile(const IsamFileBlock* fb, int keyNr);
+
+// First change of a session: the "in use" state reaches the disk before anything else.
+bool MarkModified(IsamFileBlock* fb);
+// A damaged structure was found: fail with `error` and keep the file marked unclean.
+void MarkDefective(IsamFileBlock* fb, int32_t error = 10010);
+
+bool AllocateSlot(IsamFileBlock* fb, int keyNr, int32_t& slot);
+bool ReleaseSlot(IsamFileBlock* fb, int keyNr, int32_t slot);
+
+// Record operations without the call frame.
+bool AddRecord(IsamFileBlock* fb, int32_t& ref, const void* buffer);
+bool PutRecord(IsamFileBlock* fb, int32_t ref, const void* buffer);
+bool GetRecord(IsamFileBlock* fb, int32_t ref, void* buffer);
+bool DeleteRecord(IsamFileBlock* fb, int32_t ref);
+
+// ---- index pages -----------------------------------------------------------------------
+
+struct KeyItem {
+  int32_t Ref = 0;
+  int32_t Child = 0;
+  uint8_t Length = 0;
+  uint8_t Key[kIsamMaxKeyLength] = {};
+};
+
+struct Page {
+  uint16_t Count = 0;
+  int32_t Left = 0;
+  KeyItem Items[kIsamItemsPerPage];  // item i (1-based) is Items[i - 1]
+  int32_t ChildOf(int i) const { return i == 0 ? Left : Items[i - 1].Child; }
+};
+
+// Page pool, least recently used first out.
+bool PoolCreate(int32_t buffers);
+void PoolDestroy();
+// The page as the pool holds it; null on failure (status set). The pointer stays valid
+// until the next pool call.
+const Page* PoolFetch(IsamFileBlock* fb, int keyNr, int32_t page);
+// Puts a changed page into the pool, marked dirty.
+bool PoolStore(IsamFileBlock* fb, int keyNr, int32_t page, const Page& content);
+// Forgets a page without writing it (freed pages).
+void PoolForget(IsamFileBlock* fb, int keyNr, int32_t page);
+// Forgets every page of one index, or of the whole fileblock (keyNr 0).
+void PoolForgetAll(IsamFileBlock* fb, int keyNr);
+// Writes every dirty page of the fileblock.
+bool PoolWriteBack(IsamFileBlock* fb);
+
+// Key headers of the index file.
+bool WriteKeyHeader(IsamFileBlock* fb, int keyNr);
+void EncodeKeyHeader(const IsamKeyDesc& desc, uint8_t* out);
+
+}  // namespace storage::engine_detail

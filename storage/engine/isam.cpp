@@ -1,0 +1,418 @@
+// The engine's floor: its status, the call frame, engine start and end, and the OS file
+// layer with the fixed mapping of OS failures to engine errors.
+#include <cstdlib>
+#include <thread>
+#include <chrono>
+
+#include "platform/base/winfile.h"
+#include "storage/engine/internal.h"
+#include "storage/engine/osfiles.h"
+
+namespace storage {
+
+IsamStatusRec IsamStatus;
+
+using namespace engine_detail;
+
+namespace engine_detail {
+
+EngineState& Engine() {
+  static EngineState state;
+  return state;
+}
+
+namespace {
+
+RealOsFiles& RealLayer() {
+  static RealOsFiles layer;
+  return layer;
+}
+OsFileApi* gOsApi = nullptr;
+
+// OS function codes.
+constexpr uint16_t kFnCreate = 0x3C00;
+constexpr uint16_t kFnClose = 0x3E00;
+constexpr uint16_t kFnRead = 0x3F00;
+constexpr uint16_t kFnWrite = 0x4000;
+constexpr uint16_t kFnDelete = 0x4100;
+constexpr uint16_t kFnSeek = 0x4200;
+constexpr uint16_t kFnSize = 0x4202;
+constexpr uint16_t kFnExists = 0x4300;
+constexpr uint16_t kFnRename = 0x5600;
+constexpr uint16_t kFnFlush = 0x6800;
+
+void BeginOs(uint16_t function) {
+  if (IsamStatus.OsError == 0) IsamStatus.OsFunction = function;
+}
+
+void RecordOsError(uint32_t osError) {
+  if (IsamStatus.OsError == 0) IsamStatus.OsError = static_cast<uint16_t>(osError);
+}
+
+// Maps an OS failure through a small table; anything unlisted is 10140.
+struct OsMapping {
+  uint32_t os;
+  int32_t engine;
+};
+template <size_t N>
+bool FailOs(uint32_t osError, const OsMapping (&table)[N]) {
+  RecordOsError(osError);
+  for (const auto& m : table)
+    if (m.os == osError) {
+      Fail(m.engine);
+      return false;
+    }
+  Fail(10140);
+  return false;
+}
+constexpr OsMapping kHandleOnly[] = {{6, 9904}};
+
+}  // namespace
+
+bool IsamEnter(IsamFileBlock* fb, uint16_t checks) {
+  IsamClearStatus();
+  if (!Engine().Initialised) {
+    Fail(10455);
+  } else if (fb == nullptr || (fb != NoFileBlock() && fb->Signature != kIsamSignature)) {
+    Fail(10445);
+  } else if (fb != NoFileBlock()) {
+    if ((checks & kCheckWrites) && fb->ReadOnly) {
+      Fail(10065);
+    } else if (checks & kCheckKey) {
+      const int keyNr = checks & 0xFF;
+      if (keyNr == 0 || keyNr > fb->NumberOfKeys) Fail(10164);
+    }
+  }
+  return IsamStatus.Ok;
+}
+
+void IsamLeave(IsamFileBlock* fb) {
+  if (!Engine().Initialised || IsamStatus.Error == 10445) return;
+  if (fb != nullptr && fb != NoFileBlock() && fb->ReadOnly && IsamStatus.Error == 10140)
+    IsamStatus.Error = 10397;
+}
+
+void IsamLeaveChange(IsamFileBlock* fb) {
+  const bool osFailure = IsamStatus.OsError != 0 || IsamStatus.Error == 10070 ||
+                         IsamStatus.Error == 10075;
+  if (!IsamStatus.Ok && osFailure && fb != nullptr && fb != NoFileBlock() &&
+      fb->Signature == kIsamSignature && fb->Modified)
+    fb->Defective = 1;
+  IsamLeave(fb);
+}
+
+void Fail(int32_t error) {
+  if (IsamStatus.Ok) {
+    IsamStatus.Ok = 0;
+    IsamStatus.Error = error;
+  }
+}
+
+void ReplaceError(int32_t error) {
+  IsamStatus.Ok = 0;
+  IsamStatus.Error = error;
+}
+
+bool OsCreate(IsamFileRec& file) {
+  BeginOs(kFnCreate);
+  int32_t handle = -1;
+  if (uint32_t e = IsamOsFileApi().Create(file.Name, handle))
+    return FailOs(e, {{3, 9900}, {4, 9901}});
+  file.Handle = handle;
+  return true;
+}
+
+bool OsOpen(IsamFileRec& file, bool readOnly, bool shared) {
+  BeginOs(static_cast<uint16_t>(0x3D00 | (shared ? 0x40 : 0x10) | (readOnly ? 0 : 2)));
+  int32_t handle = -1;
+  if (uint32_t e = IsamOsFileApi().Open(file.Name, readOnly, shared, handle))
+    return FailOs(e, {{2, 9903}, {3, 9900}, {4, 9901}, {12, 9908}});
+  file.Handle = handle;
+  return true;
+}
+
+bool OsClose(IsamFileRec& file) {
+  BeginOs(kFnClose);
+  if (uint32_t e = IsamOsFileApi().Close(file.Handle)) return FailOs(e, kHandleOnly);
+  file.Handle = -1;
+  return true;
+}
+
+bool OsDelete(const std::string& name) {
+  BeginOs(kFnDelete);
+  if (uint32_t e = IsamOsFileApi().Delete(name)) return FailOs(e, {{2, 9903}, {3, 9900}});
+  return true;
+}
+
+bool OsRename(const std::string& from, const std::string& to) {
+  BeginOs(kFnRename);
+  if (uint32_t e = IsamOsFileApi().Rename(from, to))
+    return FailOs(e, {{2, 9903}, {3, 9900}, {17, 9900}});
+  return true;
+}
+
+bool OsSeek(const IsamFileRec& file, uint64_t position) {
+  BeginOs(kFnSeek);
+  if (uint32_t e = IsamOsFileApi().Seek(file.Handle, position)) return FailOs(e, kHandleOnly);
+  return true;
+}
+
+bool OsSize(const IsamFileRec& file, uint64_t& size) {
+  BeginOs(kFnSize);
+  if (uint32_t e = IsamOsFileApi().Size(file.Handle, size)) return FailOs(e, kHandleOnly);
+  return true;
+}
+
+bool OsRead(const IsamFileRec& file, void* buffer, uint32_t count, uint32_t& done) {
+  BeginOs(kFnRead);
+  done = 0;
+  if (uint32_t e = IsamOsFileApi().Read(file.Handle, buffer, count, done))
+    return FailOs(e, kHandleOnly);
+  return true;
+}
+
+bool OsReadExact(const IsamFileRec& file, void* buffer, uint32_t count) {
+  uint32_t done = 0;
+  if (!OsRead(file, buffer, count, done)) return false;
+  if (done < count) Fail(10070);
+  return IsamStatus.Ok;
+}
+
+bool OsWrite(const IsamFileRec& file, const void* data, uint32_t count) {
+  BeginOs(kFnWrite);
+  uint32_t done = 0;
+  if (uint32_t e = IsamOsFileApi().Write(file.Handle, data, count, done))
+    return FailOs(e, kHandleOnly);
+  if (done < count) Fail(10075);
+  return IsamStatus.Ok;
+}
+
+bool OsFlush(const IsamFileRec& file) {
+  BeginOs(kFnFlush);
+  if (uint32_t e = IsamOsFileApi().Flush(file.Handle)) return FailOs(e, kHandleOnly);
+  return true;
+}
+
+bool OsExists(const std::string& name) {
+  BeginOs(kFnExists);
+  if (uint32_t e = IsamOsFileApi().Attributes(name)) {
+    RecordOsError(e);
+    return false;
+  }
+  return true;
+}
+
+bool OsCopy(const std::string& from, const std::string& to, bool deleteSource) {
+  if (IsamOsFileApi().Copy(from, to) != 0) {
+    Fail(10075);
+    return false;
+  }
+  return !deleteSource || OsDelete(from);
+}
+
+bool ReadAt(const IsamFileRec& file, uint64_t position, void* buffer, uint32_t count) {
+  return OsSeek(file, position) && OsReadExact(file, buffer, count);
+}
+
+bool WriteAt(const IsamFileRec& file, uint64_t position, const void* data, uint32_t count) {
+  return OsSeek(file, position) && OsWrite(file, data, count);
+}
+
+bool ExtendWithZeros(const IsamFileRec& file, uint64_t position, uint32_t count) {
+  const std::vector<uint8_t> zeros(count, 0);
+  return WriteAt(file, position, zeros.data(), count);
+}
+
+void Delay(int32_t milliseconds) {
+  if (milliseconds > 0) std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+}  // namespace engine_detail
+
+// ---- status -----------------------------------------------------------------------------
+
+void IsamClearStatus() { IsamStatus = IsamStatusRec{}; }
+void IsamSaveStatus(IsamSavedStatus& saved) { saved = IsamStatus; }
+void IsamRestoreStatus(const IsamSavedStatus& saved) { IsamStatus = saved; }
+
+int IsamErrorClass() {
+  const int32_t e = IsamStatus.Error;
+  if (e == 0) return 0;
+  if (e == 9903 || (e >= 10200 && e <= 10299) || e == 10410) return 1;
+  switch (e) {
+    case 9900: case 10065: case 10110: case 10306: case 10330: case 10332: case 10335:
+    case 10355: case 10360: case 10390: case 10397: case 10399:
+      return 2;
+    default:
+      break;
+  }
+  if (e >= 10001 && e <= 10009) return 3;
+  return 4;
+}
+
+bool IsamLockConflict() {
+  return !IsamStatus.Ok && (IsamStatus.OsError == platform::kErrorSharingViolation ||
+                            IsamStatus.OsError == 33 /* lock violation */);
+}
+
+// ---- engine life --------------------------------------------------------------------------
+
+namespace {
+void CloseAllOpen() {
+  int32_t firstError = 0;
+  const std::vector<IsamFileBlock*> open = Engine().OpenList;
+  for (IsamFileBlock* fb : open) {
+    IsamFileBlockPtr p = fb;
+    BTCloseFileBlock(p);
+    if (!IsamStatus.Ok && firstError == 0) firstError = IsamStatus.Error;
+  }
+  IsamClearStatus();
+  if (firstError != 0) Fail(firstError);
+}
+
+void ExitProcedure() {
+  if (Engine().Initialised) {
+    CloseAllOpen();
+    IsamClearStatus();
+  }
+}
+}  // namespace
+
+void IsamUnitInit() {
+  static bool chained = false;
+  Engine().Initialised = false;
+  if (!chained) {
+    chained = true;
+    std::atexit(ExitProcedure);
+  }
+}
+
+void IsamInit(int32_t, int32_t pageBuffers) {
+  IsamClearStatus();
+  if (Engine().Initialised) {
+    Fail(10450);
+    return;
+  }
+  if (pageBuffers < 8) {
+    Fail(10451);
+    return;
+  }
+  Engine().OpenList.clear();
+  if (!PoolCreate(pageBuffers)) {
+    Fail(10000);
+    return;
+  }
+  Engine().Initialised = true;
+}
+
+void IsamExit() {
+  IsamClearStatus();
+  if (!Engine().Initialised) {
+    Fail(10455);
+    return;
+  }
+  CloseAllOpen();
+  if (Engine().OpenList.empty()) {
+    Engine().Initialised = false;
+    PoolDestroy();
+  }
+}
+
+bool IsamNetInit() {
+  IsamEnter(NoFileBlock(), 0);
+  IsamLeave(NoFileBlock());
+  return true;
+}
+
+bool IsamNetActive() { return false; }
+
+void IsamSetOsFileApi(OsFileApi* api) { engine_detail::gOsApi = api; }
+
+OsFileApi& IsamOsFileApi() {
+  return engine_detail::gOsApi ? *engine_detail::gOsApi : engine_detail::RealLayer();
+}
+
+std::string ForceExtension(const std::string& name, const std::string& extension) {
+  const size_t dot = name.rfind('.');
+  const size_t slash = name.find_last_of("\\/");
+  const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || slash < dot);
+  if (hasExtension) return name.substr(0, dot + 1) + extension;
+  return name + "." + extension;
+}
+
+// ---- the real OS layer ------------------------------------------------------------------
+
+namespace {
+uint32_t LastErrorOr(uint32_t fallback) {
+  const uint32_t e = platform::GetLastError();
+  return e ? e : fallback;
+}
+}  // namespace
+
+uint32_t RealOsFiles::Create(const std::string& name, int32_t& handle) {
+  handle = platform::FileCreate(name);
+  return handle < 0 ? LastErrorOr(platform::kErrorAccessDenied) : 0;
+}
+
+uint32_t RealOsFiles::Open(const std::string& name, bool readOnly, bool shared, int32_t& handle) {
+  handle = platform::FileOpen(name,
+                              readOnly ? platform::FileAccess::ReadOnly : platform::FileAccess::ReadWrite,
+                              shared ? platform::FileShare::Shared : platform::FileShare::Exclusive);
+  return handle < 0 ? LastErrorOr(platform::kErrorFileNotFound) : 0;
+}
+
+uint32_t RealOsFiles::Close(int32_t handle) {
+  return platform::FileClose(handle) ? 0 : LastErrorOr(platform::kErrorInvalidHandle);
+}
+
+uint32_t RealOsFiles::Delete(const std::string& name) {
+  return platform::FileDelete(name) ? 0 : LastErrorOr(platform::kErrorFileNotFound);
+}
+
+uint32_t RealOsFiles::Rename(const std::string& from, const std::string& to) {
+  return platform::FileMove(from, to) ? 0 : LastErrorOr(platform::kErrorAccessDenied);
+}
+
+uint32_t RealOsFiles::Seek(int32_t handle, uint64_t position) {
+  return platform::FileSeek(handle, static_cast<int64_t>(position), platform::SeekOrigin::Begin,
+                            nullptr)
+             ? 0
+             : LastErrorOr(platform::kErrorInvalidHandle);
+}
+
+uint32_t RealOsFiles::Size(int32_t handle, uint64_t& size) {
+  const int64_t s = platform::FileSize(handle);
+  if (s < 0) return LastErrorOr(platform::kErrorInvalidHandle);
+  size = static_cast<uint64_t>(s);
+  return 0;
+}
+
+uint32_t RealOsFiles::Read(int32_t handle, void* buffer, uint32_t count, uint32_t& done) {
+  size_t n = 0;
+  const bool ok = platform::FileRead(handle, buffer, count, &n);
+  done = static_cast<uint32_t>(n);
+  return ok ? 0 : LastErrorOr(platform::kErrorReadFault);
+}
+
+uint32_t RealOsFiles::Write(int32_t handle, const void* data, uint32_t count, uint32_t& done) {
+  size_t n = 0;
+  const bool ok = platform::FileWrite(handle, data, count, &n);
+  done = static_cast<uint32_t>(n);
+  return ok ? 0 : LastErrorOr(platform::kErrorWriteFault);
+}
+
+uint32_t RealOsFiles::Flush(int32_t handle) {
+  return platform::FileFlush(handle) ? 0 : LastErrorOr(platform::kErrorInvalidHandle);
+}
+
+uint32_t RealOsFiles::Attributes(const std::string& name) {
+  return platform::FileGetAttributes(name) == platform::kInvalidFileAttributes
+             ? LastErrorOr(platform::kErrorFileNotFound)
+             : 0;
+}
+
+uint32_t RealOsFiles::Copy(const std::string& from, const std::string& to) {
+  return platform::FileCopy(from, to) ? 0 : LastErrorOr(platform::kErrorFileExists);
+}
+
+}  // namespace storage

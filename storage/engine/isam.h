@@ -1,0 +1,220 @@
+// The record-file engine: fileblocks of fixed-length records in a data file, up to 100
+// B-tree indexes over them in one index file, and variable-length records chained over
+// several slots.
+//
+// The engine raises no exceptions. Every public call clears `IsamStatus` on entry and
+// leaves it behind: `Ok` is 1 after success; after a failure `Ok` is 0, `Error` holds
+// the engine error code and, when the operating system failed, `OsError` / `OsFunction`
+// name the first OS failure since the status was cleared.
+//
+// File layouts (all numbers little-endian):
+//
+// Data file, slots of the record length L (L >= 21); slot R starts at byte R*L.
+//   slot 0, the header (rest of the slot zero):
+//     0  int32  first free slot, -1 when the chain is empty
+//     4  int32  number of free slots
+//     8  int32  highest slot ever allocated
+//     12 int32  record length L
+//     16 int32  number of keys (low byte; the other bytes 0)
+//     20 uint8  state: 0 after a clean close, 1 while changes may be unwritten
+//   a record in use begins with four zero bytes; a free slot holds the next free slot
+//   (-1 at the end) in its first four bytes and zeros after them.
+//
+// Index file, blocks of B bytes (B = sum of the keys' page sizes P(k) = 6 + 62*(KL+9));
+//   key k owns bytes O(k)..O(k)+P(k)-1 of every block (O(k) = P(1)+...+P(k-1)); its page
+//   p lives at p*B + O(k). Block 0 holds the key headers, 28 bytes at O(k):
+//     0 int32 first free page (-1 none)   4 int32 free pages   8 int32 highest page
+//     12 int32 page size P   16 int32 root page (0 empty)   20 uint8 duplicates allowed
+//     21 uint8 0   22 int32 entries   26 uint16 items per page (62; 0 is read as 62)
+//   page: 0 uint16 item count n (1..62), 2 int32 leftmost child (0 in a leaf), then n
+//   items of KL+9 bytes: int32 reference, int32 right child, uint8 key length, KL key
+//   bytes (unused key bytes and the rest of the slot zero).
+//
+// Variable-length records over section size S = L:
+//   first section: bytes 0..S-7 data, S-6 uint16 bytes used, S-4 int32 next section (0)
+//   continuation:  byte 0 = 1, bytes 1..S-7 data, S-6 uint16 used, S-4 int32 next (0)
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace storage {
+
+class OsFileApi;
+
+// ---- status -------------------------------------------------------------------------
+
+struct IsamStatusRec {
+  uint8_t Ok = 1;
+  int32_t Error = 0;
+  uint16_t OsError = 0;
+  uint16_t OsFunction = 0;
+};
+
+// The engine-wide status of the last call.
+extern IsamStatusRec IsamStatus;
+
+// A saved copy of the status: Ok, Error, OsError, OsFunction in this order.
+using IsamSavedStatus = IsamStatusRec;
+
+void IsamClearStatus();
+void IsamSaveStatus(IsamSavedStatus& saved);
+void IsamRestoreStatus(const IsamSavedStatus& saved);
+// 0 no error, 1 not found / end, 2 lock and access, 3 failed undo, 4 everything else.
+int IsamErrorClass();
+// True only when the last failure was a real conflict with another holder of the file
+// (sharing or lock violation): the one case a retry can cure.
+bool IsamLockConflict();
+
+// ---- engine life --------------------------------------------------------------------
+
+void IsamUnitInit();
+void IsamInit(int32_t ignored, int32_t pageBuffers);
+void IsamExit();
+bool IsamNetInit();
+bool IsamNetActive();
+
+// Replaces the OS file layer (tests inject failures with it); null restores the real one.
+void IsamSetOsFileApi(OsFileApi* api);
+OsFileApi& IsamOsFileApi();
+
+// ---- fileblocks ---------------------------------------------------------------------
+
+inline constexpr int kIsamMaxKeys = 100;
+inline constexpr int kIsamMaxKeyLength = 100;
+inline constexpr int kIsamItemsPerPage = 62;
+inline constexpr int32_t kIsamSignature = 0x11195851;
+
+struct IsamFileRec {
+  int32_t Handle = -1;
+  std::string Name;
+};
+
+struct IsamKeyDesc {
+  int32_t KeysStored = 0;
+  int32_t FirstFree = -1;
+  int32_t FreeSlots = 0;
+  int32_t HighestSlot = 0;
+  int32_t SlotSize = 0;
+  int32_t RootPage = 0;
+  uint16_t ItemsPerPage = kIsamItemsPerPage;
+  uint8_t AllowDups = 0;
+  uint8_t HeaderDirty = 0;
+  uint8_t HeaderWritten = 0;
+  uint8_t SlotFromFreeChain = 0;
+  uint8_t PositionRefindable = 1;
+  uint8_t PositionValid = 0;
+  uint8_t KeyLength = 0;
+  int32_t PageOffset = 0;
+  struct PathLevel {
+    int32_t Page = 0;
+    uint8_t Item = 0;
+  };
+  std::array<PathLevel, 8> Path{};
+  uint8_t PathDepth = 0;
+};
+
+using IsamRecordHook = void (*)(void* buffer, int32_t length, int mode, void* argument);
+
+struct IsamFileBlock {
+  int32_t Signature = 0;
+  IsamFileRec DataFile, IndexFile, JournalFile;
+  uint8_t NumberOfKeys = 0;
+  int32_t IndexBlockSize = 0;
+  int32_t IndexBlocks = 0;
+  IsamKeyDesc* Keys = nullptr;  // NumberOfKeys + 1 entries; 0 is the data file
+  uint8_t Modified = 0;
+  uint8_t ReadOnly = 0;
+  uint8_t JournalMode = 0;
+  int32_t LockWord = 0;
+  IsamRecordHook Hook = nullptr;
+  void* HookArgument = nullptr;
+  uint8_t KeepHook = 0;
+  // A structure found damaged while open: the close leaves the state "in use" so the
+  // next open reports the defect and the fileblock gets rebuilt.
+  uint8_t Defective = 0;
+  uint32_t Serial = 0;  // tells fileblocks apart in the page pool
+};
+
+using IsamFileBlockPtr = IsamFileBlock*;
+
+struct IsamKeyDescr {
+  uint8_t KeyL = 0;
+  bool AllowDupK = false;
+};
+using IsamKeyDescrArr = std::array<IsamKeyDescr, kIsamMaxKeys>;
+
+// "DATA;INDEX" names the two files apart; a plain name serves both.
+std::string ForceExtension(const std::string& name, const std::string& extension);
+
+void BTCreateFileBlock(const std::string& name, int32_t recordLength, int16_t numberOfKeys,
+                       const IsamKeyDescrArr& keys);
+void BTOpenFileBlock(IsamFileBlockPtr& fileBlock, const std::string& name, bool readOnly,
+                     bool allReadOnly, bool journalMode, bool shared);
+void BTCloseFileBlock(IsamFileBlockPtr& fileBlock);
+void BTDeleteFileBlock(const std::string& name);
+bool BTIsOpen(IsamFileBlockPtr fileBlock);
+
+void BTLockFileBlock(IsamFileBlockPtr fileBlock);
+void BTUnlockFileBlock(IsamFileBlockPtr fileBlock);
+void BTLockRec(IsamFileBlockPtr fileBlock, int32_t ref);
+void BTUnlockRec(IsamFileBlockPtr fileBlock, int32_t ref);
+void BTUnlockAllRecs(IsamFileBlockPtr fileBlock);
+void BTReadLockFileBlock(IsamFileBlockPtr fileBlock);
+bool BTIsLockedFileBlock(IsamFileBlockPtr fileBlock);
+bool BTIsLockedRec(IsamFileBlockPtr fileBlock, int32_t ref);
+
+// ---- records ------------------------------------------------------------------------
+
+void BTAddRec(IsamFileBlockPtr fileBlock, int32_t& ref, const void* buffer);
+void BTPutRec(IsamFileBlockPtr fileBlock, int32_t ref, const void* buffer, bool isolated = false);
+void BTGetRec(IsamFileBlockPtr fileBlock, int32_t ref, void* buffer, bool isolated = false);
+void BTDeleteRec(IsamFileBlockPtr fileBlock, int32_t ref);
+int32_t BTSlotCount(IsamFileBlockPtr fileBlock);
+int32_t BTRecordsInUse(IsamFileBlockPtr fileBlock);
+int32_t BTRecordLength(IsamFileBlockPtr fileBlock);
+
+void BTScanUsedRec(IsamFileBlockPtr fileBlock, int32_t& ref, int direction);
+void BTNextUsedRec(IsamFileBlockPtr fileBlock, int32_t& ref);
+void BTPrevUsedRec(IsamFileBlockPtr fileBlock, int32_t& ref);
+
+void BTRefToScale(IsamFileBlockPtr fileBlock, uint16_t& position, uint16_t scale, int32_t ref);
+void BTScaleToRef(IsamFileBlockPtr fileBlock, uint16_t position, uint16_t scale, int32_t& ref);
+
+// ---- indexes ------------------------------------------------------------------------
+
+void BTAddKey(IsamFileBlockPtr fileBlock, int keyNr, int32_t ref, const std::string& key);
+void BTDeleteKey(IsamFileBlockPtr fileBlock, int keyNr, int32_t ref, const std::string& key);
+void BTFindKey(IsamFileBlockPtr fileBlock, int keyNr, int32_t& ref, const std::string& key);
+void BTSearchKey(IsamFileBlockPtr fileBlock, int keyNr, int32_t& ref, std::string& key);
+void BTLocateKey(IsamFileBlockPtr fileBlock, int keyNr, int32_t& ref, int32_t step,
+                 std::string& key);
+void BTClearKey(IsamFileBlockPtr fileBlock, int keyNr);
+void BTNextKey(IsamFileBlockPtr fileBlock, int keyNr, int32_t& ref, std::string& key);
+void BTPrevKey(IsamFileBlockPtr fileBlock, int keyNr, int32_t& ref, std::string& key);
+int32_t BTUsedKeys(IsamFileBlockPtr fileBlock, int keyNr);
+void BTEmptyIndex(IsamFileBlockPtr fileBlock, int keyNr);
+void BTKeyToScale(IsamFileBlockPtr fileBlock, int keyNr, uint16_t& position, int32_t ref,
+                  const std::string& key, uint16_t scale);
+void BTScaleToKey(IsamFileBlockPtr fileBlock, int keyNr, uint16_t position, int32_t& ref,
+                  std::string& key, uint16_t scale);
+
+// ---- variable-length records -------------------------------------------------------
+
+inline constexpr uint32_t kIsamMaxVariableRead = 65520;
+
+bool BTSetVariableRecBuffer(IsamFileBlockPtr fileBlock);
+bool BTEnsureVariableRecBuffer(uint16_t size);
+void BTFreeVariableRecBuffer();
+void BTAddVariableRec(IsamFileBlockPtr fileBlock, int32_t& ref, const void* data, uint16_t length);
+void BTPutVariableRec(IsamFileBlockPtr fileBlock, int32_t ref, const void* data, uint16_t length);
+void BTDeleteVariableRec(IsamFileBlockPtr fileBlock, int32_t ref);
+// Reads at most min(65,520, destinationSize) bytes; `length` gets the count read.
+void BTGetVariableRec(IsamFileBlockPtr fileBlock, int32_t ref, void* destination,
+                      uint32_t destinationSize, uint16_t& length);
+// The same with the caller's `length` (its buffer size) as the limit.
+void BTGetVariableRecPart(IsamFileBlockPtr fileBlock, int32_t ref, void* destination,
+                          uint16_t& length);
+
+}  // namespace storage

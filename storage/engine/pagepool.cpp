@@ -1,0 +1,222 @@
+// The page-buffer pool: unpacked index pages of every open fileblock, kept in use order
+// and written back lazily. A page read from disk is checked before it is used: its item
+// count, key lengths and child numbers must lie within the index's bounds; a page that
+// fails marks the fileblock defective (10010).
+#include <unordered_map>
+
+#include "storage/engine/internal.h"
+
+namespace storage::engine_detail {
+
+namespace {
+
+struct PoolBuffer {
+  IsamFileBlock* Owner = nullptr;  // null when free
+  int KeyNr = 0;
+  int32_t PageNr = 0;
+  bool Dirty = false;
+  int Prev = -1, Next = -1;  // use order: Prev towards the least recent end
+  Page Content;
+};
+
+struct Pool {
+  std::vector<PoolBuffer> Buffers;
+  int Oldest = -1, Newest = -1;
+  std::unordered_map<uint64_t, int> Where;
+};
+
+Pool* gPool = nullptr;
+
+uint64_t PoolKey(const IsamFileBlock* fb, int keyNr, int32_t page) {
+  return (uint64_t(fb->Serial & 0x1FFFFFF) << 39) | (uint64_t(keyNr & 0x7F) << 32) | uint32_t(page);
+}
+
+void Unlink(Pool& pool, int i) {
+  PoolBuffer& b = pool.Buffers[i];
+  if (b.Prev >= 0) pool.Buffers[b.Prev].Next = b.Next; else pool.Oldest = b.Next;
+  if (b.Next >= 0) pool.Buffers[b.Next].Prev = b.Prev; else pool.Newest = b.Prev;
+  b.Prev = b.Next = -1;
+}
+
+void LinkNewest(Pool& pool, int i) {
+  PoolBuffer& b = pool.Buffers[i];
+  b.Prev = pool.Newest;
+  b.Next = -1;
+  if (pool.Newest >= 0) pool.Buffers[pool.Newest].Next = i; else pool.Oldest = i;
+  pool.Newest = i;
+}
+
+void LinkOldest(Pool& pool, int i) {
+  PoolBuffer& b = pool.Buffers[i];
+  b.Next = pool.Oldest;
+  b.Prev = -1;
+  if (pool.Oldest >= 0) pool.Buffers[pool.Oldest].Prev = i; else pool.Newest = i;
+  pool.Oldest = i;
+}
+
+void Touch(Pool& pool, int i) {
+  if (pool.Newest == i) return;
+  Unlink(pool, i);
+  LinkNewest(pool, i);
+}
+
+void Release(Pool& pool, int i) {
+  PoolBuffer& b = pool.Buffers[i];
+  if (b.Owner) pool.Where.erase(PoolKey(b.Owner, b.KeyNr, b.PageNr));
+  b.Owner = nullptr;
+  b.Dirty = false;
+  Unlink(pool, i);
+  LinkOldest(pool, i);
+}
+
+bool WritePage(const PoolBuffer& b) {
+  IsamFileBlock* fb = b.Owner;
+  const IsamKeyDesc& d = fb->Keys[b.KeyNr];
+  const int stride = d.KeyLength + 9;
+  std::vector<uint8_t> image(uint32_t(d.SlotSize), 0);
+  const Page& p = b.Content;
+  PutU16(image.data(), p.Count);
+  PutI32(image.data() + 2, p.Left);
+  for (int i = 0; i < p.Count; ++i) {
+    uint8_t* out = image.data() + 6 + i * stride;
+    const KeyItem& item = p.Items[i];
+    PutI32(out, item.Ref);
+    PutI32(out + 4, item.Child);
+    out[8] = item.Length;
+    std::memcpy(out + 9, item.Key, item.Length);
+  }
+  return WriteAt(fb->IndexFile, SlotPosition(fb, b.KeyNr, b.PageNr), image.data(),
+                 uint32_t(image.size()));
+}
+
+// Unpacks a stored page; false when it breaks the index's bounds.
+bool UnpackPage(const uint8_t* image, const IsamKeyDesc& d, Page& p) {
+  const int stride = d.KeyLength + 9;
+  p.Count = GetU16(image);
+  p.Left = GetI32(image + 2);
+  if (p.Count < 1 || p.Count > d.ItemsPerPage) return false;
+  if (p.Left < 0 || p.Left > d.HighestSlot) return false;
+  const bool leaf = p.Left == 0;
+  for (int i = 0; i < p.Count; ++i) {
+    const uint8_t* in = image + 6 + i * stride;
+    KeyItem& item = p.Items[i];
+    item.Ref = GetI32(in);
+    item.Child = GetI32(in + 4);
+    item.Length = in[8];
+    if (item.Length > d.KeyLength) return false;
+    if (item.Child < 0 || item.Child > d.HighestSlot || (item.Child == 0) != leaf) return false;
+    std::memcpy(item.Key, in + 9, item.Length);
+    std::memset(item.Key + item.Length, 0, sizeof item.Key - item.Length);
+  }
+  return true;
+}
+
+// A buffer for a new page: the least recent one, written back first when dirty.
+int TakeBuffer(Pool& pool) {
+  const int i = pool.Oldest;
+  PoolBuffer& b = pool.Buffers[i];
+  if (b.Owner && b.Dirty && !WritePage(b)) return -1;
+  Release(pool, i);
+  return i;
+}
+
+int Find(Pool& pool, IsamFileBlock* fb, int keyNr, int32_t page) {
+  auto it = pool.Where.find(PoolKey(fb, keyNr, page));
+  return it == pool.Where.end() ? -1 : it->second;
+}
+
+void Claim(Pool& pool, int i, IsamFileBlock* fb, int keyNr, int32_t page) {
+  PoolBuffer& b = pool.Buffers[i];
+  b.Owner = fb;
+  b.KeyNr = keyNr;
+  b.PageNr = page;
+  b.Dirty = false;
+  pool.Where[PoolKey(fb, keyNr, page)] = i;
+  Touch(pool, i);
+}
+
+}  // namespace
+
+bool PoolCreate(int32_t buffers) {
+  PoolDestroy();
+  gPool = new Pool;
+  gPool->Buffers.resize(size_t(buffers));
+  for (int i = 0; i < buffers; ++i) LinkNewest(*gPool, i);
+  return true;
+}
+
+void PoolDestroy() {
+  delete gPool;
+  gPool = nullptr;
+}
+
+const Page* PoolFetch(IsamFileBlock* fb, int keyNr, int32_t page) {
+  Pool& pool = *gPool;
+  int i = Find(pool, fb, keyNr, page);
+  if (i >= 0) {
+    Touch(pool, i);
+    return &pool.Buffers[i].Content;
+  }
+  const IsamKeyDesc& d = fb->Keys[keyNr];
+  if (page < 1 || page > d.HighestSlot) {
+    MarkDefective(fb);
+    return nullptr;
+  }
+  i = TakeBuffer(pool);
+  if (i < 0) return nullptr;
+  std::vector<uint8_t> image(uint32_t(d.SlotSize));
+  if (!ReadAt(fb->IndexFile, SlotPosition(fb, keyNr, page), image.data(), uint32_t(image.size())))
+    return nullptr;
+  if (!UnpackPage(image.data(), d, pool.Buffers[i].Content)) {
+    MarkDefective(fb);
+    return nullptr;
+  }
+  Claim(pool, i, fb, keyNr, page);
+  return &pool.Buffers[i].Content;
+}
+
+bool PoolStore(IsamFileBlock* fb, int keyNr, int32_t page, const Page& content) {
+  Pool& pool = *gPool;
+  int i = Find(pool, fb, keyNr, page);
+  if (i < 0) {
+    i = TakeBuffer(pool);
+    if (i < 0) return false;
+    Claim(pool, i, fb, keyNr, page);
+  } else {
+    Touch(pool, i);
+  }
+  PoolBuffer& b = pool.Buffers[i];
+  if (&b.Content != &content) {
+    b.Content.Count = content.Count;
+    b.Content.Left = content.Left;
+    std::memcpy(b.Content.Items, content.Items, sizeof(KeyItem) * content.Count);
+  }
+  b.Dirty = true;
+  return true;
+}
+
+void PoolForget(IsamFileBlock* fb, int keyNr, int32_t page) {
+  if (!gPool) return;
+  const int i = Find(*gPool, fb, keyNr, page);
+  if (i >= 0) Release(*gPool, i);
+}
+
+void PoolForgetAll(IsamFileBlock* fb, int keyNr) {
+  if (!gPool) return;
+  for (int i = 0; i < int(gPool->Buffers.size()); ++i) {
+    const PoolBuffer& b = gPool->Buffers[i];
+    if (b.Owner == fb && (keyNr == 0 || b.KeyNr == keyNr)) Release(*gPool, i);
+  }
+}
+
+bool PoolWriteBack(IsamFileBlock* fb) {
+  if (!gPool) return true;
+  for (PoolBuffer& b : gPool->Buffers) {
+    if (b.Owner != fb || !b.Dirty) continue;
+    if (!WritePage(b)) return false;
+    b.Dirty = false;
+  }
+  return true;
+}
+
+}  // namespace storage::engine_detail

@@ -1,0 +1,241 @@
+// Variable-length records: a record of up to 65,535 bytes kept as a chain of sections in
+// the slots of a data file (layout in isam.h), through one engine-wide section buffer.
+//
+// A chain read from disk is trusted only as far as it checks out: counts are clamped to
+// the section's room, every link must name a slot of the file that carries the
+// continuation marker, and a chain never runs longer than the largest record needs.
+#include <algorithm>
+
+#include "storage/engine/internal.h"
+
+namespace storage {
+
+using namespace engine_detail;
+
+namespace {
+
+std::vector<uint8_t>& SectionBuffer() {
+  static std::vector<uint8_t> buffer;
+  return buffer;
+}
+
+constexpr uint8_t kContinuationMarker = 1;
+
+struct Geometry {
+  uint32_t S, FirstRoom, ContRoom;
+};
+
+Geometry GeometryOf(const IsamFileBlock* fb) {
+  const uint32_t s = uint32_t(fb->Keys[0].SlotSize);
+  return {s, s - 6, s - 7};
+}
+
+// The most sections a record of 65,535 bytes can take.
+uint32_t MaxSections(const Geometry& g) {
+  if (g.FirstRoom >= 65535) return 1;
+  return 1 + (65535 - g.FirstRoom + g.ContRoom - 1) / g.ContRoom;
+}
+
+bool BufferReady(const IsamFileBlock* fb) {
+  if (SectionBuffer().size() >= uint32_t(fb->Keys[0].SlotSize)) return true;
+  Fail(10040);
+  return false;
+}
+
+// Fills the section buffer with one section: marker (continuations), data, zero tail,
+// count and link.
+void BuildSection(const Geometry& g, bool continuation, const uint8_t* data, uint32_t count,
+                  int32_t link) {
+  uint8_t* s = SectionBuffer().data();
+  std::memset(s, 0, g.S);
+  const uint32_t start = continuation ? 1 : 0;
+  if (continuation) s[0] = kContinuationMarker;
+  if (count) std::memcpy(s + start, data, count);
+  PutU16(s + g.S - 6, uint16_t(count));
+  PutI32(s + g.S - 4, link);
+}
+
+// Adds the continuations of the bytes after the first section, last first; `link`
+// gets the reference of the first continuation (0 when none are needed).
+bool AddContinuations(IsamFileBlock* fb, const uint8_t* data, uint32_t length, int32_t& link) {
+  const Geometry g = GeometryOf(fb);
+  link = 0;
+  if (length <= g.FirstRoom) return true;
+  const uint32_t tail = length - g.FirstRoom;
+  const uint32_t sections = (tail + g.ContRoom - 1) / g.ContRoom;
+  for (uint32_t i = sections; i-- > 0;) {
+    const uint32_t offset = g.FirstRoom + i * g.ContRoom;
+    const uint32_t count = std::min(g.ContRoom, length - offset);
+    BuildSection(g, true, data + offset, count, link);
+    int32_t ref = 0;
+    if (!AddRecord(fb, ref, SectionBuffer().data())) return false;
+    link = ref;
+  }
+  return true;
+}
+
+bool InRange(const IsamFileBlock* fb, int32_t ref) {
+  return ref >= 1 && ref <= fb->Keys[0].HighestSlot;
+}
+
+// Reads a continuation into the section buffer and checks that it is one.
+bool ReadContinuation(IsamFileBlock* fb, int32_t ref) {
+  if (!InRange(fb, ref)) {
+    MarkDefective(fb);
+    return false;
+  }
+  if (!GetRecord(fb, ref, SectionBuffer().data())) return false;
+  const Geometry g = GeometryOf(fb);
+  const uint8_t* s = SectionBuffer().data();
+  if (s[0] != kContinuationMarker || GetU16(s + g.S - 6) > g.ContRoom) {
+    MarkDefective(fb);
+    return false;
+  }
+  return true;
+}
+
+// Frees a chain of continuations starting at `link`.
+bool DeleteContinuations(IsamFileBlock* fb, int32_t link) {
+  const Geometry g = GeometryOf(fb);
+  for (uint32_t sections = 0; link != 0; ++sections) {
+    if (sections >= MaxSections(g)) {
+      MarkDefective(fb);
+      return false;
+    }
+    if (!ReadContinuation(fb, link)) return false;
+    const int32_t next = GetI32(SectionBuffer().data() + g.S - 4);
+    if (!DeleteRecord(fb, link)) return false;
+    link = next;
+  }
+  return true;
+}
+
+bool ReadLink(IsamFileBlock* fb, int32_t ref, int32_t& link) {
+  const Geometry g = GeometryOf(fb);
+  uint8_t raw[4];
+  if (!ReadAt(fb->DataFile, SlotPosition(fb, 0, ref) + g.S - 4, raw, 4)) return false;
+  link = GetI32(raw);
+  return true;
+}
+
+bool AddVariable(IsamFileBlock* fb, int32_t& ref, const uint8_t* data, uint32_t length) {
+  if (!BufferReady(fb)) return false;
+  const Geometry g = GeometryOf(fb);
+  int32_t link = 0;
+  if (!AddContinuations(fb, data, length, link)) return false;
+  BuildSection(g, false, data, std::min(length, g.FirstRoom), link);
+  return AddRecord(fb, ref, SectionBuffer().data());
+}
+
+bool PutVariable(IsamFileBlock* fb, int32_t ref, const uint8_t* data, uint32_t length) {
+  if (!BufferReady(fb)) return false;
+  if (ref == 0) {
+    Fail(10130);
+    return false;
+  }
+  if (!InRange(fb, ref)) {
+    Fail(10135);
+    return false;
+  }
+  const Geometry g = GeometryOf(fb);
+  int32_t oldLink = 0, newLink = 0;
+  if (!ReadLink(fb, ref, oldLink) || !AddContinuations(fb, data, length, newLink)) return false;
+  BuildSection(g, false, data, std::min(length, g.FirstRoom), newLink);
+  if (!PutRecord(fb, ref, SectionBuffer().data())) return false;
+  return DeleteContinuations(fb, oldLink);
+}
+
+bool DeleteVariable(IsamFileBlock* fb, int32_t ref) {
+  if (!BufferReady(fb)) return false;
+  if (!InRange(fb, ref)) {
+    Fail(10135);
+    return false;
+  }
+  int32_t link = 0;
+  if (!ReadLink(fb, ref, link) || !DeleteRecord(fb, ref)) return false;
+  return DeleteContinuations(fb, link);
+}
+
+bool GetVariable(IsamFileBlock* fb, int32_t ref, uint8_t* destination, uint32_t limit,
+                 uint16_t& length) {
+  if (!BufferReady(fb)) return false;
+  const Geometry g = GeometryOf(fb);
+  uint32_t total = 0;
+  const uint8_t* s = SectionBuffer().data();
+  if (!GetRecord(fb, ref, SectionBuffer().data())) return false;
+  uint32_t take = std::min<uint32_t>({GetU16(s + g.S - 6), g.FirstRoom, limit});
+  std::memcpy(destination, s, take);
+  total = take;
+  int32_t link = GetI32(s + g.S - 4);
+  for (uint32_t sections = 1; link != 0 && total < limit; ++sections) {
+    if (sections >= MaxSections(g)) {
+      MarkDefective(fb);
+      return false;
+    }
+    if (!ReadContinuation(fb, link)) return false;
+    take = std::min<uint32_t>(GetU16(s + g.S - 6), limit - total);
+    std::memcpy(destination + total, s + 1, take);
+    total += take;
+    link = GetI32(s + g.S - 4);
+  }
+  length = uint16_t(total);
+  return true;
+}
+
+}  // namespace
+
+bool BTSetVariableRecBuffer(IsamFileBlockPtr fb) {
+  if (fb == nullptr || fb->Signature != kIsamSignature) return false;
+  const int32_t size = fb->Keys[0].SlotSize;
+  if (size > 0xFFFF) return false;
+  return BTEnsureVariableRecBuffer(uint16_t(size));
+}
+
+bool BTEnsureVariableRecBuffer(uint16_t size) {
+  auto& buffer = SectionBuffer();
+  if (buffer.size() < size) {
+    std::vector<uint8_t> bigger;
+    try {
+      bigger.resize(size);
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    buffer.swap(bigger);
+  }
+  return true;
+}
+
+void BTFreeVariableRecBuffer() { std::vector<uint8_t>().swap(SectionBuffer()); }
+
+void BTAddVariableRec(IsamFileBlockPtr fb, int32_t& ref, const void* data, uint16_t length) {
+  if (IsamEnter(fb, kCheckWrites | kCheckChanges))
+    AddVariable(fb, ref, static_cast<const uint8_t*>(data), length);
+  IsamLeaveChange(fb);
+}
+
+void BTPutVariableRec(IsamFileBlockPtr fb, int32_t ref, const void* data, uint16_t length) {
+  if (IsamEnter(fb, kCheckWrites | kCheckChanges))
+    PutVariable(fb, ref, static_cast<const uint8_t*>(data), length);
+  IsamLeaveChange(fb);
+}
+
+void BTDeleteVariableRec(IsamFileBlockPtr fb, int32_t ref) {
+  if (IsamEnter(fb, kCheckWrites | kCheckChanges)) DeleteVariable(fb, ref);
+  IsamLeaveChange(fb);
+}
+
+void BTGetVariableRec(IsamFileBlockPtr fb, int32_t ref, void* destination,
+                      uint32_t destinationSize, uint16_t& length) {
+  if (IsamEnter(fb, kCheckReads))
+    GetVariable(fb, ref, static_cast<uint8_t*>(destination),
+                std::min(destinationSize, kIsamMaxVariableRead), length);
+  IsamLeave(fb);
+}
+
+void BTGetVariableRecPart(IsamFileBlockPtr fb, int32_t ref, void* destination, uint16_t& length) {
+  if (IsamEnter(fb, kCheckReads))
+    GetVariable(fb, ref, static_cast<uint8_t*>(destination), length, length);
+  IsamLeave(fb);
+}
+
+}  // namespace storage

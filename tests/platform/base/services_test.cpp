@@ -1,0 +1,120 @@
+// The clock, the dialog service and the folders.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/base/clock.h"
+#include "platform/base/dialogs.h"
+#include "platform/base/folders.h"
+#include "scratch_folder.h"
+
+namespace platform {
+namespace {
+
+TEST(Clock, FakeClockRollsOverMidnightAndTicksWrap) {
+  FakeClock fake(146097, 86399, 0xFFFFFF00u);
+  {
+    ScopedClock use(fake);
+    EXPECT_EQ(&CurrentClock(), &fake);
+    CurrentClock().Sleep(1500);
+    EXPECT_EQ(fake.Today(), 146098);
+    EXPECT_EQ(fake.TimeOfDay(), 0);  // half a second still pending
+    fake.Advance(500);
+    EXPECT_EQ(fake.TimeOfDay(), 1);
+    EXPECT_EQ(fake.TickCount(), 0xFFFFFF00u + 2000u);  // wrapped
+  }
+  EXPECT_EQ(&CurrentClock(), &SystemClock());
+  const uint32_t before = SystemClock().TickCount();
+  SystemClock().Sleep(20);
+  EXPECT_GE(static_cast<uint32_t>(SystemClock().TickCount() - before), 20u);
+}
+
+TEST(Dialogs, ScriptAnswersInOrderAndRefusesTheUnexpected) {
+  ScriptedDialogs script;
+  script.ExpectMessage("Delete this recipe?", DialogResult::Yes)
+      .ExpectInput("Find what? ", "salt")
+      .ExpectOpenFile(std::nullopt)
+      .ExpectFont(FontChoice{"Courier New", 12});
+  EXPECT_EQ(Dialogs().MessageBox("Delete this recipe?", "Brimvale", MessageKind::Confirmation, MessageButtons::YesNo),
+            DialogResult::Yes);
+  EXPECT_EQ(script.LastKind(), MessageKind::Confirmation);
+  EXPECT_EQ(Dialogs().InputBox("Find", "Find what? ", ""), "salt");
+  EXPECT_EQ(Dialogs().OpenFile({}), std::nullopt);
+  FontChoice font;
+  EXPECT_TRUE(Dialogs().ChooseFont(font));
+  EXPECT_EQ(font.name, "Courier New");
+  EXPECT_EQ(script.Pending(), 0u);
+
+  EXPECT_THROW(Dialogs().MessageBox("Surprise", "", MessageKind::Error, MessageButtons::OK), UnexpectedDialog);
+  script.ExpectMessage("Saved.", DialogResult::Yes);  // Yes is no button of an OK box
+  EXPECT_THROW(Dialogs().MessageBox("Saved.", "", MessageKind::Information, MessageButtons::OK), UnexpectedDialog);
+  script.ExpectMessage("Other text", DialogResult::OK);
+  EXPECT_THROW(Dialogs().MessageBox("Saved.", "", MessageKind::Information, MessageButtons::OK), UnexpectedDialog);
+  EXPECT_EQ(script.Failures().size(), 3u);
+  EXPECT_EQ(script.Shown().size(), 7u);
+}
+
+class FoldersTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* name : kNames) {
+      const char* value = std::getenv(name);
+      saved_.push_back(value ? std::optional<std::string>(value) : std::nullopt);
+    }
+  }
+  void TearDown() override {
+    for (size_t i = 0; i < std::size(kNames); ++i) {
+      if (saved_[i])
+        ::setenv(kNames[i], saved_[i]->c_str(), 1);
+      else
+        ::unsetenv(kNames[i]);
+    }
+  }
+  static constexpr const char* kNames[] = {"BRIMVALE_HOME", "BRIMVALE_CONFIG", "XDG_DATA_HOME", "XDG_CONFIG_HOME",
+                                           "XDG_RUNTIME_DIR"};
+  std::vector<std::optional<std::string>> saved_;
+};
+
+unsigned ModeOf(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 0777 : 0;
+}
+
+TEST_F(FoldersTest, VariablesChooseTheFoldersAndWorkFilesArePrivate) {
+  ScratchFolder dir;
+  ::unsetenv("BRIMVALE_HOME");
+  ::unsetenv("BRIMVALE_CONFIG");
+  ::setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+  ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+  ::setenv("XDG_RUNTIME_DIR", "", 1);  // empty counts as unset
+  EXPECT_EQ(DataFolder(), dir / "data/brimvale");
+  EXPECT_EQ(DataDir(), dir / "data/brimvale/");
+  EXPECT_EQ(SettingsFolder(), dir / "config/brimvale");
+  EXPECT_EQ(ModeOf(SettingsFolder()), 0700u);
+  EXPECT_EQ(WorkFolder(), dir / "data/brimvale/work");
+  EXPECT_EQ(ModeOf(WorkFolder()), 0700u);
+
+  ::setenv("BRIMVALE_HOME", (dir / "home/").c_str(), 1);
+  ::setenv("BRIMVALE_CONFIG", (dir / "cfg").c_str(), 1);
+  ::setenv("XDG_RUNTIME_DIR", (dir / "run").c_str(), 1);
+  EXPECT_EQ(DataFolder(), dir / "home");
+  EXPECT_EQ(SettingsFolder(), dir / "cfg");
+  EXPECT_EQ(WorkFolder(), dir / "run/brimvale");
+
+  std::string first, second;
+  const int a = MakeTempFile("trace", first);
+  const int b = MakeTempFile("trace", second);
+  ASSERT_GE(a, 0);
+  ASSERT_GE(b, 0);
+  EXPECT_NE(first, second);
+  EXPECT_EQ(first.rfind(dir / "run/brimvale/trace", 0), 0u);
+  EXPECT_EQ(ModeOf(first), 0600u);
+  ::close(a);
+  ::close(b);
+  const std::string folder = MakeTempFolder("print");
+  EXPECT_EQ(ModeOf(folder), 0700u);
+}
+
+}  // namespace
+}  // namespace platform

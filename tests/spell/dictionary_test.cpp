@@ -1,0 +1,164 @@
+// The dictionary engine: look-ups, the user dictionary and the exclusion list.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/base/codepage.h"
+#include "spell/dictionary.h"
+#include "spell/errors.h"
+#include "tests/spell/spell_test_support.h"
+
+namespace {
+
+using spell::TDictionary;
+using spell_test::ReadFile;
+using spell_test::WriteFile;
+
+class DictionaryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    main_ = dir_.Path("VELLDICT.DCT");
+    spell_test::WriteDictionary(main_, {"cook", "cookie", "cookies", "sugar", "salt", "pepper", "café", "o'clock"});
+  }
+  spell_test::ScratchFolder dir_;
+  std::string main_;
+};
+
+TEST_F(DictionaryTest, LooksUpWordsPossessivesAndCase) {
+  TDictionary dict;
+  EXPECT_FALSE(dict.IsWord("cook"));  // nothing open yet
+  EXPECT_TRUE(dict.OpenDictionaryFile(main_));
+  EXPECT_TRUE(dict.IsOpen);
+  struct Case { std::string word; bool found; };
+  const std::vector<Case> cases = {
+      {"cook", true},   {"COOK", true},    {"Cookie", true}, {"cook's", true},  {"Cookie's", true},
+      {"coo", false},   {"cooki", false},  {"cooks", false}, {"'s", false},     {"o'clock", true},
+      {"caf\x82", true}, {"CAF\x82", true}, {"caf", false},  {"", false},       {"saltt", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(dict.IsWord(c.word), c.found) << c.word;
+  // Words are cut to 50 characters before the look-up.
+  EXPECT_FALSE(dict.IsWord(std::string(50, 'a') + "cook"));
+}
+
+TEST_F(DictionaryTest, OnlyOneEngineAtATime) {
+  auto first = std::make_unique<TDictionary>();
+  try {
+    TDictionary second;
+    FAIL();
+  } catch (const spell::TEDictionaryInUse& e) {
+    EXPECT_STREQ(e.what(), "Multiple Dictionaries not supported.");
+  }
+  first.reset();
+  EXPECT_NO_THROW(TDictionary{});
+}
+
+TEST_F(DictionaryTest, OpensEachFileOnceByName) {
+  TDictionary dict;
+  dict.OpenDictionaryFile(main_);
+  EXPECT_TRUE(dict.IsDictionaryOpen("velldict.dct"));
+  EXPECT_TRUE(dict.IsDictionaryOpen("c:\\other\\VellDict.Dct"));
+  EXPECT_FALSE(dict.IsDictionaryOpen("ENGLISH.DCT"));
+  dict.OpenDictionaryFile(main_);
+  EXPECT_EQ(dict.DictionaryFiles.Count, 1);
+  const std::string second = dir_.Path("EXTRA.DCT");
+  spell_test::WriteDictionary(second, {"quinoa"});
+  dict.OpenDictionaryFile(second);
+  EXPECT_EQ(dict.DictionaryFiles.Count, 2);
+  EXPECT_TRUE(dict.IsWord("quinoa"));
+  EXPECT_TRUE(dict.IsWord("sugar"));
+  dict.CloseAll();
+  EXPECT_FALSE(dict.IsOpen);
+  EXPECT_FALSE(dict.IsWord("sugar"));
+}
+
+TEST_F(DictionaryTest, AddedWordsAreSavedBesideTheMainDictionary) {
+  {
+    TDictionary dict;
+    dict.OpenDictionaryFile(main_);
+    EXPECT_FALSE(dict.OpenUserDictionary("USERDCT.DIC"));  // not there yet
+    EXPECT_TRUE(dict.AddWord("Quinoa"));
+    EXPECT_TRUE(dict.AddWord("cr\x8Ame"));  // crème in code page 437
+    EXPECT_FALSE(dict.AddWord("salt"));     // already correct
+    EXPECT_FALSE(dict.AddWord("QUINOA"));
+    EXPECT_TRUE(dict.IsWord("quinoa"));
+    EXPECT_TRUE(dict.IsWord("QuInOa's"));
+    EXPECT_TRUE(dict.UserDictionaryChanged);
+  }  // closing writes the changed user dictionary
+  EXPECT_EQ(ReadFile(dir_.Path("USERDCT.DIC")), "cr\xE8me\r\nquinoa\r\n");
+  TDictionary dict;
+  dict.OpenDictionaryFile(main_);
+  EXPECT_TRUE(dict.OpenUserDictionary("USERDCT.DIC"));
+  EXPECT_TRUE(dict.IsWord("Quinoa"));
+  EXPECT_TRUE(dict.IsWord("cr\x8Ame"));
+  EXPECT_FALSE(dict.UserDictionaryChanged);
+}
+
+TEST_F(DictionaryTest, UserDictionaryChangedMeanwhileIsMerged) {
+  const std::string user = dir_.Path("USERDCT.DIC");
+  WriteFile(user, "ours\r\n");
+  TDictionary dict;
+  dict.OpenDictionaryFile(main_);
+  ASSERT_TRUE(dict.OpenUserDictionary(user));
+  EXPECT_TRUE(dict.IsWord("ours"));
+  // Another program rewrites the file (LF lines, a final Ctrl-Z) while we run.
+  WriteFile(user, "theirs\nsaut\xE9\n\x1Aignored\n");
+  std::filesystem::last_write_time(user, std::filesystem::last_write_time(user) + std::chrono::seconds(5));
+  dict.AddWord("mine");
+  EXPECT_TRUE(dict.SaveUserDictionary());
+  EXPECT_EQ(ReadFile(user), "mine\r\nours\r\nsaut\xE9\r\ntheirs\r\n");
+  EXPECT_TRUE(dict.IsWord("theirs"));
+  EXPECT_TRUE(dict.IsWord("saut\x82"));
+  EXPECT_FALSE(dict.IsWord("ignored"));
+  EXPECT_FALSE(dict.UserDictionaryChanged);
+}
+
+TEST_F(DictionaryTest, UnwritableUserDictionaryIsReportedOnce) {
+  const std::string folder = dir_.Path("gone");
+  std::filesystem::create_directory(folder);
+  TDictionary dict;
+  dict.OpenDictionaryFile(main_);
+  dict.OpenUserDictionary(folder + "/USERDCT.DIC");
+  dict.AddWord("quinoa");
+  std::filesystem::remove(folder);
+  try {
+    dict.SaveUserDictionary();
+    FAIL() << "the failed save was not reported";
+  } catch (const spell::TEUserDictionarySave& e) {
+    EXPECT_EQ(std::string(e.what()), "Unable to save user dictionary : " + folder + "/USERDCT.DIC");
+  }
+  EXPECT_FALSE(dict.SaveUserDictionary());  // no second report
+  EXPECT_NO_THROW(dict.CloseAll());
+}
+
+TEST_F(DictionaryTest, UserDictionaryWriteLeavesNoTemporaryFiles) {
+  TDictionary dict;
+  dict.OpenDictionaryFile(main_);
+  dict.OpenUserDictionary("USERDCT.DIC");
+  dict.AddWord("quinoa");
+  dict.SaveUserDictionary();
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir_.Path("")))
+    names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"USERDCT.DIC", "VELLDICT.DCT"}));
+}
+
+TEST_F(DictionaryTest, ExcludedWordsAreReportedEvenWhenKnown) {
+  WriteFile(dir_.Path("EXCLUDE.TXT"), "Pepper\r\n");
+  TDictionary dict;
+  dict.OpenDictionaryFile(main_);
+  EXPECT_FALSE(dict.SetExclusionList("EXCLUDE.LST"));
+  // A name not found as given is looked for beside the main dictionary.
+  EXPECT_TRUE(dict.SetExclusionList("c:\\nowhere\\EXCLUDE.TXT"));
+  EXPECT_FALSE(dict.IsWord("pepper"));
+  EXPECT_FALSE(dict.IsWord("PEPPER's"));
+  EXPECT_TRUE(dict.IsWord("salt"));
+  EXPECT_FALSE(dict.SetExclusionList(""));
+  EXPECT_TRUE(dict.IsWord("pepper"));
+}
+
+}  // namespace

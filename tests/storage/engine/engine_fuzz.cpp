@@ -1,0 +1,99 @@
+// Fuzz target: opens a fileblock made of mutated data and index files and walks it
+// (every index both ways, searches, the record scan, variable records, a few changes
+// and the close). The input is split into the data file and the index file at a
+// position given by its first two bytes.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "storage/engine/isam.h"
+
+namespace {
+
+std::string ScratchName() {
+  static std::string base;
+  if (base.empty()) {
+    char pattern[] = "/tmp/brimvale-fuzz-XXXXXX";
+    const char* dir = mkdtemp(pattern);
+    if (dir == nullptr) std::abort();
+    base = std::string(dir) + "/F";
+  }
+  return base;
+}
+
+void Write(const std::string& path, const uint8_t* data, size_t size) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) std::abort();
+  if (size) std::fwrite(data, 1, size, f);
+  std::fclose(f);
+}
+
+void WalkIndex(storage::IsamFileBlockPtr fb, int k) {
+  using namespace storage;
+  int32_t ref = 0;
+  std::string key;
+  BTClearKey(fb, k);
+  for (int n = 0; n < 5000; ++n) {
+    BTNextKey(fb, k, ref, key);
+    if (!IsamStatus.Ok) break;
+  }
+  BTClearKey(fb, k);
+  for (int n = 0; n < 200; ++n) {
+    BTPrevKey(fb, k, ref, key);
+    if (!IsamStatus.Ok) break;
+  }
+  key = "m";
+  BTSearchKey(fb, k, ref, key);
+  BTFindKey(fb, k, ref, "a");
+  uint16_t pos = 0;
+  BTKeyToScale(fb, k, pos, 1, "k", 100);
+  BTScaleToKey(fb, k, 37, ref, key, 100);
+  BTAddKey(fb, k, 3, "fuzz");
+  BTDeleteKey(fb, k, 3, "fuzz");
+  BTDeleteKey(fb, k, ref, key);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace storage;
+  static bool started = false;
+  if (!started) {
+    IsamUnitInit();
+    IsamInit(0, 8);
+    started = true;
+  }
+  if (size < 2) return 0;
+  const size_t split = std::min<size_t>(size - 2, size_t(data[0] | data[1] << 8) * 4);
+  const std::string name = ScratchName();
+  Write(name + ".RWZ", data + 2, split);
+  Write(name + ".IX", data + 2 + split, size - 2 - split);
+  IsamFileBlockPtr fb = nullptr;
+  BTOpenFileBlock(fb, name, false, false, false, true);
+  if (!IsamStatus.Ok) return 0;
+  BTSetVariableRecBuffer(fb);
+  static std::vector<uint8_t> buffer(70000);
+  int32_t ref = 0;
+  for (int n = 0; n < 2000; ++n) {
+    BTNextUsedRec(fb, ref);
+    if (!IsamStatus.Ok) break;
+    uint16_t len = 0;
+    BTGetVariableRec(fb, ref, buffer.data(), 3000, len);
+  }
+  for (int k = 1; k <= fb->NumberOfKeys && k <= 4; ++k) WalkIndex(fb, k);
+  if (BTRecordLength(fb) <= 4096) {
+    BTAddVariableRec(fb, ref, buffer.data(), 2500);
+    BTPutVariableRec(fb, 1, buffer.data(), 1200);
+    BTDeleteVariableRec(fb, 2);
+  }
+  BTCloseFileBlock(fb);
+  if (fb != nullptr) {  // a close that failed leaves the fileblock open: end it for good
+    IsamExit();
+    IsamInit(0, 8);
+  }
+  return 0;
+}

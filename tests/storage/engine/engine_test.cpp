@@ -1,0 +1,275 @@
+// The engine's frame and status, fileblock life, fixed records, the record scan and
+// approximate positions.
+#include <cstdio>
+#include <cstring>
+
+#include "tests/storage/engine/test_support.h"
+
+namespace storage::testing {
+namespace {
+
+class FileBlockTest : public EngineTest {
+ protected:
+  std::string Name() const { return dir_.File("BOOK"); }
+  void CreateAndOpen(int32_t length = 64, int keys = 0) {
+    BTCreateFileBlock(Name(), length, int16_t(keys), Keys(keys, 10, true));
+    ASSERT_EQ(IsamStatus.Ok, 1) << IsamStatus.Error;
+    BTOpenFileBlock(fb_, Name(), false, false, false, true);
+    ASSERT_EQ(IsamStatus.Ok, 1) << IsamStatus.Error;
+  }
+  std::vector<uint8_t> Record(uint8_t fill) {
+    std::vector<uint8_t> r(size_t(BTRecordLength(fb_)), fill);
+    std::memset(r.data(), 0, 4);
+    return r;
+  }
+  IsamFileBlockPtr fb_ = nullptr;
+};
+
+TEST(IsamEngine, InitRulesAndUninitialisedCalls) {
+  IsamUnitInit();
+  IsamFileBlockPtr fb = nullptr;
+  BTOpenFileBlock(fb, "nothing", false, false, false, true);
+  EXPECT_EQ(IsamStatus.Error, 10455);
+  IsamExit();
+  EXPECT_EQ(IsamStatus.Error, 10455);
+  IsamInit(0, 7);
+  EXPECT_EQ(IsamStatus.Error, 10451);
+  BTCloseFileBlock(fb);
+  EXPECT_EQ(IsamStatus.Error, 10455) << "7 buffers must leave the engine uninitialised";
+  IsamInit(0, 8);
+  EXPECT_EQ(IsamStatus.Ok, 1);
+  IsamInit(0, 16);
+  EXPECT_EQ(IsamStatus.Error, 10450);
+  BTCloseFileBlock(fb);
+  EXPECT_EQ(IsamStatus.Error, 10445) << "a null fileblock";
+  IsamFileBlock fake;
+  IsamFileBlockPtr p = &fake;
+  BTCloseFileBlock(p);
+  EXPECT_EQ(IsamStatus.Error, 10445) << "no signature";
+  IsamExit();
+  EXPECT_EQ(IsamStatus.Ok, 1);
+}
+
+TEST(IsamEngine, ErrorClasses) {
+  const std::pair<int32_t, int> table[] = {{0, 0},     {9903, 1},  {10200, 1}, {10299, 1}, {10410, 1},
+                                           {9900, 2},  {10065, 2}, {10397, 2}, {10399, 2}, {10001, 3},
+                                           {10009, 3}, {10010, 4}, {10140, 4}, {9904, 4}};
+  for (auto [error, cls] : table) {
+    IsamStatus.Error = error;
+    EXPECT_EQ(IsamErrorClass(), cls) << error;
+  }
+  IsamClearStatus();
+}
+
+TEST(IsamEngine, ForceExtension) {
+  EXPECT_EQ(ForceExtension("C:\\DIR.X\\BOOK", "RWZ"), "C:\\DIR.X\\BOOK.RWZ");
+  EXPECT_EQ(ForceExtension("BOOK.OLD", "RWZ"), "BOOK.RWZ");
+  EXPECT_EQ(ForceExtension("/tmp/a.b/book", "IX"), "/tmp/a.b/book.IX");
+  const std::string longName(300, 'a');
+  EXPECT_EQ(ForceExtension(longName, "IX").size(), 303u) << "names are never cut";
+}
+
+TEST_F(FileBlockTest, CreateRefusesBadArguments) {
+  const std::pair<int32_t, int16_t> cases[] = {{20, 0}, {64, 101}};
+  const int32_t expected[] = {10020, 10050};
+  for (int i = 0; i < 2; ++i) {
+    BTCreateFileBlock(Name(), cases[i].first, cases[i].second, Keys(100, 10, false));
+    EXPECT_EQ(IsamStatus.Error, expected[i]);
+    EXPECT_TRUE(ReadWholeFile(Name() + ".RWZ").empty()) << "no file touched";
+  }
+  IsamKeyDescrArr keys = Keys(2, 10, false);
+  keys[1].KeyL = 101;
+  BTCreateFileBlock(Name(), 64, 2, keys);
+  EXPECT_EQ(IsamStatus.Error, 10055);
+}
+
+TEST_F(FileBlockTest, OpenMissingAndUnclean) {
+  BTOpenFileBlock(fb_, Name(), false, false, false, true);
+  EXPECT_EQ(IsamStatus.Error, 9903);
+  EXPECT_EQ(fb_, nullptr);
+  BTCreateFileBlock(Name(), 64, 1, Keys(1, 10, true));
+  std::vector<uint8_t> data = ReadWholeFile(Name() + ".RWZ");
+  data[20] = 1;
+  WriteWholeFile(Name() + ".RWZ", data);
+  BTOpenFileBlock(fb_, Name(), false, false, false, true);
+  EXPECT_EQ(IsamStatus.Error, 10010);
+  data[20] = 0;
+  WriteWholeFile(Name() + ".RWZ", data);
+  std::remove((Name() + ".IX").c_str());
+  BTOpenFileBlock(fb_, Name(), false, false, false, true);
+  EXPECT_EQ(IsamStatus.Error, 10010) << "a missing index file is a defective index";
+}
+
+TEST_F(FileBlockTest, SecondOpenIsRefusedWhileFirstHoldsTheFiles) {
+  CreateAndOpen();
+  IsamFileBlockPtr second = nullptr;
+  BTOpenFileBlock(second, Name(), false, false, false, true);
+  EXPECT_EQ(IsamStatus.Ok, 0);
+  EXPECT_EQ(IsamStatus.OsError, 32);
+  EXPECT_TRUE(IsamLockConflict());
+  EXPECT_EQ(IsamErrorClass(), 4);
+}
+
+TEST_F(FileBlockTest, AddDeleteReuseAndHeaderAfterClose) {
+  CreateAndOpen();
+  auto rec = Record(0xAB);
+  int32_t ref = 0;
+  BTAddRec(fb_, ref, rec.data());
+  EXPECT_EQ(ref, 1);
+  BTDeleteRec(fb_, ref);
+  ASSERT_EQ(IsamStatus.Ok, 1);
+  BTAddRec(fb_, ref, rec.data());
+  EXPECT_EQ(ref, 1) << "taken back from the free chain";
+  BTAddRec(fb_, ref, rec.data());
+  EXPECT_EQ(ref, 2);
+  EXPECT_EQ(BTSlotCount(fb_), 3);
+  EXPECT_EQ(BTRecordsInUse(fb_), 2);
+  std::vector<uint8_t> back(64);
+  BTGetRec(fb_, 2, back.data());
+  EXPECT_EQ(back, rec);
+  BTGetRec(fb_, 3, back.data());
+  EXPECT_EQ(IsamStatus.Error, 10070);
+  for (int32_t bad : {0, 3, -1}) {
+    BTDeleteRec(fb_, bad);
+    EXPECT_EQ(IsamStatus.Error, 10135) << bad;
+  }
+  BTPutRec(fb_, 0, rec.data());
+  EXPECT_EQ(IsamStatus.Error, 10130);
+  BTPutRec(fb_, 7, rec.data());
+  EXPECT_EQ(IsamStatus.Error, 10135) << "put above the highest slot";
+  BTCloseFileBlock(fb_);
+  ASSERT_EQ(IsamStatus.Ok, 1);
+  EXPECT_EQ(fb_, nullptr);
+  EXPECT_EQ(CheckDataFile(Name() + ".RWZ"), "");
+  const auto data = ReadWholeFile(Name() + ".RWZ");
+  EXPECT_EQ(data[8], 2);   // highest slot
+  EXPECT_EQ(data[4], 0);   // no free slots
+  EXPECT_EQ(data[20], 0);  // clean
+}
+
+TEST_F(FileBlockTest, PutMarksTheFileInUse) {
+  CreateAndOpen();
+  auto rec = Record(1);
+  int32_t ref = 0;
+  BTAddRec(fb_, ref, rec.data());
+  BTCloseFileBlock(fb_);
+  BTOpenFileBlock(fb_, Name(), false, false, false, true);
+  BTPutRec(fb_, ref, Record(2).data());
+  ASSERT_EQ(IsamStatus.Ok, 1);
+  EXPECT_EQ(ReadWholeFile(Name() + ".RWZ")[20], 1) << "state 1 on disk before the change";
+}
+
+TEST_F(FileBlockTest, ReadOnlyFileBlockRefusesWrites) {
+  CreateAndOpen();
+  BTCloseFileBlock(fb_);
+  BTOpenFileBlock(fb_, Name(), true, false, false, true);
+  ASSERT_EQ(IsamStatus.Ok, 1);
+  int32_t ref = 0;
+  BTAddRec(fb_, ref, Record(0).data());
+  EXPECT_EQ(IsamStatus.Error, 10065);
+  EXPECT_EQ(IsamErrorClass(), 2);
+}
+
+TEST_F(FileBlockTest, CorruptFreeChainLinkGives10170) {
+  CreateAndOpen();
+  int32_t ref = 0;
+  for (int i = 0; i < 3; ++i) BTAddRec(fb_, ref, Record(0).data());
+  BTDeleteRec(fb_, 2);
+  BTCloseFileBlock(fb_);
+  auto data = ReadWholeFile(Name() + ".RWZ");
+  std::memset(&data[2 * 64], 0, 4);  // the free slot now links to 0
+  WriteWholeFile(Name() + ".RWZ", data);
+  BTOpenFileBlock(fb_, Name(), false, false, false, true);
+  ASSERT_EQ(IsamStatus.Ok, 1);
+  BTAddRec(fb_, ref, Record(0).data());
+  EXPECT_EQ(IsamStatus.Error, 10170);
+  BTCloseFileBlock(fb_);
+  BTOpenFileBlock(fb_, Name(), false, false, false, true);
+  EXPECT_EQ(IsamStatus.Error, 10010) << "a damaged file stays marked for rebuilding";
+}
+
+TEST_F(FileBlockTest, DamagedHeadersAreRefused) {
+  CreateAndOpen(64, 1);
+  int32_t ref = 0;
+  BTAddRec(fb_, ref, Record(0).data());
+  BTCloseFileBlock(fb_);
+  const auto data = ReadWholeFile(Name() + ".RWZ");
+  const auto index = ReadWholeFile(Name() + ".IX");
+  struct Case {
+    const char* what;
+    bool inIndex;
+    size_t at;
+    uint8_t value;
+    int32_t error;
+  } cases[] = {
+      {"record length 5", false, 12, 5, 10010},      {"highest slot past the end", false, 8, 9, 10010},
+      {"free count without chain", false, 4, 1, 10010}, {"101 keys", false, 16, 101, 10060},
+      {"63 items per page", true, 26, 63, 10122},     {"page size not whole", true, 12, 7, 10120},
+      {"root past highest page", true, 16, 5, 10010},
+  };
+  for (const Case& c : cases) {
+    auto d = data;
+    auto x = index;
+    (c.inIndex ? x : d)[c.at] = c.value;
+    WriteWholeFile(Name() + ".RWZ", d);
+    WriteWholeFile(Name() + ".IX", x);
+    BTOpenFileBlock(fb_, Name(), false, false, false, true);
+    EXPECT_EQ(IsamStatus.Error, c.error) << c.what;
+    EXPECT_EQ(fb_, nullptr);
+  }
+}
+
+TEST_F(FileBlockTest, RecordScan) {
+  CreateAndOpen();
+  int32_t ref = 0;
+  for (int i = 0; i < 5; ++i) BTAddRec(fb_, ref, Record(0).data());
+  BTDeleteRec(fb_, 2);
+  BTDeleteRec(fb_, 5);
+  ref = 1;
+  BTNextUsedRec(fb_, ref);
+  EXPECT_EQ(ref, 3);
+  ref = 0;
+  BTScanUsedRec(fb_, ref, 1);
+  EXPECT_EQ(ref, 1);
+  ref = 99;
+  BTScanUsedRec(fb_, ref, -1);
+  EXPECT_EQ(ref, 4);
+  ref = 2;
+  BTScanUsedRec(fb_, ref, 0);
+  EXPECT_EQ(IsamStatus.Error, 10275);
+  ref = 4;
+  BTNextUsedRec(fb_, ref);
+  EXPECT_EQ(IsamStatus.Error, 10275);
+  ref = 1;
+  BTPrevUsedRec(fb_, ref);
+  EXPECT_EQ(IsamStatus.Error, 10275);
+}
+
+TEST_F(FileBlockTest, ApproximatePositions) {
+  CreateAndOpen(21);
+  int32_t ref = 0;
+  std::vector<uint8_t> rec(21, 0);
+  for (int i = 0; i < 99; ++i) BTAddRec(fb_, ref, rec.data());
+  uint16_t pos = 0;
+  BTRefToScale(fb_, pos, 100, 50);
+  EXPECT_EQ(pos, 50);
+  BTRefToScale(fb_, pos, 0, 50);
+  EXPECT_EQ(IsamStatus.Error, 10425);
+  BTScaleToRef(fb_, 50, 100, ref);
+  EXPECT_EQ(ref, 49);  // 50*100/101 + 0
+  BTScaleToRef(fb_, 101, 100, ref);
+  EXPECT_EQ(IsamStatus.Error, 10420);
+}
+
+TEST_F(FileBlockTest, ExitClosesEverythingCleanly) {
+  CreateAndOpen();
+  int32_t ref = 0;
+  BTAddRec(fb_, ref, Record(0).data());
+  IsamExit();
+  ASSERT_EQ(IsamStatus.Ok, 1);
+  EXPECT_EQ(ReadWholeFile(Name() + ".RWZ")[20], 0);
+  IsamInit(0, 16);
+}
+
+}  // namespace
+}  // namespace storage::testing

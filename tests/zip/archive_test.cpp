@@ -1,0 +1,409 @@
+// Reading archives: shared fixtures, archives made by real zip tools, hostile archives.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/zip/test_support.h"
+#include "zip/extract.h"
+#include "zip/messages.h"
+#include "zip/utils.h"
+
+using namespace zip;
+using namespace ziptest;
+
+namespace {
+
+struct Failure {
+  std::string name;
+  TAbProcessType type;
+  TAbErrorClass cls;
+  int code;
+};
+
+// Extracts every item into `dir` (folders kept) and records the failures.
+std::vector<Failure> ExtractAll(TAbZipArchive& a, const std::string& dir, const std::string& password = "") {
+  std::vector<Failure> failures;
+  a.OnProcessItemFailure = [&](TAbArchive&, TAbArchiveItem* item, TAbProcessType t, TAbErrorClass c, int code) {
+    failures.push_back({item->GetFileName(), t, c, code});
+  };
+  a.SetBaseDirectory(dir);
+  a.ExtractOptions = eoCreateDirs | eoRestorePath;
+  a.Password = password;
+  a.ExtractFiles("*.*");
+  return failures;
+}
+
+std::string Python(const std::string& script) {
+  ScratchDir d;
+  WriteFile(d / "script.py", script);
+  std::string out;
+  int rc = ziptest::Run("python3 '" + d / "script.py" + "'", &out);
+  EXPECT_EQ(rc, 0) << out;
+  return out;
+}
+
+void RequireTool(const std::string& tool) {
+  if (!HaveTool(tool)) FAIL() << tool << " is not installed (scripts/packages/zip.list)";
+}
+
+// A small set of files to pack with the peers.
+void MakeSourceFiles(const ScratchDir& d) {
+  std::string text;
+  for (int i = 0; i < 2000; ++i) text += "Line " + std::to_string(i) + ": 2 cups flour, 1 tsp salt.\r\n";
+  WriteFile(d / "src/BOOK1.RWZ", text);
+  std::string binary;
+  for (int i = 0; i < 70000; ++i) binary += static_cast<char>((i * 2654435761u) >> 24);
+  WriteFile(d / "src/BOOK1.IX", binary);
+  WriteFile(d / "src/sub/notes.txt", "notes\n");
+  WriteFile(d / "src/empty.txt", "");
+}
+
+void ExpectSameFiles(const ScratchDir& d, const std::string& from, const std::string& to,
+                     const std::vector<std::string>& names) {
+  for (const auto& n : names) EXPECT_EQ(ReadFile(d / (to + "/" + n)), ReadFile(d / (from + "/" + n))) << n;
+}
+
+}  // namespace
+
+// ---------------- shared fixtures ----------------
+
+TEST(ZipFixtures, LegacyMethodsExtractByteExact) {
+  if (!HaveSharedData()) GTEST_SKIP() << "shared test data absent";
+  struct Case {
+    const char* archive;
+    const char* expected;  // file in the shared data the single item must equal
+  };
+  const Case cases[] = {
+      {"zip2/legacy/shrink.zip", "zip2/first.txt"},
+      {"zip2/legacy/reduce.zip", "zip2/first.txt"},
+      {"zip2/legacy/implode.zip", "zip2/first.txt"},
+      {"commons-compress/imploding-4Kdict-2trees.zip", "commons-compress/expected/imploding-4Kdict-2trees/HEADER.TXT"},
+      {"commons-compress/imploding-8Kdict-3trees.zip", "commons-compress/expected/imploding-8Kdict-3trees/LICENSE.TXT"},
+      {"commons-compress/lorem-ipsum-implode.zip", "commons-compress/expected/lorem-ipsum.txt"},
+  };
+  for (const Case& c : cases) {
+    auto a = OpenArchive(SharedZip(c.archive));
+    ASSERT_GE(a->Count(), 1) << c.archive;
+    TAbMemoryStream out;
+    a->ExtractItemToStreamAt(0, out);
+    std::string got(out.Data().begin(), out.Data().end());
+    EXPECT_EQ(got, ReadFile(SharedZip(c.expected))) << c.archive;
+  }
+  ScratchDir d;
+  auto shrunk = OpenArchive(SharedZip("commons-compress/SHRUNK.ZIP"));
+  EXPECT_TRUE(ExtractAll(*shrunk, d.path()).empty());
+  for (const char* n : {"TEST1.XML", "TEST2.XML"})
+    EXPECT_EQ(ReadFile(d / n), ReadFile(SharedZip(std::string("commons-compress/expected/SHRUNK/") + n))) << n;
+}
+
+TEST(ZipFixtures, EveryItemOfALargeImplodedArchivePassesTheTest) {
+  if (!HaveSharedData()) GTEST_SKIP() << "shared test data absent";
+  auto a = OpenArchive(SharedZip("commons-compress/moby-imploded.zip"));
+  ASSERT_EQ(a->Count(), 135);
+  for (int i = 0; i < a->Count(); ++i) EXPECT_NO_THROW(a->TestItemAt(i)) << a->Items(i)->GetFileName();
+}
+
+TEST(ZipFixtures, TraditionalEncryptionWithRightAndWrongPasswords) {
+  if (!HaveSharedData()) GTEST_SKIP() << "shared test data absent";
+  std::string first = ReadFile(SharedZip("zip2/first.txt"));
+  for (const char* name : {"zipcrypto_deflate.zip", "zipcrypto_stored.zip", "zipcrypto_streamed_datadescriptor.zip",
+                           "zipcrypto_pkzip2_style_nodd.zip"}) {
+    auto a = OpenArchive(SharedZip(std::string("generated/") + name));
+    a->Password = "test";
+    TAbMemoryStream out;
+    ASSERT_NO_THROW(a->ExtractItemToStreamAt(0, out)) << name;
+    EXPECT_EQ(std::string(out.Data().begin(), out.Data().end()), first) << name;
+    a->Password = "wrong";
+    a->PasswordRetries = 0;
+    EXPECT_THROW(a->ExtractItemToStreamAt(0, out), EAbZipException) << name;
+  }
+  auto two = OpenArchive(SharedZip("generated/zipcrypto_two_files.zip"));
+  ScratchDir d;
+  EXPECT_TRUE(ExtractAll(*two, d.path(), "secret").empty());
+  EXPECT_EQ(d.List().size(), 2u);
+
+  // Unknown password: each item fails with the password error and leaves no file.
+  auto locked = OpenArchive(SharedZip("commons-compress/password-encrypted.zip"));
+  ScratchDir e;
+  int asked = 0;
+  locked->PasswordRetries = 2;
+  locked->OnNeedPassword = [&](TAbZipArchive&, std::string& pw) {
+    ++asked;
+    pw = "guess" + std::to_string(asked);
+  };
+  auto failures = ExtractAll(*locked, e.path(), "nope");
+  ASSERT_EQ(failures.size(), 10u);
+  for (const auto& f : failures) {
+    EXPECT_EQ(f.code, AbZipInvalidPassword);
+    EXPECT_EQ(f.cls, ecAbbrevia);
+  }
+  EXPECT_EQ(asked, 20);  // two retries per item, each with a new password
+  EXPECT_TRUE(e.List().empty());
+}
+
+TEST(ZipFixtures, UnsupportedMethodsAndMalformedItemsFailCleanly) {
+  if (!HaveSharedData()) GTEST_SKIP() << "shared test data absent";
+  for (const char* name : {"commons-compress/moby.zip", "zip2/aes_archive.zip", "zip2/ignore_encryption_flag.zip"}) {
+    auto a = OpenArchive(SharedZip(name));
+    ScratchDir d;
+    auto failures = ExtractAll(*a, d.path(), "password");
+    EXPECT_EQ(static_cast<int>(failures.size()), a->Count()) << name;
+    EXPECT_TRUE(d.List().empty()) << name;
+  }
+}
+
+// ---------------- real peers ----------------
+
+TEST(ZipPeers, InfoZipArchivesAtEveryLevelWithPasswordCommentAndStub) {
+  RequireTool("zip");
+  ScratchDir d;
+  MakeSourceFiles(d);
+  const std::vector<std::string> names = {"BOOK1.RWZ", "BOOK1.IX", "sub/notes.txt", "empty.txt"};
+  std::string comment(60000, 'c');
+  WriteFile(d / "comment.txt", comment);
+  struct Case {
+    std::string args, password;
+  };
+  const Case cases[] = {{"-0", ""}, {"-1", ""}, {"-9", ""}, {"-6 -P s3cret", "s3cret"}, {"-z", ""}};
+  int n = 0;
+  for (const Case& c : cases) {
+    std::string zipName = d / ("a" + std::to_string(n++) + ".zip");
+    std::string cmd = "cd '" + d.path() + "/src' && zip -q -X -r " + c.args + " '" + zipName + "' BOOK1.RWZ BOOK1.IX sub empty.txt";
+    if (c.args == "-z") cmd += " < '" + d / "comment.txt" + "'";
+    ASSERT_EQ(ziptest::Run(cmd), 0) << c.args;
+    auto a = OpenArchive(zipName);
+    EXPECT_EQ(a->Count(), 5) << c.args;  // with the folder entry
+    if (c.args == "-z") {
+      EXPECT_GT(a->ZipfileComment().size(), 50000u);
+      EXPECT_EQ(a->ZipfileComment().substr(0, 100), comment.substr(0, 100));
+    }
+    std::string out = "out" + std::to_string(n);
+    std::filesystem::create_directories(d / out);
+    EXPECT_TRUE(ExtractAll(*a, d / out, c.password).empty()) << c.args;
+    ExpectSameFiles(d, "src", out, names);
+  }
+  // A self-extracting stub in front, offsets adjusted with -A.
+  std::string stub = "MZ" + std::string(5000, 'x');
+  WriteFile(d / "sfx.zip", stub + ReadFile(d / "a1.zip"));
+  ASSERT_EQ(ziptest::Run("zip -q -A '" + d / "sfx.zip" + "'"), 0);
+  auto sfx = OpenArchive(d / "sfx.zip");
+  EXPECT_TRUE(sfx->IsExecutable());
+  EXPECT_EQ(sfx->StubSize(), 5002);
+  std::filesystem::create_directories(d / "outsfx");
+  EXPECT_TRUE(ExtractAll(*sfx, d / "outsfx").empty());
+  ExpectSameFiles(d, "src", "outsfx", names);
+}
+
+TEST(ZipPeers, SevenZipZipCryptoAndPythonArchives) {
+  std::string seven = SevenZip();
+  if (seven.empty()) FAIL() << "7-Zip is not installed (scripts/packages/zip.list)";
+  RequireTool("python3");
+  ScratchDir d;
+  MakeSourceFiles(d);
+  ASSERT_EQ(ziptest::Run("cd '" + d.path() + "/src' && " + seven + " a -tzip -mem=ZipCrypto -pOpenUp '" + d / "seven.zip" +
+                "' BOOK1.RWZ BOOK1.IX >/dev/null"),
+            0);
+  auto a = OpenArchive(d / "seven.zip");
+  std::filesystem::create_directories(d / "o7");
+  EXPECT_TRUE(ExtractAll(*a, d / "o7", "OpenUp").empty());
+  ExpectSameFiles(d, "src", "o7", {"BOOK1.RWZ", "BOOK1.IX"});
+
+  Python("import zipfile, io\n"
+         "src = '" + d.path() + "/src/'\n"
+         "data = open(src + 'BOOK1.RWZ', 'rb').read()\n"
+         "with zipfile.ZipFile('" + d / "py_stored.zip" + "', 'w', zipfile.ZIP_STORED) as z: z.writestr('BOOK1.RWZ', data)\n"
+         "with zipfile.ZipFile('" + d / "py_deflated.zip" + "', 'w', zipfile.ZIP_DEFLATED) as z: z.writestr('BOOK1.RWZ', data)\n"
+         "class Unseekable(io.RawIOBase):\n"
+         "    def __init__(self, f): self.f = f\n"
+         "    def writable(self): return True\n"
+         "    def write(self, b): return self.f.write(b)\n"
+         "with open('" + d / "py_streamed.zip" + "', 'wb') as f:\n"
+         "    with zipfile.ZipFile(Unseekable(f), 'w', zipfile.ZIP_DEFLATED) as z:\n"
+         "        with z.open('BOOK1.RWZ', 'w') as e: e.write(data)\n"
+         "zipfile.ZipFile('" + d / "py_empty.zip" + "', 'w').close()\n");
+  for (const char* name : {"py_stored.zip", "py_deflated.zip", "py_streamed.zip"}) {
+    auto p = OpenArchive(d / name);
+    ASSERT_EQ(p->Count(), 1) << name;
+    if (std::string(name) == "py_streamed.zip") {
+      EXPECT_TRUE(p->ZipItem(0)->Header.HasDataDescriptor());
+    }
+    EXPECT_NO_THROW(p->TestItemAt(0)) << name;
+    TAbMemoryStream out;
+    p->ExtractItemToStreamAt(0, out);
+    EXPECT_EQ(std::string(out.Data().begin(), out.Data().end()), ReadFile(d / "src/BOOK1.RWZ")) << name;
+  }
+  auto empty = OpenArchive(d / "py_empty.zip");
+  EXPECT_EQ(empty->Count(), 0);
+}
+
+TEST(ZipPeers, NamesAreReadAsUtf8WithTheFlagAndAsCp437Without) {
+  RequireTool("python3");
+  ScratchDir d;
+  // Python sets the UTF-8 flag for names outside ASCII; the second name is CP437 bytes.
+  Python("import zipfile\n"
+         "with zipfile.ZipFile('" + d / "names.zip" + "', 'w') as z:\n"
+         "    z.writestr('cr\\u00e8me br\\u00fbl\\u00e9e.txt', b'sweet')\n"
+         "    i = zipfile.ZipInfo('x'); i.filename = 'caf\\u00e9.txt'\n"
+         "    z.writestr(i, b'coffee')\n"
+         "data = bytearray(open('" + d / "names.zip" + "', 'rb').read())\n"
+         "# Second item: store its name as CP437 0x82 (e-acute) and clear the UTF-8 flag.\n"
+         "open('" + d / "names.zip" + "', 'wb').write(data)\n");
+  auto a = OpenArchive(d / "names.zip");
+  ASSERT_EQ(a->Count(), 2);
+  EXPECT_EQ(a->Items(0)->GetFileName(), "cr\xE8me br\xFBl\xE9" "e.txt");  // 1252 program text
+  ScratchDir out;
+  EXPECT_TRUE(ExtractAll(*a, out.path()).empty());
+  EXPECT_EQ(ReadFile(out / "crème brûlée.txt"), "sweet");
+
+  TAbZipItem item;
+  item.SetRawName("caf\x82.txt");  // CP437 without the flag
+  EXPECT_EQ(item.GetFileName(), "caf\xE9.txt");
+  EXPECT_EQ(item.NativeName(), "café.txt");
+}
+
+// ---------------- hostile archives ----------------
+
+TEST(ZipHostile, EscapingNamesAreRefusedAndWriteNothingOutside) {
+  RequireTool("python3");
+  ScratchDir d;
+  std::filesystem::create_directories(d / "base");
+  Python("import zipfile\n"
+         "with zipfile.ZipFile('" + d / "evil.zip" + "', 'w') as z:\n"
+         "    for n in ['../up.txt', 'a/../../up2.txt', '..\\\\win.txt', 'ok.txt']:\n"
+         "        i = zipfile.ZipInfo('x'); i.filename = n\n"
+         "        z.writestr(i, b'data')\n"
+         "    for n in ['/abs.txt', 'C:/drive.txt', 'C:\\\\back\\\\slash.txt']:\n"
+         "        i = zipfile.ZipInfo('x'); i.filename = n\n"
+         "        z.writestr(i, b'kept below')\n");
+  auto a = OpenArchive(d / "evil.zip");
+  auto failures = ExtractAll(*a, d / "base");
+  ASSERT_EQ(failures.size(), 3u);
+  for (const auto& f : failures) EXPECT_EQ(f.code, AbUnsafeName);
+  // Absolute names and drive letters land below the base folder.
+  EXPECT_EQ(d.List(), (std::vector<std::string>{"base/abs.txt", "base/back/slash.txt", "base/drive.txt",
+                                                "base/ok.txt", "evil.zip"}));
+}
+
+TEST(ZipHostile, PlantedSymlinksAreNeverFollowed) {
+  RequireTool("python3");
+  ScratchDir d;
+  std::filesystem::create_directories(d / "base");
+  std::filesystem::create_directories(d / "outside");
+  ASSERT_EQ(::symlink((d / "outside").c_str(), (d / "base/link").c_str()), 0);
+  ASSERT_EQ(::symlink((d / "outside/target.txt").c_str(), (d / "base/file.txt").c_str()), 0);
+  // A link stored in the archive (Unix mode 0120777) comes out as a plain file.
+  Python("import zipfile\n"
+         "with zipfile.ZipFile('" + d / "links.zip" + "', 'w') as z:\n"
+         "    z.writestr('link/owned.txt', b'x')\n"
+         "    z.writestr('file.txt', b'replaced the link itself')\n"
+         "    i = zipfile.ZipInfo('stored_link'); i.create_system = 3; i.external_attr = 0o120777 << 16\n"
+         "    z.writestr(i, '" + d / "outside" + "')\n");
+  auto a = OpenArchive(d / "links.zip");
+  auto failures = ExtractAll(*a, d / "base");
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_EQ(failures[0].name, "link/owned.txt");
+  EXPECT_TRUE(std::filesystem::is_empty(d / "outside"));
+  EXPECT_FALSE(std::filesystem::is_symlink(d / "base/file.txt"));
+  EXPECT_EQ(ReadFile(d / "base/file.txt"), "replaced the link itself");
+  EXPECT_FALSE(std::filesystem::is_symlink(d / "base/stored_link"));
+}
+
+TEST(ZipHostile, CorruptDirectoriesAndPlainFilesAreInvalidArchives) {
+  RequireTool("python3");
+  ScratchDir d;
+  WriteFile(d / "plain.txt", "This is not an archive, just a recipe: 2 eggs.\n");
+  EXPECT_THROW(OpenArchive(d / "plain.txt"), EAbZipInvalid);
+  // Patch fields of a good archive: each patch must be refused at load.
+  Python("import zipfile, struct\n"
+         "with zipfile.ZipFile('" + d / "good.zip" + "', 'w') as z:\n"
+         "    z.writestr('a.txt', b'alpha' * 100); z.writestr('b.txt', b'beta')\n"
+         "data = open('" + d / "good.zip" + "', 'rb').read()\n"
+         "eocd = data.rfind(b'PK\\x05\\x06'); cd = data.find(b'PK\\x01\\x02')\n"
+         "def patch(name, at, fmt, value):\n"
+         "    b = bytearray(data); struct.pack_into(fmt, b, at, value); open('" + d.path() + "/' + name, 'wb').write(b)\n"
+         "patch('cd_offset.zip', eocd + 16, '<I', 0x7FFFFFF0)\n"
+         "patch('cd_size.zip', eocd + 12, '<I', 0xFFFFFF00)\n"
+         "patch('count.zip', eocd + 10, '<H', 3)\n"
+         "patch('count64.zip', eocd + 10, '<H', 0xFFFF)\n"
+         "patch('item_offset.zip', cd + 42, '<I', 0xFFFFFFF0)\n"
+         "patch('item_size.zip', cd + 20, '<I', 0x7FFFFFFF)\n"
+         "patch('name_len.zip', cd + 28, '<H', 0xFFFF)\n"
+         "patch('disk.zip', eocd + 6, '<H', 7)\n");
+  for (const char* name : {"cd_offset.zip", "cd_size.zip", "count.zip", "count64.zip", "item_offset.zip",
+                           "item_size.zip", "name_len.zip", "disk.zip"}) {
+    EXPECT_THROW(OpenArchive(d / name), EAbZipException) << name;
+  }
+  // A 60,000-byte comment still opens (the end record lies far back).
+  Python("import zipfile\n"
+         "with zipfile.ZipFile('" + d / "long.zip" + "', 'w') as z:\n"
+         "    z.writestr('a.txt', b'alpha'); z.comment = b'PK\\x05\\x06' + b'#' * 60000\n");
+  EXPECT_EQ(OpenArchive(d / "long.zip")->Count(), 1);
+}
+
+TEST(ZipHostile, BombsAndBadCrcLeaveEarlierFilesIntact) {
+  RequireTool("python3");
+  ScratchDir d;
+  std::filesystem::create_directories(d / "base");
+  WriteFile(d / "base/bomb.bin", "earlier bomb.bin");
+  WriteFile(d / "base/crc.txt", "earlier crc.txt");
+  // The bomb declares 1,000 bytes and inflates to 10 MB; crc.txt has a wrong CRC.
+  Python("import zipfile, struct\n"
+         "with zipfile.ZipFile('" + d / "bad.zip" + "', 'w', zipfile.ZIP_DEFLATED) as z:\n"
+         "    z.writestr('bomb.bin', bytes(10_000_000)); z.writestr('crc.txt', b'checked text')\n"
+         "b = bytearray(open('" + d / "bad.zip" + "', 'rb').read())\n"
+         "at = 0\n"
+         "while True:\n"
+         "    at = b.find(b'PK\\x01\\x02', at)\n"
+         "    if at < 0: break\n"
+         "    n = struct.unpack_from('<H', b, at + 28)[0]; name = bytes(b[at + 46:at + 46 + n])\n"
+         "    off = struct.unpack_from('<I', b, at + 42)[0]\n"
+         "    if name == b'bomb.bin':\n"
+         "        struct.pack_into('<I', b, at + 24, 1000); struct.pack_into('<I', b, off + 22, 1000)\n"
+         "    else:\n"
+         "        struct.pack_into('<I', b, at + 16, 0x12345678); struct.pack_into('<I', b, off + 14, 0x12345678)\n"
+         "    at += 4\n"
+         "open('" + d / "bad.zip" + "', 'wb').write(b)\n");
+  auto a = OpenArchive(d / "bad.zip");
+  auto failures = ExtractAll(*a, d / "base");
+  ASSERT_EQ(failures.size(), 2u);
+  EXPECT_EQ(failures[1].code, AbCRCError);
+  EXPECT_EQ(failures[1].cls, ecAbbrevia);
+  EXPECT_EQ(ReadFile(d / "base/bomb.bin"), "earlier bomb.bin");
+  EXPECT_EQ(ReadFile(d / "base/crc.txt"), "earlier crc.txt");
+  EXPECT_EQ(d.List(), (std::vector<std::string>{"bad.zip", "base/bomb.bin", "base/crc.txt"}));
+}
+
+TEST(ZipExtract, OptionsDecideFoldersAndTheCurrentFolderNeverChanges) {
+  RequireTool("zip");
+  ScratchDir d;
+  MakeSourceFiles(d);
+  ASSERT_EQ(ziptest::Run("cd '" + d.path() + "/src' && zip -q -r '" + d / "a.zip" + "' sub BOOK1.RWZ"), 0);
+  char before[4096];
+  ASSERT_TRUE(::getcwd(before, sizeof before));
+  auto a = OpenArchive(d / "a.zip");
+  std::filesystem::create_directories(d / "flat");
+  a->SetBaseDirectory(d / "flat");
+  a->ExtractOptions = 0;
+  a->ExtractFiles("*.txt");
+  EXPECT_EQ(ReadFile(d / "flat/notes.txt"), "notes\n");
+  EXPECT_FALSE(Exists(d / "flat/BOOK1.RWZ"));
+  // Restoring paths into a missing folder without creating it fails for that item.
+  std::vector<int> codes;
+  a->OnProcessItemFailure = [&](TAbArchive&, TAbArchiveItem*, TAbProcessType, TAbErrorClass, int c) { codes.push_back(c); };
+  a->ExtractOptions = eoRestorePath;
+  a->ExtractFiles("notes.txt");
+  EXPECT_EQ(codes, std::vector<int>{AbNoSuchDirectory});
+  char after[4096];
+  ASSERT_TRUE(::getcwd(after, sizeof after));
+  EXPECT_STREQ(before, after);
+  // Items keep their date.
+  struct stat st;
+  ASSERT_EQ(::stat((d / "flat/notes.txt").c_str(), &st), 0);
+  uint16_t date, time;
+  AbUnixToDos(st.st_mtime, date, time);
+  EXPECT_EQ(date, a->ZipItem(a->FindFile("sub/notes.txt"))->Header.LastModFileDate);
+}

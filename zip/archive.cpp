@@ -1,0 +1,460 @@
+// The archive model: item list, operations by mask, events, logging.
+#include "zip/archive.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <ios>
+
+#include "platform/base/codepage.h"
+#include "zip/messages.h"
+
+namespace zip {
+
+// ---------------- items ----------------
+
+bool TAbArchiveItem::MatchesMask(const std::string& mask) const { return AbFileMatch(GetFileName(), mask); }
+
+// ---------------- list ----------------
+
+TAbArchiveList::TAbArchiveList() : buckets_(1021, nullptr) {}
+TAbArchiveList::~TAbArchiveList() = default;
+
+unsigned TAbArchiveList::Bucket(const std::string& name) {
+  uint32_t h = 0;
+  for (unsigned char c : platform::AnsiUpperCase(name)) {
+    h = (h << 4) + c;
+    uint32_t g = h & 0xF0000000u;
+    if (g) h = (h ^ (g >> 24)) & ~g;
+  }
+  return h % 1021;
+}
+
+int TAbArchiveList::Add(std::unique_ptr<TAbArchiveItem> item) {
+  unsigned b = Bucket(item->GetFileName());
+  item->NextItem = buckets_[b];
+  buckets_[b] = item.get();
+  items_.push_back(std::move(item));
+  return Count() - 1;
+}
+
+void TAbArchiveList::Delete(int index) {
+  TAbArchiveItem* item = items_[index].get();
+  TAbArchiveItem** link = &buckets_[Bucket(item->GetFileName())];
+  while (*link && *link != item) link = &(*link)->NextItem;
+  if (*link) *link = item->NextItem;
+  items_.erase(items_.begin() + index);
+}
+
+int TAbArchiveList::Find(const std::string& name) const {
+  for (TAbArchiveItem* p = buckets_[Bucket(name)]; p; p = p->NextItem)
+    if (platform::AnsiCompareText(p->GetFileName(), name) == 0)
+      for (int i = 0; i < Count(); ++i)
+        if (items_[i].get() == p) return i;
+  return -1;
+}
+
+bool TAbArchiveList::IsActiveDupe(const std::string& name) const {
+  for (TAbArchiveItem* p = buckets_[Bucket(name)]; p; p = p->NextItem)
+    if (platform::AnsiCompareText(p->GetFileName(), name) == 0 && p->Action != aaDelete) return true;
+  return false;
+}
+
+void TAbArchiveList::Rehash() {
+  std::fill(buckets_.begin(), buckets_.end(), nullptr);
+  for (auto& item : items_) {
+    unsigned b = Bucket(item->GetFileName());
+    item->NextItem = buckets_[b];
+    buckets_[b] = item.get();
+  }
+}
+
+void TAbArchiveList::Clear() {
+  items_.clear();
+  std::fill(buckets_.begin(), buckets_.end(), nullptr);
+}
+
+// ---------------- archive ----------------
+
+namespace {
+
+std::string ProgramFolder() {
+  char buf[4096];
+  ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return ".";
+  buf[n] = 0;
+  std::string path = buf;
+  return path.substr(0, path.find_last_of('/'));
+}
+
+}  // namespace
+
+TAbArchive::TAbArchive(const std::string& fileName, TAbFileMode mode) : archiveName_(fileName), mode_(mode) {
+  ownedStream_ = std::make_unique<TAbFileStream>(fileName, mode);
+  stream_ = ownedStream_.get();
+  baseDirectory_ = ProgramFolder();
+}
+
+TAbArchive::TAbArchive(TStream* stream) : stream_(stream) { baseDirectory_ = ProgramFolder(); }
+
+TAbArchive::~TAbArchive() = default;
+
+template <class F>
+void TAbArchive::Locked(F&& body) {
+  CheckValid();
+  padLock_.SetLocked(true);
+  TAbArchiveStatus before = status_;
+  status_ = asBusy;
+  ++busyDepth_;
+  try {
+    body();
+  } catch (...) {
+    --busyDepth_;
+    if (status_ == asBusy) status_ = before;
+    padLock_.SetLocked(false);
+    throw;
+  }
+  --busyDepth_;
+  if (status_ == asBusy) status_ = before;
+  padLock_.SetLocked(false);
+}
+
+void TAbArchive::CheckValid() const {
+  if (status_ == asInvalid) throw EAbNoArchive();
+  if (inEvent_ > 0) throw EAbArchiveBusy();
+}
+
+void TAbArchive::DoProcessItemFailure(TAbArchiveItem* item, TAbProcessType type, TAbErrorClass cls, int code) {
+  if (OnProcessItemFailure) Fire([&] { OnProcessItemFailure(*this, item, type, cls, code); });
+}
+
+void TAbArchive::DoArchiveProgress(uint8_t progress, bool& abort) {
+  abort = false;
+  if (OnArchiveProgress) Fire([&] { OnArchiveProgress(*this, progress, abort); });
+}
+
+void TAbArchive::DoArchiveItemProgress(TAbArchiveItem* item, uint8_t progress, bool& abort) {
+  abort = false;
+  if (OnArchiveItemProgress) Fire([&] { OnArchiveItemProgress(*this, item, progress, abort); });
+}
+
+void TAbArchive::DoConfirmProcessItem(TAbArchiveItem* item, TAbProcessType type, bool& confirm) {
+  confirm = true;
+  if (OnConfirmProcessItem) Fire([&] { OnConfirmProcessItem(*this, item, type, confirm); });
+  if (confirm && logging_) Log(item->GetFileName(), type);
+}
+
+void TAbArchive::DoConfirmSave(bool& confirm) {
+  confirm = true;
+  if (OnConfirmSave) Fire([&] { OnConfirmSave(*this, confirm); });
+}
+
+void TAbArchive::DoLoad() {
+  if (OnLoad) Fire([&] { OnLoad(*this); });
+}
+
+void TAbArchive::DoCurrentItemProgress(uint8_t progress, bool& abort) {
+  DoArchiveItemProgress(CurrentItem, progress, abort);
+}
+
+void TAbArchive::DoSave() {
+  if (OnSave) Fire([&] { OnSave(*this); });
+}
+
+std::string TAbArchive::FixName(const std::string& value) const {
+  std::string name = value;
+  AbUnfixName(name);
+  if (StoreOptions & soStripDrive) name = AbStripDrive(name);
+  if (!name.empty() && name[0] == '\\') name.erase(0, 1);
+  if (StoreOptions & soStripPath) name = AbExtractFileName(name);
+  if (StoreOptions & soRemoveDots) name = AbStripDots(name);
+  return name;
+}
+
+void TAbArchive::SetBaseDirectory(const std::string& dir) {
+  std::string d = dir;
+  if (d.size() > 1 && (d.back() == '\\' || d.back() == '/') && !(d.size() == 3 && d[1] == ':')) d.pop_back();
+  if (!d.empty() && !AbDirectoryExists(d)) throw EAbNoSuchDirectory();
+  baseDirectory_ = d;
+}
+
+void TAbArchive::SetLogging(bool on) {
+  logging_ = on;
+  if (on && !logFile_.empty()) {
+    std::ofstream log(AbNativePath(logFile_), std::ios::binary | std::ios::trunc);
+    if (log) Log(archiveName_, static_cast<TAbProcessType>(255));
+  }
+}
+
+void TAbArchive::Log(const std::string& name, TAbProcessType type) {
+  if (logFile_.empty()) return;
+  int word = type <= ptReplace ? AbLogAdded + static_cast<int>(type) : static_cast<int>(AbLogLogging);
+  std::time_t now = std::time(nullptr);
+  struct tm tm;
+  localtime_r(&now, &tm);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &tm);
+  std::ofstream log(AbNativePath(logFile_), std::ios::binary | std::ios::app);
+  log << name << AbStrRes(word) << stamp << "\r\n";
+}
+
+void TAbArchive::SaveIfNeeded(TAbArchiveItem* item) {
+  if (item->Action != aaNone) Save();
+}
+
+void AbClassifyException(std::exception_ptr e, TAbErrorClass& cls, int& code) {
+  try {
+    std::rethrow_exception(e);
+  } catch (const EAbException& x) {
+    cls = ecAbbrevia;
+    code = x.ErrorCode;
+  } catch (const std::ios_base::failure&) {
+    cls = ecInOutError;
+    code = 0;
+  } catch (...) {
+    cls = ecOther;
+    code = 0;
+  }
+}
+
+void TAbArchive::ReportFailure(TAbArchiveItem* item, TAbProcessType type) {
+  TAbErrorClass cls;
+  int code;
+  AbClassifyException(std::current_exception(), cls, code);
+  DoProcessItemFailure(item, type, cls, code);
+}
+
+void TAbArchive::Add(std::unique_ptr<TAbArchiveItem> item) {
+  Locked([&] {
+    std::string name = item->GetFileName();
+    int existing = items_.Find(name);
+    if (items_.IsActiveDupe(name)) {
+      if (StoreOptions & soFreshen) Freshen(items_[existing]);
+      else if (StoreOptions & soReplace) Replace(items_[existing]);
+      else DoProcessItemFailure(item.get(), ptAdd, ecAbbrevia, 0);
+      return;
+    }
+    bool confirm;
+    DoConfirmProcessItem(item.get(), ptAdd, confirm);
+    if (!confirm) return;
+    if (item->Action != aaStreamAdd) item->Action = aaAdd;
+    items_.Add(std::move(item));
+    isDirty_ = true;
+    if (AutoSave) Save();
+  });
+}
+
+void TAbArchive::AddFiles(const std::string& fileMask, unsigned searchAttr) {
+  AddFilesEx(fileMask, "", searchAttr);
+}
+
+void TAbArchive::AddFilesEx(const std::string& fileMask, const std::string& exclusionMask, unsigned) {
+  Locked([&] {
+    // Searched relative to the base folder by name, never by changing the current folder.
+    auto resolve = [&](const std::string& mask) {
+      std::string m = AbNativePath(mask);
+      if (m.empty() || m[0] == '/') return m;
+      return AbNativePath(AbAddBackSlash(baseDirectory_)) + m;
+    };
+    int type = AbGetPathType(fileMask);
+    bool recurse = type == 0 && (StoreOptions & soRecurse);
+    std::vector<std::string> excluded, found;
+    if (!exclusionMask.empty()) AbFindFiles(resolve(exclusionMask), recurse, excluded);
+    std::string mask = resolve(fileMask);
+    if (fileMask.find_first_of("*?") != std::string::npos || recurse) {
+      AbFindFiles(mask, recurse, found);
+    } else {
+      struct stat st;
+      if (::stat(mask.c_str(), &st) == 0 && S_ISREG(st.st_mode)) found.push_back(mask);
+    }
+    char real[4096];
+    std::string self = ::realpath(AbNativePath(archiveName_).c_str(), real) ? real : "";
+    for (const std::string& f : found) {
+      if (std::find(excluded.begin(), excluded.end(), f) != excluded.end()) continue;
+      if (!self.empty() && ::realpath(f.c_str(), real) && self == real) continue;
+      Add(CreateItem(f));
+    }
+  });
+}
+
+void TAbArchive::Delete(TAbArchiveItem* item) {
+  Locked([&] {
+    bool confirm;
+    DoConfirmProcessItem(item, ptDelete, confirm);
+    if (!confirm) return;
+    item->Action = aaDelete;
+    isDirty_ = true;
+    if (AutoSave) Save();
+  });
+}
+
+void TAbArchive::DeleteAt(int index) { Delete(items_[index]); }
+
+void TAbArchive::DeleteFiles(const std::string& fileMask) {
+  for (int i = Count() - 1; i >= 0; --i)
+    if (items_[i]->MatchesMask(fileMask)) DeleteAt(i);
+}
+
+void TAbArchive::ExtractAt(int index, const std::string& newName) {
+  Locked([&] {
+    TAbArchiveItem* item = items_[index];
+    bool confirm;
+    DoConfirmProcessItem(item, ptExtract, confirm);
+    if (!confirm) return;
+    CurrentItem = item;
+    try {
+      ExtractItemAt(index, newName);
+    } catch (...) {
+      CurrentItem = nullptr;
+      bool aborted = false;
+      try {
+        throw;
+      } catch (const EAbUserAbort&) {
+        aborted = true;
+      } catch (...) {
+      }
+      ReportFailure(item, ptExtract);
+      if (aborted) {
+        status_ = asInvalid;
+        throw;
+      }
+      return;
+    }
+    CurrentItem = nullptr;
+  });
+}
+
+void TAbArchive::ExtractFiles(const std::string& fileMask) { ExtractFilesEx(fileMask, ""); }
+
+void TAbArchive::ExtractFilesEx(const std::string& fileMask, const std::string& exclusionMask) {
+  Locked([&] {
+    int count = Count();
+    for (int i = 0; i < count; ++i) {
+      TAbArchiveItem* item = items_[i];
+      if (!item->MatchesMask(fileMask)) continue;
+      if (!exclusionMask.empty() && item->MatchesMask(exclusionMask)) continue;
+      ExtractAt(i, "");
+      if (status_ == asInvalid) return;
+      bool abort;
+      DoArchiveProgress(static_cast<uint8_t>((i + 1) * 100 / count), abort);
+      if (abort) throw EAbUserAbort();
+    }
+    bool abort;
+    DoArchiveProgress(100, abort);
+  });
+}
+
+bool TAbArchive::NeedsFreshening(TAbArchiveItem* item) const {
+  std::string disk = item->DiskFileName;
+  struct stat st;
+  if (disk.empty() || ::stat(AbNativePath(disk).c_str(), &st) != 0) return false;
+  uint16_t date, time;
+  AbUnixToDos(st.st_mtime, date, time);
+  return date != item->GetLastModFileDate() || time != item->GetLastModFileTime();
+}
+
+void TAbArchive::Freshen(TAbArchiveItem* item) {
+  Locked([&] {
+    if (item->DiskFileName.empty())
+      item->DiskFileName = AbNativePath(AbAddBackSlash(baseDirectory_)) + AbNativePath(item->GetFileName());
+    if (!NeedsFreshening(item)) return;
+    bool confirm;
+    DoConfirmProcessItem(item, ptFreshen, confirm);
+    if (!confirm) return;
+    item->Action = aaFreshen;
+    isDirty_ = true;
+    if (AutoSave) Save();
+  });
+}
+
+void TAbArchive::FreshenAt(int index) {
+  try {
+    Freshen(items_[index]);
+  } catch (const EAbArchiveBusy&) {
+    throw;
+  } catch (...) {
+    ReportFailure(items_[index], ptFreshen);
+  }
+}
+
+void TAbArchive::FreshenFiles(const std::string& fileMask) { FreshenFilesEx(fileMask, ""); }
+
+void TAbArchive::FreshenFilesEx(const std::string& fileMask, const std::string& exclusionMask) {
+  Locked([&] {
+    for (int i = Count() - 1; i >= 0; --i) {
+      TAbArchiveItem* item = items_[i];
+      if (!item->MatchesMask(fileMask)) continue;
+      if (!exclusionMask.empty() && item->MatchesMask(exclusionMask)) continue;
+      FreshenAt(i);
+    }
+  });
+}
+
+void TAbArchive::Move(TAbArchiveItem* item, const std::string& newName) {
+  Locked([&] {
+    std::string fixed = FixName(newName);
+    int other = items_.Find(fixed);
+    if (other >= 0 && items_[other] != item && items_[other]->Action != aaDelete) {
+      DoProcessItemFailure(item, ptMove, ecAbbrevia, 0);
+      return;
+    }
+    bool confirm;
+    DoConfirmProcessItem(item, ptMove, confirm);
+    if (!confirm) return;
+    item->SetFileName(fixed);
+    items_.Rehash();
+    item->Action = aaMove;
+    isDirty_ = true;
+    if (AutoSave) Save();
+  });
+}
+
+void TAbArchive::Replace(TAbArchiveItem* item) {
+  Locked([&] {
+    if (item->DiskFileName.empty())
+      item->DiskFileName = AbNativePath(AbAddBackSlash(baseDirectory_)) + AbNativePath(item->GetFileName());
+    bool confirm;
+    DoConfirmProcessItem(item, ptReplace, confirm);
+    if (!confirm) return;
+    item->Action = aaReplace;
+    isDirty_ = true;
+    if (AutoSave) Save();
+  });
+}
+
+void TAbArchive::ReplaceAt(int index) { Replace(items_[index]); }
+
+void TAbArchive::Load() {
+  Locked([&] {
+    try {
+      LoadArchive();
+    } catch (const EAbZipInvalid&) {
+      status_ = asInvalid;
+      throw;
+    } catch (const EAbUserAbort&) {
+      status_ = asInvalid;
+      throw;
+    }
+  });
+  DoLoad();
+}
+
+void TAbArchive::Save() {
+  if (status_ == asInvalid || !isDirty_) return;
+  Locked([&] {
+    bool confirm;
+    DoConfirmSave(confirm);
+    if (!confirm) return;
+    SaveArchive();
+    isDirty_ = false;
+    DoSave();
+  });
+}
+
+int TAbArchive::FindItem(TAbArchiveItem* item) const { return items_.Find(item->GetFileName()); }
+
+}  // namespace zip

@@ -1,0 +1,221 @@
+// Unshrink, unreduce and explode.
+#include "zip/legacy.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "zip/messages.h"
+
+namespace zip {
+namespace {
+
+[[noreturn]] void Fail() { throw EAbZipException(AbInvalidData, AbStrRes(AbInvalidData)); }
+
+uint32_t Bits(AbBitReader& in, int n) {
+  uint32_t v;
+  if (!in.Take(n, v)) Fail();
+  return v;
+}
+
+// Output with the declared size as its end; a back-reference before the start of the
+// output is an error.
+class Output {
+ public:
+  Output(const AbWriteFn& write, uint64_t size) : win_(write, size), size_(size) {}
+  bool Done() const { return win_.Total() >= size_; }
+  void Put(uint8_t b) {
+    win_.Data()[win_.pos++] = b;
+    if (win_.Full() && !win_.Flush()) Fail();
+  }
+  void Copy(uint32_t distance, uint32_t length) {
+    for (uint32_t i = 0; i < length && !Done(); ++i) {
+      if (distance > win_.Total()) Fail();
+      Put(win_.Data()[win_.pos - distance]);
+    }
+  }
+  void Finish() {
+    if (!win_.Finish()) Fail();
+  }
+
+ private:
+  AbOutWindow win_;
+  uint64_t size_;
+};
+
+}  // namespace
+
+void AbUnshrink(const AbReadFn& read, const AbWriteFn& write, uint64_t size) {
+  constexpr int kMaxCode = 8192;
+  AbBitReader in(read);
+  Output out(write, size);
+  std::vector<int16_t> prefix(kMaxCode, -1);
+  std::vector<uint8_t> suffix(kMaxCode, 0), isFree(kMaxCode, 1), stack(kMaxCode + 1);
+  for (int c = 0; c < 256; ++c) {
+    suffix[c] = static_cast<uint8_t>(c);
+    isFree[c] = 0;
+  }
+  int codeSize = 9, nextFree = 257, prev = -1;
+  auto advanceFree = [&] {
+    while (nextFree < kMaxCode && !isFree[nextFree]) ++nextFree;
+  };
+  auto expand = [&](int code, int& first) {  // fills stack from the end; returns its start
+    int top = kMaxCode + 1;
+    int steps = 0;
+    while (code >= 256) {
+      if (++steps > kMaxCode || prefix[code] < 0) Fail();
+      stack[--top] = suffix[code];
+      code = prefix[code];
+    }
+    stack[--top] = static_cast<uint8_t>(code);
+    first = code;
+    return top;
+  };
+  while (!out.Done()) {
+    int code = static_cast<int>(Bits(in, codeSize));
+    if (code == 256) {
+      int sub = static_cast<int>(Bits(in, codeSize));
+      if (sub == 1) {
+        if (codeSize >= 13) Fail();
+        ++codeSize;
+      } else if (sub == 2) {
+        std::vector<uint8_t> isPrefix(kMaxCode, 0);
+        for (int c = 257; c < kMaxCode; ++c)
+          if (!isFree[c] && prefix[c] >= 0) isPrefix[prefix[c]] = 1;
+        for (int c = 257; c < kMaxCode; ++c)
+          if (!isPrefix[c]) isFree[c] = 1;
+        nextFree = 257;
+        advanceFree();
+      } else {
+        Fail();
+      }
+      continue;
+    }
+    bool kwkwk = code > 256 && isFree[code];
+    // A code still free can only be the one being defined right now: the previous
+    // string plus its own first byte.
+    if (kwkwk && (prev < 0 || code != nextFree)) Fail();
+    if (!kwkwk && prev < 0 && code > 255) Fail();
+    int first = 0;
+    int top = expand(kwkwk ? prev : code, first);
+    for (int i = top; i <= kMaxCode && !out.Done(); ++i) out.Put(stack[i]);
+    if (kwkwk && !out.Done()) out.Put(static_cast<uint8_t>(first));
+    if (prev >= 0 && nextFree < kMaxCode) {
+      prefix[nextFree] = static_cast<int16_t>(prev);
+      suffix[nextFree] = static_cast<uint8_t>(first);
+      isFree[nextFree] = 0;
+      advanceFree();
+    }
+    prev = code;
+  }
+  out.Finish();
+}
+
+void AbUnreduce(const AbReadFn& read, const AbWriteFn& write, uint64_t size, int factor) {
+  if (factor < 1 || factor > 4) throw EAbZipInvalidFactor();
+  AbBitReader in(read);
+  Output out(write, size);
+  uint8_t followers[256][64];
+  uint8_t counts[256];
+  for (int j = 255; j >= 0; --j) {
+    counts[j] = static_cast<uint8_t>(Bits(in, 6));
+    for (int i = 0; i < counts[j]; ++i) followers[j][i] = static_cast<uint8_t>(Bits(in, 8));
+  }
+  auto bitsFor = [](int n) {  // bits to index a set of n followers
+    int b = 1;
+    while ((1 << b) < n) ++b;
+    return b;
+  };
+  const uint32_t lenMask = 0x7Fu >> (factor - 1);
+  int last = 0, state = 0;
+  uint32_t v = 0, length = 0;
+  while (!out.Done()) {
+    int c;
+    if (counts[last] == 0) {
+      c = static_cast<int>(Bits(in, 8));
+    } else if (Bits(in, 1)) {
+      c = static_cast<int>(Bits(in, 8));
+    } else {
+      uint32_t i = Bits(in, bitsFor(counts[last]));
+      if (i >= counts[last]) Fail();
+      c = followers[last][i];
+    }
+    last = c;
+    switch (state) {
+      case 0:
+        if (c == 144) state = 1;
+        else out.Put(static_cast<uint8_t>(c));
+        break;
+      case 1:
+        if (c == 0) {
+          out.Put(144);
+          state = 0;
+        } else {
+          v = static_cast<uint32_t>(c);
+          length = v & lenMask;
+          state = length == lenMask ? 2 : 3;
+        }
+        break;
+      case 2:
+        length += static_cast<uint32_t>(c);
+        state = 3;
+        break;
+      default: {
+        uint32_t distance = ((v >> (8 - factor)) << 8) + static_cast<uint32_t>(c) + 1;
+        out.Copy(distance, length + 3);
+        state = 0;
+      }
+    }
+  }
+  out.Finish();
+}
+
+namespace {
+
+void ReadTree(AbBitReader& in, int symbols, std::vector<AbHuffEntry>& table) {
+  std::vector<uint8_t> lengths(symbols, 0);
+  int bytes = static_cast<int>(Bits(in, 8)) + 1;
+  int n = 0;
+  for (int b = 0; b < bytes; ++b) {
+    uint32_t v = Bits(in, 8);
+    int count = static_cast<int>(v >> 4) + 1, len = static_cast<int>(v & 15) + 1;
+    if (n + count > symbols) Fail();
+    for (int i = 0; i < count; ++i) lengths[n++] = static_cast<uint8_t>(len);
+  }
+  if (n != symbols) Fail();
+  std::vector<AbHuffEntry> meaning(symbols);
+  for (int s = 0; s < symbols; ++s) meaning[s] = {static_cast<uint16_t>(s), 0, AbOpLiteral};
+  if (!AbBuildDecodeTable(lengths.data(), symbols, 8, AbCodeKind::Loose, meaning.data(), table)) Fail();
+}
+
+uint32_t Decode(AbBitReader& in, const std::vector<AbHuffEntry>& table) {
+  AbHuffEntry e;
+  if (!AbDecodeSymbol(in, table, 8, e, true)) Fail();
+  return e.val;
+}
+
+}  // namespace
+
+void AbExplode(const AbReadFn& read, const AbWriteFn& write, uint64_t size, bool dict8K, bool threeTrees) {
+  AbBitReader in(read);
+  Output out(write, size);
+  std::vector<AbHuffEntry> litTable, lenTable, distTable;
+  if (threeTrees) ReadTree(in, 256, litTable);
+  ReadTree(in, 64, lenTable);
+  ReadTree(in, 64, distTable);
+  const int lowBits = dict8K ? 7 : 6;
+  const uint32_t minMatch = threeTrees ? 3 : 2;
+  while (!out.Done()) {
+    if (Bits(in, 1)) {
+      out.Put(static_cast<uint8_t>(threeTrees ? Decode(in, litTable) : Bits(in, 8)));
+      continue;
+    }
+    uint32_t low = Bits(in, lowBits);
+    uint32_t distance = ((Decode(in, distTable) << lowBits) | low) + 1;
+    uint32_t length = Decode(in, lenTable);
+    if (length == 63) length += Bits(in, 8);
+    out.Copy(distance, length + minMatch);
+  }
+  out.Finish();
+}
+
+}  // namespace zip
