@@ -1,0 +1,209 @@
+// The test form driven headless: layout, focus order and Tab, typing and the key chain,
+// default and cancel buttons, clicks, a modal form and a message box answered by script,
+// an exception that the loop survives, and a PNG capture.
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <filesystem>
+#include <memory>
+
+#include "platform/base/exception.h"
+#include "platform/testing/ui_testing.h"
+#include "test_form.h"
+
+namespace platform::test {
+namespace {
+
+using namespace platform::testing;
+
+class TestFormTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    form = std::make_unique<TTestForm>(nullptr);
+    form->Show();
+    ProcessPending();
+  }
+  void TearDown() override {
+    form.reset();
+    ProcessPending();
+  }
+  std::unique_ptr<TTestForm> form;
+};
+
+TEST_F(TestFormTest, LayoutBuildsControlsWithTheirProperties) {
+  EXPECT_EQ(form->Caption(), "Layer Test");
+  EXPECT_EQ(form->ClientWidth(), 420);
+  EXPECT_EQ(form->ClientHeight(), 300);
+  EXPECT_EQ(form->CategoryCombo->Items().Items(), (std::vector<std::string>{"Appetizer", "Bread", "Soup"}));
+  EXPECT_EQ(form->ItemsList->Items()[2], "Cr\xE8me fra\xEE" "che");
+  EXPECT_EQ(form->NotesMemo->Text(), "Serve hot.");
+  EXPECT_TRUE(form->USRadio->Checked());
+  EXPECT_EQ(form->DefaultButton(), form->OkButton);
+  EXPECT_EQ(form->CancelButton(), form->CancelButton);
+  // Aligned to the bottom of the client area.
+  EXPECT_EQ(form->StatusPanel->Top(), 278);
+  EXPECT_EQ(form->StatusPanel->Width(), 420);
+  ASSERT_NE(form->Menu(), nullptr);
+  EXPECT_EQ(form->Menu()->FindItem("Exit1")->ShortCut(), "Ctrl+Q");
+  form->Menu()->FindItem("Exit1")->Click();
+  EXPECT_EQ(form->log.back(), "exit");
+  EXPECT_TRUE(form->NameEdit->Focused());  // first in tab order
+}
+
+TEST_F(TestFormTest, LayoutFaultsAreReportedWithTheirPlace) {
+  struct Case {
+    const char* text;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"object F: TForm\n  object B: TButton\n    OnClick = Nowhere\n  end\nend\n", "line 3: B.OnClick: no handler named Nowhere"},
+      {"object F: TForm\n  object B: TButton\n    Colour = 1\n  end\nend\n", "line 3: TButton has no property Colour"},
+      {"object F: TForm\n  object B: TNoSuchButton\n  end\nend\n", "line 2: unknown class TNoSuchButton"},
+      {"object F: TForm\n  object B: TButton\n    Default = 1\n  end\nend\n", "line 3: B.Default: True or False expected"},
+  };
+  for (const auto& c : cases) {
+    TForm f(nullptr);
+    try {
+      f.LoadLayoutText(c.text);
+      ADD_FAILURE() << "accepted " << c.text;
+    } catch (const EFormLayoutError& e) {
+      EXPECT_EQ(std::string(e.what()), c.message);
+    }
+  }
+  TForm f(nullptr);
+  EXPECT_THROW(f.LoadLayout("NOSUCHFORM"), EFormLayoutError);
+}
+
+TEST_F(TestFormTest, TabFollowsTabOrderAndShiftTabGoesBack) {
+  std::vector<TWinControl*> expected = {form->CategoryCombo, form->NotesMemo, form->MarkedCheck, form->USRadio,
+                                        form->MetricRadio, form->ItemsList, form->OkButton};
+  for (TWinControl* c : expected) {
+    PressKey(VK_TAB);
+    EXPECT_TRUE(c->Focused()) << c->Name();
+  }
+  PressKey(VK_TAB, ssShift);
+  EXPECT_TRUE(form->ItemsList->Focused());
+  // The disabled and the hidden are skipped; the tab strip is no tab stop.
+  form->CancelButton->SetEnabled(false);
+  form->MoreButton->SetVisible(false);
+  form->OkButton->SetFocus();
+  PressKey(VK_TAB);
+  EXPECT_TRUE(form->AskButton->Focused());
+  PressKey(VK_TAB);
+  EXPECT_TRUE(form->NameEdit->Focused());  // wraps round
+}
+
+TEST_F(TestFormTest, TypedCharactersPassFormPreviewThenControl) {
+  form->NameEdit->SetFocus();
+  TypeText("Cr\xE8me#!~");
+  EXPECT_EQ(form->NameEdit->Text(), "Cr\xE8me-");
+  EXPECT_EQ(form->log, (std::vector<std::string>{"form:C", "edit:C", "form:r", "edit:r", "form:\xE8", "edit:\xE8",
+                                                 "form:m", "edit:m", "form:e", "edit:e", "form:#", "edit:#", "form:!",
+                                                 "form:~", "edit:~"}));
+  EXPECT_EQ(form->nameChanges, 6);
+}
+
+TEST_F(TestFormTest, EnterPressesDefaultButtonAndEscapeTheCancelButton) {
+  WhenIdle([&] {
+    form->NameEdit->SetFocus();
+    TypeText("Soup");
+    PressKey(VK_RETURN);
+  });
+  EXPECT_EQ(form->ShowModal(), mrOk);
+  EXPECT_EQ(form->log.back(), "ok");
+  WhenIdle([&] {
+    form->MarkedCheck->SetFocus();
+    PressKey(VK_ESCAPE);
+  });
+  EXPECT_EQ(form->ShowModal(), mrCancel);
+  // In the memo Enter is a new line, not the default button; Escape still cancels.
+  WhenIdle([&] {
+    form->NotesMemo->SetFocus();
+    form->NotesMemo->SetCaret(0, 10);
+    PressKey(VK_RETURN);
+    TypeText("Garnish.");
+    EXPECT_EQ(form->ModalResult, mrNone);
+    PressKey(VK_ESCAPE);
+  });
+  EXPECT_EQ(form->ShowModal(), mrCancel);
+  EXPECT_EQ(form->NotesMemo->Lines().Items(), (std::vector<std::string>{"Serve hot.", "Garnish."}));
+  // Enter on a focused button presses that button.
+  WhenIdle([&] {
+    form->CancelButton->SetFocus();
+    PressKey(VK_RETURN);
+  });
+  EXPECT_EQ(form->ShowModal(), mrCancel);
+}
+
+TEST_F(TestFormTest, ClicksReachButtonsBoxesAndLists) {
+  Click(form->MarkedCheck);
+  EXPECT_TRUE(form->MarkedCheck->Checked());
+  EXPECT_EQ(form->log.back(), "marked");
+  EXPECT_TRUE(form->MarkedCheck->Focused());
+  Click(form->MetricRadio);
+  EXPECT_TRUE(form->MetricRadio->Checked());
+  EXPECT_FALSE(form->USRadio->Checked());
+  Click(form->ItemsList, 20, 24);  // second row
+  EXPECT_EQ(form->ItemsList->ItemIndex(), 1);
+  form->Tabs->SetTabIndex(2);
+  EXPECT_EQ(form->Tabs->TabIndex(), 2);
+  form->CategoryCombo->SetFocus();
+  TypeText("Bread");
+  EXPECT_EQ(form->CategoryCombo->ItemIndex(), 1);
+}
+
+TEST_F(TestFormTest, ModalFormAnsweredByScript) {
+  WhenIdle([] {
+    // Runs inside the dialog's own loop.
+    TForm* active = Screen().ActiveForm();
+    ASSERT_NE(active, nullptr);
+    EXPECT_EQ(active->Caption(), "More");
+    TypeText("2 cups");
+    PressKey(VK_RETURN);
+  });
+  Click(form->MoreButton);
+  EXPECT_EQ(form->StatusPanel->Caption(), "More: 2 cups");
+  WhenIdle([] { PressKey(VK_ESCAPE); });
+  Click(form->MoreButton);
+  EXPECT_EQ(form->StatusPanel->Caption(), "More cancelled");
+}
+
+TEST_F(TestFormTest, MessageBoxAnsweredByScript) {
+  ScriptedDialogs script;
+  script.ExpectMessage("Save changes?", DialogResult::Yes).ExpectMessage("Save changes?", DialogResult::No);
+  Click(form->AskButton);
+  EXPECT_EQ(form->StatusPanel->Caption(), "Saved");
+  Click(form->AskButton);
+  EXPECT_EQ(form->StatusPanel->Caption(), "Not saved");
+  EXPECT_EQ(script.Pending(), 0u);
+  EXPECT_TRUE(script.Failures().empty());
+}
+
+TEST_F(TestFormTest, ExceptionInAHandlerIsShownAndTheLoopGoesOn) {
+  ScriptedDialogs script;
+  script.ExpectMessage("Modify operation failed", DialogResult::OK);
+  form->OkButton->OnClick = [](TObject*) { throw Exception("Modify operation failed"); };
+  Click(form->OkButton);
+  EXPECT_EQ(script.Pending(), 0u);
+  EXPECT_EQ(script.LastKind(), MessageKind::Error);
+  Click(form->MarkedCheck);
+  EXPECT_EQ(form->log.back(), "marked");
+}
+
+TEST_F(TestFormTest, CaptureToPngShowsTheForm) {
+  form->NameEdit->SetText("Cr\xE8me br\xFBl\xE9" "e");
+  std::string path = CaptureToPng(form.get(), "test_form");
+  ASSERT_FALSE(path.empty());
+  QImage image(QString::fromStdString(path));
+  ASSERT_FALSE(image.isNull());
+  EXPECT_EQ(image.width(), form->Width());
+  EXPECT_EQ(image.height(), form->Height());
+  // The edit's inside is white, the form's face grey.
+  QPoint edit = form->NameEdit->Widget()->mapTo(form->Widget(), QPoint(150, 10));
+  EXPECT_EQ(image.pixelColor(edit), QColor(255, 255, 255));
+  EXPECT_EQ(image.pixelColor(4, form->Height() - 40), QColor(0xC0, 0xC0, 0xC0));
+}
+
+}  // namespace
+}  // namespace platform::test
