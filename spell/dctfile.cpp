@@ -8,6 +8,7 @@
 #include <cstring>
 #include <cerrno>
 
+#include "platform/base/paths.h"
 #include "spell/errors.h"
 #include "spell/oemtext.h"
 
@@ -41,7 +42,7 @@ static bool ReadAt(int fd, void* data, size_t count, uint64_t offset) {
 }
 
 TDCTFile::TDCTFile(const std::string& FileName) : FileName_(FileName) {
-  File_ = ::open(FileName.c_str(), O_RDONLY | O_CLOEXEC);
+  File_ = ::open(platform::ToOsPath(FileName).c_str(), O_RDONLY | O_CLOEXEC);
   struct stat st {};
   if (File_ < 0 || ::fstat(File_, &st) != 0 || !S_ISREG(st.st_mode)) {
     if (File_ >= 0) ::close(File_);

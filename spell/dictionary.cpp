@@ -11,6 +11,7 @@
 #include <iterator>
 
 #include "platform/base/codepage.h"
+#include "platform/base/paths.h"
 #include "spell/errors.h"
 #include "spell/oemtext.h"
 
@@ -19,30 +20,14 @@ namespace {
 
 bool g_dictionaryExists = false;
 
-// File names may use either separator.
-std::string NativePath(std::string name) {
-  std::replace(name.begin(), name.end(), '\\', '/');
-  return name;
-}
-
-std::string BaseName(const std::string& name) {
-  const std::string native = NativePath(name);
-  const auto slash = native.find_last_of('/');
-  return slash == std::string::npos ? native : native.substr(slash + 1);
-}
-
-bool HasFolder(const std::string& name) {
-  return NativePath(name).find('/') != std::string::npos;
-}
-
 bool FileExists(const std::string& name) {
   std::error_code ec;
-  return std::filesystem::is_regular_file(NativePath(name), ec);
+  return !name.empty() && std::filesystem::is_regular_file(platform::ToOsPath(name), ec);
 }
 
 // Lines of a 1252 text file, converted to code page 437 and folded to lower case.
 void LoadWordFile(const std::string& name, std::set<std::string>& words) {
-  std::ifstream in(NativePath(name), std::ios::binary);
+  std::ifstream in(platform::ToOsPath(name), std::ios::binary);
   if (!in) throw EFOpenError("Cannot open " + name);
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (in.bad()) throw EInOutError("Read error in " + name, 100);
@@ -75,7 +60,7 @@ bool WriteAll(int fd, const std::string& data) {
 bool WriteWordFile(const std::string& name, const std::set<std::string>& words) {
   std::string text;
   for (const std::string& w : words) text += platform::Cp437ToCp1252(w) + "\r\n";
-  const std::string target = NativePath(name);
+  const std::string target = platform::ToOsPath(name);
   std::string temp = target + ".XXXXXX";
   const int fd = ::mkstemp(temp.data());
   if (fd < 0) return false;
@@ -91,7 +76,7 @@ bool WriteWordFile(const std::string& name, const std::set<std::string>& words) 
 
 int64_t FileStamp(const std::string& FileName) {
   std::error_code ec;
-  const auto time = std::filesystem::last_write_time(NativePath(FileName), ec);
+  const auto time = std::filesystem::last_write_time(platform::ToOsPath(FileName), ec);
   if (ec) return 0;
   const int64_t stamp = time.time_since_epoch().count();
   return stamp == 0 ? 1 : stamp;
@@ -117,32 +102,29 @@ TDCTFile* TDictionary::FirstFile() const {
 
 std::string TDictionary::FirstFileFolder() const {
   const TDCTFile* first = FirstFile();
-  if (!first) return {};
-  const std::string native = NativePath(first->FileName());
-  const auto slash = native.find_last_of('/');
-  return slash == std::string::npos ? std::string() : native.substr(0, slash + 1);
+  return first ? platform::ExtractFolder(first->FileName()) : std::string();
 }
 
 bool TDictionary::IsDictionaryOpen(const std::string& FileName) const {
-  const std::string wanted = platform::AnsiUpperCase(BaseName(FileName));
+  const std::string wanted = platform::AnsiUpperCase(platform::ExtractName(FileName));
   for (auto* n = DictionaryFiles.First(); n; n = n->Next) {
     const auto* file = static_cast<const TDCTFile*>(n);
-    if (platform::AnsiUpperCase(BaseName(file->FileName())) == wanted) return true;
+    if (platform::AnsiUpperCase(platform::ExtractName(file->FileName())) == wanted) return true;
   }
   return false;
 }
 
 bool TDictionary::OpenDictionaryFile(const std::string& FileName) {
-  if (!IsDictionaryOpen(FileName)) DictionaryFiles.Append(new TDCTFile(NativePath(FileName)));
+  if (!IsDictionaryOpen(FileName)) DictionaryFiles.Append(new TDCTFile(FileName));
   IsOpen = true;
   return true;
 }
 
 bool TDictionary::OpenUserDictionary(const std::string& FileName) {
-  std::string name = NativePath(FileName);
-  if (!HasFolder(name)) {
+  std::string name = FileName;
+  if (name.find_first_of("\\/") == std::string::npos) {
     if (!FirstFile()) return false;  // a bare name needs a main dictionary's folder
-    name = FirstFileFolder() + name;
+    name = platform::JoinPath(FirstFileFolder(), name);
   }
   UserDictionaryFile = name;
   if (!FileExists(name)) {
@@ -156,9 +138,10 @@ bool TDictionary::OpenUserDictionary(const std::string& FileName) {
 
 bool TDictionary::SetExclusionList(const std::string& FileName) {
   ExclusionWords.reset();
-  std::string name = NativePath(FileName);
-  if (!FileExists(name) && FirstFile()) name = FirstFileFolder() + BaseName(name);
-  if (name.empty() || !FileExists(name)) return false;
+  std::string name = FileName;
+  if (!FileExists(name) && FirstFile())
+    name = platform::JoinPath(FirstFileFolder(), platform::ExtractName(name));
+  if (platform::ExtractName(name).empty() || !FileExists(name)) return false;
   auto words = std::make_unique<std::set<std::string>>();
   LoadWordFile(name, *words);
   ExclusionWords = std::move(words);

@@ -436,7 +436,6 @@ uint16_t TParaList::DoInsert(int32_t para, int32_t pos, std::string_view text,
   modified_ = true;
   textSize_ += int64_t(padded.size());
   lineCount_ += node->lineCount_ - oldLines;
-  if (node->lineCount_ != oldLines) ResetCache();
   NoteLines(para, first, last, node->lineCount_ != oldLines);
   const int32_t n = int32_t(padded.size());
   Move([para, pos, n](int32_t& p, int32_t& q) {
@@ -455,7 +454,6 @@ void TParaList::DoDelete(int32_t para, int32_t pos, int32_t count) {
   modified_ = true;
   textSize_ -= count;
   lineCount_ += node->lineCount_ - oldLines;
-  if (node->lineCount_ != oldLines) ResetCache();
   NoteLines(para, first, last, node->lineCount_ != oldLines);
   Move([para, pos, count](int32_t& p, int32_t& q) {
     if (p != para || q <= pos) return;
@@ -484,7 +482,6 @@ uint16_t TParaList::DoReplace(int32_t para, int32_t pos, int32_t count, std::str
   modified_ = true;
   textSize_ += growth;
   lineCount_ += node->lineCount_ - oldLines;
-  if (node->lineCount_ != oldLines) ResetCache();
   NoteLines(para, first, last, node->lineCount_ != oldLines);
   const int32_t end = pos + count;
   Move([para, end, growth](int32_t& p, int32_t& q) {

@@ -136,7 +136,7 @@ class TParaList {
   int32_t ParaLength(int32_t n);
   int32_t ParaCount() const { return paraCount_; }
   int32_t LineCount() const { return lineCount_; }
-  int32_t TextSize() const { return textSize_; }
+  int64_t TextSize() const { return textSize_; }
 
   // Display line `line` (a paragraph when word wrap is off); empty outside the text.
   std::string_view GetLine(int32_t line);
@@ -216,7 +216,7 @@ class TParaList {
   int32_t cachePara_ = 0;
   int32_t cacheLine_ = 0;
   int32_t paraCount_ = 0;
-  int32_t textSize_ = 0;
+  int64_t textSize_ = 0;
   int32_t lineCount_ = 0;
   int32_t maxParagraphs_ = kMaxInt32;
   int32_t maxTextSize_ = kMaxInt32;

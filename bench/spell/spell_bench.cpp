@@ -3,9 +3,6 @@
 // evenly spread sample of codespell's misspellings (default 1000), scored as the quality
 // test scores them. hunspell runs as a pipe; its start-up time is measured apart and
 // taken off.
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -28,25 +25,8 @@ double Seconds(Clock::time_point since) {
   return std::chrono::duration<double>(Clock::now() - since).count();
 }
 
-class Scratch {
- public:
-  Scratch() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "spellbench.XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    dir_ = pattern;
-  }
-  ~Scratch() {
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
-  std::string Path(const char* name) const { return (dir_ / name).string(); }
-
- private:
-  std::filesystem::path dir_;
-};
-
 // Runs hunspell over the words (one a line, in ispell pipe mode); returns the wall time.
-double RunHunspell(const Scratch& scratch, const std::vector<std::string>& words, const char* mode,
+double RunHunspell(const spell_test::ScratchFolder& scratch, const std::vector<std::string>& words, const char* mode,
                    std::string& output) {
   const std::string in = scratch.Path("in.txt"), out = scratch.Path("out.txt");
   {
@@ -149,7 +129,7 @@ int main(int argc, char** argv) {
     const double ourSuggest = Seconds(started);
 
     // hunspell: start-up alone, look-ups ("-l" lists the words it rejects), suggestions.
-    Scratch scratch;
+    spell_test::ScratchFolder scratch;
     std::string output;
     const double startup = RunHunspell(scratch, {}, "-l", output);
     const double peerLookup = RunHunspell(scratch, lookups, "-l", output) - startup;

@@ -119,6 +119,7 @@ bool OsCreate(IsamFileRec& file) {
   if (uint32_t e = IsamOsFileApi().Create(file.Name, handle))
     return FailOs(e, {{3, 9900}, {4, 9901}});
   file.Handle = handle;
+  file.Position = 0;
   return true;
 }
 
@@ -128,11 +129,13 @@ bool OsOpen(IsamFileRec& file, bool readOnly, bool shared) {
   if (uint32_t e = IsamOsFileApi().Open(file.Name, readOnly, shared, handle))
     return FailOs(e, {{2, 9903}, {3, 9900}, {4, 9901}, {12, 9908}});
   file.Handle = handle;
+  file.Position = 0;
   return true;
 }
 
 bool OsClose(IsamFileRec& file) {
   BeginOs(kFnClose);
+  file.Position = -1;
   if (uint32_t e = IsamOsFileApi().Close(file.Handle)) return FailOs(e, kHandleOnly);
   file.Handle = -1;
   return true;
@@ -153,12 +156,15 @@ bool OsRename(const std::string& from, const std::string& to) {
 
 bool OsSeek(const IsamFileRec& file, uint64_t position) {
   BeginOs(kFnSeek);
+  file.Position = -1;
   if (uint32_t e = IsamOsFileApi().Seek(file.Handle, position)) return FailOs(e, kHandleOnly);
+  file.Position = int64_t(position);
   return true;
 }
 
 bool OsSize(const IsamFileRec& file, uint64_t& size) {
   BeginOs(kFnSize);
+  file.Position = -1;
   if (uint32_t e = IsamOsFileApi().Size(file.Handle, size)) return FailOs(e, kHandleOnly);
   return true;
 }
@@ -166,8 +172,11 @@ bool OsSize(const IsamFileRec& file, uint64_t& size) {
 bool OsRead(const IsamFileRec& file, void* buffer, uint32_t count, uint32_t& done) {
   BeginOs(kFnRead);
   done = 0;
+  const int64_t at = file.Position;
+  file.Position = -1;
   if (uint32_t e = IsamOsFileApi().Read(file.Handle, buffer, count, done))
     return FailOs(e, kHandleOnly);
+  if (at >= 0) file.Position = at + done;
   return true;
 }
 
@@ -181,10 +190,16 @@ bool OsReadExact(const IsamFileRec& file, void* buffer, uint32_t count) {
 bool OsWrite(const IsamFileRec& file, const void* data, uint32_t count) {
   BeginOs(kFnWrite);
   uint32_t done = 0;
+  const int64_t at = file.Position;
+  file.Position = -1;
   if (uint32_t e = IsamOsFileApi().Write(file.Handle, data, count, done))
     return FailOs(e, kHandleOnly);
-  if (done < count) Fail(10075);
-  return IsamStatus.Ok;
+  if (done < count) {
+    Fail(10075);
+    return false;
+  }
+  if (at >= 0) file.Position = at + count;
+  return true;
 }
 
 bool OsFlush(const IsamFileRec& file) {
@@ -211,11 +226,13 @@ bool OsCopy(const std::string& from, const std::string& to, bool deleteSource) {
 }
 
 bool ReadAt(const IsamFileRec& file, uint64_t position, void* buffer, uint32_t count) {
-  return OsSeek(file, position) && OsReadExact(file, buffer, count);
+  if (file.Position != int64_t(position) && !OsSeek(file, position)) return false;
+  return OsReadExact(file, buffer, count);
 }
 
 bool WriteAt(const IsamFileRec& file, uint64_t position, const void* data, uint32_t count) {
-  return OsSeek(file, position) && OsWrite(file, data, count);
+  if (file.Position != int64_t(position) && !OsSeek(file, position)) return false;
+  return OsWrite(file, data, count);
 }
 
 bool ExtendWithZeros(const IsamFileRec& file, uint64_t position, uint32_t count) {

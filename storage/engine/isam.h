@@ -89,6 +89,9 @@ inline constexpr int32_t kIsamSignature = 0x11195851;
 struct IsamFileRec {
   int32_t Handle = -1;
   std::string Name;
+  // Where the OS file position stands after the engine's last call (-1: unknown), so a
+  // read or write that follows on needs no seek.
+  mutable int64_t Position = -1;
 };
 
 struct IsamKeyDesc {

@@ -5,6 +5,7 @@
 // the section's room, every link must name a slot of the file that carries the
 // continuation marker, and a chain never runs longer than the largest record needs.
 #include <algorithm>
+#include <unordered_set>
 
 #include "storage/engine/internal.h"
 
@@ -78,32 +79,68 @@ bool InRange(const IsamFileBlock* fb, int32_t ref) {
   return ref >= 1 && ref <= fb->Keys[0].HighestSlot;
 }
 
-// Reads a continuation into the section buffer and checks that it is one.
-bool ReadContinuation(IsamFileBlock* fb, int32_t ref) {
-  if (!InRange(fb, ref)) {
-    MarkDefective(fb);
-    return false;
+// Reads the continuations of one chain. The sections of a record usually stand in
+// neighbouring slots below the first one, so a few slots ending at the wanted one are
+// read at once and the following links are served from them when they fall inside.
+class ChainReader {
+ public:
+  explicit ChainReader(IsamFileBlock* fb) : fb_(fb), g_(GeometryOf(fb)) {}
+
+  // The raw slot `ref` (1..highest slot); `wanted` is how many sections may still be read.
+  const uint8_t* Slot(int32_t ref, uint32_t wanted) {
+    if (ref < low_ || ref > high_) {
+      const int32_t count = int32_t(std::clamp<uint32_t>(wanted, 1, kBatchSlots));
+      low_ = std::max(1, ref - count + 1);
+      high_ = ref;
+      bytes_.resize(size_t(high_ - low_ + 1) * g_.S);
+      if (!ReadAt(fb_->DataFile, SlotPosition(fb_, 0, low_), bytes_.data(), uint32_t(bytes_.size()))) {
+        low_ = 1;
+        high_ = 0;
+        return nullptr;
+      }
+      if (fb_->Hook)
+        for (int32_t r = low_; r <= high_; ++r)
+          fb_->Hook(bytes_.data() + size_t(r - low_) * g_.S, int32_t(g_.S), 1, fb_->HookArgument);
+    }
+    return bytes_.data() + size_t(ref - low_) * g_.S;
   }
-  if (!GetRecord(fb, ref, SectionBuffer().data())) return false;
-  const Geometry g = GeometryOf(fb);
-  const uint8_t* s = SectionBuffer().data();
-  if (s[0] != kContinuationMarker || GetU16(s + g.S - 6) > g.ContRoom) {
-    MarkDefective(fb);
-    return false;
+
+  // The continuation at `ref`, checked.
+  const uint8_t* Section(int32_t ref, uint32_t wanted) {
+    if (ref < 1 || ref > fb_->Keys[0].HighestSlot) {
+      MarkDefective(fb_);
+      return nullptr;
+    }
+    const uint8_t* s = Slot(ref, wanted);
+    if (!s) return nullptr;
+    if (s[0] != kContinuationMarker || GetU16(s + g_.S - 6) > g_.ContRoom) {
+      MarkDefective(fb_);
+      return nullptr;
+    }
+    return s;
   }
-  return true;
-}
+
+ private:
+  static constexpr uint32_t kBatchSlots = 4;
+  IsamFileBlock* fb_;
+  Geometry g_;
+  int32_t low_ = 1, high_ = 0;
+  std::vector<uint8_t> bytes_;
+};
 
 // Frees a chain of continuations starting at `link`.
 bool DeleteContinuations(IsamFileBlock* fb, int32_t link) {
   const Geometry g = GeometryOf(fb);
+  ChainReader chain(fb);
+  std::unordered_set<int32_t> freed;  // a chain that loops must not free a slot twice
   for (uint32_t sections = 0; link != 0; ++sections) {
-    if (sections >= MaxSections(g)) {
+    if (sections >= MaxSections(g) || !freed.insert(link).second) {
       MarkDefective(fb);
       return false;
     }
-    if (!ReadContinuation(fb, link)) return false;
-    const int32_t next = GetI32(SectionBuffer().data() + g.S - 4);
+    const uint8_t* s = chain.Section(link, MaxSections(g) - sections);
+    if (!s) return false;
+    const int32_t next = GetI32(s + g.S - 4);
     if (!DeleteRecord(fb, link)) return false;
     link = next;
   }
@@ -159,24 +196,28 @@ bool DeleteVariable(IsamFileBlock* fb, int32_t ref) {
 bool GetVariable(IsamFileBlock* fb, int32_t ref, uint8_t* destination, uint32_t limit,
                  uint16_t& length) {
   if (!BufferReady(fb)) return false;
+  if (ref < 1 || ref > fb->Keys[0].HighestSlot) {
+    Fail(10070);
+    return false;
+  }
   const Geometry g = GeometryOf(fb);
-  uint32_t total = 0;
-  const uint8_t* s = SectionBuffer().data();
-  if (!GetRecord(fb, ref, SectionBuffer().data())) return false;
-  uint32_t take = std::min<uint32_t>({GetU16(s + g.S - 6), g.FirstRoom, limit});
-  std::memcpy(destination, s, take);
-  total = take;
+  ChainReader chain(fb);
+  const uint8_t* s = chain.Slot(ref, 1 + (limit + g.ContRoom - 1) / g.ContRoom);
+  if (!s) return false;
+  uint32_t total = std::min<uint32_t>({GetU16(s + g.S - 6), g.FirstRoom, limit});
+  std::memcpy(destination, s, total);
   int32_t link = GetI32(s + g.S - 4);
   for (uint32_t sections = 1; link != 0 && total < limit; ++sections) {
     if (sections >= MaxSections(g)) {
       MarkDefective(fb);
       return false;
     }
-    if (!ReadContinuation(fb, link)) return false;
-    take = std::min<uint32_t>(GetU16(s + g.S - 6), limit - total);
-    std::memcpy(destination + total, s + 1, take);
+    const uint8_t* c = chain.Section(link, (limit - total + g.ContRoom - 1) / g.ContRoom);
+    if (!c) return false;
+    const uint32_t take = std::min<uint32_t>(GetU16(c + g.S - 6), limit - total);
+    std::memcpy(destination + total, c + 1, take);
     total += take;
-    link = GetI32(s + g.S - 4);
+    link = GetI32(c + g.S - 4);
   }
   length = uint16_t(total);
   return true;

@@ -66,7 +66,6 @@ class ShortString {
   std::string str() const { return std::string(view()); }
 
   // Byte-wise (unsigned) comparison of the texts, as a shortstring compare does.
-  // (Another shortstring takes part through its conversion to std::string_view.)
   friend bool operator==(const ShortString& a, std::string_view b) { return a.view() == b; }
   friend std::strong_ordering operator<=>(const ShortString& a, std::string_view b) {
     return CompareBytes(a.view(), b);
@@ -102,6 +101,15 @@ class ShortString {
 };
 
 static_assert(sizeof(ShortString<70>) == 71, "a shortstring is its own byte image");
+
+template <std::size_t N, std::size_t M>
+bool operator==(const ShortString<N>& a, const ShortString<M>& b) {
+  return a.view() == b.view();
+}
+template <std::size_t N, std::size_t M>
+std::strong_ordering operator<=>(const ShortString<N>& a, const ShortString<M>& b) {
+  return a <=> b.view();
+}
 
 // Splits `source` at its first '^': `field` gets what stands before it and `source` what
 // follows (cut to `capacity`). Without a '^', `field` gets all of `source`, which empties.

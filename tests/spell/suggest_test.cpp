@@ -133,4 +133,13 @@ TEST_F(SuggestTest, WordsWithPrefix) {
   EXPECT_TRUE(dict_.WordsWithPrefix("coo", 0).empty());
 }
 
+TEST(Suggest, NothingWithoutRoomOrDictionary) {
+  spell::TDictionary dict;
+  EXPECT_TRUE(dict.Suggest("cokie", 5).empty());
+  EXPECT_TRUE(dict.WordsWithPrefix("coo", 5).empty());
+  dict.AddWord("cookie");
+  EXPECT_EQ(dict.Suggest("cokie", 5), (Words{"cookie"}));  // user words alone
+  EXPECT_TRUE(dict.Suggest("cokie", 0).empty());
+}
+
 }  // namespace

@@ -194,7 +194,7 @@ TEST_P(ParaListRandom, AgreesWithModelAndUndoesEverything) {
   run.list.UndoBuffer().Clear();
   const TModel original = run.model;
 
-  for (int step = 0; step < 250; ++step) {
+  for (int step = 0; step < 300; ++step) {
     run.Step();
     if (HasFatalFailure()) return;
     run.Compare(run.model, "after a change");
@@ -211,6 +211,6 @@ TEST_P(ParaListRandom, AgreesWithModelAndUndoesEverything) {
   run.Compare(final, "after redoing everything");
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, ParaListRandom, ::testing::Range(1u, 41u));
+INSTANTIATE_TEST_SUITE_P(Seeds, ParaListRandom, ::testing::Range(1u, 61u));
 
 }  // namespace

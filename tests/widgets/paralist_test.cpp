@@ -205,6 +205,14 @@ TEST(ParaList, LineLookupAcrossParagraphs) {
   list.PosOfLine(2, para, pos);  // backwards from the cache
   EXPECT_EQ(para, 1);
   EXPECT_EQ(pos, 6);
+  // Changed display lines: within one line, then a change of the line count.
+  list.InsertText(2, 3, "c");
+  EXPECT_EQ(list.FirstChangedLine(), 3);
+  EXPECT_EQ(list.LastChangedLine(), 3);
+  list.InsertText(2, 4, " cc");
+  EXPECT_EQ(list.FirstChangedLine(), 3);
+  EXPECT_EQ(list.LastChangedLine(), kMaxInt32);
+  EXPECT_EQ(list.GetLine(4), "cc");
   list.SetWordWrap(false);
   EXPECT_EQ(list.LineCount(), 3);
   EXPECT_EQ(list.GetLine(3), "dddd eeee ffff");

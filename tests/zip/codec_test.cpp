@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/zip/test_support.h"
+#include "zip/deflate.h"
 #include "zip/inflate.h"
 #include "zip/legacy.h"
 #include "zip/messages.h"
@@ -298,4 +299,70 @@ TEST(OlderMethods, TruncatedOrBrokenStreamsRaiseTheDecoderError) {
       EXPECT_LE(produced, 5000u);
     }
   }
+}
+
+// ---------------- deflate ----------------
+
+namespace {
+
+bool ZlibInflatesTo(const Bytes& packed, const Bytes& expected) {
+  z_stream z{};
+  inflateInit2(&z, -15);
+  Bytes out(expected.size() + 1);
+  z.next_in = const_cast<uint8_t*>(packed.data());
+  z.avail_in = static_cast<uInt>(packed.size());
+  z.next_out = out.data();
+  z.avail_out = static_cast<uInt>(out.size());
+  int rc = inflate(&z, Z_FINISH);
+  out.resize(z.total_out);
+  inflateEnd(&z);
+  return rc == Z_STREAM_END && out == expected;
+}
+
+}  // namespace
+
+TEST(Deflate, RoundTripsThroughOurInflateAndZlibAtEveryLevel) {
+  Bytes slide = TextSample(200000);  // matches must be found after the window slides past 64K
+  for (std::size_t i = 70000; i < 70000 + 5000; ++i) slide[i] = slide[i - 30000];
+  std::vector<std::pair<const char*, Bytes>> inputs = {
+      {"empty", {}},
+      {"one byte", {'x'}},
+      {"258-byte runs", Bytes(258 * 40 + 7, 'a')},
+      {"window slide", slide},
+      {"literal-block limit", RandomBytes(40000, 9)},  // > 32,767 literals in a row
+      {"random", RandomBytes(100000, 5)},
+      {"text", TextSample(120000)},
+  };
+  for (auto& [name, in] : inputs)
+    for (int level = 1; level <= 9; ++level) {
+      Bytes packed = AbDeflateBuffer(in.data(), in.size(), level), back;
+      ASSERT_TRUE(Inflates(packed, &back, in.size() + 1)) << name << " level " << level;
+      EXPECT_EQ(back, in) << name << " level " << level;
+      EXPECT_TRUE(ZlibInflatesTo(packed, in)) << name << " level " << level;
+      if (std::string(name) == "random") {
+        EXPECT_LE(packed.size(), in.size() + in.size() / 1000 + 16);
+      }
+    }
+}
+
+TEST(Deflate, SuperFastStillFindsLongMatchesAndGuessesText) {
+  Bytes runs;
+  for (int i = 0; i < 200; ++i) {
+    Bytes chunk = RandomBytes(300, 77);
+    runs.insert(runs.end(), chunk.begin(), chunk.end());
+  }
+  Bytes packed = AbDeflateBuffer(runs.data(), runs.size(), 1);
+  EXPECT_LT(packed.size(), 1500u);  // 200 copies of 300 bytes: long matches at level 1
+  Bytes text = TextSample(10000), bin = RandomBytes(10000);
+  auto guess = [](const Bytes& b) {
+    std::size_t at = 0;
+    return AbDeflate([&](uint8_t* p, std::size_t n) {
+      n = std::min(n, b.size() - at);
+      std::memcpy(p, b.data() + at, n);
+      at += n;
+      return n;
+    }, [](const uint8_t*, std::size_t) {}, 5).isText;
+  };
+  EXPECT_TRUE(guess(text));
+  EXPECT_FALSE(guess(bin));
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QWidget>
 
 #include <filesystem>
 #include <memory>
@@ -40,7 +41,7 @@ TEST_F(TestFormTest, LayoutBuildsControlsWithTheirProperties) {
   EXPECT_EQ(form->NotesMemo->Text(), "Serve hot.");
   EXPECT_TRUE(form->USRadio->Checked());
   EXPECT_EQ(form->DefaultButton(), form->OkButton);
-  EXPECT_EQ(form->CancelButton(), form->CancelButton);
+  EXPECT_EQ(static_cast<TForm*>(form.get())->CancelButton(), form->CancelButton);
   // Aligned to the bottom of the client area.
   EXPECT_EQ(form->StatusPanel->Top(), 278);
   EXPECT_EQ(form->StatusPanel->Width(), 420);

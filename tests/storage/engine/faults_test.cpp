@@ -153,7 +153,7 @@ TEST_F(FaultTest, EveryFailureIsReportedAndNeverLeavesACleanDamagedFile) {
   int failedAt = 0;
   ASSERT_TRUE(Session(Name(), expected, failedAt));
   const long total = faulty_.calls();
-  ASSERT_GT(total, 500);
+  ASSERT_GT(total, 200);
 #ifdef BRIMVALE_ENGINE_SHORT_RUN
   const long stride = 37;
 #else

@@ -1,5 +1,7 @@
 // Fuzzes what the user's settings and stored records feed the utilities: date formats
 // from [intl], pictures, day numbers, integer texts and shortstring images.
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>

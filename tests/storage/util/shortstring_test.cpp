@@ -38,6 +38,9 @@ TEST(ShortString, ComparesBytesUnsigned) {
   EXPECT_LT(ShortString<10>("ab"), a);
   EXPECT_EQ(std::string_view(a), "abc");
   EXPECT_EQ(a.str(), "abc");
+  EXPECT_EQ(a, ShortString<3>("abc"));  // capacities may differ
+  EXPECT_LT(ShortString<3>("abc"), b);
+  EXPECT_NE(a, ShortString<2>("abc"));
 }
 
 TEST(ShortStringHelpers, CutCaretField) {

@@ -1,0 +1,122 @@
+// The Qt canvas on memory bitmaps: fills, styled pens with opaque gaps, XOR, clipping,
+// BitBlt, text metrics of the metric-compatible faces.
+#include <gtest/gtest.h>
+
+#include <QFontInfo>
+
+#include "platform/ui/bitmap.h"
+#include "platform/ui/qt_internal.h"
+
+namespace platform {
+namespace {
+
+TEST(QtCanvas, FillsLinesAndXor) {
+  TBitmap bmp(40, 20);
+  TCanvas& c = bmp.Canvas();
+  c.Brush.Color = clHighlight;
+  c.FillRect(Rect(0, 0, 10, 10));
+  EXPECT_EQ(bmp.Pixel(9, 9), 0x800000);
+  EXPECT_EQ(bmp.Pixel(10, 10), clWhite);  // right and bottom are outside
+  c.Pen.Color = clRed;
+  c.MoveTo(0, 15);
+  c.LineTo(20, 15);
+  EXPECT_EQ(bmp.Pixel(0, 15), clRed);
+  EXPECT_EQ(bmp.Pixel(19, 15), clRed);
+  EXPECT_EQ(bmp.Pixel(20, 15), clWhite);  // the end point is not drawn
+  c.Pen.Mode = TPenMode::pmXor;
+  c.Pen.Color = clWhite;
+  c.MoveTo(0, 5);
+  c.LineTo(20, 5);
+  EXPECT_EQ(bmp.Pixel(3, 5), 0x7FFFFF);  // navy xor white
+  EXPECT_EQ(bmp.Pixel(15, 5), clBlack);
+  c.MoveTo(0, 5);
+  c.LineTo(20, 5);
+  EXPECT_EQ(bmp.Pixel(3, 5), 0x800000);  // twice restores
+  EXPECT_EQ(bmp.Pixel(15, 5), clWhite);
+}
+
+TEST(QtCanvas, DottedPenGapsTakeTheBackgroundWhenOpaque) {
+  TBitmap bmp(40, 4);
+  TCanvas& c = bmp.Canvas();
+  c.Brush.Color = clBlack;
+  c.FillRect(Rect(0, 0, 40, 4));
+  c.Pen.Color = clWhite;
+  c.Pen.Style = TPenStyle::psDot;
+  c.BkMode = TBkMode::Opaque;
+  c.BkColor = clRed;
+  c.MoveTo(0, 1);
+  c.LineTo(40, 1);
+  c.BkMode = TBkMode::Transparent;
+  c.MoveTo(0, 2);
+  c.LineTo(40, 2);
+  int white1 = 0, red1 = 0, white2 = 0, black2 = 0;
+  for (int x = 0; x < 39; ++x) {
+    white1 += bmp.Pixel(x, 1) == clWhite;
+    red1 += bmp.Pixel(x, 1) == clRed;
+    white2 += bmp.Pixel(x, 2) == clWhite;
+    black2 += bmp.Pixel(x, 2) == clBlack;
+  }
+  EXPECT_GT(white1, 5);
+  EXPECT_GT(red1, 5);
+  EXPECT_EQ(white1 + red1, 39);
+  EXPECT_GT(white2, 5);
+  EXPECT_EQ(white2 + black2, 39);
+}
+
+TEST(QtCanvas, ClippingAndBitBlt) {
+  TBitmap source(10, 10);
+  source.Canvas().Brush.Color = clGreen;
+  source.Canvas().FillRect(Rect(0, 0, 10, 10));
+  TBitmap target(30, 30);
+  TCanvas& t = target.Canvas();
+  t.SetClipRect(Rect(0, 0, 15, 15));
+  t.BitBlt(10, 10, 10, 10, source.Canvas(), 0, 0);
+  EXPECT_EQ(target.Pixel(12, 12), clGreen);
+  EXPECT_EQ(target.Pixel(16, 16), clWhite);  // clipped away
+  t.RemoveClip();
+  t.BitBlt(0, 0, 5, 5, source.Canvas(), 0, 0, TCopyMode::SrcInvert);
+  EXPECT_EQ(target.Pixel(2, 2), static_cast<TColor>(0xFF7FFF));  // white xor green
+}
+
+TEST(QtCanvas, FacesMapToTheLiberationFonts) {
+  struct Case {
+    const char* face;
+    const char* family;
+    bool fixed;
+  };
+  const Case cases[] = {{"Arial", "Liberation Sans", false},
+                        {"Times New Roman", "Liberation Serif", false},
+                        {"Courier New", "Liberation Mono", true}};
+  for (const auto& c : cases) {
+    TFont f;
+    f.Name = c.face;
+    f.SetSize(13);
+    QFontInfo info(ToQFont(f));
+    EXPECT_EQ(info.family().toStdString(), c.family);
+    TBitmap bmp(10, 10);
+    bmp.Canvas().Font = f;
+    TTextMetric tm = bmp.Canvas().GetTextMetrics();
+    EXPECT_GE(tm.tmHeight, 17);
+    EXPECT_LE(tm.tmHeight, 22);
+    int narrow = bmp.Canvas().TextWidth("iiii"), wide = bmp.Canvas().TextWidth("WWWW");
+    EXPECT_EQ(narrow == wide, c.fixed) << c.face;
+  }
+}
+
+TEST(QtCanvas, DrawTextMeasuresAndWraps) {
+  TBitmap bmp(200, 100);
+  TCanvas& c = bmp.Canvas();
+  c.Font.Name = "Arial";
+  c.Font.SetSize(10);
+  TRect one = Rect(0, 0, 200, 0);
+  int h1 = c.DrawText("Serve hot", one, DT_CALCRECT | DT_SINGLELINE);
+  TRect wrapped = Rect(0, 0, 60, 0);
+  int h2 = c.DrawText("Serve hot with crusty bread", wrapped, DT_CALCRECT | DT_WORDBREAK);
+  EXPECT_GT(h1, 0);
+  EXPECT_GE(h2, 2 * h1);
+  EXPECT_LE(wrapped.Width(), 60);
+  EXPECT_EQ(one.Width(), c.TextWidth("Serve hot"));
+}
+
+}  // namespace
+}  // namespace platform
