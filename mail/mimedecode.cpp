@@ -183,7 +183,7 @@ void TMimeDecode::ProcessLine(std::string_view line, bool terminated) {
     case THandler::Boundaries:
     case THandler::PartData:
       if (StartsWith(line, MsgBoundary)) {
-        BoundaryLine(line, terminated);
+        BoundaryLine(line);
       } else if (handler_ == THandler::PartData) {
         PartDataLine(line, terminated);
       } else {
@@ -286,8 +286,7 @@ void TMimeDecode::StorePartField(std::string_view line) {
 }
 
 // The line end before a boundary belongs to the boundary, not to the part's data.
-void TMimeDecode::BoundaryLine(std::string_view line, bool terminated) {
-  (void)terminated;
+void TMimeDecode::BoundaryLine(std::string_view line) {
   if (haveUnfolded_) HeaderLine({});
   FlushHeldLine(TPartLineEnd::None);
   FinishPart();

@@ -72,7 +72,7 @@ class TMimeDecode {
   void EndOfHeaderBlock();
   void StoreMessageField(std::string_view line);
   void StorePartField(std::string_view line);
-  void BoundaryLine(std::string_view line, bool terminated);
+  void BoundaryLine(std::string_view line);
   void PartDataLine(std::string_view line, bool terminated);
   void FlushHeldLine(TPartLineEnd lastEnd);
   void EmitLine(const std::string& data, TPartLineEnd lineEnd);

@@ -542,10 +542,8 @@ TParaNode* TParaList::Unlink(int32_t para) {
 // Takes a paragraph out of the text; its record owns it, or it is freed at once when
 // no record could be kept.
 void TParaList::DeleteParaRecorded(int32_t para) {
-  bool wasModified = modified_;
   TParaNode* node = Unlink(para);
   if (!node) return;
-  modified_ = wasModified;
   if (!RecordNode(ukParaDelete, para, 1, node)) delete node;
   modified_ = true;
 }
@@ -553,9 +551,7 @@ void TParaList::DeleteParaRecorded(int32_t para) {
 uint16_t TParaList::InsertParaRecorded(int32_t para, std::string_view text, TUndoKind kind) {
   TParaNode* node = NewNode(text);
   if (!node) return kEditorOutOfMemory;
-  bool wasModified = modified_;
   LinkBefore(node, kind == ukParaAddAfter ? para + 1 : para);
-  modified_ = wasModified;
   RecordNode(kind, para, 1, node);
   modified_ = true;
   return 0;
@@ -700,7 +696,6 @@ uint16_t TParaList::DeleteRegion(int32_t para1, int32_t pos1, int32_t para2, int
   pos1 = std::max(pos1, 1);
   pos2 = std::max(pos2, 1);
   if (para1 == para2) {
-    BeginChange();
     DoDelete(para1, pos1, pos2 - pos1);
     return 0;
   }
@@ -844,7 +839,7 @@ bool TParaList::Undo(int32_t& para, int32_t& pos) {
         DoInsert(r.para, r.pos, r.text, nullptr);
         break;
       case ukParaDelete:
-        LinkBefore(r.node, r.para);
+        if (r.node) LinkBefore(r.node, r.para);
         break;
       case ukReplace:
         DoReplace(r.para, r.pos, int32_t(r.text.size()), r.oldText);
@@ -875,11 +870,11 @@ bool TParaList::Redo(int32_t& para, int32_t& pos) {
         DoInsert(r.para, r.pos, r.text, &pos);
         break;
       case ukParaInsertBefore:
-        LinkBefore(r.node, r.para);
+        if (r.node) LinkBefore(r.node, r.para);
         para = r.para + 1, pos = 1;
         break;
       case ukParaAddAfter:
-        LinkBefore(r.node, r.para + 1);
+        if (r.node) LinkBefore(r.node, r.para + 1);
         para = r.para + 1, pos = 1;
         break;
       case ukDelete:

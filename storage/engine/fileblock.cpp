@@ -80,6 +80,8 @@ bool WriteKeyHeader(IsamFileBlock* fb, int keyNr) {
   return true;
 }
 
+void NoRecordHook(void*, int32_t, int, void*) {}
+
 bool MarkModified(IsamFileBlock* fb) {
   if (fb->Modified) return true;
   const uint8_t inUse = 1;
@@ -163,7 +165,7 @@ void UndoAllocation(IsamFileBlock* fb, int32_t slot) {
 
 bool WriteRecordImage(IsamFileBlock* fb, int32_t ref, const void* buffer) {
   const uint32_t length = uint32_t(fb->Keys[0].SlotSize);
-  if (fb->Hook == nullptr) return WriteAt(fb->DataFile, SlotPosition(fb, 0, ref), buffer, length);
+  if (fb->Hook == nullptr || fb->Hook == NoRecordHook) return WriteAt(fb->DataFile, SlotPosition(fb, 0, ref), buffer, length);
   std::vector<uint8_t> image(static_cast<const uint8_t*>(buffer),
                              static_cast<const uint8_t*>(buffer) + length);
   fb->Hook(image.data(), int32_t(length), 0, fb->HookArgument);
@@ -316,8 +318,6 @@ struct FileBlockDeleter {
 };
 using OwnedFileBlock = std::unique_ptr<IsamFileBlock, FileBlockDeleter>;
 
-void NoHook(void*, int32_t, int, void*) {}
-
 // Reads and checks the data header; the state byte is returned for a later test.
 bool ReadDataHeader(IsamFileBlock* fb, uint8_t& state) {
   uint8_t h[kDataHeaderSize];
@@ -464,7 +464,7 @@ void BTOpenFileBlock(IsamFileBlockPtr& fileBlock, const std::string& name, bool 
     ReleaseOpenFiles(fb.get());
     return IsamLeave(NoFileBlock());
   }
-  fb->Hook = NoHook;
+  fb->Hook = NoRecordHook;
   fb->KeepHook = 1;
   fb->Modified = 0;
   fb->Serial = Engine().NextSerial++;

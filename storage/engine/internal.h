@@ -100,6 +100,9 @@ bool MarkModified(IsamFileBlock* fb);
 // A damaged structure was found: fail with `error` and keep the file marked unclean.
 void MarkDefective(IsamFileBlock* fb, int32_t error = 10010);
 
+// The record hook every fileblock gets at open: it does nothing.
+void NoRecordHook(void* buffer, int32_t length, int mode, void* argument);
+
 bool AllocateSlot(IsamFileBlock* fb, int keyNr, int32_t& slot);
 bool ReleaseSlot(IsamFileBlock* fb, int keyNr, int32_t slot);
 

@@ -43,11 +43,9 @@ bool BufferReady(const IsamFileBlock* fb) {
   return false;
 }
 
-// Fills the section buffer with one section: marker (continuations), data, zero tail,
-// count and link.
-void BuildSection(const Geometry& g, bool continuation, const uint8_t* data, uint32_t count,
-                  int32_t link) {
-  uint8_t* s = SectionBuffer().data();
+// Writes one section image: marker (continuations), data, zero tail, count and link.
+void BuildSection(const Geometry& g, uint8_t* s, bool continuation, const uint8_t* data,
+                  uint32_t count, int32_t link) {
   std::memset(s, 0, g.S);
   const uint32_t start = continuation ? 1 : 0;
   if (continuation) s[0] = kContinuationMarker;
@@ -56,21 +54,41 @@ void BuildSection(const Geometry& g, bool continuation, const uint8_t* data, uin
   PutI32(s + g.S - 4, link);
 }
 
-// Adds the continuations of the bytes after the first section, last first; `link`
-// gets the reference of the first continuation (0 when none are needed).
-bool AddContinuations(IsamFileBlock* fb, const uint8_t* data, uint32_t length, int32_t& link) {
+// Writes images[j] (S bytes each) to slots[j], one write for each run of neighbours.
+bool WriteSections(IsamFileBlock* fb, const std::vector<int32_t>& slots, uint8_t* images) {
+  const uint32_t S = uint32_t(fb->Keys[0].SlotSize);
+  if (fb->Hook)
+    for (size_t j = 0; j < slots.size(); ++j) fb->Hook(images + j * S, int32_t(S), 0, fb->HookArgument);
+  for (size_t j = 0; j < slots.size();) {
+    size_t k = j + 1;
+    while (k < slots.size() && slots[k] == slots[k - 1] + 1) ++k;
+    if (!WriteAt(fb->DataFile, SlotPosition(fb, 0, slots[j]), images + j * S, uint32_t((k - j) * S)))
+      return false;
+    j = k;
+  }
+  return true;
+}
+
+// Takes slots for the continuations of the bytes after the first section, in the order
+// the chain is built (last piece first), and builds their images; `link` gets the first
+// continuation's reference (0 when none are needed). `extra` more slots are taken after
+// them (for the first section), their images left to the caller.
+bool PrepareChain(IsamFileBlock* fb, const uint8_t* data, uint32_t length, uint32_t extra,
+                  std::vector<int32_t>& slots, std::vector<uint8_t>& images, int32_t& link) {
   const Geometry g = GeometryOf(fb);
   link = 0;
-  if (length <= g.FirstRoom) return true;
-  const uint32_t tail = length - g.FirstRoom;
-  const uint32_t sections = (tail + g.ContRoom - 1) / g.ContRoom;
-  for (uint32_t i = sections; i-- > 0;) {
-    const uint32_t offset = g.FirstRoom + i * g.ContRoom;
-    const uint32_t count = std::min(g.ContRoom, length - offset);
-    BuildSection(g, true, data + offset, count, link);
-    int32_t ref = 0;
-    if (!AddRecord(fb, ref, SectionBuffer().data())) return false;
-    link = ref;
+  const uint32_t sections = length <= g.FirstRoom ? 0 : (length - g.FirstRoom + g.ContRoom - 1) / g.ContRoom;
+  slots.assign(sections + extra, 0);
+  images.assign(size_t(sections + extra) * g.S, 0);
+  if (sections + extra > 0 && !MarkModified(fb)) return false;
+  for (uint32_t j = 0; j < sections + extra; ++j)
+    if (!AllocateSlot(fb, 0, slots[j])) return false;
+  for (uint32_t j = 0; j < sections; ++j) {
+    const uint32_t piece = sections - 1 - j;  // the last piece takes the first slot
+    const uint32_t offset = g.FirstRoom + piece * g.ContRoom;
+    BuildSection(g, images.data() + size_t(j) * g.S, true, data + offset,
+                 std::min(g.ContRoom, length - offset), link);
+    link = slots[j];
   }
   return true;
 }
@@ -158,10 +176,14 @@ bool ReadLink(IsamFileBlock* fb, int32_t ref, int32_t& link) {
 bool AddVariable(IsamFileBlock* fb, int32_t& ref, const uint8_t* data, uint32_t length) {
   if (!BufferReady(fb)) return false;
   const Geometry g = GeometryOf(fb);
+  std::vector<int32_t> slots;
+  std::vector<uint8_t> images;
   int32_t link = 0;
-  if (!AddContinuations(fb, data, length, link)) return false;
-  BuildSection(g, false, data, std::min(length, g.FirstRoom), link);
-  return AddRecord(fb, ref, SectionBuffer().data());
+  if (!PrepareChain(fb, data, length, 1, slots, images, link)) return false;
+  BuildSection(g, images.data() + (slots.size() - 1) * g.S, false, data, std::min(length, g.FirstRoom), link);
+  if (!WriteSections(fb, slots, images.data())) return false;
+  ref = slots.back();
+  return true;
 }
 
 bool PutVariable(IsamFileBlock* fb, int32_t ref, const uint8_t* data, uint32_t length) {
@@ -176,8 +198,12 @@ bool PutVariable(IsamFileBlock* fb, int32_t ref, const uint8_t* data, uint32_t l
   }
   const Geometry g = GeometryOf(fb);
   int32_t oldLink = 0, newLink = 0;
-  if (!ReadLink(fb, ref, oldLink) || !AddContinuations(fb, data, length, newLink)) return false;
-  BuildSection(g, false, data, std::min(length, g.FirstRoom), newLink);
+  std::vector<int32_t> slots;
+  std::vector<uint8_t> images;
+  if (!ReadLink(fb, ref, oldLink) || !PrepareChain(fb, data, length, 0, slots, images, newLink) ||
+      !WriteSections(fb, slots, images.data()))
+    return false;
+  BuildSection(g, SectionBuffer().data(), false, data, std::min(length, g.FirstRoom), newLink);
   if (!PutRecord(fb, ref, SectionBuffer().data())) return false;
   return DeleteContinuations(fb, oldLink);
 }

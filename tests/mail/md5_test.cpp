@@ -16,21 +16,23 @@ namespace {
 
 // md5sum's digest of `data`, upper-cased, or "" when it could not be run.
 std::string Md5sumOf(const std::string& data) {
-  char name[] = "/tmp/brimvale-md5-XXXXXX";
-  int fd = mkstemp(name);
+  std::string path = std::string(BRIMVALE_BINARY_DIR) + "/brimvale-md5-XXXXXX";
+  std::vector<char> name(path.begin(), path.end());
+  name.push_back('\0');
+  int fd = mkstemp(name.data());
   if (fd < 0) return {};
   bool written = write(fd, data.data(), data.size()) == static_cast<ssize_t>(data.size());
   close(fd);
   std::string out;
   if (written) {
-    std::string command = std::string("md5sum '") + name + "'";
+    std::string command = std::string("md5sum '") + name.data() + "'";
     if (FILE* pipe = popen(command.c_str(), "r")) {
       char line[256];
       if (fgets(line, sizeof line, pipe)) out.assign(line, 32);
       pclose(pipe);
     }
   }
-  unlink(name);
+  unlink(name.data());
   return platform::AnsiUpperCase(out);
 }
 

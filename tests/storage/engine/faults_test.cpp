@@ -119,12 +119,12 @@ bool Session(const std::string& name, std::multiset<IndexEntry>& keys1, int& fai
   if (!step([&] { BTOpenFileBlock(fb, name, false, false, false, true); })) return false;
   BTSetVariableRecBuffer(fb);
   std::vector<uint8_t> rec(1500, 0);
-  for (int i = 0; i < 120; ++i) {
+  for (int i = 0; i < 400; ++i) {
     int32_t ref = 0;
     std::snprintf(reinterpret_cast<char*>(rec.data()) + 8, 16, "rec%05d", i);
     if (!step([&] { BTAddVariableRec(fb, ref, rec.data(), uint16_t(rec.size())); })) return false;
     char key[80];
-    std::snprintf(key, sizeof key, "%060d", (i * 37) % 101);
+    std::snprintf(key, sizeof key, "%060d", (i * 37) % 401);
     if (!step([&] { BTAddKey(fb, 1, ref, key); })) return false;
     keys1.insert({key, ref});
     if (!step([&] { BTAddKey(fb, 2, ref, std::string(key).substr(50)); })) return false;
@@ -153,7 +153,7 @@ TEST_F(FaultTest, EveryFailureIsReportedAndNeverLeavesACleanDamagedFile) {
   int failedAt = 0;
   ASSERT_TRUE(Session(Name(), expected, failedAt));
   const long total = faulty_.calls();
-  ASSERT_GT(total, 200);
+  ASSERT_GT(total, 300);
 #ifdef BRIMVALE_ENGINE_SHORT_RUN
   const long stride = 37;
 #else

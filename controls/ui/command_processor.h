@@ -1,0 +1,110 @@
+// Key-to-command translation of the data-entry controls: command tables (a key, or a
+// two-key sequence, with its shift flags mapped to a command code) and the processor that
+// holds the built-in "Default", "WordStar" and "Grid" tables and keeps the state of a
+// pending first key or of a key to be passed on literally.
+//
+// Shift flags of an entry: 2 Shift, 4 Ctrl, 8 Alt, added. A second key's flags of 128
+// accept no shift key or Ctrl alone.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ui/wintypes.h"
+
+namespace controls {
+
+// Command codes of the control set (0..75); user commands are 256 and above.
+enum : uint16_t {
+  ccNone = 0, ccBack, ccBotOfPage, ccBotRightCell, ccCompleteDate, ccCompleteTime, ccCopy,
+  ccCtrlChar, ccCut, ccDec, ccDel, ccDelBol, ccDelEol, ccDelLine, ccDelWord, ccDown, ccEnd,
+  ccExtendDown, ccExtendEnd, ccExtendHome, ccExtendLeft, ccExtendPgDn, ccExtendPgUp,
+  ccExtendRight, ccExtendUp, ccExtBotOfPage, ccExtFirstPage, ccExtLastPage, ccExtTopOfPage,
+  ccExtWordLeft, ccExtWordRight, ccFirstPage, ccGotoMarker0, ccHome = 42, ccInc, ccIns,
+  ccLastPage, ccLeft, ccNewLine, ccNextPage, ccPageLeft, ccPageRight, ccPaste, ccPrevPage,
+  ccRedo, ccRestore, ccRight, ccScrollDown, ccScrollUp, ccSetMarker0, ccTab = 68, ccTableEdit,
+  ccTopLeftCell, ccTopOfPage, ccUndo, ccUp, ccWordLeft, ccWordRight,
+  ccUserFirst = 256,
+};
+// Translation answers that are not commands.
+enum : uint16_t { NoCommand = 252, BrokenPair = 254, PartialPair = 255 };
+
+struct TOvcCmdRec {
+  uint8_t Key1 = 0;
+  uint8_t Shift1 = 0;
+  uint8_t Key2 = 0;
+  uint8_t Shift2 = 0;
+  uint16_t Cmd = 0;
+  // The four key bytes as one integer: Key1 + Shift1*256 + Key2*65536 + Shift2*16777216.
+  uint32_t Keys() const;
+  bool SameKeys(const TOvcCmdRec& other) const { return Keys() == other.Keys(); }
+  friend bool operator==(const TOvcCmdRec&, const TOvcCmdRec&) = default;
+};
+
+class TOvcCommandTable {
+ public:
+  TOvcCommandTable();
+
+  bool IsActive = true;
+  std::string TableName;
+
+  void AddCommand(const TOvcCmdRec& entry) { entries_.push_back(entry); }
+  void InsertCommand(int index, const TOvcCmdRec& entry);
+  void DeleteCommand(int index);
+  void ReplaceCommand(int index, const TOvcCmdRec& entry);
+  const TOvcCmdRec& GetCommand(int index) const { return entries_.at(static_cast<size_t>(index)); }
+  int Count() const { return static_cast<int>(entries_.size()); }
+  // The first entry with the same key sequence, or -1.
+  int IndexOfKeys(const TOvcCmdRec& entry) const;
+  void ClearCommands() { entries_.clear(); }
+
+ private:
+  std::vector<TOvcCmdRec> entries_;
+};
+
+class TOvcCommandProcessor {
+ public:
+  // Builds the three built-in tables; "Default" is the active one.
+  TOvcCommandProcessor();
+
+  int CreateCommandTable(const std::string& name, bool active);
+  // Renames the table when its name is taken (base name plus the first free number) and
+  // appends it; the processor owns it from then on.
+  void AddTable(std::unique_ptr<TOvcCommandTable> table);
+  // ETableNotFound / EDuplicateCommand; otherwise appends to the named table.
+  void AddCommand(const std::string& tableName, const TOvcCmdRec& entry);
+  TOvcCommandTable* GetTable(const std::string& name) const;
+  int TableCount() const { return static_cast<int>(tables_.size()); }
+  TOvcCommandTable* Table(int index) const { return tables_.at(static_cast<size_t>(index)).get(); }
+  void ClearTables() { tables_.clear(); }
+
+  void ResetCommandProcessor();
+  // The key-down message's key with the shift flags of the moment (key state).
+  uint16_t Translate(platform::WPARAM key);
+  // The key with the class library's shift state (ssShift, ssCtrl, ssAlt).
+  uint16_t TranslateKey(uint16_t key, platform::TShiftState shift);
+  // As Translate, asking only the named tables (active or not), in the given order.
+  uint16_t TranslateUsing(const std::vector<std::string>& tableNames, platform::WPARAM key);
+
+  uint8_t State() const { return state_; }
+
+ private:
+  uint16_t TranslateWith(const std::vector<TOvcCommandTable*>& tables, uint8_t key, uint8_t shift);
+  uint16_t TranslateInTable(const TOvcCommandTable& table, uint8_t key, uint8_t shift);
+  std::vector<TOvcCommandTable*> ActiveTables() const;
+
+  std::vector<std::unique_ptr<TOvcCommandTable>> tables_;
+  uint8_t state_ = 0;  // 0 idle, 1 first key pending, 2 next key literal
+  uint8_t pendingKey_ = 0;
+  uint8_t pendingShift_ = 0;
+};
+
+// The entries of a built-in table ("Default", "WordStar", "Grid"); empty for other names.
+const std::vector<TOvcCmdRec>& BuiltInCommands(const std::string& tableName);
+
+// Shift flags of the moment from the key state: 4 Ctrl, 2 Shift, 8 Alt.
+uint8_t GetShiftFlags();
+
+}  // namespace controls

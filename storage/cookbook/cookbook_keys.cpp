@@ -1,0 +1,192 @@
+// Cookbook keys, guarded engine steps and the compound record operations.
+#include "storage/cookbook/cookbook_keys.h"
+
+#include "storage/cookbook/cookbook_state.h"
+#include "storage/cookbook/store_dialogs.h"
+#include "storage/util/shortstring.h"
+
+namespace storage {
+
+namespace {
+
+std::string Field(const ShortString<70>& s, int width) { return PadRightTo(s.view(), width); }
+std::string Field(const ShortString<15>& s, int width) { return PadRightTo(s.view(), width); }
+
+// Repeats `call` while the engine reports a lock conflict and the user does not abort.
+template <typename Call>
+bool Guarded(Call call) {
+  for (;;) {
+    call();
+    if (IsamStatus.Ok) return true;
+    if (LockRetry() || !LockRetryFlag) return false;
+  }
+}
+
+// Takes the cookbook lock, asking at every failure whether to give up.
+bool TakeCookbookLock() {
+  for (;;) {
+    BTLockFileBlock(CookbookFileBlock);
+    if (IsamStatus.Ok) return true;
+    if (AskYesNo("The files are in use.  Abort?")) return false;
+  }
+}
+
+// Releases the lock; the result is the engine's success flag after it.
+bool ReleaseCookbookLock() {
+  BTUnlockFileBlock(CookbookFileBlock);
+  return IsamStatus.Ok;
+}
+
+void ThrowWhenTooLong(TRecipeRec& recipe) {
+  recipe.IngCount = uint16_t(CountIngredientLines(recipe));
+  if (std::string why = RecipeFitError(recipe); !why.empty()) throw ERecipeTooLong(why);
+}
+
+bool StoreRecord(TRecipeRec& recipe, int32_t& reference, bool add) {
+  recipe.IngCount = uint16_t(CountIngredientLines(recipe));
+  PackRecipeRecord(recipe, PackedBuf);
+  const uint16_t length = uint16_t(StoredRecipeLength(recipe));
+  return Guarded([&] {
+    if (add)
+      BTAddVariableRec(CookbookFileBlock, reference, PackedBuf.data(), length);
+    else
+      BTPutVariableRec(CookbookFileBlock, reference, PackedBuf.data(), length);
+  });
+}
+
+// A key that is not in the index counts as deleted.
+bool KeyGone(const std::string& key, int32_t reference, int keyNr) {
+  return DeleteRecipeKey(key, reference, keyNr) || IsamErrorClass() == 1;
+}
+
+}  // namespace
+
+std::string BuildBrowserKey(const TRecipeRec& r, int keyNr) {
+  switch (keyNr) {
+    case 1:
+    case 4:
+      return Field(r.RecipeName, 35) + ' ' + Field(r.Category, 10) + ' ' + Field(r.MainIng, 15);
+    case 2:
+      return Field(r.Category, 10) + ' ' + Field(r.RecipeName, 35) + ' ' + Field(r.MainIng, 15);
+    case 3:
+      return Field(r.MainIng, 15) + ' ' + Field(r.RecipeName, 35) + ' ' + Field(r.Category, 10);
+    default:
+      return "";
+  }
+}
+
+IsamKeyDescrArr CookbookKeyTable() {
+  IsamKeyDescrArr keys{};
+  for (int k = 0; k < kCookbookKeyCount; ++k) keys[k] = {uint8_t(kCookbookKeyLength), true};
+  return keys;
+}
+
+std::optional<std::string> BrowserHeaderText(int keyNr, const std::string& thirdKeyHeading) {
+  const std::string t = CenterCh(thirdKeyHeading, 15, '-');
+  const std::string name = "--------------Name-----------------";
+  std::string header;
+  switch (keyNr) {
+    case 1: header = "Mark " + name + " -Category- " + t; break;
+    case 2: header = "Mark -Category- " + name + " " + t; break;
+    case 3: header = "Mark " + t + " " + name + " -Category-"; break;
+    default: return std::nullopt;
+  }
+  return PadRightTo(header, 128);
+}
+
+bool LockRetry() {
+  LockRetryFlag = IsamErrorClass() == 2;
+  return LockRetryFlag && AskYesNo("Cannot get a lock.  Abort?");
+}
+
+bool AddRecipeRecord(TRecipeRec& recipe, int32_t& reference) {
+  return StoreRecord(recipe, reference, true);
+}
+
+bool PutRecipeRecord(TRecipeRec& recipe, int32_t reference) {
+  return StoreRecord(recipe, reference, false);
+}
+
+bool DeleteRecipeRecord(int32_t reference) {
+  return Guarded([&] { BTDeleteVariableRec(CookbookFileBlock, reference); });
+}
+
+bool AddRecipeKey(const std::string& key, int32_t reference, int keyNr) {
+  const std::string k = key.substr(0, kIsamMaxKeyLength);
+  return Guarded([&] { BTAddKey(CookbookFileBlock, keyNr, reference, k); });
+}
+
+bool DeleteRecipeKey(const std::string& key, int32_t reference, int keyNr) {
+  const std::string k = key.substr(0, kIsamMaxKeyLength);
+  return Guarded([&] { BTDeleteKey(CookbookFileBlock, keyNr, reference, k); });
+}
+
+bool UpdateKeys(const std::string& oldKey, const std::string& newKey, int32_t reference,
+                int keyNr) {
+  if (oldKey == newKey) return true;
+  if (!AddRecipeKey(newKey, reference, keyNr)) return false;
+  if (KeyGone(oldKey, reference, keyNr)) return true;
+  DeleteRecipeKey(newKey, reference, keyNr);
+  return false;
+}
+
+bool InsertRecipe(int32_t& reference) {
+  ThrowWhenTooLong(CurRecipe);
+  if (!TakeCookbookLock()) return false;
+  bool added[4] = {false, false, false, false};  // [0] record, [k] key k
+  added[0] = AddRecipeRecord(CurRecipe, reference);
+  for (int k = 1; k <= 3 && added[k - 1]; ++k) {
+    added[k] = AddRecipeKey(BuildBrowserKey(CurRecipe, k), reference, k);
+    if (added[k]) continue;
+    for (int j = 1; j < k; ++j) DeleteRecipeKey(BuildBrowserKey(CurRecipe, j), reference, j);
+    DeleteRecipeRecord(reference);
+  }
+  const bool unlocked = ReleaseCookbookLock();
+  BookChanged = true;
+  return added[3] && unlocked;
+}
+
+bool UpdateRecipe(TRecipeRec& newRecipe, const TRecipeRec& oldRecipe, int32_t reference) {
+  if (SameRecipe(newRecipe, oldRecipe)) return true;
+  ThrowWhenTooLong(newRecipe);
+  if (!TakeCookbookLock()) return false;
+  const int lastKey = SortKeyNr == 4 ? 4 : 3;
+  int changed = 0;  // keys 1..changed now hold the new strings
+  bool ok = true;
+  for (int k = 1; k <= lastKey && ok; ++k) {
+    ok = UpdateKeys(BuildBrowserKey(oldRecipe, k), BuildBrowserKey(newRecipe, k), reference, k);
+    if (ok) changed = k;
+  }
+  if (ok) ok = PutRecipeRecord(newRecipe, reference);
+  if (!ok)
+    for (int k = 1; k <= changed; ++k)
+      UpdateKeys(BuildBrowserKey(newRecipe, k), BuildBrowserKey(oldRecipe, k), reference, k);
+  const bool unlocked = ReleaseCookbookLock();
+  BookChanged = true;
+  return ok && unlocked;
+}
+
+bool RemoveRecipe(int32_t reference) {
+  if (!TakeCookbookLock()) return false;
+  int gone = 0;  // keys 1..gone are deleted
+  while (gone < 3 && KeyGone(BuildBrowserKey(CurRecipe, gone + 1), reference, gone + 1)) ++gone;
+  bool ok = gone == 3 && DeleteRecipeRecord(reference);
+  if (!ok)
+    for (int k = 1; k <= gone; ++k) AddRecipeKey(BuildBrowserKey(CurRecipe, k), reference, k);
+  const bool unlocked = ReleaseCookbookLock();
+  BookChanged = true;
+  return ok && unlocked;
+}
+
+bool UnmarkRecipe(int32_t reference) {
+  if (MarkCount == 0 || reference == 0) return false;
+  for (int32_t& mark : MarkTable)
+    if (mark == reference) {
+      mark = 0;
+      --MarkCount;
+      return true;
+    }
+  return false;
+}
+
+}  // namespace storage

@@ -1,0 +1,23 @@
+// The store's questions and notices, through the program's dialog service.
+#pragma once
+
+#include <string>
+
+#include "platform/base/dialogs.h"
+
+namespace storage {
+
+// A confirmation with Yes and No; true for Yes.
+inline bool AskYesNo(const std::string& text) {
+  return platform::Dialogs().MessageBox(text, "", platform::MessageKind::Confirmation,
+                                        platform::MessageButtons::YesNo) ==
+         platform::DialogResult::Yes;
+}
+
+// A notice with OK only.
+inline void TellUser(const std::string& text) {
+  platform::Dialogs().MessageBox(text, "", platform::MessageKind::Information,
+                                 platform::MessageButtons::OK);
+}
+
+}  // namespace storage
