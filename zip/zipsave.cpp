@@ -99,9 +99,8 @@ class AbSpanWriter {
     }
     std::string final = AbNativePath(diskName_(k));
     std::size_t slash = final.find_last_of('/');
-    std::string dir = slash == std::string::npos ? "." : final.substr(0, slash);
-    if (dir.empty()) dir = "/";
-    std::string temp = dir + "/.zipsaveXXXXXX";
+    std::string temp = slash == std::string::npos ? std::string(".") : final.substr(0, slash);
+    temp.append("/.zipsaveXXXXXX");
     int fd = ::mkstemp(temp.data());
     if (fd < 0) throw EAbZipStreamFull();
     ::close(fd);
@@ -268,27 +267,20 @@ void TAbZipArchive::SaveArchive() {
       ++onLastDisk;
       cdSize += static_cast<int64_t>(rec.size());
     }
-    std::vector<uint8_t> probe = footer.Encode();
-    if (cdStartDisk < 0 || out.Pos() + static_cast<int64_t>(probe.size()) > diskSize) {
-      if (cdStartDisk < 0) {
-        if (out.Pos() + static_cast<int64_t>(probe.size()) > diskSize) out.WriteRecord(probe.data(), 0), (void)0;
-        cdStartDisk = out.Disk();
-        cdOffset = out.Pos();
-      }
-    }
     // The end record must fit on the disk that receives it.
-    int endDisk = out.Pos() + static_cast<int64_t>(probe.size()) > diskSize ? out.Disk() + 1 : out.Disk();
+    const int64_t endSize = static_cast<int64_t>(footer.Encode().size());
+    int endDisk = out.Pos() + endSize > diskSize ? out.Disk() + 1 : out.Disk();
     if (endDisk != out.Disk()) onLastDisk = 0;
+    if (cdStartDisk < 0) {  // no items left
+      cdStartDisk = endDisk;
+      cdOffset = endDisk == out.Disk() ? out.Pos() : 0;
+    }
     footer.DiskNumber = static_cast<uint16_t>(endDisk);
     footer.StartDiskNumber = static_cast<uint16_t>(cdStartDisk);
     footer.EntriesOnDisk = static_cast<uint16_t>(onLastDisk);
     footer.TotalEntries = static_cast<uint16_t>(directory.size());
     footer.DirectorySize = static_cast<uint32_t>(cdSize);
     footer.DirectoryOffset = static_cast<uint32_t>(cdOffset);
-    if (directory.empty() && endDisk != out.Disk()) {
-      footer.StartDiskNumber = static_cast<uint16_t>(endDisk);
-      footer.DirectoryOffset = 0;
-    }
     out.WriteRecord(footer.Encode());
     int lastDisk = out.Disk();
     if (spanningPossible && lastDisk > 0) out.MarkSpanned();

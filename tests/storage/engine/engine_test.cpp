@@ -2,6 +2,7 @@
 // approximate positions.
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 
 #include "tests/storage/engine/test_support.h"
 
@@ -98,6 +99,15 @@ TEST_F(FileBlockTest, OpenMissingAndUnclean) {
   std::remove((Name() + ".IX").c_str());
   BTOpenFileBlock(fb_, Name(), false, false, false, true);
   EXPECT_EQ(IsamStatus.Error, 10010) << "a missing index file is a defective index";
+}
+
+TEST_F(FileBlockTest, LeftoverJournalIsRemovedAtOpen) {
+  CreateAndOpen();
+  BTCloseFileBlock(fb_);
+  WriteWholeFile(Name() + ".DIA", {0});
+  BTOpenFileBlock(fb_, Name(), false, false, false, true);
+  ASSERT_EQ(IsamStatus.Ok, 1);
+  EXPECT_FALSE(std::ifstream(Name() + ".DIA").good());
 }
 
 TEST_F(FileBlockTest, SecondOpenIsRefusedWhileFirstHoldsTheFiles) {

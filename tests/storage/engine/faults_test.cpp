@@ -94,6 +94,18 @@ TEST_F(FaultTest, EachOsFailureMapsToItsStatus) {
   OsClose(file);
 }
 
+TEST_F(FaultTest, OsFailureOnAReadOnlyFileBlockIs10397) {
+  BTCreateFileBlock(Name(), 64, 0, Keys(0, 1, false));
+  IsamFileBlockPtr fb = nullptr;
+  BTOpenFileBlock(fb, Name(), true, false, false, true);
+  ASSERT_EQ(IsamStatus.Ok, 1);
+  std::vector<uint8_t> rec(64);
+  FailFirstCall(faulty_, 5, [&] { BTGetRec(fb, 0, rec.data()); });
+  EXPECT_EQ(IsamStatus.Error, 10397);
+  EXPECT_EQ(IsamErrorClass(), 2);
+  EXPECT_FALSE(IsamLockConflict()) << "not a conflict a retry could cure";
+}
+
 TEST_F(FaultTest, FirstFailureWinsAcrossAChain) {
   IsamClearStatus();
   IsamFileRec missing{-1, Name() + ".NONE"};

@@ -1,0 +1,77 @@
+// Rebuilding a closed fileblock: a data pass that copies every live record into a fresh
+// data file (converting it on the way), and an index pass that builds a new index file
+// from the data file through the caller's key builder.
+//
+// Files beside the fileblock (names from the data part of the fileblock name):
+//   name.SAV   the old data file, moved aside while the data pass runs; deleted after
+//              success, moved back after a failure. A ".SAV" with no data file beside
+//              it (an interrupted data pass) is taken as the source of the next run; a
+//              ".SAV" together with the data file stops the data pass with 10465.
+//   name.MSG   the rebuild log, created on its first line (CR LF lines, 1252 text):
+//                Key:<key> KeyNr: k Ref: r not added
+//                Data record deleted - Dump follows      (only when the record is removed)
+//                <the record's bytes as they are>
+//                <empty line>
+//   <data stem>_REBUILD.RWZ / <index stem>_REBUILD.IX   the index pass's scratch
+//              fileblock: the new index is built under the scratch name and renamed into
+//              place only after the fileblock closed cleanly.
+//
+// Safety: a rebuild that fails, is stopped or is killed never leaves files that the
+// next open accepts as clean:
+//   - the data pass marks its new data file "in use" before the first record; it
+//     closes it clean only when the old file had no keys (else the index pass, which
+//     must follow, makes it clean); a failed data pass puts the old data file back,
+//     and the old index is gone, so the next open reports 10010;
+//   - the index pass removes the old index before it starts and renames the new one
+//     into place only after success; after a failure the data file is left in state 1.
+//
+// Both passes report through `IsamStatus`. `RebuildProgress`, when set, is called after
+// each record; a failure status it leaves (Ok = 0) stops the rebuild.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "storage/engine/isam.h"
+
+namespace storage {
+
+// (key number: 0 in the data pass; records read so far in this pass; records written
+// so far (data pass) or keys added so far in this key's pass; the record's length;
+// the record).
+using RebuildProgressProc = std::function<void(int keyNr, int32_t recordsRead, int32_t recordsDone,
+                                               uint16_t length, const void* record)>;
+extern RebuildProgressProc RebuildProgress;
+
+// Builds the new record from the old one. `length` comes in as the old record's length
+// and goes out as the new one's (at most `capacity`, the room of `newRecord`); false
+// drops the record.
+using RebuildConverter = std::function<bool(const uint8_t* oldRecord, uint8_t* newRecord,
+                                            uint16_t& length, uint32_t capacity)>;
+// Keeps a record exactly when its first four bytes are 0, unchanged.
+bool RebuildDefaultConvert(const uint8_t* oldRecord, uint8_t* newRecord, uint16_t& length,
+                           uint32_t capacity);
+
+// The key number `keyNr` of a record of `length` bytes.
+using RebuildKeyBuilder = std::function<std::string(const uint8_t* record, uint16_t length, int keyNr)>;
+
+// Copies every live record of the closed fileblock `name` into a new data file of
+// record (section) length `newLength`, reading the old one with `oldLength`.
+// `hookProcedure` (may be null) sees each record read (mode 1) and each record about to
+// be written (mode 0). For variable-length records the converted record has room for
+// the old record's length + `sizeAdjust` bytes, or -`sizeAdjust` when that is negative.
+// Records come out renumbered densely from 1 in their old order.
+void RebuildDataFile(const std::string& name, int32_t newLength, int32_t oldLength,
+                     void* hookArgument, IsamRecordHook hookProcedure,
+                     const RebuildConverter& convert, int32_t sizeAdjust, bool variable);
+
+// Builds a new index file of `keyCount` keys (`keyTable` as for BTCreateFileBlock) over
+// the closed fileblock `name`. An entry that cannot be added (its key already stands in
+// an index without duplicates) is logged; with `deleteUnkeyable` its record is removed
+// and dumped into the log. `logWritten` becomes true when the log was written.
+void RebuildIndexFile(const std::string& name, int keyCount, const IsamKeyDescrArr& keyTable,
+                      void* hookArgument, IsamRecordHook hookProcedure, bool& logWritten,
+                      bool deleteUnkeyable, const RebuildKeyBuilder& keyBuilder, bool variable);
+
+}  // namespace storage
