@@ -21,14 +21,15 @@ std::string WholeText(double w) {
 }
 
 // Subtracts `unit` from `t` while t > limit (t >= limit when `inclusive`) and returns
-// how often. Large amounts are taken in one step, so no amount makes this slow.
+// how often. Large amounts are taken in one exact step (the remainder of a division is
+// exact at any size), so no amount makes this slow; `limit` lies within one unit.
 double TakeUnits(double& t, double unit, double limit, bool inclusive = false) {
   auto more = [&] { return inclusive ? t >= limit : t > limit; };
   double count = 0;
   if (std::isfinite(t) && t > limit + 4 * unit) {
-    const double bulk = std::floor((t - limit) / unit) - 2;
-    t -= bulk * unit;
-    count = bulk;
+    const double rest = std::fmod(t, unit);
+    count = (t - rest) / unit;
+    t = rest;
   }
   while (more()) {
     t -= unit;

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "platform/base/codepage.h"
+#include "spell/messages.h"
 #include "spell/oemtext.h"
 
 namespace spell {
@@ -43,10 +44,11 @@ unsigned char TAbsBuffer::CharAt(int32_t position) const {
 void TAbsBuffer::WarnLongWord(std::string_view word) {
   if (LongWordWarned_) return;
   LongWordWarned_ = true;
-  if (!OnWarning) return;
   std::string shown = platform::Cp437ToCp1252(word.substr(0, kShownWordLength));
   if (word.size() > kShownWordLength) shown += "...";
-  OnWarning("Skipping invalid word (50 or more characters): \r" + shown);
+  const std::string message = "Skipping invalid word (50 or more characters): \r" + shown;
+  if (OnWarning) OnWarning(message);
+  else ShowSpellMessage(message, platform::MessageKind::Warning);
 }
 
 void TAbsBuffer::CountWords(int32_t& Words, int32_t& Unique) {

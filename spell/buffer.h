@@ -48,7 +48,8 @@ class TAbsBuffer {
   int32_t Position = 1;
 
   // Called once per scan from the start with a 1252 message when over-long words
-  // (50 or more word characters, likely not text at all) are skipped.
+  // (50 or more word characters, likely not text at all) are skipped; when it is not
+  // set, the message is shown in a message box.
   std::function<void(const std::string&)> OnWarning;
   std::function<bool(int32_t Words, int32_t Unique)> OnCountProgress;
 
@@ -68,6 +69,8 @@ class TPCharBuffer : public TAbsBuffer {
  public:
   // `Text` must outlive the buffer; it is read up to its first zero byte.
   explicit TPCharBuffer(const std::string& Text);
+  // The buffer keeps a reference to its text, so a temporary would leave it dangling.
+  explicit TPCharBuffer(std::string&&) = delete;
 
   int32_t GetTextSize() override;
   std::string GetNextWord() override;

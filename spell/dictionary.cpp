@@ -11,14 +11,19 @@
 #include <iterator>
 
 #include "platform/base/codepage.h"
+#include "platform/base/folders.h"
 #include "platform/base/paths.h"
 #include "spell/errors.h"
+#include "spell/messages.h"
 #include "spell/oemtext.h"
 
 namespace spell {
 namespace {
 
 bool g_dictionaryExists = false;
+
+constexpr char kOneEngineMessage[] =
+    "Programmer Error. Only one dictionary\robject can be initialized at once.";
 
 bool FileExists(const std::string& name) {
   std::error_code ec;
@@ -72,6 +77,16 @@ bool WriteWordFile(const std::string& name, const std::set<std::string>& words) 
   return ok;
 }
 
+// The shared user dictionary of other programs: CUSTOM.DIC in MSAPPS/PROOF under the
+// folder that stands for the Windows folder (the settings folder, home of WIN.INI).
+// Empty when the name is not exactly "CUSTOM.DIC" or there is no such file.
+std::string SharedCustomDictionary(const std::string& FileName) {
+  if (FileName != "CUSTOM.DIC") return {};
+  const std::string path = platform::JoinPath(platform::FromOsPath(platform::SettingsFolder()),
+                                              "MSAPPS/PROOF/CUSTOM.DIC");
+  return FileExists(path) ? path : std::string();
+}
+
 }  // namespace
 
 int64_t FileStamp(const std::string& FileName) {
@@ -83,7 +98,10 @@ int64_t FileStamp(const std::string& FileName) {
 }
 
 TDictionary::TDictionary() {
-  if (g_dictionaryExists) throw TEDictionaryInUse("Multiple Dictionaries not supported.");
+  if (g_dictionaryExists) {
+    ShowSpellMessage(kOneEngineMessage, platform::MessageKind::Error);
+    throw TEDictionaryInUse("Multiple Dictionaries not supported.");
+  }
   g_dictionaryExists = true;
 }
 
@@ -121,7 +139,8 @@ bool TDictionary::OpenDictionaryFile(const std::string& FileName) {
 }
 
 bool TDictionary::OpenUserDictionary(const std::string& FileName) {
-  std::string name = FileName;
+  std::string name = SharedCustomDictionary(FileName);
+  if (name.empty()) name = FileName;
   if (name.find_first_of("\\/") == std::string::npos) {
     if (!FirstFile()) return false;  // a bare name needs a main dictionary's folder
     name = platform::JoinPath(FirstFileFolder(), name);

@@ -20,7 +20,9 @@ namespace spell {
 
 class TDictionary {
  public:
-  // Raises TEDictionaryInUse "Multiple Dictionaries not supported." when an engine exists.
+  // When an engine exists already, shows the programmer a message box (through the
+  // dialog service, when one is installed) and raises TEDictionaryInUse
+  // "Multiple Dictionaries not supported.".
   TDictionary();
   ~TDictionary();
   TDictionary(const TDictionary&) = delete;
@@ -30,7 +32,8 @@ class TDictionary {
   bool IsDictionaryOpen(const std::string& FileName) const;
   // Opens a main dictionary unless it is open already; failures are exceptions.
   bool OpenDictionaryFile(const std::string& FileName);
-  // Loads the user dictionary; a bare name lies beside the first main dictionary.
+  // Loads the user dictionary; a bare name lies beside the first main dictionary, except
+  // that "CUSTOM.DIC" is first looked for in MSAPPS/PROOF of the settings folder.
   // False when the file does not exist yet (it is created by the next save).
   bool OpenUserDictionary(const std::string& FileName);
   // Replaces the exclusion list; a name not found as given is looked for beside the

@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <optional>
+
+#include "controls/component_strings.h"
+#include "widgets/busycursor.h"
 
 namespace widgets {
 namespace {
@@ -13,7 +17,28 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 uint16_t RoundUp(size_t n, size_t step) { return uint16_t((n + step - 1) / step * step); }
 
+// Takes the next piece of a block, up to a line feed; carriage returns and line feeds
+// at its end are dropped. `lineBreak` tells whether a line feed ended it.
+std::string_view TakeBlockPiece(std::string_view& block, bool& lineBreak) {
+  size_t cut = block.find('\n');
+  lineBreak = cut != std::string_view::npos;
+  std::string_view piece = block.substr(0, cut);
+  block.remove_prefix(lineBreak ? cut + 1 : block.size());
+  while (!piece.empty() && (piece.back() == '\r' || piece.back() == '\n')) piece.remove_suffix(1);
+  return piece;
+}
+
+// "insufficient memory for requested operation"
+constexpr uint16_t SCOutOfMemory = 34197;
+
+// Texts larger than this show the wait cursor while they are wrapped again.
+constexpr int64_t kBusyRewrapSize = 10000;
+
 }  // namespace
+
+EEditorOutOfMemory::EEditorOutOfMemory()
+    : controls::EEditorError(controls::GetComponentString(SCOutOfMemory), kEditorOutOfMemory,
+                             0) {}
 
 // ---- wrapping ----------------------------------------------------------------
 
@@ -415,20 +440,21 @@ bool TParaList::RecordNode(TUndoKind kind, int32_t para, int32_t pos, TParaNode*
 
 // Inserts at (para, pos); a position beyond the end pads with blanks first, and the
 // padding is part of what is recorded. `endPos` receives the position after the text.
+// The limits are checked unless the caller did (`checked`) or a replay restores an
+// earlier state of the text.
 uint16_t TParaList::DoInsert(int32_t para, int32_t pos, std::string_view text,
-                             int32_t* endPos) {
+                             int32_t* endPos, bool checked) {
   TParaNode* node = FindPara(para);
   pos = std::max(pos, 1);
   if (endPos) *endPos = pos;
   if (!node || text.empty()) return 0;
-  std::string padded;
-  if (pos > node->length_ + 1) {
-    padded.assign(size_t(pos - 1 - node->length_), ' ');
-    pos = node->length_ + 1;
-  }
+  const int64_t padding = std::max<int64_t>(int64_t(pos) - 1 - node->length_, 0);
+  if (!checked && !replaying_)
+    if (uint16_t code = CheckLimits(para, 0, padding + int64_t(text.size()))) return code;
+  std::string padded(size_t(padding), ' ');
   padded.append(text);
+  if (padding > 0) pos = node->length_ + 1;
   if (endPos) *endPos = pos + int32_t(padded.size());
-  if (uint16_t code = CheckLimits(para, 0, int64_t(padded.size()))) return code;
   int32_t oldLines = node->lineCount_, first, last;
   if (uint16_t code = node->InsertText(pos, padded, EffectiveWrap(), tabSize_, first, last))
     return code;
@@ -471,7 +497,7 @@ uint16_t TParaList::DoReplace(int32_t para, int32_t pos, int32_t count, std::str
   pos = std::max(pos, 1);
   count = std::min(count, node->length_ - pos + 1);
   const int32_t growth = int32_t(text.size()) - count;
-  if (growth > 0)
+  if (growth > 0 && !replaying_)
     if (uint16_t code = CheckLimits(para, 0, growth)) return code;
   std::string old(node->text_ + pos - 1, size_t(count));
   int32_t oldLines = node->lineCount_, first, last;
@@ -648,39 +674,45 @@ uint16_t TParaList::JoinParas(int32_t para, int32_t pos) {
   BeginChange();
   TParaNode* node = FindPara(para);
   if (!node || para >= paraCount_) return 0;
-  bool previous = undo_->BeginGroup();
-  uint16_t code = 0;
-  if (pos <= 1 && node->length_ == 0) {
-    DeleteParaRecorded(para);
-  } else {
+  if (pos > 1 || node->length_ > 0) {
     // Joining never cuts into the paragraph: the next one goes at its end or beyond.
     pos = std::max<int32_t>(pos, node->length_ + 1);
-    TParaNode* next = node->next_;
-    int64_t added = int64_t(pos - 1 - node->length_) + next->length_;
-    if (CheckLimits(para, 0, added) != 0) {
-      code = kEditorJoinTooLong;
-    } else {
-      bool adjust = adjustMarkers_;
-      adjustMarkers_ = false;
-      std::string text(next->View());
-      code = DoInsert(para, pos, text, nullptr);
-      if (code == 0) {
-        DeleteParaRecorded(para + 1);
-        Record(ukCaret, para, pos, {});
-      }
-      adjustMarkers_ = adjust;
-      if (code == 0)
-        Move([para, pos](int32_t& p, int32_t& q) {
-          if (p == para + 1) {
-            p = para;
-            q += pos - 1;
-          } else if (p > para + 1) {
-            --p;
-          }
-        });
-    }
+    int64_t added = int64_t(pos) - 1 - node->length_ + node->next_->length_;
+    if (CheckLimits(para, 0, added) != 0) return kEditorJoinTooLong;
   }
+  bool previous = undo_->BeginGroup();
+  uint16_t code = JoinAt(para, pos);
   undo_->EndGroup(previous);
+  return code;
+}
+
+// Joins paragraph `para` with the next one at `pos` (at or beyond its end); an empty
+// paragraph joined at 1 is deleted instead. The caller has checked the limits.
+uint16_t TParaList::JoinAt(int32_t para, int32_t pos) {
+  TParaNode* node = FindPara(para);
+  if (pos <= 1 && node->length_ == 0) {
+    DeleteParaRecorded(para);
+    return 0;
+  }
+  pos = std::max<int32_t>(pos, node->length_ + 1);
+  bool adjust = adjustMarkers_;
+  adjustMarkers_ = false;
+  std::string text(node->next_->View());
+  uint16_t code = DoInsert(para, pos, text, nullptr, true);
+  if (code == 0) {
+    DeleteParaRecorded(para + 1);
+    Record(ukCaret, para, pos, {});
+  }
+  adjustMarkers_ = adjust;
+  if (code == 0)
+    Move([para, pos](int32_t& p, int32_t& q) {
+      if (p == para + 1) {
+        p = para;
+        q += pos - 1;
+      } else if (p > para + 1) {
+        --p;
+      }
+    });
   return code;
 }
 
@@ -710,9 +742,9 @@ uint16_t TParaList::DeleteRegion(int32_t para1, int32_t pos1, int32_t para2, int
     DoDelete(para1, pos1, node1->length_ - pos1 + 1);
     DoDelete(para2, 1, pos2 - 1);
     for (int32_t n = para1 + 1; n < para2; ++n) DeleteParaRecorded(para1 + 1);
-    int32_t firstChanged = firstChanged_;
-    JoinParas(para1, node1->length_ + 1);
-    firstChanged_ = std::min(firstChanged, firstChanged_);
+    // The join moves text that is in the text already: only the paragraph length,
+    // checked above, can stand in its way.
+    JoinAt(para1, node1->length_ + 1);
   }
   undo_->EndGroup(previous);
   return 0;
@@ -728,26 +760,22 @@ uint16_t TParaList::InsertBlock(int32_t& para, int32_t& pos, std::string_view bl
     if (code == 0) pos = end;
     return code;
   }
-  if (uint16_t code =
-          CheckLimits(para, breaks, int64_t(block.size()) - breaks + 2 * int64_t(breaks)))
-    return code;
+  // Checked once for the whole block: the first piece goes into the paragraph before
+  // its tail is split off, so on its own it could seem too long.
+  if (uint16_t code = CheckBlock(para, pos, block, breaks)) return code;
   bool previous = undo_->BeginGroup();
   int32_t firstLine = std::max(LineOfPos(para, 1) - 1, 1);
   uint16_t code = 0;
   while (!block.empty() && code == 0) {
-    size_t cut = block.find('\n');
-    bool lineBreak = cut != std::string_view::npos;
-    std::string_view piece = block.substr(0, lineBreak ? cut : block.size());
-    block.remove_prefix(lineBreak ? cut + 1 : block.size());
-    while (!piece.empty() && (piece.back() == '\r' || piece.back() == '\n'))
-      piece.remove_suffix(1);
+    bool lineBreak;
+    std::string_view piece = TakeBlockPiece(block, lineBreak);
     if (lineBreak && pos == 1 && !piece.empty()) {
       code = InsertParaRecorded(para, piece, ukParaInsertBefore);
       ++para;
       continue;
     }
     int32_t end = pos;
-    code = DoInsert(para, pos, piece, &end);
+    code = DoInsert(para, pos, piece, &end, true);
     if (code == 0 && lineBreak) {
       code = SplitPara(para, end, false, 0);
       ++para;
@@ -761,9 +789,37 @@ uint16_t TParaList::InsertBlock(int32_t& para, int32_t& pos, std::string_view bl
   return code;
 }
 
+// The limits a block with line breaks would reach at (para, pos), checked before any
+// of it goes in: the paragraphs it adds, the characters and line breaks it adds, and
+// the length of every paragraph it makes (the first holds the text before the
+// position, the last the text after it).
+uint16_t TParaList::CheckBlock(int32_t para, int32_t pos, std::string_view block,
+                               int32_t breaks) {
+  const int64_t length = FindPara(para)->length_;
+  const int64_t before = std::max<int64_t>(pos, 1) - 1;  // padding included
+  int64_t added = 2 * int64_t(breaks), longest = 0;
+  for (bool first = true, lineBreak = true; lineBreak; first = false) {
+    std::string_view piece = TakeBlockPiece(block, lineBreak);
+    int64_t paraLength = int64_t(piece.size());
+    if (first) {
+      // Blanks pad up to the position only when text goes in there.
+      int64_t head = piece.empty() ? std::min(before, length) : before;
+      added += head - std::min(before, length);
+      paraLength += head;
+    }
+    if (!lineBreak) paraLength += std::max<int64_t>(length - before, 0);
+    added += int64_t(piece.size());
+    longest = std::max(longest, paraLength);
+  }
+  if (uint16_t code = CheckLimits(para, breaks, added)) return code;
+  return longest > maxParaLength_ ? kEditorParagraphTooLong : 0;
+}
+
 // ---- wrap settings --------------------------------------------------------------------
 
 void TParaList::RewrapAll() {
+  std::optional<TBusyCursor> busy;
+  if (textSize_ > kBusyRewrapSize) busy.emplace();
   lineCount_ = 0;
   for (TParaNode* node = first_; node; node = node->next_) {
     node->Rewrap(EffectiveWrap(), tabSize_);

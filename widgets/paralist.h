@@ -15,11 +15,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "controls/ovc_exceptions.h"
 #include "widgets/undobuffer.h"
 
 namespace widgets {
@@ -38,9 +38,10 @@ inline constexpr int32_t kMaxInt32 = 2147483647;
 // Paragraph lengths and line offsets are 16-bit; a buffer holds the text and a zero.
 inline constexpr int32_t kMaxParaLengthLimit = 65519;
 
-class EEditorOutOfMemory : public std::runtime_error {
+// The editor error raised when a paragraph cannot be made (code 263).
+class EEditorOutOfMemory : public controls::EEditorError {
  public:
-  EEditorOutOfMemory() : std::runtime_error("insufficient memory for requested operation") {}
+  EEditorOutOfMemory();
 };
 
 class TParaNode {
@@ -199,7 +200,8 @@ class TParaList {
   bool Record(TUndoKind kind, int32_t para, int32_t pos, std::string_view text);
   bool RecordNode(TUndoKind kind, int32_t para, int32_t pos, TParaNode* node);
 
-  uint16_t DoInsert(int32_t para, int32_t pos, std::string_view text, int32_t* endPos);
+  uint16_t DoInsert(int32_t para, int32_t pos, std::string_view text, int32_t* endPos,
+                    bool checked = false);
   void DoDelete(int32_t para, int32_t pos, int32_t count);
   uint16_t DoReplace(int32_t para, int32_t pos, int32_t count, std::string_view text);
   TParaNode* NewNode(std::string_view text);
@@ -207,6 +209,8 @@ class TParaList {
   TParaNode* Unlink(int32_t para);
   void DeleteParaRecorded(int32_t para);
   uint16_t InsertParaRecorded(int32_t para, std::string_view text, TUndoKind kind);
+  uint16_t JoinAt(int32_t para, int32_t pos);
+  uint16_t CheckBlock(int32_t para, int32_t pos, std::string_view block, int32_t breaks);
   void RewrapAll();
 
   std::vector<TParaListView*> views_;

@@ -67,9 +67,16 @@ bool TUndoBuffer::BeginGroup() {
   bool previous = grouping_;
   if (!grouping_) {
     grouping_ = true;
-    ++group_;
+    NextGroup();
   }
   return previous;
+}
+
+// Group numbers repeat after 256 groups; the number never equals that of the record
+// below, so that adjacent groups always differ.
+void TUndoBuffer::NextGroup() {
+  ++group_;
+  if (undoCount_ != 0 && node_.Group(current_) == group_) ++group_;
 }
 
 void TUndoBuffer::EndGroup(bool previous) {
@@ -81,14 +88,14 @@ bool TUndoBuffer::AddRecord(TUndoKind kind, bool modified, int32_t para, int32_t
                             std::string_view text) {
   if (size_ == 0 || suspended_) return false;
   if (!grouping_ && TryMerge(kind, para, pos, text)) return true;
-  if (!grouping_) ++group_;
+  if (!grouping_) NextGroup();
   return Write(kind, modified, para, pos, text.data(), text.size());
 }
 
 bool TUndoBuffer::AddNodeRecord(TUndoKind kind, bool modified, int32_t para, int32_t pos,
                                 TParaNode* node) {
   if (size_ == 0 || suspended_) return false;
-  if (!grouping_) ++group_;
+  if (!grouping_) NextGroup();
   char bytes[sizeof node];
   std::memcpy(bytes, &node, sizeof node);
   return Write(kind, modified, para, pos, bytes, sizeof bytes);
@@ -98,7 +105,7 @@ bool TUndoBuffer::AddReplaceRecord(bool modified, int32_t para, int32_t pos,
                                    std::string_view newText, std::string_view oldText) {
   if (size_ == 0 || suspended_) return false;
   if (!grouping_ && TryMergeReplace(para, pos, newText, oldText)) return true;
-  if (!grouping_) ++group_;
+  if (!grouping_) NextGroup();
   std::string text;
   text.reserve(newText.size() + oldText.size() + 2);
   text.append(newText).append(1, '\0').append(oldText).append(1, '\0');

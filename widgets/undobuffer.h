@@ -143,6 +143,7 @@ class TUndoBuffer {
   bool TryMerge(TUndoKind kind, int32_t para, int32_t pos, std::string_view text);
   bool TryMergeReplace(int32_t para, int32_t pos, std::string_view newText,
                        std::string_view oldText);
+  void NextGroup();
   bool MakeRoom(size_t bytes);
   void DropAll();
   void ClearRedo();

@@ -235,7 +235,7 @@ void TAbArchive::Add(std::unique_ptr<TAbArchiveItem> item) {
     if (items_.IsActiveDupe(name)) {
       if (StoreOptions & soFreshen) Freshen(items_[existing]);
       else if (StoreOptions & soReplace) Replace(items_[existing]);
-      else DoProcessItemFailure(item.get(), ptAdd, ecAbbrevia, 0);
+      else DoProcessItemFailure(item.get(), ptAdd, ecAbbrevia, AbZipDupeName);
       return;
     }
     bool confirm;
@@ -399,7 +399,7 @@ void TAbArchive::Move(TAbArchiveItem* item, const std::string& newName) {
     std::string fixed = FixName(newName);
     int other = items_.Find(fixed);
     if (other >= 0 && items_[other] != item && items_[other]->Action != aaDelete) {
-      DoProcessItemFailure(item, ptMove, ecAbbrevia, 0);
+      DoProcessItemFailure(item, ptMove, ecAbbrevia, AbZipDupeName);
       return;
     }
     bool confirm;

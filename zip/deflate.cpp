@@ -18,7 +18,7 @@ constexpr int kMinLookahead = kMaxMatch + kMinMatch + 1;  // 262
 constexpr int kMaxDist = kWSize - kMinLookahead;          // 32,506
 constexpr int kTooFar = 4096;
 constexpr int kLitBufSize = 32768;
-constexpr int kLCodes = 286, kDCodes = 30, kBLCodes = 19, kHeapSize = 2 * kLCodes + 1;
+constexpr int kLCodes = 286, kDCodes = 30, kBLCodes = 19;
 constexpr int kMaxBits = 15, kMaxBLBits = 7;
 constexpr int kEndBlock = 256;
 
@@ -272,23 +272,8 @@ class Deflater {
   }
 
   // ---------- trees ----------
-  void PqDown(Tree& t, std::vector<int>& heap, std::vector<uint8_t>& depth, int len, int k) {
-    int v = heap[k];
-    int j = k << 1;
-    auto smaller = [&](int n, int m) {
-      return t.freq[n] < t.freq[m] || (t.freq[n] == t.freq[m] && depth[n] <= depth[m]);
-    };
-    while (j <= len) {
-      if (j < len && smaller(heap[j + 1], heap[j])) j++;
-      if (smaller(v, heap[j])) break;
-      heap[k] = heap[j];
-      k = j;
-      j <<= 1;
-    }
-    heap[k] = v;
-  }
-
-  // Builds the tree: lengths at most t.maxLength, then codes. Returns nothing; sets maxCode.
+  // Builds the tree: lengths at most t.maxLength (heap-built, overflow repaired by
+  // moving leaves down), then codes; sets maxCode.
   void BuildTree(Tree& t) {
     int elems = t.elems;
     std::vector<int> heap(2 * elems + 2);

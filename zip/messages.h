@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -34,10 +35,12 @@ enum : int {
 enum : int { AbSrmStringNotFound = 1, AbSrmCannotLock = 2, AbSrmNotFound = 3, AbSrmCannotOpen = 4,
              AbSrmInvalid = 5 };
 
-// A string table read by number; an id the table lacks gives an empty string.
+// A string table of the program read by number; an id the table lacks gives an empty
+// string. Opening a missing or malformed table raises the reader's error.
 class TAbStringResource {
  public:
   explicit TAbStringResource(std::string name);
+  ~TAbStringResource();
   const std::string& Name() const { return name_; }
   std::string GetString(int id) const;
   // Copies into a caller's buffer of `size` bytes, shortening the text until it fits;
@@ -45,7 +48,9 @@ class TAbStringResource {
   void GetString(int id, char* buffer, std::size_t size) const;
 
  private:
+  struct Reader;
   std::string name_;
+  std::unique_ptr<Reader> reader_;
 };
 
 // The subsystem's two tables, alive for the whole run.

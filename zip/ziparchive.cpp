@@ -49,19 +49,24 @@ void TAbZipLocalFileHeader::LoadFromStream(TStream& s) {
     throw EAbZipInvalid();
 }
 
+// The fields both file headers share, from version needed to the extra field length.
+static void PutShared(std::vector<uint8_t>& v, const TAbZipFileHeader& h) {
+  Put16(v, h.VersionNeededToExtract);
+  Put16(v, h.GeneralPurposeBitFlag);
+  Put16(v, h.CompressionMethod);
+  Put16(v, h.LastModFileTime);
+  Put16(v, h.LastModFileDate);
+  Put32(v, h.CRC32);
+  Put32(v, h.CompressedSize);
+  Put32(v, h.UncompressedSize);
+  Put16(v, static_cast<uint16_t>(h.FileName.size()));
+  Put16(v, static_cast<uint16_t>(h.ExtraField.size()));
+}
+
 void TAbZipLocalFileHeader::SaveToStream(TStream& s) const {
   std::vector<uint8_t> v;
   Put32(v, kSignature);
-  Put16(v, VersionNeededToExtract);
-  Put16(v, GeneralPurposeBitFlag);
-  Put16(v, CompressionMethod);
-  Put16(v, LastModFileTime);
-  Put16(v, LastModFileDate);
-  Put32(v, CRC32);
-  Put32(v, CompressedSize);
-  Put32(v, UncompressedSize);
-  Put16(v, static_cast<uint16_t>(FileName.size()));
-  Put16(v, static_cast<uint16_t>(ExtraField.size()));
+  PutShared(v, *this);
   PutText(v, FileName);
   PutText(v, ExtraField);
   s.WriteBuffer(v.data(), static_cast<int64_t>(v.size()));
@@ -71,16 +76,7 @@ std::vector<uint8_t> TAbZipDirectoryFileHeader::Encode() const {
   std::vector<uint8_t> v;
   Put32(v, kSignature);
   Put16(v, VersionMadeBy);
-  Put16(v, VersionNeededToExtract);
-  Put16(v, GeneralPurposeBitFlag);
-  Put16(v, CompressionMethod);
-  Put16(v, LastModFileTime);
-  Put16(v, LastModFileDate);
-  Put32(v, CRC32);
-  Put32(v, CompressedSize);
-  Put32(v, UncompressedSize);
-  Put16(v, static_cast<uint16_t>(FileName.size()));
-  Put16(v, static_cast<uint16_t>(ExtraField.size()));
+  PutShared(v, *this);
   Put16(v, static_cast<uint16_t>(FileComment.size()));
   Put16(v, DiskNumberStart);
   Put16(v, InternalFileAttributes);

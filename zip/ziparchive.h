@@ -143,8 +143,6 @@ class TAbZipArchive : public TAbArchive {
   TAbRequestNthDiskEvent OnRequestNthDisk;
   TAbRequestImageEvent OnRequestImage;
   TAbConfirmOverwriteEvent OnConfirmOverwrite;
-  // How much free room a new disk has (spanning on fixed drives uses the threshold).
-  std::function<int64_t(const std::string& fileName)> FreeSpaceQuery;
 
   // Used by extraction: the stream of the current disk, and switching disks.
   TStream& ArchiveStream() { return *stream_; }

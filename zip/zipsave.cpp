@@ -198,6 +198,12 @@ void TAbZipArchive::SaveArchive() {
           }
         } catch (const EAbUserAbort&) {
           throw;
+        } catch (const EAbZipStreamFull&) {
+          throw;  // the disk, not the item: the save fails
+        } catch (const EAbVMSWriteFail&) {
+          throw;
+        } catch (const EAbVMSErrorOpenSwap&) {
+          throw;
         } catch (...) {
           // The item keeps its old data (freshen, replace) or stays out (add).
           ReportFailure(item, ProcessFor(action));

@@ -79,6 +79,7 @@ class TOvcTimerPool : public platform::TComponent {
   uint16_t period_ = 0;
   uint16_t activeCount_ = 0;
   bool timerRunning_ = false;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 using TDelayNotifyEvent = std::function<void(platform::TObject* Sender, uint16_t NotifyCode)>;

@@ -9,6 +9,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QWindow>
+#include <QtTest/QTest>
 
 #include <cstdlib>
 
@@ -63,12 +64,14 @@ QString TextOfKey(int vk, TShiftState shift) {
   }
 }
 
+// Through QTest, so that the events are as spontaneous as the keyboard's (shortcuts,
+// focus on click).
 void SendKey(QEvent::Type type, int qtKey, Qt::KeyboardModifiers mods, const QString& text) {
   QWidget* target = QApplication::focusWidget();
   if (target == nullptr) target = QApplication::activeWindow();
   if (target == nullptr) return;
-  QKeyEvent e(type, qtKey, mods, text);
-  QApplication::sendEvent(target, &e);
+  QTest::sendKeyEvent(type == QEvent::KeyPress ? QTest::Press : QTest::Release, target, static_cast<Qt::Key>(qtKey),
+                      text, mods);
 }
 
 Qt::MouseButton QtButton(TMouseButton b) {
@@ -81,15 +84,44 @@ QPoint WidgetPoint(TControl* c, int x, int y) {
   return p;
 }
 
-void SendMouse(TControl* c, QEvent::Type type, int x, int y, Qt::MouseButton button, Qt::MouseButtons buttons,
-               TShiftState shift) {
+// The innermost widget under the point (a list's viewport, a combo's line edit), and
+// the point in its coordinates: where the mouse really is.
+std::pair<QWidget*, QPoint> Target(TControl* c, int x, int y) {
   QWidget* w = c->Widget();
-  QPoint local = WidgetPoint(c, x, y);
-  QPoint global = w->mapToGlobal(local);
-  QPoint inWindow = w->mapTo(w->window(), local);
-  QMouseEvent e(type, QPointF(local), QPointF(inWindow), QPointF(global), button, buttons, ModifiersOf(shift));
-  QApplication::sendEvent(w, &e);
+  QPoint p = WidgetPoint(c, x, y);
+  if (dynamic_cast<TControlHost*>(w) == nullptr) {
+    if (QWidget* child = w->childAt(p)) return {child, child->mapFrom(w, p)};
+  }
+  return {w, p};
 }
+
+}  // namespace
+
+void MouseDown(TControl* control, int x, int y, TMouseButton button, TShiftState shift) {
+  auto [w, p] = Target(control, x, y);
+  QTest::mousePress(w, QtButton(button), ModifiersOf(shift), p);
+}
+
+void MouseUp(TControl* control, int x, int y, TMouseButton button, TShiftState shift) {
+  auto [w, p] = Target(control, x, y);
+  QTest::mouseRelease(w, QtButton(button), ModifiersOf(shift), p);
+}
+
+void MouseMove(TControl* control, int x, int y, TShiftState) {
+  auto [w, p] = Target(control, x, y);
+  QTest::mouseMove(w, p);
+}
+
+void DoubleClick(TControl* control, int x, int y) {
+  // Down, up, double click, up: what a double click gives a window.
+  MouseDown(control, x, y);
+  MouseUp(control, x, y);
+  auto [w, p] = Target(control, x, y);
+  QTest::mouseDClick(w, Qt::LeftButton, Qt::NoModifier, p);
+  MouseUp(control, x, y);
+}
+
+namespace {
 
 }  // namespace
 
@@ -122,31 +154,12 @@ void TypeText(const std::string& text) {
   }
 }
 
-void MouseDown(TControl* control, int x, int y, TMouseButton button, TShiftState shift) {
-  SendMouse(control, QEvent::MouseButtonPress, x, y, QtButton(button), QtButton(button), shift);
-}
-
-void MouseUp(TControl* control, int x, int y, TMouseButton button, TShiftState shift) {
-  SendMouse(control, QEvent::MouseButtonRelease, x, y, QtButton(button), Qt::NoButton, shift);
-}
-
-void MouseMove(TControl* control, int x, int y, TShiftState shift) {
-  Qt::MouseButtons held = QApplication::mouseButtons();
-  SendMouse(control, QEvent::MouseMove, x, y, Qt::NoButton, held, shift);
-}
-
 void Click(TControl* control, int x, int y, TMouseButton button) {
   MouseDown(control, x, y, button);
   MouseUp(control, x, y, button);
 }
 
 void Click(TControl* control) { Click(control, control->Width() / 2, control->Height() / 2); }
-
-void DoubleClick(TControl* control, int x, int y) {
-  Click(control, x, y);
-  SendMouse(control, QEvent::MouseButtonDblClick, x, y, Qt::LeftButton, Qt::LeftButton, 0);
-  MouseUp(control, x, y);
-}
 
 void ScrollBarAction(TCustomControl* control, int bar, int action, int thumb) {
   auto* host = dynamic_cast<TControlHost*>(control->Widget());

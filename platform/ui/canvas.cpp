@@ -5,16 +5,12 @@
 
 namespace platform {
 
-namespace {
-constexpr int kPixelsPerInch = 96;
-}
-
 int TFont::Size() const {
   int h = height_ < 0 ? -height_ : height_;
-  return (h * 72 + kPixelsPerInch / 2) / kPixelsPerInch;
+  return (h * 72 + PixelsPerInch / 2) / PixelsPerInch;
 }
 
-void TFont::SetSize(int points) { height_ = -((points * kPixelsPerInch + 36) / 72); }
+void TFont::SetSize(int points) { height_ = -((points * PixelsPerInch + 36) / 72); }
 
 std::string MapFontFace(std::string_view windowsFace) {
   struct Mapping {

@@ -16,14 +16,16 @@ enum TFontStyle : unsigned { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrike
 using TFontStyles = unsigned;
 enum class TFontPitch { fpDefault, fpVariable, fpFixed };
 
-// Font as the class library describes it. Height < 0 is the character height in pixels,
-// > 0 the cell height; Size is in points (96 pixels per inch). Setting one sets the other.
+// Font as the class library describes it. Height < 0 is the character height in device
+// pixels, > 0 the cell height; Size is in points at PixelsPerInch (96 on the screen, the
+// printer's resolution on a printer canvas). Setting one sets the other.
 class TFont {
  public:
   std::string Name = "MS Sans Serif";
   TColor Color = clWindowText;
   TFontStyles Style = 0;
   TFontPitch Pitch = TFontPitch::fpDefault;
+  int PixelsPerInch = 96;
 
   int Height() const { return height_; }
   void SetHeight(int h) { height_ = h; }

@@ -566,12 +566,23 @@ TRect TControlHost::ClientRectOfControl() const {
 }
 
 void TControlHost::ShowBar(int bar, bool show) {
+  wanted_[bar == SB_HORZ ? 0 : 1] = show;
+  SetBarVisible(bar, show);
+}
+
+void TControlHost::RangeChanged(int bar) {
   QScrollBar* sb = Bar(bar);
-  if (sb->isHidden() == !show) return;
-  sb->setVisible(show);
+  if (wanted_[bar == SB_HORZ ? 0 : 1]) SetBarVisible(bar, sb->maximum() > sb->minimum());
+}
+
+void TControlHost::SetBarVisible(int bar, bool visible) {
+  QScrollBar* sb = Bar(bar);
+  if (sb->isHidden() == !visible) return;
+  sb->setVisible(visible);
   LayoutBars();
   QResizeEvent e(size(), size());
   resizeEvent(&e);
+  update();
 }
 
 void TControlHost::LayoutBars() {
@@ -596,7 +607,8 @@ void TControlHost::ScrollAction(int bar, int action) {
     case -1: code = SB_THUMBPOSITION; break;
     default: return;
   }
-  int pos = sb->sliderPosition();
+  // The position is given only for thumb messages, as Windows does.
+  int pos = (code == SB_THUMBTRACK || code == SB_THUMBPOSITION) ? sb->sliderPosition() : 0;
   // The control decides where the bar goes: undo Qt's own step.
   if (code != SB_THUMBTRACK && code != SB_THUMBPOSITION) sb->setSliderPosition(sb->value());
   UINT msg = bar == SB_HORZ ? WM_HSCROLL : WM_VSCROLL;
@@ -608,6 +620,7 @@ void TControlHost::ScrollAction(int bar, int action) {
 }
 
 void TControlHost::paintEvent(QPaintEvent* e) {
+  pending -= e->region();
   QPainter p(this);
   int b = BorderWidth();
   if (b > 0) {

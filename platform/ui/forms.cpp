@@ -7,6 +7,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QScreen>
+#include <QShowEvent>
 #include <QStyleFactory>
 #include <QTimer>
 
@@ -35,16 +36,24 @@ class FormFrame : public QWidget {
   QWidget* client = nullptr;
 
   void Arrange() {
-    int top = 0;
-    if (bar != nullptr && !bar->isHidden()) {
-      top = bar->sizeHint().height();
-      bar->setGeometry(0, 0, width(), top);
-    }
+    int top = barHeightUsed;
+    if (bar != nullptr && !bar->isHidden()) bar->setGeometry(0, 0, width(), top);
     client->setGeometry(0, top, width(), std::max(0, height() - top));
   }
   int BarHeight() const { return bar != nullptr && !bar->isHidden() ? bar->sizeHint().height() : 0; }
+  int barHeightUsed = 0;  // menu bar height the frame's size was computed with
 
  protected:
+  void showEvent(QShowEvent* e) override {
+    // The bar's height is final once it is polished for the screen: keep the client size.
+    int now = BarHeight();
+    if (now != barHeightUsed) {
+      int delta = now - barHeightUsed;
+      barHeightUsed = now;
+      resize(width(), height() + delta);
+    }
+    QWidget::showEvent(e);
+  }
   void resizeEvent(QResizeEvent*) override {
     Arrange();
     form_->NotifyResized();
@@ -123,6 +132,7 @@ TForm::TForm(TComponent* owner) : TWinControl(owner) {
 
 TForm::~TForm() {
   MarkDestroying();
+  Application().FormDestroyed(this);
   if (OnDestroy) {
     TNotifyEvent handler = OnDestroy;
     Application().Guard([&] { handler(this); });
@@ -245,15 +255,23 @@ void TForm::SetBounds(int left, int top, int width, int height) {
   Realign();
 }
 
-TRect TForm::ClientRect() const { return TRect{0, 0, width_, std::max(0, height_ - FrameOf(this)->BarHeight())}; }
+TRect TForm::ClientRect() const {
+  return TRect{0, 0, width_, std::max(0, height_ - FrameOf(this)->barHeightUsed)};
+}
 
-void TForm::SetClientSize(int width, int height) { SetBounds(left_, top_, width, height + FrameOf(this)->BarHeight()); }
+void TForm::SetClientSize(int width, int height) {
+  FrameOf(this)->barHeightUsed = FrameOf(this)->BarHeight();
+  SetBounds(left_, top_, width, height + FrameOf(this)->barHeightUsed);
+}
 
 void TForm::SetMenu(TMainMenu* menu) {
   FormFrame* frame = FrameOf(this);
   int clientHeight = ClientHeight();
   menu_ = menu;
-  if (frame->bar == nullptr) frame->bar = new QMenuBar(frame);
+  if (frame->bar == nullptr) {
+    frame->bar = new QMenuBar(frame);
+    frame->bar->ensurePolished();
+  }
   frame->bar->clear();
   if (menu != nullptr) {
     menu->AttachTo(frame->bar);
@@ -301,6 +319,9 @@ void TForm::Show() {
   Widget()->show();
   Widget()->raise();
   Widget()->activateWindow();
+  // A shown form is the active window, as a window manager makes it (some platforms
+  // leave a window shown again after hiding inactive).
+  if (QApplication::activeWindow() != Widget()) QApplication::setActiveWindow(Widget());
   if (!wasVisible) {
     if (OnShow) OnShow(this);
     TWinControl* first = lastActive_ != nullptr && lastActive_->CanFocus() ? lastActive_ : FindNextControl(nullptr, true, true);
@@ -460,6 +481,7 @@ void TApplication::Run(TForm* mainForm) {
   if (mainForm != nullptr) Guard([&] { mainForm->Show(); });
   QEventLoop loop;
   while (!terminated_) loop.processEvents(QEventLoop::WaitForMoreEvents);
+  terminated_ = false;
 }
 
 void TApplication::ProcessMessages() {

@@ -103,12 +103,17 @@ class TApplication : public TComponent {
   // Makes sure the Qt application exists (argc/argv are kept by the caller).
   static void Initialize(int& argc, char** argv);
 
-  // Shows the main form and runs the loop until Terminate or the main form closes.
+  // Shows the main form and runs the loop until Terminate or the main form closes. On
+  // return the terminated flag is cleared again, so that a later Run starts afresh.
   void Run(TForm* mainForm);
   void ProcessMessages();
   void Terminate();
   bool Terminated() const { return terminated_; }
   TForm* MainForm() const { return mainForm_; }
+  // Called by a form that is being freed.
+  void FormDestroyed(const TForm* form) {
+    if (mainForm_ == form) mainForm_ = nullptr;
+  }
 
   const std::string& Title() const { return title_; }
   void SetTitle(const std::string& title);

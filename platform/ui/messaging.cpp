@@ -396,16 +396,32 @@ void InvalidateRect(HWND wnd, const TRect* r) {
   QWidget* w = WidgetOfHandle(wnd);
   if (w == nullptr) return;
   TControlHost* h = HostOf(wnd);
-  if (r == nullptr || h == nullptr) {
+  if (h == nullptr) {
     w->update();
     return;
   }
   QPoint o = h->ClientOrigin();
-  w->update(QRect(r->Left + o.x(), r->Top + o.y(), r->Width(), r->Height()));
+  QRect q = r == nullptr ? w->rect() : QRect(r->Left + o.x(), r->Top + o.y(), r->Width(), r->Height());
+  h->pending += q;
+  w->update(q);
 }
 
 void UpdateWindow(HWND wnd) {
-  if (QWidget* w = WidgetOfHandle(wnd)) w->repaint();
+  QWidget* w = WidgetOfHandle(wnd);
+  if (w == nullptr || !w->isVisible()) return;
+  TControlHost* h = HostOf(wnd);
+  if (h == nullptr) {
+    w->repaint();
+  } else if (!h->pending.isEmpty()) {
+    w->repaint(h->pending);
+  }
+}
+
+TRect GetUpdateRect(HWND wnd) {
+  TControlHost* h = HostOf(wnd);
+  if (h == nullptr || h->pending.isEmpty()) return TRect{};
+  QRect b = h->pending.boundingRect().translated(-h->ClientOrigin());
+  return TRect{b.left(), b.top(), b.right() + 1, b.bottom() + 1};
 }
 
 void ScrollWindow(HWND wnd, int dx, int dy, const TRect* r) {
@@ -414,7 +430,13 @@ void ScrollWindow(HWND wnd, int dx, int dy, const TRect* r) {
   TRect client = h->ClientRectOfControl();
   TRect area = r == nullptr ? TRect{0, 0, client.Width(), client.Height()} : *r;
   QPoint o = h->ClientOrigin();
-  h->scroll(dx, dy, QRect(area.Left + o.x(), area.Top + o.y(), area.Width(), area.Height()));
+  QRect q(area.Left + o.x(), area.Top + o.y(), area.Width(), area.Height());
+  // What was invalid moves with the content; what the move uncovers becomes invalid.
+  QRegion inside = h->pending.intersected(q);
+  QRegion moved = inside.translated(dx, dy).intersected(q);
+  QRegion uncovered = QRegion(q).subtracted(QRegion(q.translated(dx, dy)));
+  h->pending = h->pending.subtracted(QRegion(q)).united(moved).united(uncovered);
+  h->scroll(dx, dy, q);
 }
 
 bool ShowScrollBar(HWND wnd, int bar, bool show) {
@@ -432,8 +454,11 @@ bool ShowScrollBar(HWND wnd, int bar, bool show) {
 bool SetScrollRange(HWND wnd, int bar, int min, int max, bool) {
   TControlHost* h = HostOf(wnd);
   if (h == nullptr || (bar != SB_HORZ && bar != SB_VERT)) return false;
-  QSignalBlocker block(h->Bar(bar));
-  h->Bar(bar)->setRange(min, max);
+  {
+    QSignalBlocker block(h->Bar(bar));
+    h->Bar(bar)->setRange(min, max);
+  }
+  h->RangeChanged(bar);
   return true;
 }
 

@@ -98,6 +98,8 @@ int GetWindowCursor(HWND wnd);
 TRect GetClientRect(HWND wnd);
 void InvalidateRect(HWND wnd, const TRect* r);
 void UpdateWindow(HWND wnd);
+// Bounding rectangle of what is invalidated and not yet painted (empty when nothing).
+TRect GetUpdateRect(HWND wnd);
 // Moves the client content by (dx, dy) within `r` (the whole client when null) and
 // invalidates what was uncovered.
 void ScrollWindow(HWND wnd, int dx, int dy, const TRect* r);
@@ -109,6 +111,7 @@ struct TPaintStruct {
 };
 
 // Window scroll bars (SB_HORZ / SB_VERT). Their actions arrive as WM_HSCROLL / WM_VSCROLL.
+// A bar switched on by ShowScrollBar is shown while its range is not empty (min < max).
 bool ShowScrollBar(HWND wnd, int bar, bool show);
 bool SetScrollRange(HWND wnd, int bar, int min, int max, bool redraw);
 int SetScrollPos(HWND wnd, int bar, int pos, bool redraw);

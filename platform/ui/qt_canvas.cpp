@@ -196,15 +196,8 @@ void TQtCanvas::MoveTo(int x, int y) { pos_ = {x, y}; }
 
 void TQtCanvas::LineTo(int x, int y) {
   UsePen();
-  // The end point is not drawn, as on Windows.
-  int dx = x - pos_.X, dy = y - pos_.Y;
-  int ex = x - (dx > 0) + (dx < 0);
-  int ey = y - (dy > 0) + (dy < 0);
-  if (dx != 0 && dy != 0) {
-    ex = x;
-    ey = y;
-  }
-  if (dx != 0 || dy != 0) painter_->drawLine(pos_.X, pos_.Y, ex, ey);
+  // With a flat cap the end point is not drawn, as on Windows.
+  if (x != pos_.X || y != pos_.Y) painter_->drawLine(pos_.X, pos_.Y, x, y);
   pos_ = {x, y};
 }
 

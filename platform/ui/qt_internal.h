@@ -7,6 +7,7 @@
 #include <QFont>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QScrollBar>
 #include <QString>
 #include <QWidget>
@@ -94,9 +95,13 @@ class TControlHost : public QWidget {
   int BorderWidth() const;
   TRect ClientRectOfControl() const;
   QScrollBar* Bar(int bar) const { return bar == SB_HORZ ? hbar_ : vbar_; }
+  // A bar that is on shows while its range is not empty, as window scroll bars do.
   void ShowBar(int bar, bool show);
+  void RangeChanged(int bar);
   void LayoutBars();
   QPoint ClientOrigin() const { return QPoint(BorderWidth(), BorderWidth()); }
+  // Invalidated and not yet painted (widget coordinates).
+  QRegion pending;
 
  protected:
   void paintEvent(QPaintEvent* e) override;
@@ -109,9 +114,11 @@ class TControlHost : public QWidget {
  private:
   void SendMouse(UINT msg, QMouseEvent* e);
   void ScrollAction(int bar, int action);
+  void SetBarVisible(int bar, bool visible);
   TCustomControl* control_;
   QScrollBar* hbar_;
   QScrollBar* vbar_;
+  bool wanted_[2] = {false, false};
 };
 
 }  // namespace platform

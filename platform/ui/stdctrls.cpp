@@ -192,6 +192,11 @@ TLabel::TLabel(TComponent* owner) : TGraphicControl(owner) {
 
 void TLabel::SetCaption(const std::string& text) {
   caption_ = text;
+  if (FocusControl != nullptr) {
+    // Qt shows the accelerator and moves the focus to the buddy, as the class library does.
+    As<QLabel>(this)->setText(ToQt(text));
+    return;
+  }
   // '&' marks the accelerator; "&&" is an ampersand.
   std::string shown;
   for (size_t i = 0; i < text.size(); ++i) {
@@ -202,6 +207,14 @@ void TLabel::SetCaption(const std::string& text) {
     shown += text[i];
   }
   As<QLabel>(this)->setText(ToQt(shown));
+}
+
+void TLabel::Notification(TComponent* component, TOperation operation) {
+  TGraphicControl::Notification(component, operation);
+  if (operation == TOperation::opRemove && component == FocusControl) {
+    FocusControl = nullptr;
+    if (Widget() != nullptr) As<QLabel>(this)->setBuddy(nullptr);
+  }
 }
 
 void TLabel::SetAlignment(TAlignment a) {
@@ -222,6 +235,9 @@ bool TLabel::SetLayoutProperty(const std::string& name, const TLayoutValue& v, c
   else if (name == "FocusControl") {
     FocusControl = Owner() != nullptr ? Owner()->Find<TWinControl>(LayoutIdent(v)) : nullptr;
     if (FocusControl == nullptr) throw EFormLayoutError("no control named " + LayoutIdent(v));
+    As<QLabel>(this)->setTextFormat(Qt::PlainText);
+    As<QLabel>(this)->setBuddy(FocusControl->Widget());
+    SetCaption(caption_);
   } else return TGraphicControl::SetLayoutProperty(name, v, events);
   return true;
 }
@@ -682,9 +698,11 @@ TPageControl::TPageControl(TComponent* owner) : TWinControl(owner) {
   QObject::connect(w->tabs, &QTabBar::currentChanged, [this](int i) {
     if (i < 0 || i >= PageCount()) return;
     for (int k = 0; k < PageCount(); ++k) Pages(k)->SetVisible(k == i);
-    if (!Loading() && OnChange) Application().Guard([this] { OnChange(this); });
+    if (!settingPage_ && !Loading() && OnChange) Application().Guard([this] { OnChange(this); });
   });
 }
+
+QWidget* TPageControl::TabBar() const { return static_cast<PageWidget*>(Widget())->tabs; }
 
 TRect TPageControl::ClientRect() const {
   int h = static_cast<PageWidget*>(Widget())->tabs->sizeHint().height();
@@ -726,7 +744,9 @@ void TPageControl::SetActivePageIndex(int i) {
   if (tabs->currentIndex() == i) {
     for (int k = 0; k < PageCount(); ++k) Pages(k)->SetVisible(k == i);
   } else {
+    settingPage_ = true;
     tabs->setCurrentIndex(i);
+    settingPage_ = false;
   }
 }
 

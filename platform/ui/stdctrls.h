@@ -64,6 +64,7 @@ class TLabel : public TGraphicControl {
   void SetAlignment(TAlignment a);
   bool SetLayoutProperty(const std::string& name, const TLayoutValue& value,
                          const TEventTable& events) override;
+  void Notification(TComponent* component, TOperation operation) override;
 
  protected:
   void ApplyColor() override;
@@ -269,8 +270,11 @@ class TPageControl : public TWinControl {
   void SetActivePage(TTabSheet* page);
   int ActivePageIndex() const;
   void SetActivePageIndex(int i);
+  // The user chose another page (not fired when the program sets the page).
   TNotifyEvent OnChange;
   TRect ClientRect() const override;
+  // Layer and test use: the tab strip.
+  QWidget* TabBar() const;
   bool SetLayoutProperty(const std::string& name, const TLayoutValue& value,
                          const TEventTable& events) override;
   void Loaded() override;
@@ -281,6 +285,7 @@ class TPageControl : public TWinControl {
   void RemovePage(TTabSheet* page);
   std::vector<TTabSheet*> pages_;
   std::string activePageName_;
+  bool settingPage_ = false;  // OnChange is for the user's choice only
 };
 
 class TTimer : public TComponent {

@@ -40,9 +40,8 @@ class CookbookZipKit {
 // Converts one record of a data pass: `length` holds the bytes read of `oldRecord` and
 // gets the new record's length; `newRecord` has room for `newCapacity` bytes. False
 // drops the record.
-using RecordConverter =
-    std::function<bool(const uint8_t* oldRecord, uint8_t* newRecord, uint32_t newCapacity,
-                       uint16_t& length)>;
+using RecordConverter = std::function<bool(const uint8_t* oldRecord, uint8_t* newRecord,
+                                           uint16_t& length, uint32_t newCapacity)>;
 // Builds key `keyNr` of a record of `length` bytes.
 using RecordKeyBuilder =
     std::function<std::string(const uint8_t* record, uint16_t length, int keyNr)>;

@@ -2,6 +2,8 @@
 // and written back lazily. A page read from disk is checked before it is used: its item
 // count, key lengths and child numbers must lie within the index's bounds; a page that
 // fails marks the fileblock defective (10010).
+#include <algorithm>
+#include <new>
 #include <unordered_map>
 
 #include "storage/engine/internal.h"
@@ -140,9 +142,18 @@ void Claim(Pool& pool, int i, IsamFileBlock* fb, int keyNr, int32_t page) {
 bool PoolCreate(int32_t buffers) {
   PoolDestroy();
   gPool = new Pool;
-  gPool->Buffers.resize(size_t(buffers));
-  for (int i = 0; i < buffers; ++i) LinkNewest(*gPool, i);
-  return true;
+  // As many of the requested buffers as memory allows, at least 8.
+  for (int32_t n = buffers; n >= 8; n = n > 8 ? std::max(8, n / 2) : 0) {
+    try {
+      gPool->Buffers.resize(size_t(n));
+      for (int i = 0; i < n; ++i) LinkNewest(*gPool, i);
+      return true;
+    } catch (const std::bad_alloc&) {
+      gPool->Buffers.clear();
+    }
+  }
+  PoolDestroy();
+  return false;
 }
 
 void PoolDestroy() {

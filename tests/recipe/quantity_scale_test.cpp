@@ -191,6 +191,18 @@ TEST(ScaleQuantity, HostileFactorsAndTexts) {
   EXPECT_EQ(ScaleQuantity(ctx, "1 cup", std::numeric_limits<double>::quiet_NaN()), "");
   EXPECT_LE(ScaleQuantity(ctx, "9999 cups", 1e30).size(), kQuantityTextMax);
   EXPECT_EQ(ScaleQuantity(ctx, "+++", 1), "");
+  // Huge products once made the unit breakdown count units one by one (4.5088e33 x
+  // "9999 cups" never finished); every size now ends at once and fits the field.
+  for (bool gallons : {false, true}) {
+    ctx.Cvt2Gals = gallons;
+    for (double factor = 1e12; factor < 1e40; factor *= 1.7) {
+      for (const char* text : {"9999 cups", "7 tsp", "3 gal", "13 lb", "1234 ml", "999 gr"}) {
+        const std::string scaled = ScaleQuantity(ctx, text, factor);
+        EXPECT_LE(scaled.size(), kQuantityTextMax) << text << " x" << factor;
+      }
+    }
+  }
+  EXPECT_LE(ScaleQuantity(ctx, "9999 cups", 4.5088e33).size(), kQuantityTextMax);
   EXPECT_EQ(ScaleQuantity(ctx, "(8 oz)", 1), "");
 }
 

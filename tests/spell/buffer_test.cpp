@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <type_traits>
 #include <vector>
 
+#include "platform/base/dialogs.h"
 #include "spell/buffer.h"
 
 namespace {
@@ -78,7 +80,24 @@ TEST(WordScanner, OverLongTokensAreSkippedWithOneWarning) {
   buffer.LoadText();
   Scan(buffer);
   EXPECT_EQ(warnings.size(), 2u);
+
+  // Without a handler the warning is a message box, the word cut short in it.
+  const std::string pasted = "a " + std::string(300, 'z') + " b " + std::string(70, 'q') + " c";
+  platform::ScriptedDialogs dialogs;
+  dialogs.ExpectMessage("Skipping invalid word (50 or more characters): \r" + std::string(60, 'z') + "...",
+                        platform::DialogResult::OK);
+  TPCharBuffer plain(pasted);
+  EXPECT_EQ(Scan(plain), (Words{"a", "b", "c"}));
+  EXPECT_EQ(dialogs.Pending(), 0u);
+  EXPECT_TRUE(dialogs.Failures().empty());
+  EXPECT_EQ(dialogs.LastKind(), platform::MessageKind::Warning);
 }
+
+// The buffer reads its text again on every load, so it takes no temporary text that
+// would be gone by then.
+static_assert(std::is_constructible_v<TPCharBuffer, const std::string&>);
+static_assert(!std::is_constructible_v<TPCharBuffer, std::string&&>);
+static_assert(!std::is_constructible_v<TPCharBuffer, const char*>);
 
 TEST(WordScanner, TextLongerThanTheDefaultBufferIsScannedWhole) {
   std::string text;

@@ -3,11 +3,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/base/codepage.h"
+#include "platform/base/dialogs.h"
 #include "spell/dictionary.h"
 #include "spell/errors.h"
 #include "tests/spell/spell_test_support.h"
@@ -46,14 +48,70 @@ TEST_F(DictionaryTest, LooksUpWordsPossessivesAndCase) {
 
 TEST_F(DictionaryTest, OnlyOneEngineAtATime) {
   auto first = std::make_unique<TDictionary>();
-  try {
-    TDictionary second;
-    FAIL();
-  } catch (const spell::TEDictionaryInUse& e) {
-    EXPECT_STREQ(e.what(), "Multiple Dictionaries not supported.");
+  {
+    platform::ScriptedDialogs dialogs;
+    dialogs.ExpectMessage("Programmer Error. Only one dictionary\robject can be initialized at once.",
+                          platform::DialogResult::OK);
+    try {
+      TDictionary second;
+      FAIL();
+    } catch (const spell::TEDictionaryInUse& e) {
+      EXPECT_STREQ(e.what(), "Multiple Dictionaries not supported.");
+    }
+    EXPECT_EQ(dialogs.Pending(), 0u);
+    EXPECT_TRUE(dialogs.Failures().empty());
+    EXPECT_EQ(dialogs.LastKind(), platform::MessageKind::Error);
   }
+  // Without a dialog service the exception alone reports it.
+  EXPECT_THROW(TDictionary{}, spell::TEDictionaryInUse);
+  // The refused second engine did not release the first one's place.
+  EXPECT_THROW(TDictionary{}, spell::TEDictionaryInUse);
   first.reset();
   EXPECT_NO_THROW(TDictionary{});
+}
+
+// Points the settings folder at a scratch folder for one test.
+class SettingsFolderScope {
+ public:
+  explicit SettingsFolderScope(const std::string& folder) {
+    if (const char* old = std::getenv("BRIMVALE_CONFIG")) old_ = old;
+    ::setenv("BRIMVALE_CONFIG", folder.c_str(), 1);
+  }
+  ~SettingsFolderScope() {
+    if (old_.empty()) ::unsetenv("BRIMVALE_CONFIG");
+    else ::setenv("BRIMVALE_CONFIG", old_.c_str(), 1);
+  }
+
+ private:
+  std::string old_;
+};
+
+TEST_F(DictionaryTest, CustomDicIsLookedForInTheSharedProofingFolder) {
+  const std::string settings = dir_.Path("settings");
+  SettingsFolderScope scope(settings);
+  {
+    // Without the shared file the name lies beside the main dictionary.
+    TDictionary dict;
+    dict.OpenDictionaryFile(main_);
+    EXPECT_FALSE(dict.OpenUserDictionary("CUSTOM.DIC"));
+    EXPECT_EQ(dict.UserDictionaryFile, dir_.Path("CUSTOM.DIC"));
+  }
+  std::filesystem::create_directories(settings + "/msapps/proof");
+  const std::string shared = settings + "/msapps/proof/custom.dic";  // found whatever the case
+  WriteFile(shared, "roux\r\n");
+  {
+    TDictionary dict;
+    dict.OpenDictionaryFile(main_);
+    EXPECT_TRUE(dict.OpenUserDictionary("CUSTOM.DIC"));
+    EXPECT_TRUE(dict.IsWord("roux"));
+    dict.AddWord("gremolata");
+  }  // the save goes back to the shared file
+  EXPECT_EQ(ReadFile(shared), "gremolata\r\nroux\r\n");
+  // Only that exact name is redirected.
+  TDictionary dict;
+  dict.OpenDictionaryFile(main_);
+  EXPECT_FALSE(dict.OpenUserDictionary("custom.dic"));
+  EXPECT_FALSE(dict.IsWord("roux"));
 }
 
 TEST_F(DictionaryTest, OpensEachFileOnceByName) {

@@ -1,6 +1,8 @@
 // Randomized differential test: the paragraph list against a vector-of-strings model,
 // with every kind of change, tabs, and word wrap switched on and off; then undo of
-// everything and redo of everything.
+// everything and redo of everything, group by group, each giving back a state the
+// text had. A small undo buffer drops old groups (and the paragraphs they hold) all
+// the time; under ASan a node freed twice or never fails the run.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -18,9 +20,9 @@ using TModel = std::vector<std::string>;
 struct TRandomRun {
   std::mt19937 rng;
   TModel model{""};
-  TParaList list{nullptr, true, 0xFFFF};
+  TParaList list;
 
-  explicit TRandomRun(unsigned seed) : rng(seed) {}
+  TRandomRun(unsigned seed, size_t undoSize) : rng(seed), list(nullptr, true, undoSize) {}
 
   int Pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); }
 
@@ -152,12 +154,38 @@ struct TRandomRun {
   }
 
   // Line starts of a paragraph wrapped from scratch.
-  int32_t WrappedLines(const std::string& s) {
+  std::vector<int32_t> WrappedStarts(const std::string& s) {
+    std::vector<int32_t> starts{0};
     int32_t column = list.WordWrap() ? list.WrapColumn() : 0;
-    if (column == 0 || column == 32767) return 1;
-    int32_t lines = 1;
-    for (int32_t at = 0; (at = NextLineStart(s, at, column, list.TabSize())) >= 0;) ++lines;
-    return lines;
+    if (column == 0 || column == 32767) return starts;
+    for (int32_t at = 0; (at = NextLineStart(s, at, column, list.TabSize())) >= 0;)
+      starts.push_back(at);
+    return starts;
+  }
+
+  bool TextIs(const TModel& expected) {
+    if (list.ParaCount() != int32_t(expected.size())) return false;
+    for (int32_t p = 1; p <= list.ParaCount(); ++p)
+      if (list.GetPara(p)->View() != expected[p - 1]) return false;
+    return true;
+  }
+
+  // Undoes (or redoes) group by group. Each step must give a state of `states` no newer
+  // (no older) than the one before; returns the index of the state reached.
+  size_t Replay(const std::vector<TModel>& states, size_t at, bool undo) {
+    int32_t para, pos;
+    while (undo ? list.Undo(para, pos) : list.Redo(para, pos)) {
+      size_t found = at;
+      if (undo) {
+        while (found > 0 && !TextIs(states[found])) --found;
+      } else {
+        while (found + 1 < states.size() && !TextIs(states[found])) ++found;
+      }
+      EXPECT_TRUE(TextIs(states[found])) << (undo ? "undo" : "redo") << " from state " << at;
+      if (!TextIs(states[found])) return found;
+      at = found;
+    }
+    return at;
   }
 
   void Compare(const TModel& expected, const char* when) {
@@ -167,7 +195,11 @@ struct TRandomRun {
     for (int32_t p = 1; p <= list.ParaCount(); ++p) {
       TParaNode* node = list.GetPara(p);
       ASSERT_EQ(node->View(), expected[p - 1]) << when << ", paragraph " << p;
-      ASSERT_EQ(node->LineCount(), WrappedLines(expected[p - 1])) << when << ", paragraph " << p;
+      std::vector<int32_t> starts = WrappedStarts(expected[p - 1]);
+      ASSERT_EQ(node->LineCount(), int32_t(starts.size())) << when << ", paragraph " << p;
+      for (int32_t k = 1; k <= node->LineCount(); ++k)
+        ASSERT_EQ(node->LineStart(k), starts[size_t(k - 1)])
+            << when << ", paragraph " << p << ", line " << k;
       size += int64_t(expected[p - 1].size()) + 2;
       lines += node->LineCount();
     }
@@ -187,28 +219,35 @@ struct TRandomRun {
 
 class ParaListRandom : public ::testing::TestWithParam<unsigned> {};
 
-TEST_P(ParaListRandom, AgreesWithModelAndUndoesEverything) {
-  TRandomRun run(GetParam());
+// Runs `steps` random changes after a starting text, comparing after each; then undoes
+// everything (back to the starting text when `keepsAll`) and redoes everything.
+void RunAndReplay(TRandomRun& run, int steps, bool keepsAll) {
   run.list.SetWrapColumn(run.Pick(4, 20));
   for (int i = 0; i < 12; ++i) run.Step();  // a starting text
   run.list.UndoBuffer().Clear();
-  const TModel original = run.model;
-
-  for (int step = 0; step < 300; ++step) {
+  std::vector<TModel> states{run.model};
+  for (int step = 0; step < steps; ++step) {
     run.Step();
-    if (HasFatalFailure()) return;
+    if (::testing::Test::HasFatalFailure()) return;
     run.Compare(run.model, "after a change");
-    if (HasFatalFailure()) return;
+    if (::testing::Test::HasFatalFailure()) return;
+    states.push_back(run.model);
   }
-  const TModel final = run.model;
+  size_t reached = run.Replay(states, states.size() - 1, true);
+  run.Compare(keepsAll ? states.front() : states[reached], "after undoing everything");
+  if (::testing::Test::HasFatalFailure()) return;
+  run.Replay(states, reached, false);
+  run.Compare(states.back(), "after redoing everything");
+}
 
-  int32_t para, pos, undos = 0;
-  while (run.list.Undo(para, pos)) ++undos;
-  run.Compare(original, "after undoing everything");
-  if (HasFatalFailure()) return;
-  while (run.list.Redo(para, pos)) --undos;
-  EXPECT_EQ(undos, 0);
-  run.Compare(final, "after redoing everything");
+TEST_P(ParaListRandom, AgreesWithModelAndUndoesEverything) {
+  TRandomRun run(GetParam(), 0xFFFF);
+  RunAndReplay(run, 300, true);
+}
+
+TEST_P(ParaListRandom, SmallUndoBufferDropsWholeGroups) {
+  TRandomRun run(GetParam() + 1000, 200 + GetParam() * 37 % 800);
+  RunAndReplay(run, 200, false);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, ParaListRandom, ::testing::Range(1u, 61u));

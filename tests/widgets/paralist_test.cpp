@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "widgets/busycursor.h"
+
 using namespace widgets;
 
 namespace {
@@ -130,6 +132,133 @@ TEST(ParaList, LimitCodes) {
   list.InsertPara(2, "");  // the last paragraph empty: the maximum stays the maximum
   EXPECT_EQ(list.CheckLimits(0, kMaxInt32 - 2, 0), 0);
   EXPECT_EQ(list.CheckLimits(0, kMaxInt32 - 1, 0), kEditorTooManyParagraphs);
+  // A position far beyond the end is refused before any padding is made.
+  EXPECT_EQ(list.InsertText(1, kMaxInt32, "x"), kEditorTextTooLarge);
+  EXPECT_EQ(list.ParaLength(1), 3);
+}
+
+TEST(ParaList, OutOfMemoryIsAnEditorError) {
+  const EEditorOutOfMemory error;
+  const controls::EEditorError& editorError = error;
+  EXPECT_EQ(editorError.Message(), "insufficient memory for requested operation");
+  EXPECT_EQ(editorError.ErrorCode, kEditorOutOfMemory);
+}
+
+TEST(ParaList, BlockInsertChecksEveryParagraphItMakes) {
+  const struct {
+    const char* what;
+    const char* start;  // one paragraph
+    int32_t pos;
+    std::string block;
+    int32_t maxPara, maxText;
+    uint16_t code;
+    std::vector<std::string> result;  // when it succeeds
+  } cases[] = {
+      {"a middle line too long", "abcdef", 4, "x\n" + std::string(9, 'm') + "\ny", 8,
+       kMaxInt32, kEditorParagraphTooLong, {}},
+      {"first line with the text before it", "abcdef", 4, "123456\ny", 8, kMaxInt32,
+       kEditorParagraphTooLong, {}},
+      {"last line with the text after it", "abcdef", 4, "x\n123456", 8, kMaxInt32,
+       kEditorParagraphTooLong, {}},
+      {"padding up to the position counts", "ab", 6, "xyz\n", 7, kMaxInt32,
+       kEditorParagraphTooLong, {}},
+      {"fits once the tail is split off", "abcdef", 4, "12345\n", 8, kMaxInt32, 0,
+       {"abc12345", "def"}},
+      {"text size counts each line break as 2", "ab", 3, "\r\nc", 32767, 5, 0, {"ab", "c"}},
+      {"text size one over", "ab", 3, "\r\ncd", 32767, 5, kEditorTextTooLarge, {}},
+  };
+  for (const auto& c : cases) {
+    auto list = ListOf(c.start, 0);
+    list->SetMaxParaLength(c.maxPara);
+    list->SetMaxTextSize(c.maxText);
+    int32_t para = 1, pos = c.pos;
+    EXPECT_EQ(list->InsertBlock(para, pos, c.block), c.code) << c.what;
+    if (c.code == 0) {
+      EXPECT_EQ(Paragraphs(*list), c.result) << c.what;
+    } else {
+      // Refused as a whole: nothing changed, nothing to undo.
+      EXPECT_EQ(Paragraphs(*list), (std::vector<std::string>{c.start})) << c.what;
+      EXPECT_FALSE(list->UndoBuffer().UndoPossible()) << c.what;
+    }
+  }
+}
+
+TEST(ParaList, ChangesAtTheTextSizeLimit) {
+  // A region delete ends in a join that moves text already counted: at the limit it
+  // still joins, and undo and redo give back both states exactly.
+  TParaList list(nullptr, false, 8192);
+  int32_t para = 1, pos = 1;
+  list.InsertBlock(para, pos, "ab\ncdefgh");
+  list.UndoBuffer().Clear();
+  list.SetMaxTextSize(int32_t(list.TextSize()));
+  ASSERT_EQ(list.DeleteRegion(1, 2, 2, 2), 0);
+  EXPECT_EQ(Paragraphs(list), (std::vector<std::string>{"adefgh"}));
+  EXPECT_EQ(list.TextSize(), 6);
+  ASSERT_TRUE(list.Undo(para, pos));
+  EXPECT_EQ(Paragraphs(list), (std::vector<std::string>{"ab", "cdefgh"}));
+  ASSERT_TRUE(list.Redo(para, pos));
+  EXPECT_EQ(Paragraphs(list), (std::vector<std::string>{"adefgh"}));
+  // Undo restores an earlier text even when the limits were lowered since.
+  list.DeleteText(1, 1, 6);
+  list.SetMaxTextSize(0);
+  ASSERT_TRUE(list.Undo(para, pos));
+  EXPECT_EQ(Paragraphs(list), (std::vector<std::string>{"adefgh"}));
+  EXPECT_EQ(list.TextSize(), 6);
+}
+
+namespace {
+
+struct TFakeView : TParaListView {
+  int32_t para = 0, pos = 0;
+  int rewraps = 0;
+  void AdjustPositions(const std::function<void(int32_t&, int32_t&)>& move) override {
+    move(para, pos);
+  }
+  void TextRewrapped() override { ++rewraps; }
+};
+
+}  // namespace
+
+TEST(ParaList, ViewsFollowChangesAndRewraps) {
+  TFakeView owner, other;
+  TParaList list(&owner, false, 8192);
+  list.AddView(&other);
+  EXPECT_EQ(list.Owner(), &owner);
+  list.InsertText(1, 1, "abcdef");
+  owner.para = other.para = 1;
+  owner.pos = 5;
+  other.pos = 2;
+  list.InsertText(1, 3, "XY");  // before the owner's caret, after the other's
+  EXPECT_EQ(owner.pos, 7);
+  EXPECT_EQ(other.pos, 2);
+  list.SplitPara(1, 5, false, 0);
+  EXPECT_EQ(owner.para, 2);
+  EXPECT_EQ(owner.pos, 3);
+  EXPECT_EQ(other.para, 1);
+  list.SetWordWrap(true);
+  EXPECT_EQ(owner.rewraps, 1);
+  EXPECT_EQ(other.rewraps, 1);
+  list.RemoveView(&other);
+  list.SetWrapColumn(3);
+  EXPECT_EQ(owner.rewraps, 2);
+  EXPECT_EQ(other.rewraps, 1);
+}
+
+TEST(ParaList, LargeTextsRewrapUnderTheWaitCursor) {
+  std::vector<bool> calls;
+  TBusyCursorHandler previous = SetBusyCursorHandler([&](bool busy) { calls.push_back(busy); });
+  auto list = ListOf(std::string(10000, 'x'), 20);
+  list->SetWrapColumn(30);  // a text size of 10000 is wrapped without it
+  EXPECT_TRUE(calls.empty());
+  list->InsertText(1, 1, "y");
+  list->SetWrapColumn(40);
+  EXPECT_EQ(calls, (std::vector<bool>{true, false}));
+  {
+    TBusyCursor outer;  // nested scopes show the cursor once
+    list->SetTabSize(4);
+  }
+  EXPECT_EQ(calls, (std::vector<bool>{true, false, true, false}));
+  SetBusyCursorHandler(previous);
 }
 
 TEST(ParaList, PaddingBeyondTheEndIsUndoneWithTheInsert) {

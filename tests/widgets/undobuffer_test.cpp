@@ -248,3 +248,20 @@ TEST(UndoBuffer, ParagraphOwnershipFollowsTheRecords) {
   }
   EXPECT_LT(small.UndoBuffer().UndoCount(), 50);
 }
+
+TEST(UndoBuffer, NewGroupDiffersFromTheOneBelowAfterWrapping) {
+  // 256 groups bring the number back to where it started; with 255 of them undone the
+  // next group would get the number of the one below it and undo would merge the two.
+  for (bool opened : {false, true}) {
+    TUndoBuffer undo(nullptr, 0xFFFF);
+    for (int i = 0; i < 256; ++i) undo.AddRecord(ukCaret, false, i + 1, 1, "");
+    TUndoRecord r;
+    for (int i = 0; i < 255; ++i) undo.PopUndo(r);
+    bool previous = opened && undo.BeginGroup();
+    undo.AddRecord(ukInsert, false, 1, 1, "new");
+    if (opened) undo.EndGroup(previous);
+    const int top = undo.NextUndoGroup();
+    undo.PopUndo(r);
+    EXPECT_NE(undo.NextUndoGroup(), top) << (opened ? "group" : "single record");
+  }
+}

@@ -41,7 +41,7 @@ std::string Python(const std::string& script) {
   ScratchDir d;
   WriteFile(d / "script.py", script);
   std::string out;
-  int rc = ziptest::Run("python3 '" + d / "script.py" + "'", &out);
+  int rc = RunCommand("python3 '" + d / "script.py" + "'", &out);
   EXPECT_EQ(rc, 0) << out;
   return out;
 }
@@ -174,7 +174,7 @@ TEST(ZipPeers, InfoZipArchivesAtEveryLevelWithPasswordCommentAndStub) {
     std::string zipName = d / ("a" + std::to_string(n++) + ".zip");
     std::string cmd = "cd '" + d.path() + "/src' && zip -q -X -r " + c.args + " '" + zipName + "' BOOK1.RWZ BOOK1.IX sub empty.txt";
     if (c.args == "-z") cmd += " < '" + d / "comment.txt" + "'";
-    ASSERT_EQ(ziptest::Run(cmd), 0) << c.args;
+    ASSERT_EQ(RunCommand(cmd), 0) << c.args;
     auto a = OpenArchive(zipName);
     EXPECT_EQ(a->Count(), 5) << c.args;  // with the folder entry
     if (c.args == "-z") {
@@ -189,7 +189,7 @@ TEST(ZipPeers, InfoZipArchivesAtEveryLevelWithPasswordCommentAndStub) {
   // A self-extracting stub in front, offsets adjusted with -A.
   std::string stub = "MZ" + std::string(5000, 'x');
   WriteFile(d / "sfx.zip", stub + ReadFile(d / "a1.zip"));
-  ASSERT_EQ(ziptest::Run("zip -q -A '" + d / "sfx.zip" + "'"), 0);
+  ASSERT_EQ(RunCommand("zip -q -A '" + d / "sfx.zip" + "'"), 0);
   auto sfx = OpenArchive(d / "sfx.zip");
   EXPECT_TRUE(sfx->IsExecutable());
   EXPECT_EQ(sfx->StubSize(), 5002);
@@ -204,7 +204,7 @@ TEST(ZipPeers, SevenZipZipCryptoAndPythonArchives) {
   RequireTool("python3");
   ScratchDir d;
   MakeSourceFiles(d);
-  ASSERT_EQ(ziptest::Run("cd '" + d.path() + "/src' && " + seven + " a -tzip -mem=ZipCrypto -pOpenUp '" + d / "seven.zip" +
+  ASSERT_EQ(RunCommand("cd '" + d.path() + "/src' && " + seven + " a -tzip -mem=ZipCrypto -pOpenUp '" + d / "seven.zip" +
                 "' BOOK1.RWZ BOOK1.IX >/dev/null"),
             0);
   auto a = OpenArchive(d / "seven.zip");
@@ -381,7 +381,7 @@ TEST(ZipExtract, OptionsDecideFoldersAndTheCurrentFolderNeverChanges) {
   RequireTool("zip");
   ScratchDir d;
   MakeSourceFiles(d);
-  ASSERT_EQ(ziptest::Run("cd '" + d.path() + "/src' && zip -q -r '" + d / "a.zip" + "' sub BOOK1.RWZ"), 0);
+  ASSERT_EQ(RunCommand("cd '" + d.path() + "/src' && zip -q -r '" + d / "a.zip" + "' sub BOOK1.RWZ"), 0);
   char before[4096];
   ASSERT_TRUE(::getcwd(before, sizeof before));
   auto a = OpenArchive(d / "a.zip");

@@ -41,7 +41,7 @@ bool Exists(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
-int Run(const std::string& command, std::string* output) {
+int RunCommand(const std::string& command, std::string* output) {
   FILE* p = ::popen((command + " 2>&1").c_str(), "r");
   if (!p) return -1;
   char buf[4096];
@@ -52,7 +52,7 @@ int Run(const std::string& command, std::string* output) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-bool HaveTool(const std::string& name) { return Run("command -v " + name + " >/dev/null") == 0; }
+bool HaveTool(const std::string& name) { return RunCommand("command -v " + name + " >/dev/null") == 0; }
 
 std::string SevenZip() {
   if (HaveTool("7z")) return "7z";

@@ -15,7 +15,7 @@ std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& data);
 bool Exists(const std::string& path);
 // Runs a shell command line (arguments quoted by the caller); returns its exit status.
-int Run(const std::string& command, std::string* output = nullptr);
+int RunCommand(const std::string& command, std::string* output = nullptr);
 bool HaveTool(const std::string& name);
 std::string SevenZip();  // "7z" or "7zz", "" when neither is installed
 

@@ -50,7 +50,7 @@ TEST(FormLayout, FaultsNameTheirLine) {
   };
   const Case cases[] = {
       {"object F: TF\n  Caption = 'open\nend\n", "line 2: string not closed"},
-      {"object F: TF\n  Left = \nend\n", "line 3: unexpected"},
+      {"object F: TF\n  Left = ?\nend\n", "line 2: unexpected character '?'"},
       {"object F: TF\n  Left = 1\n", "line 3: 'end' missing for object F"},
       {"object F TF\nend\n", "line 1: ':' expected"},
       {"object F: TF\nend\nend\n", "line 3: text after the last 'end'"},

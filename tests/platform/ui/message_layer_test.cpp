@@ -115,10 +115,12 @@ TEST_F(MessageLayerTest, KeysArriveAsVirtualKeysAndCp1252Characters) {
   PressKey('X', ssAlt);
   EXPECT_EQ(probe->log, (std::vector<std::string>{
                             "KEYDOWN 74", "KEYUP 74",                // F5
-                            "KEYDOWN 41", "CHAR 1", "KEYUP 41",      // Ctrl+A gives ^A
+                            "KEYDOWN 11", "KEYDOWN 41", "CHAR 1",    // Ctrl+A gives ^A
+                            "KEYUP 41", "KEYUP 11",
                             "KEYDOWN 41", "CHAR 61", "KEYUP 41",     // a
                             "KEYDOWN C4", "CHAR C4", "KEYUP C4",     // Ä
-                            "SYSKEYDOWN 58",                        // Alt+X, no character
+                            "SYSKEYDOWN 12", "SYSKEYDOWN 58",        // Alt+X, no character
+                            "KEYUP 12",
                         }));
 }
 
@@ -264,6 +266,7 @@ TEST_F(MessageLayerTest, MouseMessagesUseClientCoordinates) {
 TEST_F(MessageLayerTest, ScrollBarActionsArriveAsScrollMessages) {
   HWND wnd = probe->Handle();
   ShowScrollBar(wnd, SB_BOTH, true);
+  SetScrollRange(wnd, SB_HORZ, 0, 10, true);
   SetScrollRange(wnd, SB_VERT, 0, 63, true);
   SetScrollPos(wnd, SB_VERT, 10, true);
   probe->log.clear();
@@ -273,11 +276,19 @@ TEST_F(MessageLayerTest, ScrollBarActionsArriveAsScrollMessages) {
   EXPECT_EQ(GetScrollPos(wnd, SB_VERT), 10);  // the control moves the bar, not the layer
   ScrollBarAction(probe, SB_VERT, SB_THUMBTRACK, 40);
   ScrollBarAction(probe, SB_HORZ, SB_LINEUP);
-  EXPECT_EQ(probe->log, (std::vector<std::string>{"VSCROLL 1 10", "VSCROLL 2 10", "VSCROLL 7 10", "VSCROLL 5 40",
+  EXPECT_EQ(probe->log, (std::vector<std::string>{"VSCROLL 1 0", "VSCROLL 2 0", "VSCROLL 7 0", "VSCROLL 5 40",
                                                   "VSCROLL 4 40", "VSCROLL 8 0", "HSCROLL 0 0"}));
   TRect client = GetClientRect(wnd);
   EXPECT_LT(client.Width(), 200);
   EXPECT_LT(client.Height(), 100);
+  // An empty range hides the bar and gives its room back to the client area.
+  SetScrollRange(wnd, SB_HORZ, 0, 0, true);
+  EXPECT_FALSE(IsScrollBarShown(wnd, SB_HORZ));
+  SetScrollRange(wnd, SB_VERT, 1, 1, true);
+  EXPECT_FALSE(IsScrollBarShown(wnd, SB_VERT));
+  EXPECT_EQ(GetClientRect(wnd), Rect(0, 0, 200, 100));
+  SetScrollRange(wnd, SB_VERT, 1, 5, true);
+  EXPECT_TRUE(IsScrollBarShown(wnd, SB_VERT));
 }
 
 TEST_F(MessageLayerTest, PaintingGoesThroughTheCanvas) {
@@ -285,14 +296,22 @@ TEST_F(MessageLayerTest, PaintingGoesThroughTheCanvas) {
   probe->PaintTo(canvas, Rect(0, 0, 200, 100));
   EXPECT_EQ(canvas.Calls(), (std::vector<std::string>{
                                 "FillRect 0,0,200,100 brush=#FFFFFF",
-                                "Line 0,20 200,20 pen=#800000/dot/gaps=#FFFFFF",
+                                "Line 0,20 200,20 pen=#000080/dot/gaps=#FFFFFF",
                                 "TextOut 2,2 \"Cr\xE8me\" font=Courier New/-11/#000000 brush=#FFFFFF",
                             }));
   // A real repaint asks only for what was invalidated.
+  HWND wnd = probe->Handle();
   TRect r = Rect(10, 10, 30, 20);
-  InvalidateRect(probe->Handle(), &r);
-  UpdateWindow(probe->Handle());
+  InvalidateRect(wnd, &r);
+  EXPECT_EQ(GetUpdateRect(wnd), r);
+  UpdateWindow(wnd);
   EXPECT_EQ(probe->lastPaint, r);
+  EXPECT_TRUE(GetUpdateRect(wnd).IsEmpty());
+  // Scrolling the content up by one row leaves only the new bottom row to paint.
+  ScrollWindow(wnd, 0, -16, nullptr);
+  EXPECT_EQ(GetUpdateRect(wnd), Rect(0, 84, 200, 100));
+  UpdateWindow(wnd);
+  EXPECT_EQ(probe->lastPaint, Rect(0, 84, 200, 100));
 }
 
 TEST_F(MessageLayerTest, ResizeSendsTheNewClientSize) {

@@ -120,3 +120,51 @@ TEST(QtCanvas, DrawTextMeasuresAndWraps) {
 
 }  // namespace
 }  // namespace platform
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "platform/ui/printer.h"
+
+namespace platform {
+namespace {
+
+TEST(Printer, PrintToPdfIsAlwaysThereAndWritesEveryPage) {
+  std::vector<std::string> printers = TPrinter::Printers();
+  ASSERT_FALSE(printers.empty());
+  EXPECT_EQ(printers.front(), "Print to PDF");
+  TPrinter printer;
+  EXPECT_FALSE(printer.SetPrinterName("No such printer"));
+  EXPECT_FALSE(printer.BeginDoc());  // no file to write yet
+  std::string path = std::string(BRIMVALE_BINARY_DIR) + "/captures/printer_test.pdf";
+  std::filesystem::create_directories(std::string(BRIMVALE_BINARY_DIR) + "/captures");
+  std::filesystem::remove(path);
+  printer.SetPdfFile(path);
+  printer.Title = "Recipe";
+  ASSERT_TRUE(printer.BeginDoc());
+  EXPECT_GE(printer.Resolution(), 300);
+  EXPECT_GT(printer.PageHeight(), printer.PageWidth());
+  TCanvas& c = printer.Canvas();
+  c.Font.Name = "Times New Roman";
+  c.Font.SetSize(18);
+  EXPECT_EQ(c.Font.Height(), -(18 * printer.Resolution() + 36) / 72);
+  int lineHeight = c.TextHeight("Apple Pie");
+  EXPECT_GT(lineHeight, printer.Resolution() / 5);  // 18 points is a quarter inch
+  c.TextOut(0, 0, "Apple Pie");
+  printer.NewPage();
+  c.Rectangle(Rect(0, 0, printer.PageWidth() / 2, printer.PageHeight() / 2));
+  EXPECT_EQ(printer.PageNumber(), 2);
+  ASSERT_TRUE(printer.EndDoc());
+  std::ifstream in(path, std::ios::binary);
+  std::string pdf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_EQ(pdf.rfind("%PDF", 0), 0u);
+  size_t pages = 0;
+  for (size_t at = pdf.find("/Type /Page"); at != std::string::npos; at = pdf.find("/Type /Page", at + 1)) {
+    if (pdf.compare(at, 12, "/Type /Pages") != 0) ++pages;
+  }
+  EXPECT_EQ(pages, 2u);
+}
+
+}  // namespace
+}  // namespace platform

@@ -15,7 +15,7 @@ TEST(StringList, SortedListKeepsOrderAndFindsWithoutCase) {
   TStringList list;
   list.SetSorted(true);
   for (const char* s : {"soup", "Bread", "\xC9pices", "appetizer", "Soup"}) list.Add(s);
-  EXPECT_EQ(list.Items(), (std::vector<std::string>{"appetizer", "Bread", "soup", "Soup", "\xC9pices"}));
+  EXPECT_EQ(list.Items(), (std::vector<std::string>{"appetizer", "Bread", "Soup", "soup", "\xC9pices"}));
   EXPECT_EQ(list.IndexOf("BREAD"), 1);
   EXPECT_EQ(list.IndexOf("\xE9pices"), 4);  // é matches É
   EXPECT_EQ(list.IndexOf("cake"), -1);

@@ -93,6 +93,15 @@ TEST_F(TestFormTest, TabFollowsTabOrderAndShiftTabGoesBack) {
   EXPECT_TRUE(form->AskButton->Focused());
   PressKey(VK_TAB);
   EXPECT_TRUE(form->NameEdit->Focused());  // wraps round
+  // A label's accelerator focuses its control; a button's presses it.
+  form->ItemsList->SetFocus();
+  PressKey('N', ssAlt);
+  EXPECT_TRUE(form->NameEdit->Focused());
+  PressKey('M', ssAlt);
+  EXPECT_EQ(form->log, std::vector<std::string>{});  // More is hidden
+  PressKey('O', ssAlt);
+  RunLoopFor(250);  // the button shows itself pressed for a moment first
+  EXPECT_EQ(form->log, std::vector<std::string>{"ok"});
 }
 
 TEST_F(TestFormTest, TypedCharactersPassFormPreviewThenControl) {
@@ -142,7 +151,7 @@ TEST_F(TestFormTest, ClicksReachButtonsBoxesAndLists) {
   EXPECT_TRUE(form->MarkedCheck->Checked());
   EXPECT_EQ(form->log.back(), "marked");
   EXPECT_TRUE(form->MarkedCheck->Focused());
-  Click(form->MetricRadio);
+  Click(form->MetricRadio, 8, 8);
   EXPECT_TRUE(form->MetricRadio->Checked());
   EXPECT_FALSE(form->USRadio->Checked());
   Click(form->ItemsList, 20, 24);  // second row

@@ -10,7 +10,7 @@ namespace storage::testing {
 namespace {
 
 #ifdef BRIMVALE_ENGINE_SHORT_RUN
-constexpr int kOperations = 20000;
+constexpr int kOperations = 50000;
 #else
 constexpr int kOperations = 100000;
 #endif

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -14,15 +15,24 @@
 
 namespace {
 
+std::string& ScratchDir() {
+  static std::string dir;
+  return dir;
+}
+
+void RemoveScratch() {
+  std::error_code ec;
+  std::filesystem::remove_all(ScratchDir(), ec);
+}
+
 std::string ScratchName() {
-  static std::string base;
-  if (base.empty()) {
-    char pattern[] = "/tmp/brimvale-fuzz-XXXXXX";
-    const char* dir = mkdtemp(pattern);
-    if (dir == nullptr) std::abort();
-    base = std::string(dir) + "/F";
+  if (ScratchDir().empty()) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "brimvale-fuzz-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) std::abort();
+    ScratchDir() = pattern;
+    std::atexit(RemoveScratch);
   }
-  return base;
+  return ScratchDir() + "/F";
 }
 
 void Write(const std::string& path, const uint8_t* data, size_t size) {

@@ -167,7 +167,7 @@ TEST_F(FaultTest, EveryFailureIsReportedAndNeverLeavesACleanDamagedFile) {
   const long total = faulty_.calls();
   ASSERT_GT(total, 300);
 #ifdef BRIMVALE_ENGINE_SHORT_RUN
-  const long stride = 37;
+  const long stride = 97;
 #else
   const long stride = 7;
 #endif

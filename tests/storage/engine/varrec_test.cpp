@@ -93,8 +93,33 @@ TEST_F(VariableRecordTest, DeleteFreesEverySectionLastFirstInChain) {
   BTCloseFileBlock(fb_);
   EXPECT_EQ(CheckDataFile(Name() + ".RWZ"), "");
   const auto data = ReadWholeFile(Name() + ".RWZ");
-  const int32_t head = data[0];
-  EXPECT_NE(head, ref) << "the chain begins with the last section deleted";
+  // Sections of a new record take slots 1 (last piece), 2, then 3 (the first section);
+  // deletion follows the chain 3, 2, 1.
+  ASSERT_EQ(ref, 3);
+  EXPECT_EQ(data[0], 1) << "the chain begins with the last section deleted";
+  EXPECT_EQ(data[1 * 1024], 2);
+  EXPECT_EQ(data[2 * 1024], 3);
+}
+
+TEST_F(VariableRecordTest, InterruptedRewriteLosesNothing) {
+  const auto old = Data(3000, 1), newer = Data(2500, 9);
+  const int32_t ref = Add(old);
+  FaultyOsFiles faulty;
+  long n = 1;
+  for (;; ++n) {  // fail each call of the rewrite in turn, until one runs through
+    faulty.Arm(n, 112);
+    IsamSetOsFileApi(&faulty);
+    BTPutVariableRec(fb_, ref, newer.data(), uint16_t(newer.size()));
+    IsamSetOsFileApi(nullptr);
+    if (!faulty.failed()) break;
+    EXPECT_EQ(IsamStatus.OsError, 112) << n;
+    const auto got = Get(ref);
+    EXPECT_TRUE(got == old || got == newer) << "call " << n << " left " << got.size() << " bytes";
+    BTPutVariableRec(fb_, ref, old.data(), uint16_t(old.size()));
+    ASSERT_EQ(IsamStatus.Ok, 1);
+  }
+  EXPECT_GT(n, 5);
+  EXPECT_EQ(Get(ref), newer);
 }
 
 TEST_F(VariableRecordTest, MissingBufferGives10040) {

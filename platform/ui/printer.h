@@ -1,0 +1,58 @@
+// The printer: the printers the system lists (CUPS, through Qt) plus "Print to PDF", which is
+// always there and writes a PDF file. A print job's pages are drawn through the canvas, in
+// device pixels of the printer's resolution (fonts: set Size, which follows the resolution).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ui/canvas.h"
+
+namespace platform {
+
+enum class TPrinterOrientation { poPortrait, poLandscape };
+
+class TPrinter {
+ public:
+  static constexpr const char* kPdfPrinter = "Print to PDF";
+
+  TPrinter();
+  ~TPrinter();
+  TPrinter(const TPrinter&) = delete;
+  TPrinter& operator=(const TPrinter&) = delete;
+
+  // "Print to PDF" first, then the system's printers.
+  static std::vector<std::string> Printers();
+  const std::string& PrinterName() const { return printerName_; }
+  // False for a name that is not in Printers().
+  bool SetPrinterName(const std::string& name);
+  // The file "Print to PDF" writes (an OS path).
+  void SetPdfFile(const std::string& path);
+  void SetOrientation(TPrinterOrientation o);
+  std::string Title;
+
+  // False when the job cannot start (no file, printer gone); nothing is then printed.
+  bool BeginDoc();
+  void NewPage();
+  // Finishes the job; false when the output could not be completed.
+  bool EndDoc();
+  void Abort();
+  bool Printing() const { return printing_; }
+  int PageNumber() const { return page_; }
+
+  int PageWidth() const;
+  int PageHeight() const;
+  int Resolution() const;
+  // Valid between BeginDoc and EndDoc.
+  TCanvas& Canvas();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+  std::string printerName_ = kPdfPrinter;
+  bool printing_ = false;
+  int page_ = 0;
+};
+
+}  // namespace platform

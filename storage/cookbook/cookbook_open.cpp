@@ -1,0 +1,428 @@
+// Opening a cookbook (unpacking its archive, rebuilding a defective index, creating a
+// missing book, converting the earlier format), closing it (packing it back), and the
+// rebuild progress window's counters.
+#include "storage/cookbook/cookbook_open.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <vector>
+
+#include "platform/base/codepage.h"
+#include "platform/base/folders.h"
+#include "platform/base/paths.h"
+#include "platform/base/winfile.h"
+#include "storage/cookbook/cookbook_info.h"
+#include "storage/cookbook/cookbook_keys.h"
+#include "storage/cookbook/cookbook_state.h"
+#include "storage/cookbook/recipe_record.h"
+#include "storage/cookbook/store_dialogs.h"
+#include "storage/util/shortstring.h"
+
+namespace storage {
+
+CookbookServices& StoreServices() {
+  static CookbookServices services;
+  return services;
+}
+
+namespace {
+
+constexpr size_t kPathLength = 255;
+constexpr size_t kHeadingLength = 11;
+constexpr const char* kDefaultBook = "BOOK1.RWZ";
+
+// ---- names ---------------------------------------------------------------------------
+
+size_t NameStart(const std::string& p) {
+  const size_t slash = p.find_last_of("\\/");
+  return slash == std::string::npos ? 0 : slash + 1;
+}
+bool HasSeparator(const std::string& p) { return p.find_first_of("\\/") != std::string::npos; }
+// The dot of the extension in the last part of the name, npos when there is none.
+size_t ExtensionDot(const std::string& p) {
+  const size_t dot = p.rfind('.');
+  return dot == std::string::npos || dot < NameStart(p) ? std::string::npos : dot;
+}
+bool HasExtension(const std::string& p, const char* ext) {
+  const size_t dot = ExtensionDot(p);
+  return dot != std::string::npos && platform::AnsiUpperCase(p.substr(dot)) == ext;
+}
+std::string FolderOf(const std::string& p) { return p.substr(0, NameStart(p)); }
+std::string BaseOf(const std::string& p) {
+  const size_t start = NameStart(p), dot = ExtensionDot(p);
+  return p.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
+}
+bool Exists(const std::string& name) { return platform::FileExists(name); }
+bool SameName(const std::string& a, const std::string& b) {
+  return platform::AnsiUpperCase(a) == platform::AnsiUpperCase(b);
+}
+// True when `loose` is newer than `archive` (both existing).
+bool NewerThan(const std::string& loose, const std::string& archive) {
+  std::error_code e1, e2;
+  const auto a = std::filesystem::last_write_time(platform::ToOsPath(loose), e1);
+  const auto b = std::filesystem::last_write_time(platform::ToOsPath(archive), e2);
+  return !e1 && !e2 && a > b;
+}
+
+// ---- host and zip kit ------------------------------------------------------------------
+
+void Status(const std::string& text) {
+  if (CookbookHost* h = StoreServices().Host) h->SetStatus(text);
+}
+void Busy(bool busy) {
+  if (CookbookHost* h = StoreServices().Host) h->SetBusyCursor(busy);
+}
+void BookName(const std::string& text) {
+  if (CookbookHost* h = StoreServices().Host) h->ShowBookName(text);
+}
+
+// Opens `archive` in the zip kit; false when there is no kit or it cannot be read.
+bool OpenArchive(const std::string& folder, const std::string& archive) {
+  CookbookZipKit* zip = StoreServices().Zip;
+  if (!zip) return false;
+  try {
+    zip->SetBaseDirectory(folder);
+    zip->SetFileName(archive);
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+bool ArchiveHasEntry(const std::string& name) {
+  CookbookZipKit* zip = StoreServices().Zip;
+  for (int i = 0; i < zip->Count(); ++i)
+    if (SameName(zip->EntryName(i), name)) return true;
+  return false;
+}
+bool ArchiveMatches(const std::string& pattern) {
+  CookbookZipKit* zip = StoreServices().Zip;
+  for (int i = 0; i < zip->Count(); ++i)
+    if (zip->MatchesWildcard(zip->EntryName(i), pattern)) return true;
+  return false;
+}
+bool ZipHas(const std::string& zipName, const char* pattern) {
+  return Exists(zipName) && OpenArchive(FolderOf(zipName), zipName) && ArchiveMatches(pattern);
+}
+
+// Extracts the cookbook's three files, unless a loose copy of the book is newer than the
+// archive (then the loose files are the book and stay as they are).
+void ExtractCookbook(const std::string& folder, const std::string& base,
+                     const std::string& archive) {
+  const char* extensions[] = {".RWZ", ".IX", ".IX2"};
+  for (const char* ext : extensions)
+    if (NewerThan(folder + base + ext, archive)) return;
+  for (const char* ext : extensions)
+    if (ArchiveHasEntry(base + ext)) StoreServices().Zip->ExtractFiles(base + ext);
+}
+
+// ---- opening ---------------------------------------------------------------------------
+
+void OpenFileBlock() {
+  BTOpenFileBlock(CookbookFileBlock, OpenName, false, false, false, false);
+  if (IsamStatus.Ok) BTSetVariableRecBuffer(CookbookFileBlock);
+}
+
+enum class FirstRecord { Current, Earlier, Damaged };
+
+// Reads the first recipe of key 1 into CurRecipe and tells its format.
+FirstRecord CheckFirstRecord() {
+  BTClearKey(CookbookFileBlock, 1);
+  int32_t ref = 0;
+  std::string key;
+  BTNextKey(CookbookFileBlock, 1, ref, key);
+  if (!IsamStatus.Ok) return IsamErrorClass() == 1 ? FirstRecord::Current : FirstRecord::Damaged;
+  PackedBuf.fill(0);
+  uint16_t length = 0;
+  BTGetVariableRec(CookbookFileBlock, ref, PackedBuf.data(), PackedBuf.size(), length);
+  if (!IsamStatus.Ok || !UnpackRecipeRecord(PackedBuf.data(), length, CurRecipe))
+    return FirstRecord::Damaged;
+  return CurRecipe.FormatLevel == "e" ? FirstRecord::Current : FirstRecord::Earlier;
+}
+
+void ReadHeading() {
+  ThirdKeyHeading = ReadThirdKeyHeading(OpenName).substr(0, kHeadingLength);
+  if (TrimBlanks(ThirdKeyHeading).empty()) ThirdKeyHeading = kDefaultThirdKeyHeading;
+}
+
+// Offers another file; false when the user declines (the application then ends).
+bool PickAnotherBook(int32_t error) {
+  if (!AskYesNo(std::to_string(error) + " Unable to open " + CookbookPath + ".\r" +
+                "Would you like to pick a different cookbook file?"))
+    return false;
+  platform::FileDialogOptions options;
+  options.filter = "Cookbooks|*.RWZ;*.ZIP";
+  const std::optional<std::string> chosen = platform::Dialogs().OpenFile(options);
+  if (!chosen) return false;
+  CookbookPath = chosen->substr(0, kPathLength);
+  if (HasExtension(CookbookPath, ".ZIP")) UnzipCookbook(CookbookPath);
+  return true;
+}
+
+constexpr const char* kEarlierFormatQuestion =
+    "This is in an earlier format and will\r"
+    "need to be converted before use. Before\r"
+    "converting, make sure you have a backup\r"
+    "copy in case the coversion process fails.\r"
+    "Do you want to convert it now?";
+
+void CloseWithoutRezip() {
+  const bool saved = NoRezip;
+  NoRezip = true;
+  CloseCookbook();
+  NoRezip = saved;
+}
+
+// ---- packing ---------------------------------------------------------------------------
+
+void PackInto(const std::string& folder, const std::string& base, const std::string& archive) {
+  CookbookZipKit* zip = StoreServices().Zip;
+  zip->SetBaseDirectory(folder);
+  zip->SetFileName(archive);
+  const bool hasInfo = Exists(folder + base + ".IX2");
+  if (zip->Count() == 0) {
+    Status("Zipping cookbook...");
+    zip->AddFiles(base + ".RWZ");
+    zip->AddFiles(base + ".IX");
+    if (hasInfo) zip->AddFiles(base + ".IX2");
+  } else {
+    Status("Updating ZIP file...");
+    zip->FreshenFiles(base + ".RWZ");
+    zip->FreshenFiles(base + ".IX");
+    if (hasInfo) {
+      if (ArchiveMatches("*.IX2"))
+        zip->FreshenFiles(base + ".IX2");
+      else
+        zip->AddFiles(base + ".IX2");
+    }
+  }
+  zip->Save();
+}
+
+// Deletes the loose files of a zip-only book, once the archive is read back holding them
+// and none of them is newer than it.
+void RemoveLooseFiles(const std::string& folder, const std::string& base,
+                      const std::string& archive) {
+  std::vector<std::string> loose;
+  for (const char* ext : {".RWZ", ".IX", ".IX2"})
+    if (Exists(folder + base + ext)) loose.push_back(base + ext);
+  if (!OpenArchive(folder, archive)) return;
+  for (const std::string& name : loose)
+    if (!ArchiveHasEntry(name) || NewerThan(folder + name, archive)) return;
+  for (const std::string& name : loose) platform::FileDelete(folder + name);
+}
+
+}  // namespace
+
+std::string ResolveCookbookName(const std::string& path) {
+  return HasSeparator(path) ? path : platform::DataDir() + path;
+}
+
+// ---- public operations -------------------------------------------------------------------
+
+void CreateCookbookFile() {
+  BTCreateFileBlock(OpenName, kCookbookRecordLength, kCookbookKeyCount, CookbookKeyTable());
+  BookChanged = true;
+}
+
+OpenOutcome OpenCookbook() {
+  BookChanged = false;
+  if (!UnzipCookbook(CookbookPath)) {
+    if (QuietOpen) return OpenOutcome::Abandoned;
+    TellUser("Unable to unzip " + CookbookPath + ", defaulting\rto " + platform::DataDir() +
+             kDefaultBook + ".");
+    CookbookPath = platform::DataDir() + kDefaultBook;
+  }
+  bool created = false;
+  for (;;) {
+    OpenName = ResolveCookbookName(CookbookPath);
+    OpenFileBlock();
+    int32_t error = IsamStatus.Error;
+    if (IsamStatus.Ok) {
+      BookName(CookbookPath);
+      ReadHeading();
+      if (HasExtension(CookbookPath, ".ZIP")) ZipSettings.ZipOnClose = true;
+      if (created) return OpenOutcome::Opened;
+      const FirstRecord first = CheckFirstRecord();
+      if (first == FirstRecord::Current) return OpenOutcome::Opened;
+      if (first == FirstRecord::Damaged) {
+        TellUser("Format error in the datafile.");
+        CloseCookbook();
+      } else if (!AskYesNo(kEarlierFormatQuestion)) {
+        CloseCookbook();
+      } else {
+        CloseWithoutRezip();
+        if (ConvertCookbook()) {
+          BookChanged = true;
+          return OpenOutcome::Opened;
+        }
+        continue;
+      }
+      error = 0;
+    } else if (error == 10010) {
+      if (AskYesNo("Index file is defective.  Rebuild?") && RebuildCookbook()) continue;
+    } else if (error == 9903) {
+      if (CreateWithoutAsking || AskYesNo("\rCreate a new " + CookbookPath + "\n cookbook?")) {
+        CreateWithoutAsking = false;
+        created = true;
+        CreateCookbookFile();
+        continue;
+      }
+    }
+    if (!PickAnotherBook(error)) return OpenOutcome::Terminate;
+  }
+}
+
+bool UnzipCookbook(std::string& path) {
+  const std::string full = ResolveCookbookName(path);
+  if (HasExtension(path, ".RWZ") && !Exists(full) && Exists(ForceExtension(full, "ZIP")))
+    path = ForceExtension(path, "ZIP");
+  else if (HasExtension(path, ".ZIP") && !Exists(full) && Exists(ForceExtension(full, "RWZ")))
+    path = ForceExtension(path, "RWZ");
+  if (ExtensionDot(path) == std::string::npos) {
+    const bool rwz = Exists(full + ".RWZ"), zip = Exists(full + ".ZIP");
+    if (!ZipSettings.ZipOnly)
+      path += rwz ? ".RWZ" : ".ZIP";
+    else
+      path += zip ? ".ZIP" : ".RWZ";
+  }
+  if (!HasExtension(path, ".ZIP")) return true;
+
+  const std::string name = ResolveCookbookName(path);
+  const std::string folder = FolderOf(name), base = BaseOf(name);
+  const std::string archive = folder + base + ".zip";
+  if (!Exists(archive) || !OpenArchive(folder, archive) || !ArchiveHasEntry(base + ".RWZ")) {
+    TellUser(path + " not a ZIP file or doesn't contain a " + platform::AnsiUpperCase(base) +
+             ".RWZ file...");
+    return false;
+  }
+  Status("UnZipping cookbook...");
+  Busy(true);
+  bool ok = true;
+  try {
+    ExtractCookbook(folder, base, archive);
+  } catch (const std::exception&) {
+    ok = false;
+  }
+  Busy(false);
+  Status("");
+  if (!ok) return false;
+  ZipSettings.ZipOnClose = true;
+  path = ForceExtension(path, "RWZ");
+  return true;
+}
+
+bool ZipHasCookbook(const std::string& zipName) { return ZipHas(zipName, "*.RWZ"); }
+bool ZipHasInfoFile(const std::string& zipName) { return ZipHas(zipName, "*.IX2"); }
+
+void ZipCookbook(const std::string& path) {
+  if (!StoreServices().Zip) return;
+  const std::string name = ResolveCookbookName(path);
+  const std::string folder = FolderOf(name), base = BaseOf(name);
+  const std::string zipName = folder + base + ".ZIP", rwz = folder + base + ".RWZ";
+  const bool zipping = ZipSettings.ZipOnClose || ZipSettings.ZipOnly;
+  if (!Exists(rwz)) return;
+  bool pack = ForceZip;
+  if (!ForceZip) {
+    if (!Exists(zipName)) BookChanged = true;
+    if (zipping && !ZipHasCookbook(zipName)) BookChanged = true;
+    pack = BookChanged && zipping;
+  }
+  if (pack) {
+    Busy(true);
+    StoreServices().Zip->SetMeterVisible(true);
+    try {
+      PackInto(folder, base, folder + base + ".zip");
+    } catch (...) {
+      StoreServices().Zip->SetMeterVisible(false);
+      Busy(false);
+      Status("");
+      throw;
+    }
+    StoreServices().Zip->SetMeterVisible(false);
+    Busy(false);
+  }
+  if (ZipSettings.ZipOnly && ZipHasCookbook(zipName)) RemoveLooseFiles(folder, base, zipName);
+  Status("");
+}
+
+void CloseCookbook() {
+  BookName(CookbookPath);
+  if (CookbookFileBlock != nullptr && BTIsOpen(CookbookFileBlock))
+    BTCloseFileBlock(CookbookFileBlock);
+  CookbookFileBlock = nullptr;
+  BTFreeVariableRecBuffer();
+  if (!NoRezip) {
+    try {
+      ZipCookbook(CookbookPath);
+    } catch (...) {
+      ForceZip = false;
+      throw;
+    }
+  }
+  ForceZip = false;
+}
+
+bool ConvertCookbook() {
+  CloseWithoutRezip();
+  ShowRebuildProgress(OpenName);
+  CookbookRebuilder* rebuilder = StoreServices().Rebuilder;
+  bool logWritten = false;
+  if (!rebuilder || !rebuilder->RebuildDataFile(OpenName, kCookbookRecordLength, 512,
+                                                ConvertRecipeRecord, -13000, true,
+                                                CookbookRebuildProgress)) {
+    HideRebuildProgress();
+    TellUser("Unable to reformat " + CookbookPath);
+    return false;
+  }
+  rebuilder->RebuildIndexFile(OpenName, kCookbookKeyCount, CookbookKeyTable(), logWritten, true,
+                              CookbookRecordKey, true, CookbookRebuildProgress);
+  HideRebuildProgress();
+  OpenFileBlock();
+  return IsamStatus.Ok;
+}
+
+bool RebuildCookbook() {
+  return RunRebuild(OpenName, CookbookRecordKey, CookbookKeyTable());
+}
+
+bool RunRebuild(const std::string& name, const RecordKeyBuilder& keyBuilder,
+                const IsamKeyDescrArr& keys) {
+  CookbookRebuilder* rebuilder = StoreServices().Rebuilder;
+  if (!rebuilder) return false;
+  ShowRebuildProgress(name);
+  bool logWritten = false;
+  bool ok = rebuilder->RebuildDataFile(name, kCookbookRecordLength, kCookbookRecordLength,
+                                       RecordConverter(), 0, true, CookbookRebuildProgress);
+  if (ok)
+    ok = rebuilder->RebuildIndexFile(name, kCookbookKeyCount, keys, logWritten, true, keyBuilder,
+                                     true, CookbookRebuildProgress);
+  HideRebuildProgress();
+  return ok && IsamStatus.Ok;
+}
+
+std::string CookbookRecordKey(const uint8_t* record, uint16_t length, int keyNr) {
+  TRecipeRec r;
+  if (!UnpackRecipeRecord(record, length, r)) return "";
+  return BuildBrowserKey(r, keyNr);
+}
+
+void ShowRebuildProgress(const std::string& title) {
+  if (RebuildProgressView* v = StoreServices().Progress)
+    v->Show("Rebuild Information", title.substr(0, 192));
+}
+
+void HideRebuildProgress() {
+  if (RebuildProgressView* v = StoreServices().Progress) v->Hide();
+}
+
+bool CookbookRebuildProgress(int keyNr, int32_t read, int32_t written) {
+  RebuildProgressView* v = StoreServices().Progress;
+  if (!v) return true;
+  if (v->StopPressed()) return false;
+  if (read % 10 == 0)
+    v->SetLabels("Key number: " + std::to_string(keyNr), "Records read: " + std::to_string(read),
+                 "Records written: " + std::to_string(written));
+  return true;
+}
+
+}  // namespace storage

@@ -1,0 +1,57 @@
+// Opening, creating, converting, rebuilding and closing the cookbook named by
+// CookbookPath, with its zip archive "name.ZIP" (holding name.RWZ, name.IX, name.IX2).
+//
+// A name without a folder is taken relative to the data folder. Extensions are the part
+// of the last name after its last dot and are compared without letter case, so "x.zip"
+// and "X.ZIP" name the same archive and "my.book.zip" has the base name "my.book".
+// A loose cookbook file newer than the archive is never overwritten by unpacking nor
+// deleted after packing; the archive is read back before loose files are removed.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "storage/cookbook/cookbook_services.h"
+
+namespace storage {
+
+enum class OpenOutcome {
+  Opened,     // a cookbook is open
+  Abandoned,  // QuietOpen was set and the archive could not be unpacked
+  Terminate,  // the user declined to pick another file: the application ends
+};
+
+OpenOutcome OpenCookbook();
+// A new empty cookbook under OpenName; sets BookChanged.
+void CreateCookbookFile();
+void CloseCookbook();
+
+bool UnzipCookbook(std::string& path);
+// Packs the cookbook `path` into its archive when due (may raise the zip kit's errors).
+void ZipCookbook(const std::string& path);
+bool ZipHasCookbook(const std::string& zipName);
+bool ZipHasInfoFile(const std::string& zipName);
+
+// Upgrades the open cookbook from the earlier record format and opens it again.
+bool ConvertCookbook();
+// Rebuilds data and index of the (closed) cookbook OpenName.
+bool RebuildCookbook();
+bool RunRebuild(const std::string& name, const RecordKeyBuilder& keyBuilder,
+                const IsamKeyDescrArr& keys);
+
+// The rebuild window's counters, passed each record; false when "Stop" was pressed.
+bool CookbookRebuildProgress(int keyNr, int32_t read, int32_t written);
+void ShowRebuildProgress(const std::string& title);
+void HideRebuildProgress();
+
+// Converts one record of the earlier format (see cookbook_convert.cpp) into the stored
+// form; `length` holds the bytes read and gets the new length.
+bool ConvertRecipeRecord(const uint8_t* earlier, uint8_t* packed, uint16_t& length,
+                         uint32_t capacity);
+// The cookbook key builder of the index rebuild: key `keyNr` of a stored recipe.
+std::string CookbookRecordKey(const uint8_t* record, uint16_t length, int keyNr);
+
+// The full name opened for `path` (the data folder put before a name without a folder).
+std::string ResolveCookbookName(const std::string& path);
+
+}  // namespace storage

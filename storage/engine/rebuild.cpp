@@ -1,0 +1,688 @@
+// Rebuilding a closed fileblock: the data pass (old data file moved aside, live records
+// copied densely into a new data file) and the index pass (a new index file built from
+// the data file). File layouts are in isam.h; the rebuild's own files and its safety
+// rules in rebuild.h.
+#include "storage/engine/rebuild.h"
+
+#include <algorithm>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "storage/engine/internal.h"
+
+namespace storage {
+
+RebuildProgressProc RebuildProgress;
+
+using namespace engine_detail;
+
+namespace {
+
+constexpr size_t kMaxNameLength = 192;
+constexpr int32_t kMaxFixedLength = 65535;
+constexpr int32_t kMaxSectionLength = 65520;
+constexpr uint32_t kMaxRecordBytes = 65535;
+constexpr uint32_t kBufferBytes = 32768;
+constexpr uint8_t kContinuationMarker = 1;
+constexpr const char* kLineBreak = "\r\n";
+
+// ---- names and status -----------------------------------------------------------------
+
+struct RebuildNames {
+  std::string fileBlock;  // cut to 192 characters
+  std::string dataPart, indexPart;
+  std::string data, index, saved, log;
+};
+
+RebuildNames NamesOf(const std::string& name) {
+  RebuildNames n;
+  n.fileBlock = name.substr(0, kMaxNameLength);
+  const size_t semicolon = n.fileBlock.find(';');
+  n.dataPart = semicolon == std::string::npos ? n.fileBlock : n.fileBlock.substr(0, semicolon);
+  n.indexPart = semicolon == std::string::npos ? n.fileBlock : n.fileBlock.substr(semicolon + 1);
+  n.data = ForceExtension(n.dataPart, "RWZ");
+  n.index = ForceExtension(n.indexPart, "IX");
+  n.saved = ForceExtension(n.dataPart, "SAV");
+  n.log = ForceExtension(n.dataPart, "MSG");
+  return n;
+}
+
+// The part of a fileblock name under which the index pass builds its scratch files.
+std::string ScratchPart(const std::string& part) {
+  const std::string withExtension = ForceExtension(part, "X");
+  return withExtension.substr(0, withExtension.size() - 2) + "_REBUILD";
+}
+
+class QuietStatus {
+ public:
+  QuietStatus() { IsamSaveStatus(saved_); }
+  ~QuietStatus() { IsamRestoreStatus(saved_); }
+  QuietStatus(const QuietStatus&) = delete;
+  QuietStatus& operator=(const QuietStatus&) = delete;
+
+ private:
+  IsamSavedStatus saved_;
+};
+
+bool ExistsQuietly(const std::string& name) {
+  QuietStatus keep;
+  return OsExists(name);
+}
+
+void DeleteQuietly(const std::string& name) {
+  QuietStatus keep;
+  OsDelete(name);
+}
+
+void CloseQuietly(IsamFileRec& file) {
+  if (file.Handle < 0) return;
+  QuietStatus keep;
+  OsClose(file);
+  file.Handle = -1;
+}
+
+bool ReportProgress(int keyNr, int32_t read, int32_t done, uint16_t length, const void* record) {
+  if (RebuildProgress) RebuildProgress(keyNr, read, done, length, record);
+  return IsamStatus.Ok;
+}
+
+bool Allocate(std::vector<uint8_t>& buffer, size_t size) {
+  try {
+    buffer.assign(size, 0);
+    return true;
+  } catch (const std::bad_alloc&) {
+    Fail(10411);
+    return false;
+  }
+}
+
+// A buffer for 32,768 bytes of whole slots, one slot fewer after each failed
+// allocation; empty when fewer than two slots can be had (then slots go one by one).
+std::vector<uint8_t> SlotBuffer(uint32_t slotSize) {
+  for (uint32_t slots = kBufferBytes / slotSize; slots >= 2; --slots) {
+    try {
+      return std::vector<uint8_t>(size_t(slots) * slotSize);
+    } catch (const std::bad_alloc&) {
+    }
+  }
+  return {};
+}
+
+// ---- read-ahead and write-behind ------------------------------------------------------
+
+// Reads the slots 1..last of a data file in order through a read-ahead window.
+class SlotReader {
+ public:
+  SlotReader(const IsamFileRec& file, uint32_t slotSize, int32_t lastSlot)
+      : file_(file), size_(slotSize), last_(lastSlot), window_(SlotBuffer(slotSize)),
+        single_(slotSize) {}
+
+  // Slot `slot`, read ahead with the slots after it; null after a failure.
+  const uint8_t* Next(int32_t slot) {
+    if (InWindow(slot)) return window_.data() + size_t(slot - first_) * size_;
+    const uint32_t room = uint32_t(window_.size() / size_);
+    if (room == 0) return ReadAt(file_, Position(slot), single_.data(), size_) ? single_.data() : nullptr;
+    count_ = 0;
+    const int32_t n = int32_t(std::min<int64_t>(room, int64_t(last_) - slot + 1));
+    if (!ReadAt(file_, Position(slot), window_.data(), uint32_t(n) * size_)) return nullptr;
+    first_ = slot;
+    count_ = n;
+    return window_.data();
+  }
+
+  // Any slot into `out`, from the window when it holds it; the window stays.
+  bool Read(int32_t slot, uint8_t* out) {
+    if (!InWindow(slot)) return ReadAt(file_, Position(slot), out, size_);
+    std::memcpy(out, window_.data() + size_t(slot - first_) * size_, size_);
+    return true;
+  }
+
+  // The slot no longer holds a record: the window shows it free.
+  void Forget(int32_t slot) {
+    if (InWindow(slot)) PutI32(window_.data() + size_t(slot - first_) * size_, -1);
+  }
+
+ private:
+  bool InWindow(int32_t slot) const { return count_ > 0 && slot >= first_ && slot < first_ + count_; }
+  uint64_t Position(int32_t slot) const { return uint64_t(uint32_t(slot)) * size_; }
+
+  const IsamFileRec& file_;
+  uint32_t size_;
+  int32_t last_;
+  std::vector<uint8_t> window_, single_;
+  int32_t first_ = 0, count_ = 0;
+};
+
+// Appends slots to an open, empty data file through a write-behind buffer; the
+// header's highest slot advances by the slots written.
+class SlotWriter {
+ public:
+  explicit SlotWriter(IsamFileBlock* fb)
+      : fb_(fb), size_(uint32_t(fb->Keys[0].SlotSize)), buffer_(SlotBuffer(size_)) {}
+
+  // The slot the next appended image lands in.
+  int32_t NextSlot() const { return fb_->Keys[0].HighestSlot + count_ + 1; }
+
+  bool Append(const uint8_t* image) {
+    const uint32_t room = uint32_t(buffer_.size() / size_);
+    if (room == 0) return WriteSlots(image, 1);
+    std::memcpy(buffer_.data() + size_t(count_) * size_, image, size_);
+    ++count_;
+    return uint32_t(count_) < room || Flush();
+  }
+
+  bool Flush() {
+    const int32_t n = count_;
+    count_ = 0;
+    return n == 0 || WriteSlots(buffer_.data(), n);
+  }
+
+ private:
+  bool WriteSlots(const uint8_t* data, int32_t n) {
+    IsamKeyDesc& d = fb_->Keys[0];
+    if (!WriteAt(fb_->DataFile, SlotPosition(fb_, 0, d.HighestSlot + 1), data, uint32_t(n) * size_))
+      return false;
+    d.HighestSlot += n;
+    d.HeaderDirty = 1;
+    return true;
+  }
+
+  IsamFileBlock* fb_;
+  uint32_t size_;
+  std::vector<uint8_t> buffer_;
+  int32_t count_ = 0;
+};
+
+// The most sections a variable record may chain over sections of `slotSize` bytes.
+uint32_t MaxSections(uint32_t slotSize) {
+  const int64_t room = int64_t(slotSize) - 6;
+  return room >= 65519 ? 2 : uint32_t((65519 - room) / room + 2);
+}
+
+// ---- the data pass --------------------------------------------------------------------
+
+class DataPass {
+ public:
+  DataPass(const std::string& name, int32_t newLength, int32_t oldLength, void* hookArgument,
+           IsamRecordHook hook, const RebuildConverter& convert, int32_t sizeAdjust, bool variable)
+      : names_(NamesOf(name)), newLength_(newLength), oldLength_(oldLength),
+        hookArgument_(hookArgument), hook_(hook), convert_(convert), sizeAdjust_(sizeAdjust),
+        variable_(variable) {}
+
+  void Run() {
+    if (!CheckArguments() || !NotInUse() || !MoveAside()) return;
+    if (OpenSource() && AllocateBuffers() && CreateTarget() && CopyRecords() && Finish()) return;
+    Undo();
+  }
+
+ private:
+  bool CheckArguments() {
+    const int32_t limit = variable_ ? kMaxSectionLength : kMaxFixedLength;
+    if (newLength_ > limit || oldLength_ > limit) {
+      Fail(10412);
+      return false;
+    }
+    if (newLength_ < 21 || oldLength_ < 21) {
+      Fail(10020);
+      return false;
+    }
+    if (ExistsQuietly(names_.saved) && ExistsQuietly(names_.data)) {
+      Fail(10465);
+      return false;
+    }
+    if (variable_ && !BTEnsureVariableRecBuffer(uint16_t(std::max(newLength_, oldLength_)))) {
+      Fail(10411);
+      return false;
+    }
+    return true;
+  }
+
+  // A data file that another handle holds (an open fileblock) is not moved away from
+  // under it: the exclusive open fails with the sharing violation, as on Windows.
+  bool NotInUse() {
+    IsamFileRec probe{-1, names_.data};
+    if (OsOpen(probe, false, false)) return OsClose(probe);
+    if (IsamStatus.Error != 9903 && IsamStatus.Error != 9900) return false;
+    IsamClearStatus();
+    return true;
+  }
+
+  // The data file becomes the ".SAV" file; a ".SAV" left alone by an interrupted run
+  // is taken as it is.
+  bool MoveAside() {
+    if (OsRename(names_.data, names_.saved)) return true;
+    IsamSavedStatus renameFailure;
+    IsamSaveStatus(renameFailure);
+    IsamClearStatus();
+    if (ExistsQuietly(names_.saved)) {
+      if (renameFailure.Error != 9903) {
+        Fail(10465);  // the data file stands after all
+        return false;
+      }
+      earlierRun_ = true;
+      return true;
+    }
+    DeleteQuietly(names_.index);
+    if (OsCopy(names_.data, names_.saved, false)) {
+      if (OsDelete(names_.data)) return true;
+      DeleteQuietly(names_.saved);
+    }
+    IsamRestoreStatus(renameFailure);
+    ReplaceError(renameFailure.Error == 10140 ? 10399 : 10410);
+    return false;
+  }
+
+  bool OpenSource() {
+    source_.Name = names_.saved;
+    uint64_t size = 0;
+    if (!OsOpen(source_, true, false) || !OsSize(source_, size)) return false;
+    lastSlot_ = int32_t(std::min<uint64_t>(size / uint32_t(oldLength_), uint64_t(INT32_MAX) + 1) - 1);
+    uint8_t keys = 1;  // an unreadable header counts as one that named keys
+    if (size > 16 && !ReadAt(source_, 16, &keys, 1)) return false;
+    oldHadKeys_ = keys != 0;
+    return true;
+  }
+
+  bool AllocateBuffers() {
+    const size_t oldRoom = variable_ ? kMaxRecordBytes : uint32_t(oldLength_);
+    const size_t newRoom = variable_ ? kMaxRecordBytes : uint32_t(newLength_);
+    return Allocate(old_, oldRoom) && Allocate(new_, newRoom) &&
+           Allocate(section_, uint32_t(std::max(oldLength_, newLength_)));
+  }
+
+  bool CreateTarget() {
+    targetCreated_ = true;
+    BTCreateFileBlock(names_.fileBlock, newLength_, 0, IsamKeyDescrArr{});
+    if (!IsamStatus.Ok) return false;
+    BTOpenFileBlock(target_, names_.fileBlock, false, false, false, true);
+    if (!IsamStatus.Ok || !MarkModified(target_)) return false;
+    reader_ = std::make_unique<SlotReader>(source_, uint32_t(oldLength_), lastSlot_);
+    writer_ = std::make_unique<SlotWriter>(target_);
+    return true;
+  }
+
+  bool CopyRecords() {
+    for (int32_t slot = 1; slot <= lastSlot_; ++slot) {
+      const uint8_t* image = reader_->Next(slot);
+      if (image == nullptr) return false;
+      if (variable_ && GetI32(image) != 0) continue;  // free slots and continuations
+      uint16_t length = 0;
+      if (!ReadRecord(image, length)) return false;
+      ++read_;
+      if (!Offer(length)) return false;
+    }
+    return writer_->Flush();
+  }
+
+  bool ReadRecord(const uint8_t* image, uint16_t& length) {
+    if (!variable_) {
+      std::memcpy(old_.data(), image, uint32_t(oldLength_));
+      length = uint16_t(oldLength_);
+      return true;
+    }
+    return Assemble(image, length);
+  }
+
+  bool Broken() {
+    Fail(10415);
+    return false;
+  }
+
+  // Follows a variable record's chain in the old file into `old_`.
+  bool Assemble(const uint8_t* first, uint16_t& length) {
+    const uint32_t s = uint32_t(oldLength_);
+    uint32_t total = GetU16(first + s - 6);
+    if (total > s - 6) return Broken();
+    std::memset(old_.data(), 0, 4);  // a record shorter than four bytes still begins with zeros
+    std::memcpy(old_.data(), first, total);
+    int32_t link = GetI32(first + s - 4);
+    for (uint32_t sections = 1; link != 0; ++sections) {
+      if (sections >= MaxSections(s) || link < 1 || link > lastSlot_) return Broken();
+      if (!reader_->Read(link, section_.data())) return false;
+      const uint32_t count = GetU16(section_.data() + s - 6);
+      if (section_[0] != kContinuationMarker || count > s - 7 || total + count > kMaxRecordBytes)
+        return Broken();
+      std::memcpy(old_.data() + total, section_.data() + 1, count);
+      total += count;
+      link = GetI32(section_.data() + s - 4);
+    }
+    length = uint16_t(total);
+    return true;
+  }
+
+  // Room of the converted record.
+  uint32_t ConversionRoom(uint16_t length) const {
+    if (!variable_) return uint32_t(newLength_);
+    const int64_t room = sizeAdjust_ < 0 ? -int64_t(sizeAdjust_) : int64_t(length) + sizeAdjust_;
+    return uint32_t(std::min<int64_t>(room, kMaxRecordBytes));
+  }
+
+  bool Offer(uint16_t length) {
+    if (hook_) hook_(old_.data(), length, 1, hookArgument_);
+    const uint32_t room = ConversionRoom(length);
+    std::fill(new_.begin(), new_.begin() + room, uint8_t(0));
+    uint16_t newLength = length;
+    const bool keep = convert_ ? convert_(old_.data(), new_.data(), newLength, room)
+                               : RebuildDefaultConvert(old_.data(), new_.data(), newLength, room);
+    if (keep) {
+      if (newLength > room) {
+        Fail(10412);
+        return false;
+      }
+      const uint16_t written = variable_ ? newLength : uint16_t(newLength_);
+      if (hook_) hook_(new_.data(), written, 0, hookArgument_);
+      if (!Append(written)) return false;
+      ++written_;
+    }
+    return ReportProgress(0, read_, written_, length, old_.data());
+  }
+
+  bool Append(uint16_t length) {
+    if (!variable_) return writer_->Append(new_.data());
+    const uint32_t s = uint32_t(newLength_);
+    uint32_t offset = 0;
+    bool first = true;
+    do {
+      const uint32_t start = first ? 0 : 1;
+      const uint32_t count = std::min<uint32_t>(s - 6 - start, length - offset);
+      std::fill(section_.begin(), section_.begin() + s, uint8_t(0));
+      if (!first) section_[0] = kContinuationMarker;
+      std::memcpy(section_.data() + start, new_.data() + offset, count);
+      offset += count;
+      PutU16(section_.data() + s - 6, uint16_t(count));
+      PutI32(section_.data() + s - 4, offset < length ? writer_->NextSlot() + 1 : 0);
+      if (!writer_->Append(section_.data())) return false;
+      first = false;
+    } while (offset < length);
+    return true;
+  }
+
+  bool Finish() {
+    // The old index is gone: unless the old file had none, the new data file stays
+    // "in use" until the index pass has built its index.
+    target_->Defective = oldHadKeys_ ? 1 : 0;
+    BTCloseFileBlock(target_);
+    if (!IsamStatus.Ok) return false;
+    finished_ = true;
+    if (!OsClose(source_)) return false;
+    return OsDelete(names_.saved);
+  }
+
+  // Puts the old data file back and removes what the pass made. After a failure past
+  // the close of the new file that file is complete and stays.
+  void Undo() {
+    QuietStatus keep;
+    CloseQuietly(source_);
+    if (finished_) return;
+    if (target_ != nullptr) BTCloseFileBlock(target_);
+    if (targetCreated_) BTDeleteFileBlock(names_.fileBlock);
+    if (earlierRun_) return;
+    IsamClearStatus();
+    if (!OsRename(names_.saved, names_.data)) {
+      IsamClearStatus();
+      OsCopy(names_.saved, names_.data, true);
+    }
+  }
+
+  const RebuildNames names_;
+  const int32_t newLength_, oldLength_;
+  void* const hookArgument_;
+  const IsamRecordHook hook_;
+  const RebuildConverter& convert_;
+  const int32_t sizeAdjust_;
+  const bool variable_;
+
+  bool earlierRun_ = false, targetCreated_ = false, finished_ = false, oldHadKeys_ = true;
+  IsamFileRec source_;
+  int32_t lastSlot_ = 0, read_ = 0, written_ = 0;
+  IsamFileBlockPtr target_ = nullptr;
+  std::vector<uint8_t> old_, new_, section_;
+  std::unique_ptr<SlotReader> reader_;
+  std::unique_ptr<SlotWriter> writer_;
+};
+
+// ---- the index pass -------------------------------------------------------------------
+
+class IndexPass {
+ public:
+  IndexPass(const std::string& name, int keyCount, const IsamKeyDescrArr& keyTable,
+            void* hookArgument, IsamRecordHook hook, bool deleteUnkeyable,
+            const RebuildKeyBuilder& keyBuilder, bool variable)
+      : names_(NamesOf(name)), keyCount_(keyCount), keyTable_(keyTable),
+        hookArgument_(hookArgument), hook_(hook), deleteUnkeyable_(deleteUnkeyable),
+        keyBuilder_(keyBuilder), variable_(variable) {
+    scratchData_ = ScratchPart(names_.dataPart);
+    scratchIndex_ = ScratchPart(names_.indexPart);
+  }
+
+  bool Run() {
+    if (!CheckArguments() || !TestDataFile()) {
+      CloseQuietly(data_);
+      return false;
+    }
+    if (PrepareFiles() && Open() && BuildKeys() && CloseLog() && Close() && Install()) return true;
+    Undo();
+    return false;
+  }
+
+  bool logWritten() const { return logWritten_; }
+
+ private:
+  bool CheckArguments() {
+    if (keyCount_ < 0 || keyCount_ > kIsamMaxKeys) {
+      Fail(10050);
+      return false;
+    }
+    for (int k = 0; k < keyCount_; ++k)
+      if (keyTable_[k].KeyL < 1 || keyTable_[k].KeyL > kIsamMaxKeyLength) {
+        Fail(10055);
+        return false;
+      }
+    return true;
+  }
+
+  // The header must agree with the file's size and the free chain's head; the data
+  // file stays open for the header's rewrite.
+  bool TestDataFile() {
+    data_.Name = names_.data;
+    uint64_t size = 0;
+    if (!OsOpen(data_, false, false) || !OsSize(data_, size)) return false;
+    uint8_t h[kDataHeaderSize] = {};
+    if (size < kDataHeaderSize || !ReadAt(data_, 0, h, kDataHeaderSize)) return Inconsistent();
+    const int32_t firstFree = GetI32(h + 0), freeSlots = GetI32(h + 4), highest = GetI32(h + 8);
+    length_ = GetI32(h + 12);
+    if (highest < 0 || length_ < 21 || length_ > kMaxFixedLength || size % uint32_t(length_) != 0 ||
+        size / uint32_t(length_) - 1 != uint64_t(highest))
+      return Inconsistent();
+    if (freeSlots < 0 || freeSlots > highest || (freeSlots == 0) != (firstFree == -1))
+      return Inconsistent();
+    if (firstFree == -1) return true;
+    if (firstFree < 1 || firstFree > highest) return Inconsistent();
+    uint8_t head[4];
+    if (!ReadAt(data_, uint64_t(uint32_t(firstFree)) * uint32_t(length_), head, 4)) return false;
+    return GetI32(head) != 0 || Inconsistent();
+  }
+
+  bool Inconsistent() {
+    Fail(10215);
+    return false;
+  }
+
+  // The new, empty index goes under the scratch name; the old index is removed before
+  // the data header names the new keys.
+  bool PrepareFiles() {
+    scratchCreated_ = true;
+    BTCreateFileBlock(scratchData_ + ";" + scratchIndex_, length_, int16_t(keyCount_), keyTable_);
+    if (!IsamStatus.Ok) return false;
+    DeleteQuietly(ForceExtension(scratchData_, "RWZ"));
+    if (!OsDelete(names_.index)) {
+      if (IsamStatus.Error != 9903) return false;
+      IsamClearStatus();
+    }
+    uint8_t header[5] = {};
+    PutI32(header, keyCount_);
+    return WriteAt(data_, 16, header, sizeof header) && OsFlush(data_) && OsClose(data_);
+  }
+
+  bool Open() {
+    BTOpenFileBlock(fb_, names_.dataPart + ";" + scratchIndex_, false, false, false, true);
+    if (!IsamStatus.Ok) return false;
+    if (variable_ && !BTSetVariableRecBuffer(fb_)) {
+      Fail(10411);
+      return false;
+    }
+    if (!MarkModified(fb_)) return false;
+    reader_ = std::make_unique<SlotReader>(fb_->DataFile, uint32_t(length_), fb_->Keys[0].HighestSlot);
+    return Allocate(record_, variable_ ? kIsamMaxVariableRead : uint32_t(length_));
+  }
+
+  bool BuildKeys() {
+    const int32_t highest = fb_->Keys[0].HighestSlot;
+    for (int k = 1; k <= keyCount_; ++k) {
+      int32_t read = 0, added = 0;
+      for (int32_t slot = 1; slot <= highest; ++slot) {
+        const uint8_t* image = reader_->Next(slot);
+        if (image == nullptr) return false;
+        if (GetI32(image) != 0) continue;
+        uint16_t length = 0;
+        if (!LoadRecord(slot, image, length)) return false;
+        ++read;
+        if (hook_) hook_(record_.data(), length, 1, hookArgument_);
+        const std::string key = KeyOf(length, k);
+        BTAddKey(fb_, k, slot, key);
+        if (IsamStatus.Ok) {
+          ++added;
+        } else if (IsamStatus.Error != 10230 || !Unkeyable(k, slot, key, length)) {
+          return false;
+        }
+        if (!ReportProgress(k, read, added, length, record_.data())) return false;
+      }
+    }
+    return true;
+  }
+
+  // No key builder gives every record empty keys.
+  std::string KeyOf(uint16_t length, int keyNr) const {
+    return keyBuilder_ ? keyBuilder_(record_.data(), length, keyNr) : std::string();
+  }
+
+  bool LoadRecord(int32_t slot, const uint8_t* image, uint16_t& length) {
+    if (!variable_) {
+      std::memcpy(record_.data(), image, uint32_t(length_));
+      length = uint16_t(length_);
+      return true;
+    }
+    BTGetVariableRec(fb_, slot, record_.data(), uint32_t(record_.size()), length);
+    return IsamStatus.Ok;
+  }
+
+  // The entry already stands: logged and, when asked, the record goes with its keys.
+  bool Unkeyable(int keyNr, int32_t ref, const std::string& key, uint16_t length) {
+    IsamClearStatus();
+    if (!Log("Key:<" + key + "> KeyNr: " + std::to_string(keyNr) + " Ref: " + std::to_string(ref) +
+             " not added" + kLineBreak))
+      return false;
+    if (!deleteUnkeyable_) return true;
+    for (int j = 1; j < keyNr; ++j) {
+      BTDeleteKey(fb_, j, ref, KeyOf(length, j));
+      if (!IsamStatus.Ok) return false;
+    }
+    if (variable_)
+      BTDeleteVariableRec(fb_, ref);
+    else
+      BTDeleteRec(fb_, ref);
+    if (!IsamStatus.Ok) return false;
+    reader_->Forget(ref);
+    return Log(std::string("Data record deleted - Dump follows") + kLineBreak) &&
+           Log(std::string(reinterpret_cast<const char*>(record_.data()), length) + kLineBreak +
+               kLineBreak);
+  }
+
+  bool Log(const std::string& text) {
+    if (log_.Handle < 0) {
+      log_.Name = names_.log;
+      if (!OsCreate(log_)) return false;
+    }
+    if (!OsWrite(log_, text.data(), uint32_t(text.size()))) return false;
+    logWritten_ = true;
+    return true;
+  }
+
+  bool CloseLog() { return log_.Handle < 0 || OsClose(log_); }
+
+  bool Close() {
+    BTCloseFileBlock(fb_);
+    return IsamStatus.Ok;
+  }
+
+  bool Install() {
+    return keyCount_ == 0 || OsRename(ForceExtension(scratchIndex_, "IX"), names_.index);
+  }
+
+  // The data file keeps state 1 and the scratch index goes, so the next open reports
+  // 10010 until a rebuild succeeds.
+  void Undo() {
+    QuietStatus keep;
+    if (fb_ != nullptr) {
+      fb_->Defective = 1;
+      BTCloseFileBlock(fb_);
+    }
+    CloseQuietly(log_);
+    CloseQuietly(data_);
+    if (scratchCreated_) {
+      DeleteQuietly(ForceExtension(scratchIndex_, "IX"));
+      DeleteQuietly(ForceExtension(scratchData_, "RWZ"));
+    }
+  }
+
+  const RebuildNames names_;
+  const int keyCount_;
+  const IsamKeyDescrArr& keyTable_;
+  void* const hookArgument_;
+  const IsamRecordHook hook_;
+  const bool deleteUnkeyable_;
+  const RebuildKeyBuilder& keyBuilder_;
+  const bool variable_;
+
+  std::string scratchData_, scratchIndex_;
+  bool scratchCreated_ = false, logWritten_ = false;
+  int32_t length_ = 0;
+  IsamFileRec data_, log_;
+  IsamFileBlockPtr fb_ = nullptr;
+  std::vector<uint8_t> record_;
+  std::unique_ptr<SlotReader> reader_;
+};
+
+}  // namespace
+
+bool RebuildDefaultConvert(const uint8_t* oldRecord, uint8_t* newRecord, uint16_t& length,
+                           uint32_t capacity) {
+  if (GetI32(oldRecord) != 0) return false;
+  length = uint16_t(std::min<uint32_t>(length, capacity));
+  std::memcpy(newRecord, oldRecord, length);
+  return true;
+}
+
+void RebuildDataFile(const std::string& name, int32_t newLength, int32_t oldLength,
+                     void* hookArgument, IsamRecordHook hookProcedure,
+                     const RebuildConverter& convert, int32_t sizeAdjust, bool variable) {
+  if (IsamEnter(NoFileBlock(), 0))
+    DataPass(name, newLength, oldLength, hookArgument, hookProcedure, convert, sizeAdjust, variable)
+        .Run();
+  IsamLeave(NoFileBlock());
+}
+
+void RebuildIndexFile(const std::string& name, int keyCount, const IsamKeyDescrArr& keyTable,
+                      void* hookArgument, IsamRecordHook hookProcedure, bool& logWritten,
+                      bool deleteUnkeyable, const RebuildKeyBuilder& keyBuilder, bool variable) {
+  if (IsamEnter(NoFileBlock(), 0)) {
+    IndexPass pass(name, keyCount, keyTable, hookArgument, hookProcedure, deleteUnkeyable,
+                   keyBuilder, variable);
+    pass.Run();
+    if (pass.logWritten()) logWritten = true;
+  }
+  IsamLeave(NoFileBlock());
+}
+
+}  // namespace storage

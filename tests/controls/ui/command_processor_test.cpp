@@ -1,0 +1,98 @@
+// Key translation through the built-in command tables, two-key sequences, literal keys,
+// table order and table naming.
+#include <gtest/gtest.h>
+
+#include "controls/ovc_exceptions.h"
+#include "controls/ui/command_processor.h"
+
+namespace controls {
+namespace {
+
+using namespace platform;
+
+TEST(CommandProcessor, BuiltInTablesHaveTheirSizesAndActivity) {
+  TOvcCommandProcessor p;
+  ASSERT_EQ(p.TableCount(), 3);
+  EXPECT_EQ(p.Table(0)->TableName, "Default");
+  EXPECT_EQ(p.Table(0)->Count(), 64);
+  EXPECT_TRUE(p.Table(0)->IsActive);
+  EXPECT_EQ(p.Table(1)->TableName, "WordStar");
+  EXPECT_EQ(p.Table(1)->Count(), 40);
+  EXPECT_FALSE(p.Table(1)->IsActive);
+  EXPECT_EQ(p.Table(2)->TableName, "Grid");
+  EXPECT_EQ(p.Table(2)->Count(), 38);
+  EXPECT_EQ(p.GetTable("grid"), p.Table(2));
+}
+
+TEST(CommandProcessor, DefaultTableTranslatesKeys) {
+  TOvcCommandProcessor p;
+  struct Case {
+    uint16_t key;
+    TShiftState shift;
+    uint16_t expected;
+  } cases[] = {
+      {VK_LEFT, ssCtrl, ccWordLeft}, {VK_LEFT, 0, ccLeft}, {VK_NEXT, 0, ccNextPage},
+      {'5', ssCtrl, static_cast<uint16_t>(ccGotoMarker0 + 5)},
+      {'5', ssCtrl | ssShift, static_cast<uint16_t>(ccSetMarker0 + 5)}, {'Q', 0, NoCommand},
+      {VK_CONTROL, ssCtrl, NoCommand}, {VK_RETURN, ssCtrl, ccNewLine}, {'Z', ssCtrl | ssShift, ccRedo},
+  };
+  for (const Case& c : cases) EXPECT_EQ(p.TranslateKey(c.key, c.shift), c.expected) << c.key << "/" << c.shift;
+}
+
+TEST(CommandProcessor, WordStarPairsAndLiteralKeys) {
+  TOvcCommandProcessor p;
+  p.GetTable("Default")->IsActive = false;
+  p.GetTable("WordStar")->IsActive = true;
+  EXPECT_EQ(p.TranslateKey('Q', ssCtrl), PartialPair);
+  EXPECT_EQ(p.TranslateKey(VK_CONTROL, ssCtrl), PartialPair);  // a shift key keeps the pair
+  EXPECT_EQ(p.TranslateKey('S', 0), ccHome);
+  EXPECT_EQ(p.TranslateKey('Q', ssCtrl), PartialPair);
+  EXPECT_EQ(p.TranslateKey('S', ssCtrl), ccHome);  // Ctrl is allowed on the second key
+  EXPECT_EQ(p.TranslateKey('Q', ssCtrl), PartialPair);
+  EXPECT_EQ(p.TranslateKey('S', ssShift), BrokenPair);
+  EXPECT_EQ(p.State(), 0);
+  EXPECT_EQ(p.TranslateKey('P', ssCtrl), ccCtrlChar);
+  EXPECT_EQ(p.TranslateKey('S', ssCtrl), NoCommand);  // passed on literally
+  EXPECT_EQ(p.TranslateKey('S', ssCtrl), ccLeft);
+}
+
+TEST(CommandProcessor, EarlierTableWins) {
+  TOvcCommandProcessor p;
+  // WordStar first, then Default: Ctrl+X is ccDown, not ccCut.
+  auto table = std::make_unique<TOvcCommandTable>();
+  table->TableName = "Mine";
+  for (const TOvcCmdRec& e : BuiltInCommands("WordStar")) table->AddCommand(e);
+  p.ClearTables();
+  p.AddTable(std::move(table));
+  p.CreateCommandTable("Default", true);
+  for (const TOvcCmdRec& e : BuiltInCommands("Default")) p.AddCommand("Default", e);
+  EXPECT_EQ(p.TranslateKey('X', ssCtrl), ccDown);
+  EXPECT_EQ(p.TranslateUsing({"Default"}, VK_LEFT), ccLeft);
+}
+
+TEST(CommandProcessor, AddTableGivesUniqueNames) {
+  TOvcCommandProcessor p;
+  p.CreateCommandTable("Default", true);
+  p.CreateCommandTable("Default", true);
+  EXPECT_EQ(p.Table(3)->TableName, "Default1");
+  EXPECT_EQ(p.Table(4)->TableName, "Default2");
+  p.CreateCommandTable("Table7", true);
+  p.CreateCommandTable("Table7", true);
+  EXPECT_EQ(p.Table(6)->TableName, "Table7");  // no table is named "Table"
+}
+
+TEST(CommandProcessor, AddCommandErrors) {
+  TOvcCommandProcessor p;
+  TOvcCmdRec left{VK_LEFT, 0, 0, 0, 300};
+  EXPECT_THROW(p.AddCommand("Default", left), EDuplicateCommand);
+  EXPECT_THROW(p.AddCommand("Nowhere", left), ETableNotFound);
+  EXPECT_EQ(p.GetTable("Default")->Count(), 64);
+  TOvcCmdRec f9{VK_F1 + 8, 0, 0, 0, 300};
+  p.AddCommand("Default", f9);
+  EXPECT_EQ(p.TranslateKey(VK_F1 + 8, 0), 300);
+  EXPECT_EQ(f9.Keys(), static_cast<uint32_t>(VK_F1 + 8));
+  EXPECT_EQ((TOvcCmdRec{13, 4, 0, 0, 0}.Keys()), 1037u);
+}
+
+}  // namespace
+}  // namespace controls

@@ -1,0 +1,61 @@
+// The Qt dialog service: filters, and message and input boxes answered by a person
+// (here a script that clicks in the dialog).
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "platform/testing/ui_testing.h"
+#include "platform/ui/dialogs_qt.h"
+
+namespace platform {
+namespace {
+
+using namespace platform::testing;
+
+TEST(QtDialogs, FileFiltersBecomeQtNameFilters) {
+  EXPECT_EQ(QtNameFilters("Cookbooks|*.RWZ;*.ZIP"), "Cookbooks (*.RWZ *.ZIP)");
+  EXPECT_EQ(QtNameFilters("Text files|*.txt|All files|*.*"), "Text files (*.txt);;All files (*.*)");
+}
+
+class QtDialogsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previous = &Dialogs();
+    SetDialogService(&qt);
+  }
+  void TearDown() override { SetDialogService(previous); }
+  QtDialogs qt;
+  DialogService* previous = nullptr;
+};
+
+TEST_F(QtDialogsTest, MessageBoxAnswersTheButtonChosen) {
+  std::string shownText;
+  WhenIdle([&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    shownText = box->text().toStdString();
+    box->button(QMessageBox::No)->click();
+  });
+  EXPECT_EQ(qt.MessageBox("Discard the changes you've made?", "Brimvale", MessageKind::Confirmation, MessageButtons::YesNo),
+            DialogResult::No);
+  EXPECT_EQ(shownText, "Discard the changes you've made?");
+}
+
+TEST_F(QtDialogsTest, InputBoxGivesTheTextOrNothing) {
+  WhenIdle([] {
+    auto* d = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->textValue().toStdString(), "Cr\xC3\xA8me");
+    d->setTextValue(QString::fromUtf8("Cr\xC3\xA8me br\xC3\xBBl\xC3\xA9" "e"));
+    d->accept();
+  });
+  EXPECT_EQ(qt.InputBox("Rename", "New name:", "Cr\xE8me"), std::optional<std::string>("Cr\xE8me br\xFBl\xE9" "e"));
+  WhenIdle([] { qobject_cast<QInputDialog*>(QApplication::activeModalWidget())->reject(); });
+  EXPECT_EQ(qt.InputBox("Rename", "New name:", ""), std::nullopt);
+}
+
+}  // namespace
+}  // namespace platform

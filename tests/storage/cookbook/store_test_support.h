@@ -1,0 +1,215 @@
+// Helpers of the cookbook store tests: a scratch data folder with the engine started,
+// scripted dialogs and a fixed clock; stand-ins for the zip kit, the rebuild and the
+// progress window; a reader of raw data files; and the store's invariant check.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/base/clock.h"
+#include "platform/base/dialogs.h"
+#include "storage/cookbook/cookbook_services.h"
+#include "storage/cookbook/recipe_record.h"
+#include "storage/engine/isam.h"
+#include "storage/engine/osfiles.h"
+
+namespace storage::testing {
+
+// A fresh folder, removed with everything in it at the end.
+class ScratchDir {
+ public:
+  ScratchDir();
+  ~ScratchDir();
+  const std::string& path() const { return path_; }
+  std::string File(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+std::vector<uint8_t> ReadFileBytes(const std::string& path);
+void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
+bool FileThere(const std::string& path);
+// Sets a file's modification time to `secondsAgo` before now.
+void AgeFile(const std::string& path, int secondsAgo);
+
+// Live records of a closed or open data file, read without the engine: reference and
+// bytes of every chain that starts with four zero bytes.
+struct RawRecord {
+  int32_t Ref;
+  std::vector<uint8_t> Bytes;
+};
+std::vector<RawRecord> ReadRawRecords(const std::string& dataPath);
+
+// Zip kit stand-in: archives are kept in memory; saving writes a marker file under the
+// archive's name so that the files on disk tell which archives exist. A file that exists
+// but was never saved through the kit reads as a damaged archive.
+class MemoryZipKit : public CookbookZipKit {
+ public:
+  struct Entry {
+    std::string Name;
+    std::vector<uint8_t> Bytes;
+  };
+  void SetBaseDirectory(const std::string& folder) override { base_ = folder; }
+  void SetFileName(const std::string& archive) override;
+  int Count() const override { return open_ ? int(current_.size()) : 0; }
+  std::string EntryName(int index) const override { return current_.at(size_t(index)).Name; }
+  void AddFiles(const std::string& name) override;
+  void FreshenFiles(const std::string& name) override;
+  void ExtractFiles(const std::string& name) override;
+  void Save() override;
+  bool MatchesWildcard(const std::string& name, const std::string& pattern) const override;
+  void SetMeterVisible(bool visible) override { meterShown_ += visible ? 1 : 0; }
+
+  // Puts an archive with these files (read from disk now) in place, as if saved.
+  void MakeArchive(const std::string& archive, const std::vector<std::string>& files);
+  const std::vector<Entry>* Archive(const std::string& archive) const;
+
+  bool FailSave = false;
+  bool FailExtract = false;
+  int Saves = 0;
+  int Extracts = 0;
+  int meterShown_ = 0;
+
+ private:
+  std::vector<uint8_t> ReadFromBase(const std::string& name) const;
+  std::map<std::string, std::vector<Entry>> archives_;  // by OS path
+  std::vector<Entry> current_;
+  std::string currentPath_;
+  std::string base_;
+  bool open_ = false;
+};
+
+// Rebuild stand-in: reads the live records of the data file without the engine and
+// writes a fresh fileblock with them (converted in the data pass, keyed in the index
+// pass). Records come out renumbered densely from 1.
+class StandInRebuilder : public CookbookRebuilder {
+ public:
+  bool RebuildDataFile(const std::string& name, int32_t newLength, int32_t oldLength,
+                       const RecordConverter& convert, int32_t sizeAdjust, bool variable,
+                       const RebuildProgressHook& progress) override;
+  bool RebuildIndexFile(const std::string& name, int keyCount, const IsamKeyDescrArr& keys,
+                        bool& logWritten, bool deleteUnkeyable,
+                        const RecordKeyBuilder& keyBuilder, bool variable,
+                        const RebuildProgressHook& progress) override;
+  int DataPasses = 0;
+  int IndexPasses = 0;
+  bool FailDataPass = false;
+
+ private:
+  bool Rewrite(const std::string& name, int32_t length, int keyCount, const IsamKeyDescrArr& keys,
+               const std::vector<std::vector<uint8_t>>& records, const RecordKeyBuilder* keyBuilder,
+               const RebuildProgressHook& progress, int keyNr);
+};
+
+class RecordingProgress : public RebuildProgressView {
+ public:
+  void Show(const std::string& caption, const std::string& title) override {
+    shown.push_back(caption + "|" + title);
+  }
+  void SetLabels(const std::string& a, const std::string& b, const std::string& c) override {
+    labels.push_back(a + "|" + b + "|" + c);
+  }
+  bool StopPressed() override { return ++polls > stopAfter; }
+  void Hide() override { ++hidden; }
+  std::vector<std::string> shown, labels;
+  int hidden = 0;
+  int polls = 0;
+  int stopAfter = 1 << 30;
+};
+
+class RecordingHost : public CookbookHost {
+ public:
+  void ShowBookName(const std::string& path) override { bookNames.push_back(path); }
+  void SetStatus(const std::string& text) override { statuses.push_back(text); }
+  void SetBusyCursor(bool busy) override { busyDepth += busy ? 1 : -1; }
+  std::vector<std::string> bookNames, statuses;
+  int busyDepth = 0;
+};
+
+// An OS layer that passes calls to the real one and fails call number `failAt` (counted
+// from 1 after Arm) with the Windows error `osError`; later calls pass again.
+class FailingOsFiles : public OsFileApi {
+ public:
+  void Arm(long failAt, uint32_t osError) {
+    calls_ = 0;
+    failAt_ = failAt;
+    osError_ = osError;
+    failed_ = false;
+  }
+  bool failed() const { return failed_; }
+  long calls() const { return calls_; }
+  uint32_t Create(const std::string& n, int32_t& h) override { return Pass() ? real_.Create(n, h) : osError_; }
+  uint32_t Open(const std::string& n, bool ro, bool sh, int32_t& h) override {
+    return Pass() ? real_.Open(n, ro, sh, h) : osError_;
+  }
+  uint32_t Close(int32_t h) override {
+    const bool pass = Pass();
+    const uint32_t r = real_.Close(h);
+    return pass ? r : osError_;
+  }
+  uint32_t Delete(const std::string& n) override { return Pass() ? real_.Delete(n) : osError_; }
+  uint32_t Rename(const std::string& a, const std::string& b) override { return Pass() ? real_.Rename(a, b) : osError_; }
+  uint32_t Seek(int32_t h, uint64_t p) override { return Pass() ? real_.Seek(h, p) : osError_; }
+  uint32_t Size(int32_t h, uint64_t& s) override { return Pass() ? real_.Size(h, s) : osError_; }
+  uint32_t Read(int32_t h, void* b, uint32_t n, uint32_t& d) override { return Pass() ? real_.Read(h, b, n, d) : osError_; }
+  uint32_t Write(int32_t h, const void* b, uint32_t n, uint32_t& d) override {
+    return Pass() ? real_.Write(h, b, n, d) : osError_;
+  }
+  uint32_t Flush(int32_t h) override { return Pass() ? real_.Flush(h) : osError_; }
+  uint32_t Attributes(const std::string& n) override { return Pass() ? real_.Attributes(n) : osError_; }
+  uint32_t Copy(const std::string& a, const std::string& b) override { return Pass() ? real_.Copy(a, b) : osError_; }
+
+ private:
+  bool Pass() {
+    if (++calls_ != failAt_) return true;
+    failed_ = true;
+    return false;
+  }
+  RealOsFiles real_;
+  long calls_ = 0;
+  long failAt_ = -1;
+  uint32_t osError_ = 0;
+  bool failed_ = false;
+};
+
+// The engine started in a scratch data folder ($BRIMVALE_HOME), the store's state reset,
+// dialogs scripted (every expected dialog must have come at the end), a fixed clock, and
+// the stand-ins installed.
+class StoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  // The data folder as the program writes it (ends with '/').
+  std::string Data(const std::string& name = "") const;
+
+  ScratchDir dir_;
+  std::unique_ptr<platform::ScriptedDialogs> dialogs_;
+  platform::FakeClock clock_{155000, 43200};
+  std::unique_ptr<platform::ScopedClock> clockScope_;
+  MemoryZipKit zip_;
+  StandInRebuilder rebuilder_;
+  RecordingProgress progress_;
+  RecordingHost host_;
+};
+
+// A recipe as the editor leaves it: trimmed fields, notes closed by a zero byte, and
+// directions closed by Ctrl-Z.
+TRecipeRec MakeRecipe(const std::string& name, const std::string& category,
+                      const std::string& mainIng, int lines = 3,
+                      const std::string& notes = "A note", const std::string& directions = "Mix.");
+
+// Checks that every live record of the open fileblock carries exactly keys 1-3 built
+// from it and that the indexes hold nothing else. "" when it holds, else what is wrong.
+std::string CheckKeysMatchRecords(IsamFileBlockPtr fb);
+
+// Creates a cookbook of `recipes` through the store's insert and closes it.
+void MakeCookbook(const std::string& path, const std::vector<TRecipeRec>& recipes);
+
+}  // namespace storage::testing

@@ -1,0 +1,286 @@
+// A rebuild under failure: an OS call failing at every point of each pass, a refused
+// move aside, and a cookbook whose process was killed at every write of an import.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "tests/storage/rebuild/rebuild_fixture.h"
+
+namespace storage::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// An OS layer that refuses renames and copies with chosen errors (0 lets them pass).
+class RefusingOsFiles final : public OsFileApi {
+ public:
+  uint32_t renameError = 0, copyError = 0;
+
+  uint32_t Create(const std::string& n, int32_t& h) override { return real_.Create(n, h); }
+  uint32_t Open(const std::string& n, bool ro, bool sh, int32_t& h) override { return real_.Open(n, ro, sh, h); }
+  uint32_t Close(int32_t h) override { return real_.Close(h); }
+  uint32_t Delete(const std::string& n) override { return real_.Delete(n); }
+  uint32_t Rename(const std::string& a, const std::string& b) override {
+    return renameError ? renameError : real_.Rename(a, b);
+  }
+  uint32_t Seek(int32_t h, uint64_t p) override { return real_.Seek(h, p); }
+  uint32_t Size(int32_t h, uint64_t& s) override { return real_.Size(h, s); }
+  uint32_t Read(int32_t h, void* b, uint32_t n, uint32_t& d) override { return real_.Read(h, b, n, d); }
+  uint32_t Write(int32_t h, const void* b, uint32_t n, uint32_t& d) override { return real_.Write(h, b, n, d); }
+  uint32_t Flush(int32_t h) override { return real_.Flush(h); }
+  uint32_t Attributes(const std::string& n) override { return real_.Attributes(n); }
+  uint32_t Copy(const std::string& a, const std::string& b) override {
+    return copyError ? copyError : real_.Copy(a, b);
+  }
+
+ private:
+  RealOsFiles real_;
+};
+
+// An OS layer whose process dies just before its `killAt`-th write.
+class KillingOsFiles final : public OsFileApi {
+ public:
+  explicit KillingOsFiles(long killAt) : killAt_(killAt) {}
+
+  uint32_t Create(const std::string& n, int32_t& h) override { return real_.Create(n, h); }
+  uint32_t Open(const std::string& n, bool ro, bool sh, int32_t& h) override { return real_.Open(n, ro, sh, h); }
+  uint32_t Close(int32_t h) override { return real_.Close(h); }
+  uint32_t Delete(const std::string& n) override { return real_.Delete(n); }
+  uint32_t Rename(const std::string& a, const std::string& b) override { return real_.Rename(a, b); }
+  uint32_t Seek(int32_t h, uint64_t p) override { return real_.Seek(h, p); }
+  uint32_t Size(int32_t h, uint64_t& s) override { return real_.Size(h, s); }
+  uint32_t Read(int32_t h, void* b, uint32_t n, uint32_t& d) override { return real_.Read(h, b, n, d); }
+  uint32_t Write(int32_t h, const void* b, uint32_t n, uint32_t& d) override {
+    if (++writes_ == killAt_) raise(SIGKILL);
+    return real_.Write(h, b, n, d);
+  }
+  uint32_t Flush(int32_t h) override { return real_.Flush(h); }
+  uint32_t Attributes(const std::string& n) override { return real_.Attributes(n); }
+  uint32_t Copy(const std::string& a, const std::string& b) override { return real_.Copy(a, b); }
+
+ private:
+  RealOsFiles real_;
+  long killAt_;
+  long writes_ = 0;
+};
+
+struct FaultRun {
+  bool failed;  // the chosen call came and failed
+  bool ok;      // the pass's status after it
+};
+
+// Runs `pass` with OS call number `failAt` failing (access denied).
+template <class Pass>
+FaultRun RunFailingAt(FaultyOsFiles& faulty, long failAt, Pass pass) {
+  IsamSetOsFileApi(&faulty);
+  faulty.Arm(failAt, 5);
+  pass();
+  const bool ok = IsamStatus.Ok;
+  faulty.Disarm();
+  IsamSetOsFileApi(nullptr);
+  return {faulty.failed(), ok};
+}
+
+std::string Describe(const FaultyOsFiles& faulty, long failAt) {
+  return "failing call " + std::to_string(failAt) + " of function " + std::to_string(faulty.failedFunction());
+}
+
+class RebuildFaultTest : public EngineTest {
+ protected:
+  std::string Base() const { return dir_.File("BOOK"); }
+  std::string File(const std::string& extension) const { return Base() + "." + extension; }
+
+  void TearDown() override {
+    IsamSetOsFileApi(nullptr);
+    EngineTest::TearDown();
+  }
+
+  // Puts the files back as they were and removes everything a rebuild may leave.
+  void Restore(const std::vector<uint8_t>& rwz, const std::vector<uint8_t>* ix) {
+    for (const char* name : {"BOOK.SAV", "BOOK.MSG", "BOOK.IX", "BOOK_REBUILD.IX", "BOOK_REBUILD.RWZ"})
+      fs::remove(dir_.File(name));
+    WriteWholeFile(File("RWZ"), rwz);
+    if (ix) WriteWholeFile(File("IX"), *ix);
+  }
+
+  void ExpectNoScratchFiles() {
+    EXPECT_FALSE(FileExists(dir_.File("BOOK_REBUILD.IX")));
+    EXPECT_FALSE(FileExists(dir_.File("BOOK_REBUILD.RWZ")));
+  }
+};
+
+TEST_F(RebuildFaultTest, DataPassFailingAtAnyOsCallLosesNoRecord) {
+  const std::vector<std::string> kept = MakeBook(Base(), 14, 4);
+  const auto rwz = ReadWholeFile(File("RWZ")), ix = ReadWholeFile(File("IX"));
+  FaultyOsFiles faulty;
+  int failures = 0;
+  for (long failAt = 1;; ++failAt) {
+    Restore(rwz, &ix);
+    const FaultRun run = RunFailingAt(faulty, failAt, [&] {
+      RebuildDataFile(Base(), kBookSection, kBookSection, nullptr, nullptr, RebuildDefaultConvert, 0, true);
+    });
+    const bool ok = run.ok;
+    if (!run.failed) {
+      ASSERT_TRUE(ok) << IsamStatus.Error;
+      break;
+    }
+    SCOPED_TRACE(Describe(faulty, failAt));
+    if (!ok && !FileExists(File("SAV"))) {
+      ++failures;
+      // The old data file is back as it was; its index is untouched or gone.
+      EXPECT_EQ(ReadWholeFile(File("RWZ")), rwz);
+      if (!FileExists(File("IX")) || ReadWholeFile(File("IX")) != ix) {
+        EXPECT_EQ(OpenError(Base()), 10010);
+      }
+      continue;
+    }
+    if (!ok) {
+      // Only after the new data file was complete: the old one stays beside it.
+      EXPECT_EQ(ReadWholeFile(File("SAV")), rwz);
+      fs::remove(File("SAV"));
+    }
+    bool logWritten = false;
+    RebuildIndexFile(Base(), kBookKeys, BookKeyTable(), nullptr, nullptr, logWritten, true, BookKey, true);
+    ASSERT_EQ(IsamStatus.Ok, 1) << IsamStatus.Error;
+    EXPECT_EQ(RecordsOf(Base(), true), kept);
+  }
+  EXPECT_GT(failures, 10);
+}
+
+TEST_F(RebuildFaultTest, IndexPassFailingAtAnyOsCallNeverLeavesACleanOpen) {
+  const std::vector<std::string> kept = MakeBook(Base(), 9, 4);
+  RebuildDataFile(Base(), kBookSection, kBookSection, nullptr, nullptr, RebuildDefaultConvert, 0, true);
+  ASSERT_EQ(IsamStatus.Ok, 1);
+  const auto rwz = ReadWholeFile(File("RWZ"));
+  FaultyOsFiles faulty;
+  int failures = 0;
+  for (long failAt = 1;; ++failAt) {
+    Restore(rwz, nullptr);
+    const FaultRun run = RunFailingAt(faulty, failAt, [&] {
+      bool logWritten = false;
+      RebuildIndexFile(Base(), kBookKeys, BookKeyTable(), nullptr, nullptr, logWritten, true, BookKey, true);
+    });
+    if (!run.failed) {
+      ASSERT_TRUE(run.ok) << IsamStatus.Error;
+      break;
+    }
+    SCOPED_TRACE(Describe(faulty, failAt));
+    if (run.ok) {  // a failure the pass could go past (a scratch file it could not remove)
+      ExpectIndexesMatch(Base(), true, kBookKeys, BookKey);
+      continue;
+    }
+    ++failures;
+    EXPECT_EQ(OpenError(Base()), 10010);
+    ExpectNoScratchFiles();
+    ASSERT_TRUE(RebuildBook(Base())) << IsamStatus.Error;
+    EXPECT_EQ(RecordsOf(Base(), true), kept);
+  }
+  EXPECT_GT(failures, 50);
+}
+
+TEST_F(RebuildFaultTest, RefusedMoveFallsBackToCopying) {
+  const std::vector<std::string> kept = MakeBook(Base(), 6);
+  const auto rwz = ReadWholeFile(File("RWZ"));
+  RefusingOsFiles refusing;
+  refusing.renameError = 5;
+  IsamSetOsFileApi(&refusing);
+  RebuildDataFile(Base(), kBookSection, kBookSection, nullptr, nullptr, RebuildDefaultConvert, 0, true);
+  IsamSetOsFileApi(nullptr);
+  ASSERT_EQ(IsamStatus.Ok, 1) << IsamStatus.Error;
+  EXPECT_FALSE(FileExists(File("SAV")));
+  ASSERT_TRUE(RebuildBook(Base()));
+  EXPECT_EQ(RecordsOf(Base(), true), kept);
+
+  struct Case {
+    uint32_t renameError;
+    int32_t error;
+  };
+  for (const Case& c : {Case{5, 10399}, Case{3, 10410}}) {
+    Restore(rwz, nullptr);
+    refusing.renameError = c.renameError;
+    refusing.copyError = 80;
+    IsamSetOsFileApi(&refusing);
+    RebuildDataFile(Base(), kBookSection, kBookSection, nullptr, nullptr, RebuildDefaultConvert, 0, true);
+    IsamSetOsFileApi(nullptr);
+    EXPECT_EQ(IsamStatus.Error, c.error);
+    EXPECT_EQ(IsamStatus.OsError, c.renameError);
+    EXPECT_EQ(ReadWholeFile(File("RWZ")), rwz);
+    EXPECT_FALSE(FileExists(File("SAV")));
+  }
+}
+
+// Child side of the kill test: imports `records`, reporting each completed one on `fd`,
+// and dies at the chosen write.
+[[noreturn]] void ImportAndDie(const std::string& base, const std::vector<std::string>& records,
+                               long killAt, int fd) {
+  static KillingOsFiles* killing = nullptr;
+  killing = new KillingOsFiles(killAt);
+  IsamSetOsFileApi(killing);
+  IsamFileBlockPtr fb = nullptr;
+  BTOpenFileBlock(fb, base, false, false, false, true);
+  BTSetVariableRecBuffer(fb);
+  for (const std::string& r : records) {
+    if (AddBookRecord(fb, r) == 0) _exit(2);
+    if (write(fd, "+", 1) != 1) _exit(3);
+  }
+  BTCloseFileBlock(fb);
+  _exit(IsamStatus.Ok ? 0 : 4);
+}
+
+TEST_F(RebuildFaultTest, BookKilledAtAnyWriteOfAnImportIsUsableAfterTheRebuild) {
+  const std::vector<std::string> initial = MakeBook(Base(), 12, 3);
+  const auto rwz = ReadWholeFile(File("RWZ")), ix = ReadWholeFile(File("IX"));
+  std::vector<std::string> imports;
+  for (int i = 0; i < 8; ++i) imports.push_back(BookRecord(100 + i, 30 + (i * 1301) % 3000));
+  int rebuilt = 0;
+  for (long killAt = 1;; ++killAt) {
+    Restore(rwz, &ix);
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(fds[0]);
+      ImportAndDie(Base(), imports, killAt, fds[1]);
+    }
+    close(fds[1]);
+    size_t completed = 0;
+    char c;
+    while (read(fds[0], &c, 1) == 1) ++completed;
+    close(fds[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    SCOPED_TRACE("killed at write " + std::to_string(killAt) + " after " + std::to_string(completed) +
+                 " records");
+    if (!WIFSIGNALED(status)) {
+      ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+      break;
+    }
+    const int32_t openError = OpenError(Base());
+    if (openError == 10010) {
+      ++rebuilt;
+      ASSERT_TRUE(RebuildBook(Base())) << IsamStatus.Error;
+    } else {
+      ASSERT_EQ(openError, 0);
+    }
+    std::vector<std::string> found = RecordsOf(Base(), true);
+    std::vector<std::string> expected = initial;
+    expected.insert(expected.end(), imports.begin(), imports.begin() + long(completed));
+    std::sort(found.begin(), found.end());
+    std::sort(expected.begin(), expected.end());
+    if (found.size() == expected.size() + 1 && completed < imports.size()) {
+      // The record being added when the process died made it to the disk whole.
+      expected.push_back(imports[completed]);
+      std::sort(expected.begin(), expected.end());
+    }
+    EXPECT_EQ(found, expected);
+    ExpectIndexesMatch(Base(), true, kBookKeys, BookKey);
+  }
+  EXPECT_GT(rebuilt, 10);
+}
+
+}  // namespace
+}  // namespace storage::testing

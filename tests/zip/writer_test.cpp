@@ -1,0 +1,569 @@
+// Writing archives: the zip kit packs cookbooks that other zip tools accept, saves never
+// risk the old archive, spanned sets, and the progress meter.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+
+#include <filesystem>
+#include <random>
+
+#include "tests/zip/test_support.h"
+#include "zip/components.h"
+#include "zip/messages.h"
+
+using namespace zip;
+using namespace ziptest;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string RandomText(std::size_t n, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::string s;
+  while (s.size() < n) s += "Recipe " + std::to_string(rng() % 1000) + ": 2 cups flour, bake 20 minutes.\r\n";
+  s.resize(n);
+  return s;
+}
+
+std::string RandomBinary(std::size_t n, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::string s(n, '\0');
+  for (auto& c : s) c = static_cast<char>(rng());
+  return s;
+}
+
+// The three files of a cookbook.
+void MakeCookbook(const std::string& dir) {
+  WriteFile(dir + "/BOOK1.RWZ", RandomText(150000, 1) + RandomBinary(20000, 2));
+  WriteFile(dir + "/BOOK1.IX", RandomBinary(30000, 3));
+  WriteFile(dir + "/BOOK1.IX2", "Main Ing\r\n");
+}
+
+// The zip kit as the main window sets it up.
+void MainWindowSettings(TAbZipKit& kit) {
+  kit.SetDeflationOption(doSuperFast);
+  kit.SetStoreOptions(soStripDrive | soStripPath | soRemoveDots);
+  kit.SetExtractOptions(0);
+  kit.SetLogging(true);
+}
+
+void ExpectPeersAccept(const std::string& zipFile, const std::string& password) {
+  std::string out;
+  std::string pw = password.empty() ? "" : " -P '" + password + "'";
+  EXPECT_EQ(RunCommand("unzip -t" + pw + " '" + zipFile + "'", &out), 0) << out;
+  std::string seven = SevenZip();
+  ASSERT_FALSE(seven.empty()) << "7-Zip is not installed";
+  EXPECT_EQ(RunCommand(seven + " t -p'" + password + "' '" + zipFile + "'", &out), 0) << out;
+  std::string script = "import zipfile,sys\nz=zipfile.ZipFile(sys.argv[1])\n" +
+                       (password.empty() ? std::string() : "z.setpassword(b'" + password + "')\n") +
+                       "sys.exit(0 if z.testzip() is None else 1)\n";
+  ScratchDir s;
+  WriteFile(s / "t.py", script);
+  EXPECT_EQ(RunCommand("python3 '" + s / "t.py" + "' '" + zipFile + "'", &out), 0) << out;
+}
+
+}  // namespace
+
+TEST(ZipKit, CookbooksPackForEveryPeerAndUnpackByteIdentical) {
+  for (const std::string password : {"", "Sesame"}) {
+    ScratchDir d;
+    MakeCookbook(d / "book");
+    std::string zipName = d / "BOOK1.ZIP";
+    {
+      TAbZipKit kit;
+      MainWindowSettings(kit);
+      kit.SetPassword(password);
+      kit.SetFileName(zipName);
+      kit.SetBaseDirectory(d / "book");
+      kit.AddFiles("BOOK1.RWZ");
+      kit.AddFiles("BOOK1.IX");
+      kit.AddFiles("BOOK1.IX2");
+      EXPECT_EQ(kit.Count(), 3);
+      kit.Save();
+    }
+    ExpectPeersAccept(zipName, password);
+    fs::create_directories(d / "out");
+    TAbZipKit kit;
+    MainWindowSettings(kit);
+    kit.SetPassword(password);
+    kit.SetFileName(zipName);
+    kit.SetBaseDirectory(d / "out");
+    ASSERT_EQ(kit.Count(), 3);
+    for (int i = 0; i < kit.Count(); ++i) EXPECT_TRUE(kit.Items(i)->MatchesMask("BOOK1.*"));
+    // Best method: text is deflated, random data and tiny files are stored (12 more
+    // bytes when encrypted).
+    TAbZipArchive& a = *kit.Archive();
+    EXPECT_EQ(a.ZipItem(a.FindFile("BOOK1.RWZ"))->CompressionMethod(), 8);
+    EXPECT_EQ(a.ZipItem(a.FindFile("BOOK1.IX"))->CompressionMethod(), 0);
+    const TAbZipItem* small = a.ZipItem(a.FindFile("BOOK1.IX2"));
+    EXPECT_EQ(small->CompressionMethod(), 0);
+    EXPECT_EQ(small->GetCompressedSize(), 10u + (password.empty() ? 0u : 12u));
+    EXPECT_EQ(small->GetIsEncrypted(), !password.empty());
+    kit.ExtractFiles("*.*");
+    for (const char* n : {"BOOK1.RWZ", "BOOK1.IX", "BOOK1.IX2"})
+      EXPECT_EQ(ReadFile(d / (std::string("out/") + n)), ReadFile(d / (std::string("book/") + n))) << n;
+  }
+}
+
+TEST(ZipKit, CorruptArchiveReportsFailuresAndLeavesTheCookbookUntouched) {
+  ScratchDir d;
+  MakeCookbook(d / "book");
+  {
+    TAbZipKit kit;
+    MainWindowSettings(kit);
+    kit.SetFileName(d / "BOOK1.ZIP");
+    kit.SetBaseDirectory(d / "book");
+    kit.AddFiles("BOOK1.*");
+    kit.Save();
+  }
+  // Damage the data of the item BOOK1.RWZ.
+  std::size_t at;
+  {
+    auto a = OpenArchive(d / "BOOK1.ZIP");
+    at = a->ZipItem(a->FindFile("BOOK1.RWZ"))->Header.RelativeOffset + 30 + 9 + 100;
+  }
+  std::string bytes = ReadFile(d / "BOOK1.ZIP");
+  for (std::size_t i = at; i < at + 60; ++i) bytes[i] = static_cast<char>(bytes[i] ^ 0x5A);
+  WriteFile(d / "BOOK1.ZIP", bytes);
+  MakeCookbook(d / "live");
+  WriteFile(d / "live/BOOK1.RWZ", "the user's current cookbook");
+  TAbZipKit kit;
+  MainWindowSettings(kit);
+  std::vector<int> codes;
+  kit.OnProcessItemFailure = [&](TAbBaseBrowser&, TAbArchiveItem*, TAbProcessType t, TAbErrorClass c, int code) {
+    EXPECT_EQ(t, ptExtract);
+    EXPECT_EQ(c, ecAbbrevia);
+    codes.push_back(code);
+  };
+  kit.SetFileName(d / "BOOK1.ZIP");
+  kit.SetBaseDirectory(d / "live");
+  kit.ExtractFiles("*.*");
+  ASSERT_EQ(codes.size(), 1u);
+  EXPECT_TRUE(codes[0] == AbCRCError || codes[0] == AbInflateBlockError || codes[0] == AbInvalidData) << codes[0];
+  EXPECT_EQ(ReadFile(d / "live/BOOK1.RWZ"), "the user's current cookbook");
+  EXPECT_EQ(d.List().size(), 7u);  // book/3, live/3, BOOK1.ZIP: no stray temporary file
+}
+
+TEST(ZipKit, FreshenReplaceStubAndDescriptorsSurviveASave) {
+  if (!HaveTool("zip") || !HaveTool("python3")) FAIL() << "zip and python3 are needed";
+  ScratchDir d;
+  MakeCookbook(d / "book");
+  // An archive with a stub in front and a streamed (data descriptor) item from Python.
+  std::string script =
+      "import zipfile, io\n"
+      "class U(io.RawIOBase):\n"
+      "    def __init__(s, f): s.f = f\n"
+      "    def writable(s): return True\n"
+      "    def write(s, b): return s.f.write(b)\n"
+      "with open('" + d / "plain.zip" + "', 'wb') as f:\n"
+      "    with zipfile.ZipFile(U(f), 'w', zipfile.ZIP_DEFLATED) as z:\n"
+      "        with z.open('streamed.txt', 'w') as e: e.write(b'streamed data ' * 500)\n";
+  WriteFile(d / "mk.py", script);
+  ASSERT_EQ(RunCommand("python3 '" + d / "mk.py" + "'"), 0);
+  WriteFile(d / "BOOK1.ZIP", "MZ" + std::string(3000, 's') + ReadFile(d / "plain.zip"));
+  ASSERT_EQ(RunCommand("zip -q -A '" + d / "BOOK1.ZIP" + "'"), 0);
+  {
+    TAbZipKit kit;
+    kit.SetStoreOptions(soStripPath);
+    kit.SetFileName(d / "BOOK1.ZIP");
+    kit.SetBaseDirectory(d / "book");
+    kit.AddFiles("BOOK1.RWZ");
+    kit.Save();
+  }
+  std::string saved = ReadFile(d / "BOOK1.ZIP");
+  EXPECT_EQ(saved.substr(0, 3002), "MZ" + std::string(3000, 's'));
+  std::string out;
+  EXPECT_EQ(RunCommand("unzip -t '" + d / "BOOK1.ZIP" + "'", &out), 0) << out;
+
+  // Replace the file by a smaller one: the archive ends right after the end record.
+  WriteFile(d / "book/BOOK1.RWZ", "small now");
+  struct stat st;
+  ::stat((d / "book/BOOK1.RWZ").c_str(), &st);
+  struct timespec t[2] = {{st.st_mtime + 10, 0}, {st.st_mtime + 10, 0}};
+  ::utimensat(AT_FDCWD, (d / "book/BOOK1.RWZ").c_str(), t, 0);
+  {
+    TAbZipKit kit;
+    kit.SetStoreOptions(soStripPath);
+    kit.SetFileName(d / "BOOK1.ZIP");
+    kit.SetBaseDirectory(d / "book");
+    kit.FreshenFiles("BOOK1.RWZ");
+    EXPECT_EQ(kit.Items(1)->Action, aaFreshen);
+    kit.Save();
+    EXPECT_EQ(kit.Archive()->ZipfileComment(), "");
+  }
+  std::string after = ReadFile(d / "BOOK1.ZIP");
+  EXPECT_LT(after.size(), saved.size());
+  EXPECT_EQ(after.substr(after.size() - 22, 4), std::string("PK\x05\x06", 4));
+  EXPECT_EQ(RunCommand("unzip -t '" + d / "BOOK1.ZIP" + "'", &out), 0) << out;
+  auto a = OpenArchive(d / "BOOK1.ZIP");
+  TAbMemoryStream m;
+  a->ExtractItemToStreamAt(a->FindFile("BOOK1.RWZ"), m);
+  EXPECT_EQ(std::string(m.Data().begin(), m.Data().end()), "small now");
+}
+
+TEST(ZipKit, AFailedOrAbortedSaveLeavesTheOldArchive) {
+  ScratchDir d;
+  MakeCookbook(d / "book");
+  {
+    TAbZipKit kit;
+    kit.SetFileName(d / "BOOK1.ZIP");
+    kit.SetBaseDirectory(d / "book");
+    kit.AddFiles("BOOK1.IX2");
+    kit.Save();
+  }
+  const std::string before = ReadFile(d / "BOOK1.ZIP");
+  TAbZipKit kit;
+  kit.SetFileName(d / "BOOK1.ZIP");
+  kit.SetBaseDirectory(d / "book");
+  kit.AddFiles("BOOK1.RWZ");
+  kit.AddFiles("BOOK1.IX");
+  // Re-entering the archive from its own progress event is refused; aborting stops the save.
+  int refused = 0;
+  kit.OnArchiveProgress = [&](TAbBaseBrowser& k, uint8_t, bool& abort) {
+    try {
+      static_cast<TAbZipKit&>(k).AddFiles("BOOK1.IX2");
+    } catch (const EAbArchiveBusy&) {
+      ++refused;
+    }
+    abort = true;
+  };
+  EXPECT_THROW(kit.Save(), EAbUserAbort);
+  EXPECT_GE(refused, 1);
+  EXPECT_EQ(ReadFile(d / "BOOK1.ZIP"), before);
+  EXPECT_EQ(d.List().size(), 4u);  // no temporary file left beside it
+  // A file that vanished before the save is reported, the rest is saved.
+  kit.OnArchiveProgress = nullptr;
+  fs::remove(d / "book/BOOK1.IX");
+  std::vector<TAbProcessType> failed;
+  kit.OnProcessItemFailure = [&](TAbBaseBrowser&, TAbArchiveItem*, TAbProcessType t, TAbErrorClass, int) { failed.push_back(t); };
+  kit.Save();
+  EXPECT_EQ(failed, std::vector<TAbProcessType>{ptAdd});
+  EXPECT_EQ(kit.Count(), 2);
+  std::string out;
+  EXPECT_EQ(RunCommand("unzip -t '" + d / "BOOK1.ZIP" + "'", &out), 0) << out;
+}
+
+TEST(ZipKit, AFullDiskFailsTheSaveAndKeepsTheOldArchive) {
+  ScratchDir d;
+  MakeCookbook(d / "book");
+  WriteFile(d / "book/BIG.BIN", RandomBinary(3 << 20, 11));
+  {
+    TAbZipKit kit;
+    kit.SetFileName(d / "BOOK1.ZIP");
+    kit.SetBaseDirectory(d / "book");
+    kit.AddFiles("BOOK1.IX2");
+    kit.Save();
+  }
+  const std::string before = ReadFile(d / "BOOK1.ZIP");
+  // In a child process files may grow to 1 MB only: writes past it fail like a full disk.
+  pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit = {1 << 20, 1 << 20};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    int code = 3;
+    try {
+      TAbZipKit kit;
+      kit.SetFileName(d / "BOOK1.ZIP");
+      kit.SetBaseDirectory(d / "book");
+      kit.AddFiles("BIG.BIN");
+      kit.Save();
+      code = 1;
+    } catch (const EAbZipException& e) {
+      code = (e.ErrorCode == AbStreamFull || e.ErrorCode == AbDiskFull || e.ErrorCode == AbVMSWriteFail) ? 0 : 2;
+    } catch (...) {
+      code = 4;
+    }
+    ::_exit(code);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(ReadFile(d / "BOOK1.ZIP"), before);
+  EXPECT_EQ(d.List().size(), 5u);  // the four files and the archive: no temporary file left
+}
+
+TEST(ZipKit, ComponentRulesFromTheForm) {
+  ScratchDir d;
+  MakeCookbook(d / "book");
+  // A zip kit on a missing name makes an empty archive; saving it writes nothing.
+  {
+    TAbZipKit kit;
+    kit.SetFileName(d / "NEW.ZIP");
+    EXPECT_EQ(kit.Count(), 0);
+    kit.Save();
+  }
+  EXPECT_EQ(fs::file_size(d / "NEW.ZIP"), 0u);
+  // An unzipper on a missing file has no archive.
+  TAbUnZipper unzipper;
+  unzipper.SetFileName(d / "MISSING.ZIP");
+  try {
+    unzipper.ExtractFiles("*.*");
+    FAIL();
+  } catch (const EAbNoArchive& e) {
+    EXPECT_STREQ(e.what(), "Archive does not exist - FileName is blank");
+  }
+  EXPECT_THROW(TAbZipKit().SetZipfileComment("x"), EAbNoArchive);
+  // Duplicates: one item and one failure; with soReplace the item is replaced.
+  TAbZipKit kit;
+  int failures = 0, saves = 0;
+  kit.OnProcessItemFailure = [&](TAbBaseBrowser&, TAbArchiveItem*, TAbProcessType t, TAbErrorClass, int) {
+    EXPECT_EQ(t, ptAdd);
+    ++failures;
+  };
+  kit.OnSave = [&](TAbBaseBrowser&) { ++saves; };
+  kit.SetStoreOptions(soStripPath);
+  kit.SetFileName(d / "A.ZIP");
+  kit.SetBaseDirectory(d / "book");
+  kit.AddFiles("BOOK1.IX2");
+  kit.AddFiles("BOOK1.IX2");
+  EXPECT_EQ(kit.Count(), 1);
+  EXPECT_EQ(failures, 1);
+  kit.SetStoreOptions(soStripPath | soReplace);
+  kit.AddFiles("BOOK1.IX2");
+  EXPECT_EQ(kit.Count(), 1);
+  EXPECT_EQ(kit.Items(0)->Action, aaReplace);
+  kit.SetZipfileComment("Cookbooks");
+  // Changing FileName saves the pending changes first.
+  kit.SetFileName(d / "B.ZIP");
+  EXPECT_EQ(saves, 1);
+  auto a = OpenArchive(d / "A.ZIP");
+  EXPECT_EQ(a->Count(), 1);
+  EXPECT_EQ(a->ZipfileComment(), "Cookbooks");
+  kit.Save();  // nothing pending: no save, no event
+  EXPECT_EQ(saves, 1);
+  EXPECT_EQ(kit.Version(), "2.01");
+}
+
+TEST(ZipKit, NamesOutsideCp437AreStoredAsUtf8) {
+  ScratchDir d;
+  WriteFile(d / "src/caf\xC3\xA9.txt", "cp437 can hold this");  // café
+  WriteFile(d / "src/price \xE2\x82\xAC.txt", "euro");           // the euro sign is not in 437
+  TAbZipKit kit;
+  kit.SetStoreOptions(soStripPath);
+  kit.SetFileName(d / "n.zip");
+  kit.SetBaseDirectory(d / "src");
+  kit.AddFiles("*.txt");
+  kit.Save();
+  ASSERT_EQ(kit.Count(), 2);
+  int utf8 = 0;
+  for (int i = 0; i < 2; ++i) utf8 += (kit.Archive()->ZipItem(i)->Header.GeneralPurposeBitFlag & 0x800) ? 1 : 0;
+  EXPECT_EQ(utf8, 1);
+  std::string out;
+  WriteFile(d / "ls.py", "import zipfile,sys\nprint(sorted(zipfile.ZipFile(sys.argv[1]).namelist()))\n");
+  ASSERT_EQ(RunCommand("python3 '" + d / "ls.py" + "' '" + d / "n.zip" + "'", &out), 0);
+  EXPECT_NE(out.find("caf\xC3\xA9.txt"), std::string::npos) << out;
+  EXPECT_NE(out.find("price \xE2\x82\xAC.txt"), std::string::npos) << out;
+  // Disk names stay native when extracted again.
+  fs::create_directories(d / "back");
+  kit.SetBaseDirectory(d / "back");
+  kit.ExtractFiles("*.*");
+  EXPECT_EQ(ReadFile(d / "back/price \xE2\x82\xAC.txt"), "euro");
+  EXPECT_EQ(ReadFile(d / "back/caf\xC3\xA9.txt"), "cp437 can hold this");
+}
+
+TEST(ZipSpanning, ThresholdCutsImageFilesThatInfoZipJoins) {
+  ScratchDir d;
+  // One stored item sized so that the whole image is 250,000 bytes:
+  // 4 (marker) + 30 + 8 (local header) + data + 46 + 8 (central header) + 22 (end).
+  WriteFile(d / "src/data.bin", RandomBinary(250000 - 4 - 38 - 54 - 22, 9));
+  {
+    TAbZipKit kit;
+    kit.SetStoreOptions(soStripPath);
+    kit.SetCompressionMethodToUse(smStored);
+    kit.SetSpanningThreshold(100000);
+    kit.SetFileName(d / "SET.ZIP");
+    kit.SetBaseDirectory(d / "src");
+    kit.AddFiles("data.bin");
+    kit.Save();
+  }
+  EXPECT_EQ(fs::file_size(d / "SET.ZIP"), 100000u);
+  EXPECT_EQ(fs::file_size(d / "SET.Z01"), 100000u);
+  EXPECT_EQ(fs::file_size(d / "SET.Z02"), 50000u);
+  EXPECT_EQ(ReadFile(d / "SET.ZIP").substr(0, 4), std::string("PK\x07\x08", 4));
+  // Read back from the first disk.
+  auto a = OpenArchive(d / "SET.ZIP");
+  ASSERT_TRUE(a->Spanned());
+  TAbMemoryStream m;
+  a->ExtractItemToStreamAt(0, m);
+  EXPECT_EQ(std::string(m.Data().begin(), m.Data().end()), ReadFile(d / "src/data.bin"));
+  // A spanned set is read, never updated.
+  a->SetDirty(true);
+  EXPECT_THROW(a->Save(), EAbZipSpanOverwrite);
+
+  // Info-ZIP names the same set first .z01 ... last .zip; it joins and tests it.
+  if (!HaveTool("zip") || !HaveTool("unzip")) FAIL() << "zip and unzip are needed";
+  fs::create_directories(d / "iz");
+  fs::copy_file(d / "SET.ZIP", d / "iz/set.z01");
+  fs::copy_file(d / "SET.Z01", d / "iz/set.z02");
+  fs::copy_file(d / "SET.Z02", d / "iz/set.zip");
+  std::string out;
+  ASSERT_EQ(RunCommand("cd '" + d / "iz" + "' && zip -q -s 0 set.zip --out joined.zip", &out), 0) << out;
+  EXPECT_EQ(RunCommand("unzip -t '" + d / "iz/joined.zip" + "'", &out), 0) << out;
+  // And we read sets in that naming, opened at their last file.
+  auto b = OpenArchive(d / "iz/set.zip");
+  ASSERT_TRUE(b->Spanned());
+  TAbMemoryStream m2;
+  b->ExtractItemToStreamAt(0, m2);
+  EXPECT_EQ(m2.Data(), m.Data());
+}
+
+TEST(ZipSpanning, SmallImagesKeepTheMarkerAndPromptsCanBeCancelled) {
+  ScratchDir d;
+  WriteFile(d / "src/a.txt", RandomText(5000, 4));
+  WriteFile(d / "src/big.bin", RandomBinary(30000, 5));
+  {
+    TAbZipKit kit;
+    kit.SetStoreOptions(soStripPath);
+    kit.SetSpanningThreshold(100000);
+    kit.SetFileName(d / "ONE.ZIP");
+    kit.SetBaseDirectory(d / "src");
+    kit.AddFiles("a.txt");
+    kit.Save();
+  }
+  EXPECT_EQ(ReadFile(d / "ONE.ZIP").substr(0, 4), "PK00");
+  EXPECT_FALSE(Exists(d / "ONE.Z01"));
+  std::string out;
+  EXPECT_EQ(RunCommand("unzip -t '" + d / "ONE.ZIP" + "'", &out), 0) << out;
+  // Info-ZIP's own split sets (first .z01 ... last .zip) extract.
+  ASSERT_EQ(RunCommand("cd '" + d / "src" + "' && zip -q -s 64k ../iz.zip big.bin a.txt", &out), 0) << out;
+  auto iz = OpenArchive(d / "iz.zip");
+  ASSERT_TRUE(iz->Spanned());
+  fs::create_directories(d / "x");
+  iz->SetBaseDirectory(d / "x");
+  iz->ExtractFiles("*.*");
+  EXPECT_EQ(ReadFile(d / "x/big.bin"), ReadFile(d / "src/big.bin"));
+  // Cancelling the request for the next disk aborts the save and writes no file.
+  TAbZipKit kit;
+  kit.SetStoreOptions(soStripPath);
+  kit.SetCompressionMethodToUse(smStored);
+  kit.SetSpanningThreshold(10000);
+  kit.OnRequestBlankDisk = [](TAbBaseBrowser&, bool& abort) { abort = true; };
+  kit.SetFileName(d / "CANCEL.ZIP");
+  kit.SetBaseDirectory(d / "src");
+  kit.AddFiles("big.bin");
+  EXPECT_THROW(kit.Save(), EAbUserAbort);
+  EXPECT_EQ(fs::file_size(d / "CANCEL.ZIP"), 0u);
+  EXPECT_FALSE(Exists(d / "CANCEL.Z01"));
+}
+
+namespace {
+
+struct RecordingCanvas : TAbMeterCanvas {
+  std::vector<std::string> calls;
+  static std::string R(const TAbRect& r) {
+    return std::to_string(r.Left) + "," + std::to_string(r.Top) + "," + std::to_string(r.Right) + "," + std::to_string(r.Bottom);
+  }
+  void FillRect(const TAbRect& r, uint32_t c) override { calls.push_back("fill " + R(r) + " " + std::to_string(c)); }
+  void Frame3D(const TAbRect& r) override { calls.push_back("frame3d " + R(r)); }
+  void FrameRect(const TAbRect& r, uint32_t c) override { calls.push_back("frame " + R(r) + " " + std::to_string(c)); }
+};
+
+}  // namespace
+
+TEST(ZipMeter, TenBlocksFollowTheProgress) {
+  TAbMeter meter;
+  int repaints = 0, pumps = 0;
+  meter.OnRepaint = [&] { ++repaints; };
+  meter.OnProcessMessages = [&] { ++pumps; };
+  meter.Progress(95);
+  EXPECT_EQ(meter.UsedBlocks().size(), 9u);
+  EXPECT_EQ(repaints, 1);
+  EXPECT_EQ(pumps, 1);
+  meter.Progress(95);  // unchanged: no repaint
+  EXPECT_EQ(repaints, 1);
+  RecordingCanvas canvas;
+  meter.Paint(canvas);
+  ASSERT_EQ(canvas.calls.size(), 11u);
+  EXPECT_EQ(canvas.calls[0], "fill 0,0,150,16 " + std::to_string(clBtnFace));
+  EXPECT_EQ(canvas.calls[1], "fill 3,3,15,13 " + std::to_string(clNavy));   // (150 - 20) / 10 + 1 = 14 wide
+  EXPECT_EQ(canvas.calls[2], "fill 17,3,29,13 " + std::to_string(clNavy));  // a 2-pixel gap
+  EXPECT_EQ(canvas.calls[10], "frame3d 0,0,150,16");
+  meter.Progress(100);
+  EXPECT_EQ(meter.Position(), 0);
+  EXPECT_TRUE(meter.UsedBlocks().empty());
+  meter.Orientation = moVertical;
+  meter.Width = 16;
+  meter.Height = 111;  // (111 - 11) / 10 + 1 = 11 tall, from the bottom
+  meter.Ctl3D = false;
+  meter.Progress(20);
+  auto blocks = meter.UsedBlocks();
+  ASSERT_EQ(blocks.size(), 2u);
+  EXPECT_EQ(blocks[0], (TAbRect{3, 99, 13, 108}));
+  EXPECT_EQ(blocks[1], (TAbRect{3, 88, 13, 97}));
+  RecordingCanvas c2;
+  meter.Paint(c2);
+  EXPECT_EQ(c2.calls.back(), "frame 0,0,16,111 0");
+  // A zip kit moves its archive meter while it works and the meter goes back to 0.
+  ScratchDir d;
+  MakeCookbook(d / "book");
+  TAbZipKit kit;
+  TAbMeter archiveMeter;
+  std::vector<int> seen;
+  archiveMeter.OnRepaint = [&] { seen.push_back(archiveMeter.Position()); };
+  kit.ArchiveProgressMeter = &archiveMeter;
+  kit.SetFileName(d / "M.ZIP");
+  kit.SetBaseDirectory(d / "book");
+  kit.AddFiles("BOOK1.*");
+  kit.Save();
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.back(), 0);  // 100 shows an empty bar
+  kit.Notification(&archiveMeter);
+  EXPECT_EQ(kit.ArchiveProgressMeter, nullptr);
+}
+
+TEST(ZipModel, DuplicatesMovesDeletesAndTheLog) {
+  ScratchDir d;
+  MakeCookbook(d / "book");
+  TAbArchiveList list;
+  auto item = std::make_unique<TAbZipItem>();
+  item->SetFileName("Book1.RWZ");
+  TAbArchiveItem* first = item.get();
+  list.Add(std::move(item));
+  EXPECT_EQ(list.Find("BOOK1.rwz"), 0);
+  EXPECT_TRUE(list.IsActiveDupe("book1.RWZ"));
+  first->Action = aaDelete;
+  EXPECT_FALSE(list.IsActiveDupe("book1.RWZ"));
+  EXPECT_EQ(TAbArchiveList::Bucket("abc"), TAbArchiveList::Bucket("ABC"));
+
+  TAbZipKit kit;
+  std::vector<std::pair<TAbProcessType, int>> failures;
+  kit.OnProcessItemFailure = [&](TAbBaseBrowser&, TAbArchiveItem*, TAbProcessType t, TAbErrorClass, int code) {
+    failures.push_back({t, code});
+  };
+  kit.SetStoreOptions(soStripPath);
+  kit.SetFileName(d / "A.ZIP");
+  kit.SetBaseDirectory(d / "book");
+  kit.SetLogFile(d / "zip.log");
+  EXPECT_TRUE(kit.Logging());
+  kit.AddFiles("BOOK1.*");
+  kit.AddFiles("BOOK1.IX");
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_EQ(failures[0], std::make_pair(ptAdd, int(AbZipDupeName)));  // the message the main window shows
+  kit.Save();
+  TAbZipArchive& a = *kit.Archive();
+  a.Move(a.Items(a.FindFile("BOOK1.IX")), "BOOK1.IX2");  // taken
+  EXPECT_EQ(failures.size(), 2u);
+  a.Move(a.Items(a.FindFile("BOOK1.IX")), "renamed.ix");
+  a.Delete(a.Items(a.FindFile("BOOK1.IX2")));
+  kit.Save();
+  auto back = OpenArchive(d / "A.ZIP");
+  ASSERT_EQ(back->Count(), 2);
+  EXPECT_GE(back->FindFile("RENAMED.IX"), 0);
+  EXPECT_LT(back->FindFile("BOOK1.IX2"), 0);
+  TAbMemoryStream m;
+  back->ExtractItemToStreamAt(back->FindFile("renamed.ix"), m);
+  EXPECT_EQ(std::string(m.Data().begin(), m.Data().end()), ReadFile(d / "book/BOOK1.IX"));
+  std::string log = ReadFile(d / "zip.log");
+  EXPECT_NE(log.find(" logging "), std::string::npos);
+  EXPECT_NE(log.find("BOOK1.RWZ added "), std::string::npos);
+  EXPECT_NE(log.find("BOOK1.IX moved "), std::string::npos) << log;
+  EXPECT_NE(log.find("BOOK1.IX2 deleted "), std::string::npos);
+}
