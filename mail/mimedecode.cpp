@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "platform/base/codepage.h"
+#include "platform/base/paths.h"
 
 namespace mail {
 namespace {
@@ -98,7 +99,7 @@ int HexValue(char c) {
 }  // namespace
 
 void TMimeDecode::DecodeFile(const std::string& fileName) {
-  std::ifstream file(fileName, std::ios::binary);
+  std::ifstream file(platform::ToOsPath(fileName), std::ios::binary);
   if (!file) throw EMimeDecodeError("Cannot open mail file \"" + fileName + "\"");
   DecodeStream(file);
   if (file.bad()) throw EMimeDecodeError("Error reading mail file \"" + fileName + "\"");

@@ -58,7 +58,8 @@ class TMimeDecode {
   // Receives every decoded part line as well, with CR LF written for a Hard end.
   std::ostream* OutputStream = nullptr;
 
-  // Raises EMimeDecodeError when the file cannot be opened or read.
+  // `fileName` is a program name (1252, found without letter case). Raises
+  // EMimeDecodeError when the file cannot be opened or read.
   void DecodeFile(const std::string& fileName);
   void DecodeStream(std::istream& stream);
 

@@ -108,8 +108,13 @@ TDictionary::TDictionary() {
 TDictionary::~TDictionary() {
   try {
     CloseAll();
+  } catch (const TEUserDictionarySave& e) {
+    // A destructor cannot raise: a save failing for the first time is shown instead.
+    try {
+      ShowSpellMessage(e.what(), platform::MessageKind::Error);
+    } catch (...) {
+    }
   } catch (...) {
-    // A user dictionary that cannot be written was reported by the save before.
   }
   g_dictionaryExists = false;
 }
@@ -151,7 +156,9 @@ bool TDictionary::OpenUserDictionary(const std::string& FileName) {
     return false;
   }
   UserDictionaryStamp = FileStamp(name);
-  LoadWordFile(name, UserWords);
+  std::set<std::string> words;  // the file's words take the place of the list
+  LoadWordFile(name, words);
+  UserWords = std::move(words);
   return true;
 }
 

@@ -620,7 +620,8 @@ uint16_t TParaList::DeletePara(int32_t para) {
   return 0;
 }
 
-uint16_t TParaList::SplitPara(int32_t para, int32_t pos, bool trim, int32_t indent) {
+uint16_t TParaList::SplitPara(int32_t para, int32_t pos, bool trim, int32_t indent,
+                              uint8_t indentTabSize) {
   BeginChange();
   TParaNode* node = FindPara(para);
   if (!node) return 0;
@@ -645,9 +646,9 @@ uint16_t TParaList::SplitPara(int32_t para, int32_t pos, bool trim, int32_t inde
       DoDelete(para, pos - blanks, blanks);
     }
     if (indent > 0) {
-      if (tabSize_ > 0)
-        indentation = std::string(size_t(indent / tabSize_), '\t') +
-                      std::string(size_t(indent % tabSize_), ' ');
+      if (indentTabSize > 0)
+        indentation = std::string(size_t(indent / indentTabSize), '\t') +
+                      std::string(size_t(indent % indentTabSize), ' ');
       else
         indentation.assign(size_t(indent), ' ');
       if (DoInsert(para + 1, 1, indentation, nullptr) != 0) indentation.clear();
@@ -777,7 +778,7 @@ uint16_t TParaList::InsertBlock(int32_t& para, int32_t& pos, std::string_view bl
     int32_t end = pos;
     code = DoInsert(para, pos, piece, &end, true);
     if (code == 0 && lineBreak) {
-      code = SplitPara(para, end, false, 0);
+      code = SplitPara(para, end, false, 0, 0);
       ++para;
       end = 1;
     }

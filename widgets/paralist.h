@@ -9,6 +9,8 @@
 // records every change in its undo buffer and replays it for undo and redo.
 //
 // Text size counts every character plus 2 for each line break between paragraphs.
+// Wrapping a text of more than 10000 characters again runs under the wait cursor
+// (widgets/busycursor.h).
 #pragma once
 
 #include <cstddef>
@@ -152,7 +154,10 @@ class TParaList {
   uint16_t InsertText(int32_t para, int32_t pos, std::string_view text);
   uint16_t DeleteText(int32_t para, int32_t pos, int32_t count);
   uint16_t ReplaceText(int32_t para, int32_t pos, int32_t count, std::string_view text);
-  uint16_t SplitPara(int32_t para, int32_t pos, bool trim, int32_t indent);
+  // Enter at (para, pos): the new paragraph starts with `indent` columns of indentation,
+  // made of tabs of `indentTabSize` columns and blanks, or of blanks only when it is 0.
+  uint16_t SplitPara(int32_t para, int32_t pos, bool trim, int32_t indent,
+                     uint8_t indentTabSize);
   uint16_t JoinParas(int32_t para, int32_t pos);
   uint16_t InsertPara(int32_t para, std::string_view text);
   uint16_t DeletePara(int32_t para);

@@ -11,6 +11,7 @@
 #include <ios>
 
 #include "platform/base/codepage.h"
+#include "platform/base/paths.h"
 #include "zip/messages.h"
 
 namespace zip {
@@ -93,8 +94,10 @@ std::string ProgramFolder() {
 
 }  // namespace
 
-TAbArchive::TAbArchive(const std::string& fileName, TAbFileMode mode) : archiveName_(fileName), mode_(mode) {
-  ownedStream_ = std::make_unique<TAbFileStream>(fileName, mode);
+// Names handed in by the program are 1252 text; inside, disk names are the system's.
+TAbArchive::TAbArchive(const std::string& fileName, TAbFileMode mode)
+    : archiveName_(platform::ToOsPath(fileName)), mode_(mode) {
+  ownedStream_ = std::make_unique<TAbFileStream>(archiveName_, mode);
   stream_ = ownedStream_.get();
   baseDirectory_ = ProgramFolder();
 }
@@ -176,7 +179,7 @@ std::string TAbArchive::FixName(const std::string& value) const {
 }
 
 void TAbArchive::SetBaseDirectory(const std::string& dir) {
-  std::string d = dir;
+  std::string d = dir.empty() ? dir : platform::ToOsPath(dir);
   if (d.size() > 1 && (d.back() == '\\' || d.back() == '/') && !(d.size() == 3 && d[1] == ':')) d.pop_back();
   if (!d.empty() && !AbDirectoryExists(d)) throw EAbNoSuchDirectory();
   baseDirectory_ = d;
@@ -185,7 +188,7 @@ void TAbArchive::SetBaseDirectory(const std::string& dir) {
 void TAbArchive::SetLogging(bool on) {
   logging_ = on;
   if (on && !logFile_.empty()) {
-    std::ofstream log(AbNativePath(logFile_), std::ios::binary | std::ios::trunc);
+    std::ofstream log(platform::ToOsPath(logFile_), std::ios::binary | std::ios::trunc);
     if (log) Log(archiveName_, static_cast<TAbProcessType>(255));
   }
 }
@@ -198,7 +201,7 @@ void TAbArchive::Log(const std::string& name, TAbProcessType type) {
   localtime_r(&now, &tm);
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &tm);
-  std::ofstream log(AbNativePath(logFile_), std::ios::binary | std::ios::app);
+  std::ofstream log(platform::ToOsPath(logFile_), std::ios::binary | std::ios::app);
   log << name << AbStrRes(word) << stamp << "\r\n";
 }
 
@@ -255,10 +258,14 @@ void TAbArchive::AddFiles(const std::string& fileMask, unsigned searchAttr) {
 void TAbArchive::AddFilesEx(const std::string& fileMask, const std::string& exclusionMask, unsigned) {
   Locked([&] {
     // Searched relative to the base folder by name, never by changing the current folder.
+    // The folder part is found on disk (without letter case); the name part stays a
+    // pattern in program text.
     auto resolve = [&](const std::string& mask) {
-      std::string m = AbNativePath(mask);
-      if (m.empty() || m[0] == '/') return m;
-      return AbNativePath(AbAddBackSlash(baseDirectory_)) + m;
+      std::string m = platform::NormalizeSeparators(mask);
+      if (m.empty() || m[0] != '/') m = platform::FromOsPath(AbNativePath(AbAddBackSlash(baseDirectory_))) + m;
+      std::string folder = platform::ExtractFolder(m), name = platform::ExtractName(m);
+      if (name.find_first_of("*?") == std::string::npos) return platform::ToOsPath(m);
+      return (folder.empty() ? std::string() : platform::ToOsPath(folder) + "/") + name;
     };
     int type = AbGetPathType(fileMask);
     bool recurse = type == 0 && (StoreOptions & soRecurse);
@@ -348,6 +355,10 @@ void TAbArchive::ExtractFilesEx(const std::string& fileMask, const std::string& 
   });
 }
 
+std::string TAbArchive::DiskNameOf(const std::string& storedName) const {
+  return platform::ToOsPath(platform::FromOsPath(AbNativePath(AbAddBackSlash(baseDirectory_))) + storedName);
+}
+
 bool TAbArchive::NeedsFreshening(TAbArchiveItem* item) const {
   std::string disk = item->DiskFileName;
   struct stat st;
@@ -360,7 +371,7 @@ bool TAbArchive::NeedsFreshening(TAbArchiveItem* item) const {
 void TAbArchive::Freshen(TAbArchiveItem* item) {
   Locked([&] {
     if (item->DiskFileName.empty())
-      item->DiskFileName = AbNativePath(AbAddBackSlash(baseDirectory_)) + AbNativePath(item->GetFileName());
+      item->DiskFileName = DiskNameOf(item->GetFileName());
     if (!NeedsFreshening(item)) return;
     bool confirm;
     DoConfirmProcessItem(item, ptFreshen, confirm);
@@ -416,7 +427,7 @@ void TAbArchive::Move(TAbArchiveItem* item, const std::string& newName) {
 void TAbArchive::Replace(TAbArchiveItem* item) {
   Locked([&] {
     if (item->DiskFileName.empty())
-      item->DiskFileName = AbNativePath(AbAddBackSlash(baseDirectory_)) + AbNativePath(item->GetFileName());
+      item->DiskFileName = DiskNameOf(item->GetFileName());
     bool confirm;
     DoConfirmProcessItem(item, ptReplace, confirm);
     if (!confirm) return;

@@ -199,6 +199,8 @@ class TAbArchive {
   void Log(const std::string& name, TAbProcessType type);
   void ReportFailure(TAbArchiveItem* item, TAbProcessType type);
   bool NeedsFreshening(TAbArchiveItem* item) const;
+  // The disk file below the base folder for a stored name (program text).
+  std::string DiskNameOf(const std::string& storedName) const;
 
   std::string archiveName_;
   TStream* stream_ = nullptr;

@@ -1,6 +1,7 @@
 // The zip components and the progress meter's state and layout.
 #include "zip/components.h"
 
+#include "platform/base/paths.h"
 #include "zip/compress.h"
 #include "zip/extract.h"
 #include "zip/messages.h"
@@ -18,32 +19,45 @@ void TAbMeter::Progress(int value) {
   if (OnProcessMessages) OnProcessMessages();
 }
 
-std::vector<TAbRect> TAbMeter::UsedBlocks() const {
-  std::vector<TAbRect> blocks;
+std::vector<platform::TRect> TAbMeter::UsedBlocks() const {
+  std::vector<platform::TRect> blocks;
   const int count = position_ / 10;
   if (Orientation == moHorizontal) {
     const int size = (Width - 20) / 10 + 1;
     for (int i = 0; i < count; ++i) {
       int left = 3 + i * size;
-      blocks.push_back({left, 3, left + size - 2, Height - 3});
+      blocks.push_back(platform::Rect(left, 3, left + size - 2, Height - 3));
     }
   } else {
     const int size = (Height - 11) / 10 + 1;
     for (int i = 0; i < count; ++i) {
       int bottom = Height - 3 - i * size;
-      blocks.push_back({3, bottom - (size - 2), Width - 3, bottom});
+      blocks.push_back(platform::Rect(3, bottom - (size - 2), Width - 3, bottom));
     }
   }
   return blocks;
 }
 
-void TAbMeter::Paint(TAbMeterCanvas& canvas) const {
-  const TAbRect client{0, 0, Width, Height};
-  canvas.FillRect(client, UnusedColor);
-  for (const TAbRect& r : UsedBlocks()) canvas.FillRect(r, UsedColor);
-  if (BorderSingle) {
-    if (Ctl3D) canvas.Frame3D(client);
-    else canvas.FrameRect(client, clBlack);
+void TAbMeter::Paint(platform::TCanvas& canvas) const {
+  const platform::TRect client = platform::Rect(0, 0, Width, Height);
+  canvas.Brush.Style = platform::TBrushStyle::bsSolid;
+  canvas.Brush.Color = UnusedColor;
+  canvas.FillRect(client);
+  canvas.Brush.Color = UsedColor;
+  for (const platform::TRect& r : UsedBlocks()) canvas.FillRect(r);
+  if (!BorderSingle) return;
+  if (Ctl3D) {
+    // Sunken: shadow on the top and left, highlight on the bottom and right.
+    canvas.Pen.Color = platform::clBtnShadow;
+    canvas.MoveTo(0, Height - 1);
+    canvas.LineTo(0, 0);
+    canvas.LineTo(Width - 1, 0);
+    canvas.Pen.Color = platform::clBtnHighlight;
+    canvas.LineTo(Width - 1, Height - 1);
+    canvas.LineTo(0, Height - 1);
+  } else {
+    canvas.Brush.Color = platform::clBlack;
+    canvas.FrameRect(client);
   }
 }
 
@@ -175,7 +189,7 @@ void TAbCustomZipBrowser::SetFileName(const std::string& name) {
   fileName_ = name;
   if (loading_) return;
   CloseArchive();
-  if (!name.empty() && AbFileExists(name)) {
+  if (!name.empty() && AbFileExists(platform::ToOsPath(name))) {
     archive_ = std::make_unique<TAbZipArchive>(name, fmOpenRead);
     InitArchive();
     try {
@@ -247,7 +261,7 @@ void TAbCustomZipper::SetFileName(const std::string& name) {
   if (loading_) return;
   CloseArchive();
   if (!name.empty()) {
-    bool exists = AbFileExists(name);
+    bool exists = AbFileExists(platform::ToOsPath(name));
     archive_ = std::make_unique<TAbZipArchive>(name, exists ? fmOpenReadWrite : fmCreate);
     InitArchive();
     if (exists) {

@@ -2,8 +2,8 @@
 // (browse, extract) and the ten-block progress meter. Each component owns at most one
 // open archive, made when FileName is set, and hands it its settings and events.
 //
-// The meter keeps its state and lays out its blocks here; the drawing goes through
-// TAbMeterCanvas, which the window layer's canvas implements.
+// The meter paints through the window layer's canvas; the window that shows it calls
+// Paint and wires OnRepaint and OnProcessMessages.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/canvas.h"
 #include "zip/ziparchive.h"
 
 namespace zip {
@@ -20,29 +21,11 @@ namespace zip {
 
 enum TAbMeterOrientation { moHorizontal, moVertical };
 
-struct TAbRect {
-  int Left, Top, Right, Bottom;
-  bool operator==(const TAbRect&) const = default;
-};
-
-// What the meter draws with (Windows colour values: 0x00BBGGRR).
-class TAbMeterCanvas {
- public:
-  virtual ~TAbMeterCanvas() = default;
-  virtual void FillRect(const TAbRect& r, uint32_t color) = 0;
-  virtual void Frame3D(const TAbRect& r) = 0;                     // sunken three-dimensional frame
-  virtual void FrameRect(const TAbRect& r, uint32_t color) = 0;  // one-pixel frame
-};
-
-constexpr uint32_t clNavy = 0x800000;
-constexpr uint32_t clBlack = 0x000000;
-constexpr uint32_t clBtnFace = 0x80000000u | 15;  // system colour: button face
-
 class TAbMeter {
  public:
   TAbMeterOrientation Orientation = moHorizontal;
-  uint32_t UsedColor = clNavy;
-  uint32_t UnusedColor = clBtnFace;
+  platform::TColor UsedColor = platform::clNavy;
+  platform::TColor UnusedColor = platform::clBtnFace;
   bool BorderSingle = true;
   bool Ctl3D = true;
   bool Visible = true;
@@ -56,8 +39,9 @@ class TAbMeter {
   void Reset() { Progress(0); }
   int Position() const { return position_; }
   // The blocks drawn in UsedColor for the current position.
-  std::vector<TAbRect> UsedBlocks() const;
-  void Paint(TAbMeterCanvas& canvas) const;
+  std::vector<platform::TRect> UsedBlocks() const;
+  // Background in UnusedColor, the blocks in UsedColor, then the border.
+  void Paint(platform::TCanvas& canvas) const;
 
   // Set by the window layer: repaint now, and run pending messages.
   std::function<void()> OnRepaint, OnProcessMessages;

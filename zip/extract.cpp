@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/base/paths.h"
 #include "zip/crypt.h"
 #include "zip/inflate.h"
 #include "zip/legacy.h"
@@ -190,8 +191,9 @@ void AbUnzipToFile(TAbArchive& archive, TAbArchiveItem& anItem, const std::strin
   while (base.size() > 1 && base.back() == '/') base.pop_back();
   std::string target;
   if (!newName.empty()) {
-    target = AbNativePath(newName);
-    if (target[0] != '/') target = base + "/" + target;
+    std::string name = platform::NormalizeSeparators(newName);
+    if (name[0] != '/') name = platform::FromOsPath(base) + "/" + name;
+    target = platform::ToOsPath(name);
   } else {
     bool isFolder = false;
     std::string rel = AbSafeRelativeName(item.NativeName(), a.ExtractOptions & eoRestorePath, isFolder);

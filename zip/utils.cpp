@@ -280,7 +280,7 @@ void AbFindFiles(std::string_view mask, bool recurse, std::vector<std::string>& 
     if (::lstat(AbNativePath(full).c_str(), &st) != 0) continue;
     if (S_ISDIR(st.st_mode)) {
       if (recurse) subdirs.push_back(full);
-    } else if (S_ISREG(st.st_mode) && AbPatternMatch(platform::AnsiUpperCase(name), pattern)) {
+    } else if (S_ISREG(st.st_mode) && AbPatternMatch(platform::AnsiUpperCase(platform::Utf8ToCp1252(name)), pattern)) {
       out.push_back(full);
     }
   }

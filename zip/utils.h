@@ -77,7 +77,7 @@ std::string AbImageName(std::string_view archiveName, int n);
 // Image name in the other common naming: every disk but the last is ".zNN" (n from 1).
 std::string AbAltImageName(std::string_view archiveName, int n);
 
-// Files matching `mask` (with its folder part); folders only when `withDirs`;
+// Files matching `mask` (a system folder part and a name pattern in program text);
 // subfolders too when `recurse`. Never changes the current folder.
 void AbFindFiles(std::string_view mask, bool recurse, std::vector<std::string>& out);
 

@@ -2,6 +2,11 @@
 // unless a platform is set) and fails any test during which a dialog nobody scripted came up.
 #include <gtest/gtest.h>
 
+#include <QString>
+#include <QtGlobal>
+
+#include <cstdio>
+
 #include "platform/testing/ui_testing.h"
 
 namespace {
@@ -17,9 +22,22 @@ class UnexpectedDialogCheck : public ::testing::EmptyTestEventListener {
   size_t failuresBefore_ = 0;
 };
 
+QtMessageHandler originalHandler = nullptr;
+
+// Offscreen windows cannot be raised or grab the keyboard; Qt says so on every show.
+void QuietMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (message.contains("does not support raise()") || message.contains("does not support grabbing")) return;
+  if (originalHandler != nullptr) {
+    originalHandler(type, context, message);
+  } else {
+    std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  originalHandler = qInstallMessageHandler(QuietMessages);
   platform::testing::StartUiForTests(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   ::testing::UnitTest::GetInstance()->listeners().Append(new UnexpectedDialogCheck);

@@ -277,6 +277,7 @@ TWinControl::TWinControl(TComponent* owner) : TControl(owner) {}
 
 TWinControl::~TWinControl() {
   MarkDestroying();
+  if (TForm* f = ParentForm(); f != nullptr && f != this) f->ControlDestroyed(this);
   for (TControl* c : std::vector<TControl*>(controls_)) c->SetParent(nullptr);
   DestroyWnd();
 }

@@ -341,6 +341,7 @@ void TForm::Hide() {
 
 int TForm::ShowModal() {
   ModalResult = mrNone;
+  QPointer<QWidget> previous = QApplication::activeWindow();
   Widget()->setWindowModality(Qt::ApplicationModal);
   Show();
   ++modalLevel_;
@@ -369,6 +370,11 @@ int TForm::ShowModal() {
   if (ModalResult == mrNone) ModalResult = mrCancel;
   Hide();
   Widget()->setWindowModality(Qt::NonModal);
+  // The window that was active before gets the activation back, as its owner does.
+  if (previous != nullptr && previous->isVisible()) {
+    previous->activateWindow();
+    if (QApplication::activeWindow() != previous) QApplication::setActiveWindow(previous);
+  }
   return ModalResult;
 }
 
@@ -405,6 +411,20 @@ TWinControl* TForm::ActiveControl() const {
 }
 
 void TForm::SetActiveControl(TWinControl* c) { lastActive_ = c; }
+
+void TForm::FocusArrived(TWinControl* control) {
+  lastActive_ = control;
+  if (focused_ == control) return;
+  TWinControl* previous = focused_;
+  focused_ = control;
+  if (previous != nullptr && previous->OnExit) previous->OnExit(previous);
+  if (focused_ == control && control->OnEnter) control->OnEnter(control);
+}
+
+void TForm::ControlDestroyed(TWinControl* control) {
+  if (lastActive_ == control) lastActive_ = nullptr;
+  if (focused_ == control) focused_ = nullptr;
+}
 
 void TForm::NotifyActivated() {
   if (OnActivate) Application().Guard([this] { OnActivate(this); });

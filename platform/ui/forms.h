@@ -72,10 +72,14 @@ class TForm : public TWinControl {
   bool SetLayoutProperty(const std::string& name, const TLayoutValue& value,
                          const TEventTable& events) override;
 
-  // Layer use: the inner client widget, and focus and activation notices.
+  // Layer use: the inner client widget, and focus and activation notices. FocusArrived
+  // runs OnExit of the form's previous focused control and OnEnter of the new one (focus
+  // moving to another window changes nothing here, as in the class library).
   QWidget* ClientWidget() const { return client_; }
   void NotifyActivated();
   void NotifyResized();
+  void FocusArrived(TWinControl* control);
+  void ControlDestroyed(TWinControl* control);
 
  private:
   void BuildFromLayout(const TLayoutObject& root);
@@ -87,6 +91,7 @@ class TForm : public TWinControl {
   int modalLevel_ = 0;
   bool placed_ = false;
   TWinControl* lastActive_ = nullptr;
+  TWinControl* focused_ = nullptr;
 };
 
 // Where layouts come from: the function answers the layout text of a name, or nothing.

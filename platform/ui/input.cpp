@@ -140,15 +140,10 @@ class InputFilter : public QObject {
     HWND fromWnd = from != nullptr && from->HandleAllocated() ? from->Handle() : 0;
     HWND toWnd = to != nullptr ? to->Handle() : 0;
     Application().Guard([&] {
-      if (fromWnd != 0) {
-        SendMessage(fromWnd, WM_KILLFOCUS, toWnd, 0);
-        if (IsWindow(fromWnd) && from->OnExit) from->OnExit(from);
-      }
-      if (toWnd != 0 && IsWindow(toWnd)) {
-        if (TForm* f = to->ParentForm(); f != nullptr && f != to) f->SetActiveControl(to);
-        if (to->OnEnter) to->OnEnter(to);
-        SendMessage(toWnd, WM_SETFOCUS, fromWnd, 0);
-      }
+      if (fromWnd != 0) SendMessage(fromWnd, WM_KILLFOCUS, toWnd, 0);
+      if (toWnd == 0 || !IsWindow(toWnd)) return;
+      if (TForm* f = to->ParentForm(); f != nullptr && f != to) f->FocusArrived(to);
+      if (IsWindow(toWnd)) SendMessage(toWnd, WM_SETFOCUS, fromWnd, 0);
     });
   }
 

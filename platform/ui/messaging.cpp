@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QTimer>
 
+#include <algorithm>
 #include <array>
 #include <deque>
 #include <map>
@@ -115,6 +116,13 @@ void CaretInvalidate() {
 
 TControlHost* HostOf(HWND wnd) { return dynamic_cast<TControlHost*>(WidgetOfHandle(wnd)); }
 
+// A timer may be killed from its own WM_TIMER: it is stopped now and freed later.
+void StopTimer(QTimer* timer) {
+  timer->stop();
+  timer->disconnect();
+  timer->deleteLater();
+}
+
 }  // namespace
 
 HWND AllocateHWnd(TWindowProc proc) {
@@ -141,7 +149,7 @@ HWND AllocateHWnd(TWindowProc proc) {
 void DeallocateHWnd(HWND wnd) {
   WindowEntry* e = Entry(wnd);
   if (e == nullptr) return;
-  for (auto& [id, timer] : e->timers) delete timer;
+  for (auto& [id, timer] : e->timers) StopTimer(timer);
   e->timers.clear();
   e->alive = false;
   e->proc = nullptr;
@@ -207,7 +215,7 @@ UINT SetTimer(HWND wnd, UINT id, UINT ms) {
       Application().Guard([&] { SendMessage(wnd, WM_TIMER, id, 0); });
     });
   }
-  timer->start(static_cast<int>(ms));
+  timer->start(static_cast<int>(std::max<UINT>(ms, 10)));  // the system's shortest period
   return id;
 }
 
@@ -216,7 +224,7 @@ bool KillTimer(HWND wnd, UINT id) {
   if (e == nullptr) return false;
   auto it = e->timers.find(id);
   if (it == e->timers.end()) return false;
-  delete it->second;
+  StopTimer(it->second);
   e->timers.erase(it);
   return true;
 }

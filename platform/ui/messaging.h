@@ -35,7 +35,8 @@ int PendingMessageCount();
 // The default answer of a window procedure to a message it does not handle.
 LRESULT DefWindowProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
-// WM_TIMER(id) is sent to the window every `ms` milliseconds until KillTimer.
+// WM_TIMER(id) is sent to the window every `ms` milliseconds (at least 10) until KillTimer;
+// setting an existing id again restarts it. Both may be called from the WM_TIMER handler.
 // Returns id, or 0 when the window does not exist.
 UINT SetTimer(HWND wnd, UINT id, UINT ms);
 bool KillTimer(HWND wnd, UINT id);

@@ -591,6 +591,8 @@ void TFvcBrowser::PaintBand(TCanvas& c, const TRect& band, const std::string& te
 
 void TFvcBrowser::Paint() {
   TCanvas& c = *Canvas();
+  // Text cells take the band's brush; the background mode must not paint them again.
+  c.BkMode = TBkMode::Transparent;
   int w = ClientWidth(), h = ClientHeight();
   TRect update = IntersectRect(c.ClipRect(), TRect{0, 0, w, h});
   if (update.IsEmpty()) return;

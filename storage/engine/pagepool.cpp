@@ -107,8 +107,7 @@ bool UnpackPage(const uint8_t* image, const IsamKeyDesc& d, Page& p) {
     item.Length = in[8];
     if (item.Length > d.KeyLength) return false;
     if (item.Child < 0 || item.Child > d.HighestSlot || (item.Child == 0) != leaf) return false;
-    std::memcpy(item.Key, in + 9, item.Length);
-    std::memset(item.Key + item.Length, 0, sizeof item.Key - item.Length);
+    std::memcpy(item.Key, in + 9, item.Length);  // bytes past Length are never used
   }
   return true;
 }

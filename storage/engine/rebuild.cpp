@@ -122,7 +122,8 @@ class SlotReader {
   const uint8_t* Next(int32_t slot) {
     if (InWindow(slot)) return window_.data() + size_t(slot - first_) * size_;
     const uint32_t room = uint32_t(window_.size() / size_);
-    if (room == 0) return ReadAt(file_, Position(slot), single_.data(), size_) ? single_.data() : nullptr;
+    if (room == 0)
+      return ReadAt(file_, Position(slot), single_.data(), size_) ? single_.data() : nullptr;
     count_ = 0;
     const int32_t n = int32_t(std::min<int64_t>(room, int64_t(last_) - slot + 1));
     if (!ReadAt(file_, Position(slot), window_.data(), uint32_t(n) * size_)) return nullptr;
@@ -144,7 +145,9 @@ class SlotReader {
   }
 
  private:
-  bool InWindow(int32_t slot) const { return count_ > 0 && slot >= first_ && slot < first_ + count_; }
+  bool InWindow(int32_t slot) const {
+    return count_ > 0 && slot >= first_ && slot < first_ + count_;
+  }
   uint64_t Position(int32_t slot) const { return uint64_t(uint32_t(slot)) * size_; }
 
   const IsamFileRec& file_;
@@ -212,7 +215,14 @@ class DataPass {
 
   void Run() {
     if (!CheckArguments() || !NotInUse() || !MoveAside()) return;
-    if (OpenSource() && AllocateBuffers() && CreateTarget() && CopyRecords() && Finish()) return;
+    try {
+      if (OpenSource() && AllocateBuffers() && CreateTarget() && CopyRecords() && Finish()) return;
+    } catch (const std::bad_alloc&) {
+      Fail(10411);
+    } catch (...) {  // thrown by the caller's converter, hook or progress procedure
+      Undo();
+      throw;
+    }
     Undo();
   }
 
@@ -277,7 +287,8 @@ class DataPass {
     source_.Name = names_.saved;
     uint64_t size = 0;
     if (!OsOpen(source_, true, false) || !OsSize(source_, size)) return false;
-    lastSlot_ = int32_t(std::min<uint64_t>(size / uint32_t(oldLength_), uint64_t(INT32_MAX) + 1) - 1);
+    const uint64_t slots = std::min<uint64_t>(size / uint32_t(oldLength_), uint64_t(INT32_MAX) + 1);
+    lastSlot_ = int32_t(slots - 1);
     uint8_t keys = 1;  // an unreadable header counts as one that named keys
     if (size > 16 && !ReadAt(source_, 16, &keys, 1)) return false;
     oldHadKeys_ = keys != 0;
@@ -461,7 +472,14 @@ class IndexPass {
       CloseQuietly(data_);
       return false;
     }
-    if (PrepareFiles() && Open() && BuildKeys() && CloseLog() && Close() && Install()) return true;
+    try {
+      if (PrepareFiles() && Open() && BuildKeys() && CloseLog() && Close() && Install()) return true;
+    } catch (const std::bad_alloc&) {
+      Fail(10411);
+    } catch (...) {  // thrown by the caller's key builder, hook or progress procedure
+      Undo();
+      throw;
+    }
     Undo();
     return false;
   }
@@ -532,9 +550,12 @@ class IndexPass {
       Fail(10411);
       return false;
     }
-    if (!MarkModified(fb_)) return false;
-    reader_ = std::make_unique<SlotReader>(fb_->DataFile, uint32_t(length_), fb_->Keys[0].HighestSlot);
-    return Allocate(record_, variable_ ? kIsamMaxVariableRead : uint32_t(length_));
+    if (!MarkModified(fb_) ||
+        !Allocate(record_, variable_ ? kIsamMaxVariableRead : uint32_t(length_)))
+      return false;
+    reader_ = std::make_unique<SlotReader>(fb_->DataFile, uint32_t(length_),
+                                           fb_->Keys[0].HighestSlot);
+    return true;
   }
 
   bool BuildKeys() {

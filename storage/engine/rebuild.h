@@ -16,8 +16,8 @@
 //              fileblock: the new index is built under the scratch name and renamed into
 //              place only after the fileblock closed cleanly.
 //
-// Safety: a rebuild that fails, is stopped or is killed never leaves files that the
-// next open accepts as clean:
+// Safety: a rebuild that fails, is stopped or is killed after it changed anything never
+// leaves files that the next open accepts as clean:
 //   - the data pass marks its new data file "in use" before the first record; it
 //     closes it clean only when the old file had no keys (else the index pass, which
 //     must follow, makes it clean); a failed data pass puts the old data file back,
@@ -26,7 +26,9 @@
 //     into place only after success; after a failure the data file is left in state 1.
 //
 // Both passes report through `IsamStatus`. `RebuildProgress`, when set, is called after
-// each record; a failure status it leaves (Ok = 0) stops the rebuild.
+// each record; a failure status it leaves (Ok = 0) stops the rebuild. An exception thrown
+// by one of the caller's procedures stops the rebuild too: it is cleaned up as a failure
+// and the exception goes on to the caller.
 #pragma once
 
 #include <cstdint>
@@ -54,7 +56,8 @@ bool RebuildDefaultConvert(const uint8_t* oldRecord, uint8_t* newRecord, uint16_
                            uint32_t capacity);
 
 // The key number `keyNr` of a record of `length` bytes.
-using RebuildKeyBuilder = std::function<std::string(const uint8_t* record, uint16_t length, int keyNr)>;
+using RebuildKeyBuilder =
+    std::function<std::string(const uint8_t* record, uint16_t length, int keyNr)>;
 
 // Copies every live record of the closed fileblock `name` into a new data file of
 // record (section) length `newLength`, reading the old one with `oldLength`.

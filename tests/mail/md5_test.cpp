@@ -94,3 +94,17 @@ TEST(MD5, PiecewiseUpdatesMatchOneShot) {
     EXPECT_EQ(ctx.State[0] | ctx.Count[0] | ctx.Buffer[0], 0u);
   }
 }
+
+TEST(MD5, BitCountCarriesIntoTheHighWord) {
+  // Just below 2^32 bits processed (512 MiB), one more block carries into the high word.
+  TMD5Context ctx;
+  MD5Init(ctx);
+  ctx.Count[0] = 0xFFFFFE00u;  // a whole number of blocks: nothing pending
+  uint8_t block[64] = {};
+  MD5Update(ctx, block, sizeof block);
+  EXPECT_EQ(ctx.Count[0], 0u);
+  EXPECT_EQ(ctx.Count[1], 1u);
+  MD5Update(ctx, block, 3);
+  EXPECT_EQ(ctx.Count[0], 24u);
+  EXPECT_EQ(ctx.Count[1], 1u);
+}

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -192,7 +193,18 @@ TEST(MimeDecode, Base64GroupSplitAcrossLinesAndPadding) {
   EXPECT_EQ(c.parts[1].bytes, "a");
 }
 
-TEST(MimeDecode, MissingFileIsAClearError) {
+TEST(MimeDecode, FileNamesAndMissingFiles) {
   TMimeDecode d;
   EXPECT_THROW(d.DecodeFile(kData + "no-such-message.eml"), EMimeDecodeError);
+  // A program name finds the file whatever the letter case and separators.
+  std::string name = kData + "SINGLE.EML";
+  std::replace(name.begin() + name.rfind("tests"), name.end(), '/', '\\');
+  d.DecodeFile(name);
+  EXPECT_EQ(d.MsgSubject, "Plain");
+  // Decoding again starts from scratch: nothing of the earlier message is left.
+  std::istringstream in("Subject: second\r\n\r\nbody\r\n");
+  d.DecodeStream(in);
+  EXPECT_EQ(d.MsgSubject, "second");
+  EXPECT_EQ(d.MsgFrom, "");
+  EXPECT_EQ(d.MsgReturnPath, "");
 }

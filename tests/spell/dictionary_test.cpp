@@ -112,6 +112,12 @@ TEST_F(DictionaryTest, CustomDicIsLookedForInTheSharedProofingFolder) {
   dict.OpenDictionaryFile(main_);
   EXPECT_FALSE(dict.OpenUserDictionary("custom.dic"));
   EXPECT_FALSE(dict.IsWord("roux"));
+  // Loading another user dictionary replaces the words of the one before.
+  WriteFile(dir_.Path("OTHER.DIC"), "tahdig\r\n");
+  EXPECT_TRUE(dict.OpenUserDictionary("CUSTOM.DIC"));
+  EXPECT_TRUE(dict.OpenUserDictionary("OTHER.DIC"));
+  EXPECT_TRUE(dict.IsWord("tahdig"));
+  EXPECT_FALSE(dict.IsWord("roux"));
 }
 
 TEST_F(DictionaryTest, OpensEachFileOnceByName) {
@@ -174,22 +180,41 @@ TEST_F(DictionaryTest, UserDictionaryChangedMeanwhileIsMerged) {
   EXPECT_FALSE(dict.UserDictionaryChanged);
 }
 
-TEST_F(DictionaryTest, UnwritableUserDictionaryIsReportedOnce) {
-  const std::string folder = dir_.Path("gone");
+// Opens the main dictionary and a user dictionary whose folder then goes away, with a
+// word added; returns the user dictionary's name.
+std::string AddToUnwritableUserDictionary(TDictionary& dict, const std::string& main,
+                                          const std::string& folder) {
   std::filesystem::create_directory(folder);
-  TDictionary dict;
-  dict.OpenDictionaryFile(main_);
+  dict.OpenDictionaryFile(main);
   dict.OpenUserDictionary(folder + "/USERDCT.DIC");
   dict.AddWord("quinoa");
   std::filesystem::remove(folder);
+  return folder + "/USERDCT.DIC";
+}
+
+TEST_F(DictionaryTest, UnwritableUserDictionaryIsReportedOnce) {
+  TDictionary dict;
+  const std::string user = AddToUnwritableUserDictionary(dict, main_, dir_.Path("gone"));
   try {
     dict.SaveUserDictionary();
     FAIL() << "the failed save was not reported";
   } catch (const spell::TEUserDictionarySave& e) {
-    EXPECT_EQ(std::string(e.what()), "Unable to save user dictionary : " + folder + "/USERDCT.DIC");
+    EXPECT_EQ(std::string(e.what()), "Unable to save user dictionary : " + user);
   }
   EXPECT_FALSE(dict.SaveUserDictionary());  // no second report
   EXPECT_NO_THROW(dict.CloseAll());
+}
+
+TEST_F(DictionaryTest, UnwritableUserDictionaryIsShownWhenOnlyTheEngineEnds) {
+  const std::string folder = dir_.Path("gone");
+  platform::ScriptedDialogs dialogs;
+  dialogs.ExpectMessage("Unable to save user dictionary : " + folder + "/USERDCT.DIC", platform::DialogResult::OK);
+  {
+    TDictionary dict;
+    AddToUnwritableUserDictionary(dict, main_, folder);
+  }  // the engine ends without an explicit close: the failed save still reaches the user
+  EXPECT_EQ(dialogs.Pending(), 0u);
+  EXPECT_TRUE(dialogs.Failures().empty());
 }
 
 TEST_F(DictionaryTest, UserDictionaryWriteLeavesNoTemporaryFiles) {

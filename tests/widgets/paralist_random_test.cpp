@@ -43,7 +43,7 @@ struct TRandomRun {
     s.insert(size_t(pos - 1), text);
   }
 
-  void Split(int32_t p, int32_t q, bool trim, int32_t indent) {
+  void Split(int32_t p, int32_t q, bool trim, int32_t indent, int tab) {
     std::string& s = model[p - 1];
     q = std::min<int32_t>(q, int32_t(s.size()) + 1);
     if (q == 1) {
@@ -54,8 +54,9 @@ struct TRandomRun {
     s.resize(size_t(q - 1));
     if (trim)
       while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.pop_back();
-    int tab = list.TabSize();
-    std::string indentation = std::string(size_t(indent / tab), '\t') + std::string(size_t(indent % tab), ' ');
+    std::string indentation = tab ? std::string(size_t(indent / tab), '\t') +
+                                        std::string(size_t(indent % tab), ' ')
+                                  : std::string(size_t(indent), ' ');
     model.insert(model.begin() + p, indentation + tail);
   }
 
@@ -83,8 +84,9 @@ struct TRandomRun {
     } else if (op == 5) {
       int32_t q = Pos(p), indent = Pick(0, 1) ? Pick(0, 10) : 0;
       bool trim = Pick(0, 1);
-      ASSERT_EQ(list.SplitPara(p, q, trim, indent), 0);
-      Split(p, q, trim, indent);
+      int tab = Pick(0, 1) ? list.TabSize() : 0;
+      ASSERT_EQ(list.SplitPara(p, q, trim, indent, uint8_t(tab)), 0);
+      Split(p, q, trim, indent, tab);
     } else if (op == 6 && p < int32_t(model.size())) {  // join
       int32_t q = Pick(0, 3) ? int32_t(s.size()) + 1 + Pick(0, 2) : 1;
       ASSERT_EQ(list.JoinParas(p, q), 0);
@@ -147,7 +149,7 @@ struct TRandomRun {
       Insert(s, q, piece);
       q = std::max<int32_t>(q, 1) + int32_t(piece.size());
       if (!lineBreak) continue;
-      Split(p, q, false, 0);
+      Split(p, q, false, 0, 0);
       ++p;
       q = 1;
     }

@@ -83,6 +83,18 @@ TEST(ParaList, SizesAndEmptyText) {
   EXPECT_EQ(list.TextSize(), 5);
   EXPECT_EQ(para, 2);
   EXPECT_EQ(pos, 2);
+  // A node's buffer: text + 1 in steps of 8 when made, of 16 when it grows; none when
+  // made empty. Blanks and tabs before a position, and trailing ones trimmed.
+  EXPECT_EQ(TParaNode("", 0, 0, 8).Capacity(), 0);
+  TParaNode node("ab \t ", 5, 0, 8);
+  EXPECT_EQ(node.Capacity(), 8);
+  EXPECT_EQ(node.BlanksBefore(6), 3);
+  EXPECT_EQ(node.BlanksBefore(3), 0);
+  EXPECT_EQ(node.TrimTrailing(0, 8), 3);
+  EXPECT_EQ(node.View(), "ab");
+  int32_t first, last;
+  ASSERT_EQ(node.InsertText(3, "0123456789", 0, 8, first, last), 0);
+  EXPECT_EQ(node.Capacity(), 16);
 }
 
 TEST(ParaList, LimitCodes) {
@@ -231,7 +243,7 @@ TEST(ParaList, ViewsFollowChangesAndRewraps) {
   list.InsertText(1, 3, "XY");  // before the owner's caret, after the other's
   EXPECT_EQ(owner.pos, 7);
   EXPECT_EQ(other.pos, 2);
-  list.SplitPara(1, 5, false, 0);
+  list.SplitPara(1, 5, false, 0, 0);
   EXPECT_EQ(owner.para, 2);
   EXPECT_EQ(owner.pos, 3);
   EXPECT_EQ(other.para, 1);
@@ -289,7 +301,7 @@ TEST(ParaList, MarkersFollowTheText) {
   EXPECT_EQ(list.GetMarker(1).pos, 0);
   list.DeletePara(3);
   EXPECT_EQ(list.GetMarker(2).para, 0);
-  list.SplitPara(1, 2, false, 0);  // "o" | "ne": the marker at 3 moves along
+  list.SplitPara(1, 2, false, 0, 0);  // "o" | "ne": the marker at 3 moves along
   EXPECT_EQ(list.GetMarker(3).para, 2);
   EXPECT_EQ(list.GetMarker(3).pos, 2);
   EXPECT_EQ(list.GetMarker(0).para, 3);
@@ -306,7 +318,7 @@ TEST(ParaList, MarkersFollowTheText) {
 
 TEST(ParaList, SplitWithTrimAndIndentUndoesAsOneGroup) {
   auto list = ListOf("stir well   then serve", 0, 4);
-  ASSERT_EQ(list->SplitPara(1, 13, true, 6), 0);
+  ASSERT_EQ(list->SplitPara(1, 13, true, 6, 4), 0);
   EXPECT_EQ(Paragraphs(*list), (std::vector<std::string>{"stir well", "\t  then serve"}));
   EXPECT_EQ(list->TextSize(), 9 + 2 + 13);
   int32_t para, pos;
@@ -318,6 +330,10 @@ TEST(ParaList, SplitWithTrimAndIndentUndoesAsOneGroup) {
   EXPECT_EQ(Paragraphs(*list), (std::vector<std::string>{"stir well", "\t  then serve"}));
   EXPECT_EQ(para, 2);
   EXPECT_EQ(pos, 4);
+  // Without a tab size the indentation is blanks only.
+  ASSERT_EQ(list->SplitPara(2, 4, false, 3, 0), 0);
+  EXPECT_EQ(Paragraphs(*list),
+            (std::vector<std::string>{"stir well", "\t  ", "   then serve"}));
 }
 
 TEST(ParaList, LineLookupAcrossParagraphs) {

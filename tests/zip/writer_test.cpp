@@ -13,6 +13,7 @@
 #include <random>
 
 #include "tests/zip/test_support.h"
+#include "platform/ui/recording_canvas.h"
 #include "zip/components.h"
 #include "zip/messages.h"
 
@@ -454,20 +455,6 @@ TEST(ZipSpanning, SmallImagesKeepTheMarkerAndPromptsCanBeCancelled) {
   EXPECT_FALSE(Exists(d / "CANCEL.Z01"));
 }
 
-namespace {
-
-struct RecordingCanvas : TAbMeterCanvas {
-  std::vector<std::string> calls;
-  static std::string R(const TAbRect& r) {
-    return std::to_string(r.Left) + "," + std::to_string(r.Top) + "," + std::to_string(r.Right) + "," + std::to_string(r.Bottom);
-  }
-  void FillRect(const TAbRect& r, uint32_t c) override { calls.push_back("fill " + R(r) + " " + std::to_string(c)); }
-  void Frame3D(const TAbRect& r) override { calls.push_back("frame3d " + R(r)); }
-  void FrameRect(const TAbRect& r, uint32_t c) override { calls.push_back("frame " + R(r) + " " + std::to_string(c)); }
-};
-
-}  // namespace
-
 TEST(ZipMeter, TenBlocksFollowTheProgress) {
   TAbMeter meter;
   int repaints = 0, pumps = 0;
@@ -479,13 +466,15 @@ TEST(ZipMeter, TenBlocksFollowTheProgress) {
   EXPECT_EQ(pumps, 1);
   meter.Progress(95);  // unchanged: no repaint
   EXPECT_EQ(repaints, 1);
-  RecordingCanvas canvas;
+  platform::TRecordingCanvas canvas;
   meter.Paint(canvas);
-  ASSERT_EQ(canvas.calls.size(), 11u);
-  EXPECT_EQ(canvas.calls[0], "fill 0,0,150,16 " + std::to_string(clBtnFace));
-  EXPECT_EQ(canvas.calls[1], "fill 3,3,15,13 " + std::to_string(clNavy));   // (150 - 20) / 10 + 1 = 14 wide
-  EXPECT_EQ(canvas.calls[2], "fill 17,3,29,13 " + std::to_string(clNavy));  // a 2-pixel gap
-  EXPECT_EQ(canvas.calls[10], "frame3d 0,0,150,16");
+  const auto fills = canvas.CallsStartingWith("FillRect");
+  ASSERT_EQ(fills.size(), 10u);  // the background and nine blocks
+  EXPECT_EQ(fills[0], "FillRect " + platform::RectText(platform::Rect(0, 0, 150, 16)) + " brush=" + platform::ColorText(platform::clBtnFace));
+  // (150 - 20) / 10 + 1 = 14 pixels a block, 2 of them the gap.
+  EXPECT_EQ(fills[1], "FillRect " + platform::RectText(platform::Rect(3, 3, 15, 13)) + " brush=" + platform::ColorText(platform::clNavy));
+  EXPECT_EQ(fills[2], "FillRect " + platform::RectText(platform::Rect(17, 3, 29, 13)) + " brush=" + platform::ColorText(platform::clNavy));
+  EXPECT_EQ(canvas.CallsStartingWith("Line ").size(), 4u);  // the sunken frame
   meter.Progress(100);
   EXPECT_EQ(meter.Position(), 0);
   EXPECT_TRUE(meter.UsedBlocks().empty());
@@ -496,11 +485,15 @@ TEST(ZipMeter, TenBlocksFollowTheProgress) {
   meter.Progress(20);
   auto blocks = meter.UsedBlocks();
   ASSERT_EQ(blocks.size(), 2u);
-  EXPECT_EQ(blocks[0], (TAbRect{3, 99, 13, 108}));
-  EXPECT_EQ(blocks[1], (TAbRect{3, 88, 13, 97}));
-  RecordingCanvas c2;
+  EXPECT_EQ(blocks[0], platform::Rect(3, 99, 13, 108));
+  EXPECT_EQ(blocks[1], platform::Rect(3, 88, 13, 97));
+  platform::TRecordingCanvas c2;
   meter.Paint(c2);
-  EXPECT_EQ(c2.calls.back(), "frame 0,0,16,111 0");
+  EXPECT_EQ(c2.Calls().back(), "FrameRect " + platform::RectText(platform::Rect(0, 0, 16, 111)) + " brush=" + platform::ColorText(platform::clBlack));
+  meter.Progress(100);
+  platform::TRecordingCanvas c3;
+  meter.Paint(c3);
+  EXPECT_EQ(c3.CallsStartingWith("FillRect").size(), 1u);  // 100 shows an empty bar
   // A zip kit moves its archive meter while it works and the meter goes back to 0.
   ScratchDir d;
   MakeCookbook(d / "book");
@@ -566,4 +559,21 @@ TEST(ZipModel, DuplicatesMovesDeletesAndTheLog) {
   EXPECT_NE(log.find("BOOK1.RWZ added "), std::string::npos);
   EXPECT_NE(log.find("BOOK1.IX moved "), std::string::npos) << log;
   EXPECT_NE(log.find("BOOK1.IX2 deleted "), std::string::npos);
+}
+
+TEST(ZipKit, ProgramNamesAreFoundOnDiskWithoutLetterCase) {
+  ScratchDir d;
+  MakeCookbook(d / "cr\xC3\xA8me");  // the folder "crème" on disk
+  const std::string folder = d.path() + "/CR\xC8ME";  // program text (1252), other case
+  TAbZipKit kit;
+  kit.SetStoreOptions(soStripPath);
+  kit.SetFileName(folder + "/book1.zip");
+  kit.SetBaseDirectory(folder);
+  kit.AddFiles("book1.rwz");
+  kit.AddFiles("*.ix*");
+  kit.Save();
+  EXPECT_EQ(kit.Count(), 3);
+  EXPECT_TRUE(Exists(d / "cr\xC3\xA8me/book1.zip"));
+  auto a = OpenArchive(folder + "/BOOK1.ZIP");  // names given to the archive are program text
+  EXPECT_GE(a->FindFile("BOOK1.RWZ"), 0);
 }

@@ -30,6 +30,7 @@ class TProbe : public TCustomControl {
   LRESULT dlgCode = 0;
   std::vector<std::string> log;
   std::function<void(UINT, WPARAM, LPARAM)> onMessage;
+  std::function<LRESULT()> onSetCursor;
   TRect lastPaint;
 
   LRESULT WndProc(UINT msg, WPARAM w, LPARAM l) override {
@@ -56,6 +57,9 @@ class TProbe : public TCustomControl {
         break;
       case WM_SIZE: log.push_back("SIZE " + std::to_string(LOWORD(static_cast<WPARAM>(l))) + "x" + std::to_string(HIWORD(static_cast<WPARAM>(l)))); break;
       case WM_GETDLGCODE: return dlgCode;
+      case WM_SETCURSOR:
+        if (onSetCursor) return onSetCursor();
+        break;
       case WM_PAINT: lastPaint = reinterpret_cast<TPaintStruct*>(w)->rcPaint; break;
       default:
         if (msg >= WM_USER) log.push_back("USER+" + std::to_string(msg - WM_USER) + " " + std::to_string(w));
@@ -226,6 +230,16 @@ TEST_F(MessageLayerTest, TimersFireUntilKilled) {
   EXPECT_EQ(probe->log.size(), fired);
   EXPECT_FALSE(KillTimer(wnd, 7));
   EXPECT_EQ(SetTimer(0x12345678, 1, 10), 0u);
+  // A handler that kills its own timer and arms another, as a timer pool does.
+  probe->log.clear();
+  probe->onMessage = [&](UINT msg, WPARAM w, LPARAM) {
+    if (msg != WM_TIMER) return;
+    KillTimer(wnd, static_cast<UINT>(w));
+    if (w == 1) SetTimer(wnd, 2, 15);
+  };
+  SetTimer(wnd, 1, 15);
+  RunLoopFor(120);
+  EXPECT_EQ(probe->log, (std::vector<std::string>{"TIMER 1", "TIMER 2"}));
 }
 
 TEST_F(MessageLayerTest, CaretShowsWhereItIsPut) {
@@ -319,6 +333,35 @@ TEST_F(MessageLayerTest, ResizeSendsTheNewClientSize) {
   ProcessPending();
   ASSERT_FALSE(probe->log.empty());
   EXPECT_EQ(probe->log.back(), "SIZE 120x60");
+}
+
+TEST_F(MessageLayerTest, CursorFollowsWmSetCursorAndCaptureIsTracked) {
+  HWND wnd = probe->Handle();
+  bool sizing = false;
+  probe->onSetCursor = [&]() -> LRESULT {
+    if (!sizing) return 0;
+    SetWindowCursor(wnd, crColSizing);
+    return 1;  // the control chose the cursor
+  };
+  probe->SetCursor(crIBeam);
+  MouseMove(probe, 5, 5);
+  EXPECT_EQ(probe->Widget()->cursor().shape(), Qt::IBeamCursor);  // the control's own cursor
+  sizing = true;
+  MouseMove(probe, 6, 5);
+  EXPECT_EQ(probe->Widget()->cursor().shape(), Qt::SizeHorCursor);
+  EXPECT_EQ(GetWindowCursor(wnd), crColSizing);
+
+  int changes = 0;
+  HWND other = AllocateHWnd([&](UINT msg, WPARAM, LPARAM) -> LRESULT { return msg == WM_CAPTURECHANGED ? ++changes : 0; });
+  EXPECT_EQ(SetCapture(other), 0u);
+  EXPECT_EQ(GetCapture(), other);
+  EXPECT_EQ(SetCapture(wnd), other);
+  EXPECT_EQ(changes, 1);  // the window that lost the capture is told
+  ReleaseCapture();
+  EXPECT_EQ(GetCapture(), 0u);
+  SetCapture(other);
+  DeallocateHWnd(other);
+  EXPECT_EQ(GetCapture(), 0u);  // a destroyed window holds no capture
 }
 
 TEST(Clipboard, HoldsCp1252Text) {

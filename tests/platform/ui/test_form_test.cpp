@@ -163,6 +163,22 @@ TEST_F(TestFormTest, ClicksReachButtonsBoxesAndLists) {
   EXPECT_EQ(form->CategoryCombo->ItemIndex(), 1);
 }
 
+TEST_F(TestFormTest, EnterAndExitFollowTheFormsFocusedControl) {
+  form->NameEdit->OnExit = [&](TObject*) { form->log.push_back("exit name"); };
+  form->CategoryCombo->OnEnter = [&](TObject*) { form->log.push_back("enter category"); };
+  form->CategoryCombo->OnExit = [&](TObject*) { form->log.push_back("exit category"); };
+  form->NameEdit->SetFocus();
+  PressKey(VK_TAB);
+  EXPECT_EQ(form->log, (std::vector<std::string>{"exit name", "enter category"}));
+  // Another window taking the focus and giving it back is no exit from the form's control.
+  WhenIdle([] { PressKey(VK_ESCAPE); });
+  Click(form->MoreButton);
+  form->CategoryCombo->SetFocus();
+  ProcessPending();
+  EXPECT_TRUE(form->CategoryCombo->Focused());
+  EXPECT_EQ(form->log, (std::vector<std::string>{"exit name", "enter category", "exit category", "enter category"}));
+}
+
 TEST_F(TestFormTest, ModalFormAnsweredByScript) {
   WhenIdle([] {
     // Runs inside the dialog's own loop.

@@ -2,6 +2,7 @@
 // approximate positions.
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 #include "tests/storage/engine/test_support.h"
@@ -99,6 +100,39 @@ TEST_F(FileBlockTest, OpenMissingAndUnclean) {
   std::remove((Name() + ".IX").c_str());
   BTOpenFileBlock(fb_, Name(), false, false, false, true);
   EXPECT_EQ(IsamStatus.Error, 10010) << "a missing index file is a defective index";
+}
+
+TEST_F(FileBlockTest, SemicolonNamesDataAndIndexApart) {
+  const std::string both = dir_.File("DATA") + ";" + dir_.File("sub.x/INDEX");
+  std::filesystem::create_directory(dir_.File("sub.x"));
+  BTCreateFileBlock(both, 64, 1, Keys(1, 10, false));
+  ASSERT_EQ(IsamStatus.Ok, 1);
+  EXPECT_FALSE(ReadWholeFile(dir_.File("DATA.RWZ")).empty());
+  EXPECT_FALSE(ReadWholeFile(dir_.File("sub.x/INDEX.IX")).empty());
+  BTOpenFileBlock(fb_, both, false, false, false, true);
+  EXPECT_EQ(IsamStatus.Ok, 1);
+  BTCloseFileBlock(fb_);
+  BTDeleteFileBlock(both);
+  EXPECT_EQ(IsamStatus.Ok, 1) << "the missing journal is no error";
+  EXPECT_TRUE(ReadWholeFile(dir_.File("DATA.RWZ")).empty());
+  EXPECT_TRUE(ReadWholeFile(dir_.File("sub.x/INDEX.IX")).empty());
+}
+
+TEST_F(FileBlockTest, LockCallsOnlyCheckTheFileBlock) {
+  CreateAndOpen();
+  EXPECT_TRUE(IsamNetInit());
+  EXPECT_FALSE(IsamNetActive());
+  BTLockFileBlock(fb_);
+  EXPECT_EQ(IsamStatus.Ok, 1);
+  EXPECT_FALSE(BTIsLockedRec(fb_, 1));
+  EXPECT_EQ(IsamStatus.Ok, 1);
+  BTUnlockFileBlock(nullptr);
+  EXPECT_EQ(IsamStatus.Error, 10445);
+  IsamSavedStatus saved;
+  IsamSaveStatus(saved);
+  BTLockFileBlock(fb_);
+  IsamRestoreStatus(saved);
+  EXPECT_EQ(IsamStatus.Error, 10445);
 }
 
 TEST_F(FileBlockTest, LeftoverJournalIsRemovedAtOpen) {

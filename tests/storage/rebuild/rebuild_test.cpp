@@ -3,6 +3,7 @@
 // with one built by inserting the same records.
 #include <cstring>
 #include <filesystem>
+#include <stdexcept>
 
 #include "tests/storage/rebuild/rebuild_fixture.h"
 
@@ -472,6 +473,34 @@ TEST_F(RebuildTest, StoppedDataPassPutsTheOldFileBack) {
   EXPECT_FALSE(FileExists(File("SAV")));
   EXPECT_EQ(OpenError(Base()), 10010);
   RebuildProgress = nullptr;
+  ASSERT_TRUE(RebuildBook(Base()));
+  EXPECT_EQ(RecordsOf(Base(), true), kept);
+}
+
+TEST_F(RebuildTest, ExceptionFromTheCallersProcedureIsCleanedUpAsAFailure) {
+  const std::vector<std::string> kept = MakeBook(12);
+  const auto rwz = ReadWholeFile(File("RWZ"));
+  const RebuildConverter throwing = [](const uint8_t* oldRecord, uint8_t*, uint16_t& length, uint32_t) {
+    if (BookKey(oldRecord, length, 1) == "Recipe 5") throw std::runtime_error("bad record");
+    return false;
+  };
+  EXPECT_THROW(RebuildDataFile(Base(), kBookSection, kBookSection, nullptr, nullptr, throwing, 0, true),
+               std::runtime_error);
+  EXPECT_EQ(ReadWholeFile(File("RWZ")), rwz);
+  EXPECT_FALSE(FileExists(File("SAV")));
+
+  RebuildDataFile(Base(), kBookSection, kBookSection, nullptr, nullptr, RebuildDefaultConvert, 0, true);
+  ASSERT_EQ(IsamStatus.Ok, 1);
+  const RebuildKeyBuilder throwingKey = [](const uint8_t* record, uint16_t length, int keyNr) {
+    if (keyNr == 3 && BookKey(record, length, 1) == "Recipe 7") throw std::runtime_error("bad key");
+    return BookKey(record, length, keyNr);
+  };
+  bool logWritten = false;
+  EXPECT_THROW(RebuildIndexFile(Base(), kBookKeys, BookKeyTable(), nullptr, nullptr, logWritten, true,
+                                throwingKey, true),
+               std::runtime_error);
+  EXPECT_EQ(OpenError(Base()), 10010);
+  EXPECT_FALSE(FileExists(dir_.File("BOOK_REBUILD.IX")));
   ASSERT_TRUE(RebuildBook(Base()));
   EXPECT_EQ(RecordsOf(Base(), true), kept);
 }

@@ -1,0 +1,343 @@
+// The record browser over real cookbooks: rows, header, highlight, keys, both scroll bars,
+// letter jumps through the owner's key events, repaints limited to what changed, errors of
+// the handlers on the error display, and a cookbook of 100,000 recipes.
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <chrono>
+#include <memory>
+
+#include "browser_fixture.h"
+#include "platform/base/dialogs.h"
+#include "platform/testing/ui_testing.h"
+#include "platform/ui/messaging.h"
+
+namespace storage::test {
+namespace {
+
+using namespace platform;
+using platform::testing::PressKey;
+using platform::testing::ProcessPending;
+using platform::testing::ScrollBarAction;
+using platform::testing::TypeText;
+
+std::string NameOf(const std::string& key) { return key.substr(0, 35); }
+
+class SmallBookTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { book = new ScratchCookbook(60, SpreadName); }
+  static void TearDownTestSuite() {
+    delete book;
+    book = nullptr;
+  }
+  void SetUp() override { view = std::make_unique<BrowserForm>(*book); }
+  void TearDown() override { view.reset(); }
+
+  const std::vector<std::string>& Keys() const { return book->SortedKeys(); }
+  int Rows() const { return view->browser->VisibleRows(); }
+  static ScratchCookbook* book;
+  std::unique_ptr<BrowserForm> view;
+};
+ScratchCookbook* SmallBookTest::book = nullptr;
+
+TEST(Browser, WithoutAListItReportsNothing) {
+  TForm form(nullptr);
+  auto* b = new TFvcBrowser(&form);
+  b->SetParent(&form);
+  EXPECT_EQ(b->CurrentRef(), 0);
+  EXPECT_EQ(b->KeyNr(), 65535);
+  bool same = true;
+  EXPECT_EQ(b->GetCurrentRec(same), 5);
+  EXPECT_FALSE(same);
+}
+
+TEST_F(SmallBookTest, ShowsHeaderRowsInKeyOrderAndTheHighlight) {
+  TFvcBrowser* b = view->browser;
+  ASSERT_GT(Rows(), 5);
+  EXPECT_EQ(Rows(), (b->ClientHeight() - b->RowPitch()) / b->RowPitch());
+  for (int n = 1; n <= Rows(); ++n) EXPECT_EQ(view->RowText(n).substr(0, 35), NameOf(Keys()[n - 1]).substr(0, 35)) << n;
+  TRecordingCanvas canvas;
+  b->PaintTo(canvas, GetClientRect(b->Handle()));
+  auto texts = canvas.CallsStartingWith("TextRect");
+  ASSERT_EQ(texts.size(), static_cast<size_t>(Rows() + 1));
+  EXPECT_NE(texts[0].find("\"Recipe "), std::string::npos);
+  EXPECT_NE(texts[0].find("brush=#C0C0C0"), std::string::npos);  // header band in button face
+  EXPECT_NE(texts[1].find("brush=#000080"), std::string::npos);  // the current row
+  EXPECT_NE(texts[1].find("/#FFFFFF"), std::string::npos);       // highlight text
+  EXPECT_NE(texts[2].find("brush=#FFFFFF"), std::string::npos);
+  bool same = false;
+  EXPECT_EQ(b->GetCurrentRec(same), 0);
+  EXPECT_TRUE(same);
+  EXPECT_GT(b->CurrentRef(), 0);
+  EXPECT_EQ(b->KeyNr(), 1);
+}
+
+TEST_F(SmallBookTest, ArrowsPagesAndEndsMoveThroughTheCookbook) {
+  const int rows = Rows();
+  PressKey(VK_DOWN);
+  PressKey(VK_DOWN);
+  EXPECT_EQ(view->browser->CurRow(), 3);
+  EXPECT_EQ(view->CurrentKey(), NameOf(Keys()[2]));
+  for (int i = 3; i < rows; ++i) PressKey(VK_DOWN);
+  EXPECT_EQ(view->browser->CurRow(), rows);
+  PressKey(VK_DOWN);  // scrolls one row
+  EXPECT_EQ(view->browser->CurRow(), rows);
+  EXPECT_EQ(view->CurrentKey(), NameOf(Keys()[static_cast<size_t>(rows)]));
+  EXPECT_EQ(view->RowText(1).substr(0, 35), NameOf(Keys()[1]));
+  PressKey(VK_NEXT);
+  EXPECT_EQ(view->RowText(1).substr(0, 35), NameOf(Keys()[static_cast<size_t>(rows + 1)]));
+  PressKey(VK_PRIOR);
+  EXPECT_EQ(view->RowText(1).substr(0, 35), NameOf(Keys()[1]));
+  PressKey(VK_UP);
+  EXPECT_EQ(view->browser->CurRow(), rows - 1);
+  PressKey(VK_END, ssCtrl);
+  EXPECT_EQ(view->CurrentKey(), NameOf(Keys().back()));
+  EXPECT_EQ(view->browser->CurRow(), rows);
+  PressKey(VK_DOWN);  // nothing follows
+  EXPECT_EQ(view->CurrentKey(), NameOf(Keys().back()));
+  PressKey(VK_HOME, ssCtrl);
+  EXPECT_EQ(view->CurrentKey(), NameOf(Keys().front()));
+  EXPECT_EQ(view->browser->CurRow(), 1);
+  PressKey(VK_UP);  // nothing before
+  EXPECT_EQ(view->CurrentKey(), NameOf(Keys().front()));
+  EXPECT_GE(view->rowChanges, rows + 4);
+}
+
+TEST_F(SmallBookTest, HorizontalKeysAndScrollBar) {
+  TFvcBrowser* b = view->browser;
+  ASSERT_GT(b->HorizOfsMax(), 0);
+  PressKey(VK_END);
+  EXPECT_EQ(b->HorizOfs(), b->HorizOfsMax());
+  EXPECT_EQ(GetScrollPos(b->Handle(), SB_HORZ), b->HorizOfsMax());
+  PressKey(VK_HOME);
+  EXPECT_EQ(b->HorizOfs(), 0);
+  PressKey(VK_RIGHT);
+  int step = b->HorizOfs();
+  EXPECT_GT(step, 0);
+  PressKey(VK_RIGHT, ssCtrl);
+  EXPECT_EQ(b->HorizOfs(), std::min(11 * step, b->HorizOfsMax()));
+  PressKey(VK_LEFT, ssCtrl);
+  PressKey(VK_LEFT);
+  PressKey(VK_LEFT);  // stays at 0
+  EXPECT_EQ(b->HorizOfs(), 0);
+  ScrollBarAction(b, SB_HORZ, SB_LINEDOWN);
+  EXPECT_EQ(b->HorizOfs(), step);
+  ScrollBarAction(b, SB_HORZ, SB_BOTTOM);
+  EXPECT_EQ(b->HorizOfs(), b->HorizOfsMax());
+  ScrollBarAction(b, SB_HORZ, SB_THUMBTRACK, 40);
+  EXPECT_EQ(b->HorizOfs(), 40);
+  TRecordingCanvas canvas;
+  b->PaintTo(canvas, GetClientRect(b->Handle()));
+  EXPECT_NE(canvas.CallsStartingWith("TextRect")[1].find(" -38,"), std::string::npos);  // shifted left
+}
+
+TEST_F(SmallBookTest, VerticalScrollBarAndThumb) {
+  TFvcBrowser* b = view->browser;
+  HWND wnd = b->Handle();
+  int min = -1, max = -1;
+  ASSERT_TRUE(GetScrollRange(wnd, SB_VERT, min, max));
+  EXPECT_EQ(max, 63);
+  EXPECT_TRUE(IsScrollBarShown(wnd, SB_VERT));
+  EXPECT_TRUE(IsScrollBarShown(wnd, SB_HORZ));
+  ScrollBarAction(b, SB_VERT, SB_LINEDOWN);
+  EXPECT_EQ(b->CurRow(), 2);
+  ScrollBarAction(b, SB_VERT, SB_BOTTOM);
+  EXPECT_EQ(view->CurrentKey(), NameOf(Keys().back()));
+  EXPECT_EQ(GetScrollPos(wnd, SB_VERT), 63);
+  ScrollBarAction(b, SB_VERT, SB_TOP);
+  EXPECT_EQ(view->CurrentKey(), NameOf(Keys().front()));
+  EXPECT_EQ(GetScrollPos(wnd, SB_VERT), 0);
+  ScrollBarAction(b, SB_VERT, SB_PAGEDOWN);
+  EXPECT_EQ(view->RowText(1).substr(0, 35), NameOf(Keys()[static_cast<size_t>(Rows())]));
+  ScrollBarAction(b, SB_VERT, SB_THUMBTRACK, 63);
+  EXPECT_EQ(view->CurrentKey(), NameOf(Keys().back()));
+  ScrollBarAction(b, SB_VERT, SB_THUMBTRACK, 0);
+  EXPECT_EQ(view->CurrentKey(), NameOf(Keys().front()));
+  ScrollBarAction(b, SB_VERT, SB_THUMBTRACK, 32);
+  int pos = GetScrollPos(wnd, SB_VERT);
+  EXPECT_GE(pos, 26);
+  EXPECT_LE(pos, 38);
+}
+
+TEST_F(SmallBookTest, LetterJumpsGoThroughTheOwnersKeyEvents) {
+  TFvcBrowser* b = view->browser;
+  std::vector<char> seen;
+  b->OnKeyPress = [&](TObject*, char& key) {
+    seen.push_back(key);
+    if (key == 'q') key = 0;  // the owner takes it
+  };
+  TypeText("m");
+  EXPECT_EQ(view->CurrentKey()[0], 'M');
+  std::string firstM = view->CurrentKey();
+  PressKey(VK_HOME, ssCtrl);
+  TypeText("M");
+  EXPECT_EQ(view->CurrentKey(), firstM);
+  TypeText("q");
+  EXPECT_EQ(view->CurrentKey(), firstM);  // consumed before the control saw it
+  view->form.KeyPreview = true;
+  view->form.OnKeyPress = [](TObject*, char& key) {
+    if (key == 'z') key = 0;
+  };
+  TypeText("z");
+  EXPECT_EQ(view->CurrentKey(), firstM);
+  TypeText("b");
+  EXPECT_EQ(view->CurrentKey()[0], 'B');
+  EXPECT_EQ(seen, (std::vector<char>{'m', 'M', 'q', 'b'}));
+  // The first key not below "M" is the first M recipe.
+  auto it = std::lower_bound(Keys().begin(), Keys().end(), std::string("M"));
+  EXPECT_EQ(firstM, NameOf(*it));
+}
+
+TEST_F(SmallBookTest, RepaintsOnlyWhatChanged) {
+  RecordedBrowser* b = view->browser;
+  const int rows = Rows();
+  PressKey(VK_UP);  // nothing before the first record
+  ProcessPending();
+  EXPECT_TRUE(b->paints.empty());
+  PressKey(VK_DOWN);  // the highlight moves: two rows
+  ProcessPending();
+  EXPECT_EQ(b->PaintedRows(), (std::vector<int>{1, 2}));
+  for (int i = 2; i < rows; ++i) PressKey(VK_DOWN);
+  ProcessPending();
+  b->paints.clear();
+  PressKey(VK_DOWN);  // the page scrolls: the new last row and the one that lost the highlight
+  ProcessPending();
+  EXPECT_EQ(b->PaintedRows(), (std::vector<int>{rows - 1, rows}));
+  for (const PaintRecord& p : b->paints) {
+    EXPECT_GE(p.rect.Top, b->RowBand(rows - 1).Top);
+    EXPECT_EQ(p.calls.end(), std::find_if(p.calls.begin(), p.calls.end(), [](const std::string& c) {
+                return c.find("\"Recipe ") != std::string::npos;
+              }));  // the header is not drawn again
+  }
+  b->paints.clear();
+  PressKey(VK_NEXT);  // a new page: every row
+  ProcessPending();
+  std::vector<int> all;
+  for (int n = 1; n <= rows; ++n) all.push_back(n);
+  EXPECT_EQ(b->PaintedRows(), all);
+}
+
+TEST_F(SmallBookTest, HandlerErrorsReachTheErrorDisplayAndTheLoopGoesOn) {
+  ScriptedDialogs script;
+  script.ExpectMessage("Class 3 error.  Isam Error 0", DialogResult::OK);
+  script.ExpectMessage("the builder broke", DialogResult::OK);
+  TFvcBrowser* b = view->browser;
+  auto build = b->OnBuildRow;
+  b->OnBuildRow = [&](TObject* s, RowRec& row) -> int32_t {
+    if (row.Key[0] == 'Z') return 3;
+    if (row.Key[0] == 'B') throw std::runtime_error("the builder broke");
+    return build(s, row);
+  };
+  TypeText("z");  // the last page: no B row on it
+  ProcessPending();
+  TypeText("b");
+  ProcessPending();
+  EXPECT_EQ(script.Pending(), 0u);
+  EXPECT_TRUE(script.Failures().empty());
+  b->OnBuildRow = build;
+  PressKey(VK_HOME, ssCtrl);  // the control still works
+  EXPECT_EQ(view->CurrentKey(), NameOf(Keys().front()));
+  EXPECT_EQ(view->RowText(1).substr(0, 35), NameOf(Keys().front()));
+}
+
+TEST_F(SmallBookTest, WithoutOnBuildRowEveryRowSaysSo) {
+  view->browser->OnBuildRow = nullptr;
+  view->browser->RefreshPage();
+  for (int n = 1; n <= Rows(); ++n) EXPECT_EQ(view->RowText(n), "You do not have an OnBuildRow event defined");
+}
+
+TEST_F(SmallBookTest, FilterWithoutHandlerReportsProgressAndClosesTheScan) {
+  std::vector<std::string> calls;
+  TFvcBrowser* b = view->browser;
+  b->OnShowFilterWorking = [&](TObject*, int32_t state, bool rejected) {
+    calls.push_back(std::to_string(state) + (rejected ? "r" : ""));
+    if (state != 1) {
+      bool same = true;
+      EXPECT_EQ(b->GetCurrentRec(same), 5);  // not ready while a scan is open
+    }
+  };
+  b->SetFilterEnabled(true);
+  ASSERT_GE(calls.size(), 3u);
+  EXPECT_EQ(calls.front(), "-1");
+  EXPECT_EQ(calls.back(), "1");
+  for (size_t i = 1; i + 1 < calls.size(); ++i) EXPECT_EQ(calls[i], "0");
+  EXPECT_EQ(view->RowText(1).substr(0, 35), NameOf(Keys().front()));
+  EXPECT_TRUE(b->Ready());
+}
+
+TEST_F(SmallBookTest, ClickMakesARowCurrent) {
+  TFvcBrowser* b = view->browser;
+  TRect band = b->RowBand(4);
+  platform::testing::Click(b, 20, band.Top + 2);
+  EXPECT_EQ(b->CurRow(), 4);
+  EXPECT_EQ(view->rowChanges, 1);
+  PressKey(VK_NEXT);  // pages from the clicked row
+  EXPECT_EQ(b->CurRow(), 4);
+  EXPECT_EQ(view->CurrentKey(), NameOf(Keys()[static_cast<size_t>(Rows() + 3)]));
+}
+
+// ------------------------------------------------------------ 100,000 recipes
+
+class BigBookTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    auto start = std::chrono::steady_clock::now();
+    book = new ScratchCookbook(100000, SpreadName);
+    buildSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+  static void TearDownTestSuite() {
+    delete book;
+    book = nullptr;
+  }
+  static ScratchCookbook* book;
+  static double buildSeconds;
+};
+ScratchCookbook* BigBookTest::book = nullptr;
+double BigBookTest::buildSeconds = 0;
+
+TEST_F(BigBookTest, BrowsesAndCapturesAHundredThousandRecipes) {
+  std::printf("100,000 recipes stored in %.1f s\n", buildSeconds);
+  BrowserForm view(*book, 420, 330);
+  const auto& keys = book->SortedKeys();
+  EXPECT_EQ(view.RowText(1).substr(0, 35), NameOf(keys.front()));
+  PressKey(VK_END, ssCtrl);
+  EXPECT_EQ(view.CurrentKey(), NameOf(keys.back()));
+  ScrollBarAction(view.browser, SB_VERT, SB_THUMBTRACK, 32);
+  auto at = std::lower_bound(keys.begin(), keys.end(), view.browser->BrowseList()->Row(view.browser->CurRow()).Key);
+  double share = static_cast<double>(at - keys.begin()) / static_cast<double>(keys.size());
+  EXPECT_GT(share, 0.4);
+  EXPECT_LT(share, 0.6);
+  TypeText("k");
+  EXPECT_EQ(view.CurrentKey()[0], 'K');
+  PressKey(VK_DOWN);
+  PressKey(VK_DOWN);
+  std::string png = platform::testing::CaptureToPng(&view.form, "browser_100000");
+  ASSERT_FALSE(png.empty());
+  // The highlighted row shows its text in the highlight colours: the band is mostly navy.
+  QImage shot(QString::fromStdString(png));
+  ASSERT_FALSE(shot.isNull());
+  TRect band = view.browser->RowBand(view.browser->CurRow());
+  int origin = view.browser->Left() + 2;  // the single border
+  int navy = 0, all = 0;
+  for (int x = origin + 2; x < origin + 250; ++x, ++all) {
+    if (shot.pixelColor(x, view.browser->Top() + 2 + band.Top + band.Height() / 2) == QColor(0, 0, 128)) ++navy;
+  }
+  EXPECT_GT(navy, all / 2);
+}
+
+TEST(Xvfb, BrowserOfAHundredThousandRecipesOnScreen) {
+  if (platform::testing::PlatformName() != "xcb")
+    GTEST_SKIP() << "runs under xvfb-run with QT_QPA_PLATFORM=xcb (test storage_browser_xvfb)";
+  ScratchCookbook book(100000, SpreadName);
+  BrowserForm view(book, 420, 330);
+  TypeText("s");
+  PressKey(VK_DOWN);
+  platform::testing::RunLoopFor(300);
+  std::string path = platform::testing::ScreenshotToPng(&view.form, "browser_100000_xvfb");
+  ASSERT_FALSE(path.empty());
+  EXPECT_EQ(view.CurrentKey()[0], 'S');
+}
+
+}  // namespace
+}  // namespace storage::test

@@ -1,0 +1,460 @@
+// Opening, creating, converting, rebuilding and closing a cookbook, with every dialog
+// answered by script, the zip kit and the rebuild stood in for, and the invariant that
+// every live record carries exactly its keys 1-3 checked after each case that opens.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "storage/cookbook/cookbook_info.h"
+#include "storage/cookbook/cookbook_keys.h"
+#include "storage/cookbook/cookbook_open.h"
+#include "storage/cookbook/cookbook_state.h"
+#include "tests/storage/cookbook/store_test_support.h"
+
+namespace storage::testing {
+namespace {
+
+using platform::DialogResult;
+
+std::string PickAnother(int error, const std::string& path) {
+  return std::to_string(error) + " Unable to open " + path + ".\r" +
+         "Would you like to pick a different cookbook file?";
+}
+
+const char* kEarlier =
+    "This is in an earlier format and will\r"
+    "need to be converted before use. Before\r"
+    "converting, make sure you have a backup\r"
+    "copy in case the coversion process fails.\r"
+    "Do you want to convert it now?";
+
+class OpenTest : public StoreTest {
+ protected:
+  void MakeBook(const std::string& name, int recipes = 3) {
+    std::vector<TRecipeRec> list;
+    for (int i = 0; i < recipes; ++i)
+      list.push_back(MakeRecipe("Recipe " + std::string(1, char('A' + i)), "Cat", "Main"));
+    MakeCookbook(Data(name), list);
+  }
+  void ExpectOpenAndSound() {
+    ASSERT_NE(CookbookFileBlock, nullptr);
+    ASSERT_TRUE(BTIsOpen(CookbookFileBlock));
+    EXPECT_EQ(CheckKeysMatchRecords(CookbookFileBlock), "");
+  }
+  std::vector<TRecipeRec> ReadAll() {
+    std::vector<TRecipeRec> out;
+    BTClearKey(CookbookFileBlock, 1);
+    for (;;) {
+      int32_t ref = 0;
+      std::string key;
+      BTNextKey(CookbookFileBlock, 1, ref, key);
+      if (!IsamStatus.Ok) break;
+      uint16_t length = 0;
+      PackedBuf.fill(0);
+      BTGetVariableRec(CookbookFileBlock, ref, PackedBuf.data(), PackedBuf.size(), length);
+      TRecipeRec r;
+      EXPECT_TRUE(UnpackRecipeRecord(PackedBuf.data(), length, r));
+      out.push_back(r);
+    }
+    return out;
+  }
+};
+
+TEST_F(OpenTest, MissingBookIsCreatedOnYes) {
+  CookbookPath = "NEW.RWZ";
+  dialogs_->ExpectMessage("\rCreate a new NEW.RWZ\n cookbook?", DialogResult::Yes);
+  EXPECT_EQ(OpenCookbook(), OpenOutcome::Opened);
+  ExpectOpenAndSound();
+  EXPECT_EQ(OpenName, Data("NEW.RWZ"));
+  EXPECT_TRUE(BookChanged);
+  EXPECT_EQ(ThirdKeyHeading, "Main Ing");
+  EXPECT_EQ(host_.bookNames.back(), "NEW.RWZ");
+  CloseCookbook();
+  EXPECT_TRUE(FileThere(Data("NEW.IX")));
+}
+
+TEST_F(OpenTest, MissingBookDeclinedOffersAnotherFile) {
+  MakeBook("BOOK.RWZ");
+  CookbookPath = "NEW.RWZ";
+  dialogs_->ExpectMessage("\rCreate a new NEW.RWZ\n cookbook?", DialogResult::No)
+      .ExpectMessage(PickAnother(9903, "NEW.RWZ"), DialogResult::Yes)
+      .ExpectOpenFile(Data("BOOK.RWZ"));
+  EXPECT_EQ(OpenCookbook(), OpenOutcome::Opened);
+  ExpectOpenAndSound();
+  EXPECT_EQ(CookbookPath, Data("BOOK.RWZ"));
+  EXPECT_FALSE(FileThere(Data("NEW.RWZ")));
+  EXPECT_EQ(CurRecipe.RecipeName.str(), "Recipe A") << "the first record was read";
+  CloseCookbook();
+
+  CookbookPath = "GONE.RWZ";
+  dialogs_->ExpectMessage("\rCreate a new GONE.RWZ\n cookbook?", DialogResult::No)
+      .ExpectMessage(PickAnother(9903, "GONE.RWZ"), DialogResult::No);
+  EXPECT_EQ(OpenCookbook(), OpenOutcome::Terminate);
+
+  CookbookPath = "GONE.RWZ";
+  dialogs_->ExpectMessage("\rCreate a new GONE.RWZ\n cookbook?", DialogResult::No)
+      .ExpectMessage(PickAnother(9903, "GONE.RWZ"), DialogResult::Yes)
+      .ExpectOpenFile(std::nullopt);
+  EXPECT_EQ(OpenCookbook(), OpenOutcome::Terminate);
+
+  CookbookPath = "QUIET.RWZ";
+  CreateWithoutAsking = true;
+  EXPECT_EQ(OpenCookbook(), OpenOutcome::Opened);
+  EXPECT_FALSE(CreateWithoutAsking);
+  CloseCookbook();
+}
+
+TEST_F(OpenTest, DefectiveIndexIsRebuiltOnYes) {
+  struct Case {
+    const char* what;
+    void (*damage)(const std::string& data, const std::string& index);
+  } cases[] = {
+      {"index missing", [](const std::string&, const std::string& index) { std::remove(index.c_str()); }},
+      {"not closed cleanly", [](const std::string& data, const std::string&) {
+         std::vector<uint8_t> bytes = ReadFileBytes(data);
+         bytes[20] = 1;
+         WriteFileBytes(data, bytes);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MakeBook("BOOK.RWZ", 25);
+    c.damage(Data("BOOK.RWZ"), Data("BOOK.IX"));
+    CookbookPath = "BOOK.RWZ";
+    const int passes = rebuilder_.IndexPasses;
+    dialogs_->ExpectMessage("Index file is defective.  Rebuild?", DialogResult::Yes);
+    EXPECT_EQ(OpenCookbook(), OpenOutcome::Opened);
+    ExpectOpenAndSound();
+    EXPECT_EQ(BTUsedKeys(CookbookFileBlock, 3), 25);
+    EXPECT_EQ(rebuilder_.IndexPasses, passes + 1);
+    CloseCookbook();
+  }
+  EXPECT_EQ(progress_.shown.front(), "Rebuild Information|" + Data("BOOK.RWZ"));
+  EXPECT_EQ(progress_.hidden, 2);
+  ASSERT_FALSE(progress_.labels.empty());
+  EXPECT_EQ(progress_.labels.front(), "Key number: 0|Records read: 10|Records written: 10");
+
+  // Declined: another file is offered.
+  std::remove(Data("BOOK.IX").c_str());
+  CookbookPath = "BOOK.RWZ";
+  dialogs_->ExpectMessage("Index file is defective.  Rebuild?", DialogResult::No)
+      .ExpectMessage(PickAnother(10010, "BOOK.RWZ"), DialogResult::No);
+  EXPECT_EQ(OpenCookbook(), OpenOutcome::Terminate);
+
+  // Stopped in the progress window: the rebuild fails and another file is offered.
+  progress_.stopAfter = progress_.polls + 3;
+  dialogs_->ExpectMessage("Index file is defective.  Rebuild?", DialogResult::Yes)
+      .ExpectMessage(PickAnother(10010, "BOOK.RWZ"), DialogResult::No);
+  EXPECT_EQ(OpenCookbook(), OpenOutcome::Terminate);
+}
+
+TEST_F(OpenTest, OtherFailureOffersAnotherFile) {
+  MakeBook("BOOK.RWZ");
+  MakeBook("SPARE.RWZ", 2);
+  FailingOsFiles failing;
+  failing.Arm(1, 5);  // access denied on the first file call of the open
+  IsamSetOsFileApi(&failing);
+  CookbookPath = "BOOK.RWZ";
+  // The question comes after the failed call; later calls pass again.
+  dialogs_->ExpectMessage(PickAnother(10140, "BOOK.RWZ"), DialogResult::Yes)
+      .ExpectOpenFile(Data("SPARE.RWZ"));
+  EXPECT_EQ(OpenCookbook(), OpenOutcome::Opened);
+  IsamSetOsFileApi(nullptr);
+  ExpectOpenAndSound();
+  EXPECT_EQ(BTUsedKeys(CookbookFileBlock, 1), 2);
+  CloseCookbook();
+}
+
+TEST_F(OpenTest, DamagedFirstRecordIsAFormatError) {
+  MakeBook("BOOK.RWZ", 1);
+  BTOpenFileBlock(CookbookFileBlock, Data("BOOK.RWZ"), false, false, false, false);
+  BTSetVariableRecBuffer(CookbookFileBlock);
+  BTClearKey(CookbookFileBlock, 1);
+  int32_t ref = 0;
+  std::string key;
+  BTNextKey(CookbookFileBlock, 1, ref, key);
+  TPackedRecipeRec bad{};
+  PackRecipeRecord(MakeRecipe("Recipe A", "Cat", "Main"), bad);
+  bad[180] = 0x00, bad[181] = 0x04, bad[182] = 50, bad[184] = 0xE0, bad[185] = 0x1F;
+  BTPutVariableRec(CookbookFileBlock, ref, bad.data(), 600);
+  BTCloseFileBlock(CookbookFileBlock);
+  CookbookPath = "BOOK.RWZ";
+  dialogs_->ExpectMessage("Format error in the datafile.", DialogResult::OK)
+      .ExpectMessage(PickAnother(0, "BOOK.RWZ"), DialogResult::No);
+  EXPECT_EQ(OpenCookbook(), OpenOutcome::Terminate);
+  EXPECT_EQ(CookbookFileBlock, nullptr);
+}
+
+class EarlierFormatTest : public OpenTest {
+ protected:
+  void MakeEarlierBook() {
+    BTCreateFileBlock(Data("OLD.RWZ"), 512, kCookbookKeyCount, CookbookKeyTable());
+    ASSERT_EQ(IsamStatus.Ok, 1);
+    const std::string command = "python3 " BRIMVALE_SOURCE_DIR
+                                "/tests/storage/cookbook/make_earlier_cookbook.py '" +
+                                Data("OLD.RWZ") + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    IsamFileBlockPtr fb = nullptr;
+    BTOpenFileBlock(fb, Data("OLD.RWZ"), false, false, false, false);
+    ASSERT_EQ(IsamStatus.Ok, 1) << IsamStatus.Error;
+    for (const RawRecord& r : ReadRawRecords(Data("OLD.RWZ")))
+      BTAddKey(fb, 1, r.Ref, std::string(reinterpret_cast<const char*>(r.Bytes.data()) + 5, r.Bytes[4]));
+    BTCloseFileBlock(fb);
+    ASSERT_EQ(IsamStatus.Ok, 1);
+  }
+};
+
+TEST_F(EarlierFormatTest, ConvertsOnYes) {
+  MakeEarlierBook();
+  ASSERT_EQ(ReadRawRecords(Data("OLD.RWZ")).size(), 4u);
+  CookbookPath = "OLD.RWZ";
+  dialogs_->ExpectMessage(kEarlier, DialogResult::Yes);
+  ASSERT_EQ(OpenCookbook(), OpenOutcome::Opened);
+  ExpectOpenAndSound();
+  EXPECT_TRUE(BookChanged);
+  EXPECT_EQ(BTRecordLength(CookbookFileBlock), 1024);
+  const std::vector<TRecipeRec> all = ReadAll();
+  ASSERT_EQ(all.size(), 4u);
+
+  const TRecipeRec& crisp = all[0];
+  EXPECT_EQ(crisp.RecipeName.str(), "Apple Crisp");
+  EXPECT_EQ(crisp.Category.str(), "Dessert");
+  EXPECT_EQ(crisp.MainIng.str(), "Apples");
+  EXPECT_EQ(crisp.Servings.str(), "6");
+  EXPECT_EQ(crisp.ReCalc.str(), "12");
+  EXPECT_EQ(crisp.Yield.str(), "Pans");
+  EXPECT_EQ(crisp.FormatLevel.str(), "e");
+  EXPECT_EQ(crisp.PrepTime.str(), "00:00");
+  EXPECT_EQ(crisp.DateAdded, 155000);
+  EXPECT_EQ(crisp.BmpFile.str(), "crisp.bmp");
+  EXPECT_EQ(std::string(crisp.Note.data(), crisp.NoteLen), "From Grandma's kitchen pic= Serve warm with cream");
+  EXPECT_EQ(crisp.IngCount, 3);
+  EXPECT_EQ(crisp.OrigQty[1].str(), "1/2 cup");
+  EXPECT_EQ(crisp.IngName[0].str(), "Apples");
+  EXPECT_EQ(crisp.Preparation[0].str(), "peeled and sliced");
+  EXPECT_EQ(crisp.IngName[1].str(), "Butter");
+  EXPECT_EQ(crisp.Preparation[1].str(), "melted");
+  EXPECT_EQ(crisp.Preparation[2].str(), "");
+  EXPECT_EQ(std::string(crisp.Directions.data(), crisp.PrepLen),
+            "Mix the apples with the butter.\r\nBake at 350 for 40 minutes.");
+
+  const TRecipeRec& soup = all[1];
+  EXPECT_EQ(soup.WavFile.str(), "soup.wav");
+  EXPECT_EQ(std::string(soup.Note.data(), soup.NoteLen), "Play  while cooking");
+  EXPECT_EQ(soup.Yield.str(), "Servings");
+  EXPECT_EQ(soup.IngCount, 50);
+  EXPECT_EQ(soup.IngName[49].str(), "Bean 50");
+  EXPECT_EQ(soup.PrepLen, 101) << "the stated 9000 bytes are bounded by the bytes read";
+
+  const TRecipeRec& toast = all[2];
+  EXPECT_EQ(toast.RecipeName.str(), "Toast");
+  EXPECT_EQ(toast.IngCount, 0);
+  EXPECT_EQ(toast.PrepLen, 0);
+
+  const TRecipeRec& dip = all[3];
+  EXPECT_EQ(dip.Servings.str(), "1");
+  EXPECT_EQ(dip.PrepLen, kPackedVariableArea - 5 - 50 * kIngredientGroupSize)
+      << "directions are cut to the room the record leaves";
+  CloseCookbook();
+}
+
+TEST_F(EarlierFormatTest, DeclinedConversionOffersAnotherFile) {
+  MakeEarlierBook();
+  CookbookPath = "OLD.RWZ";
+  dialogs_->ExpectMessage(kEarlier, DialogResult::No)
+      .ExpectMessage(PickAnother(0, "OLD.RWZ"), DialogResult::No);
+  EXPECT_EQ(OpenCookbook(), OpenOutcome::Terminate);
+  EXPECT_EQ(rebuilder_.DataPasses, 0);
+
+  // A failing data pass is reported, and the open starts again.
+  rebuilder_.FailDataPass = true;
+  CookbookPath = "OLD.RWZ";
+  dialogs_->ExpectMessage(kEarlier, DialogResult::Yes)
+      .ExpectMessage("Unable to reformat OLD.RWZ", DialogResult::OK)
+      .ExpectMessage(kEarlier, DialogResult::No)
+      .ExpectMessage(PickAnother(0, "OLD.RWZ"), DialogResult::No);
+  EXPECT_EQ(OpenCookbook(), OpenOutcome::Terminate);
+  EXPECT_EQ(ReadRawRecords(Data("OLD.RWZ")).size(), 4u) << "the earlier book is untouched";
+}
+
+// ---- archives ------------------------------------------------------------------------------
+
+class ZipTest : public OpenTest {
+ protected:
+  void PackLoose(const std::string& base, bool removeLoose) {
+    std::vector<std::string> files = {Data(base + ".RWZ"), Data(base + ".IX")};
+    if (FileThere(Data(base + ".IX2"))) files.push_back(Data(base + ".IX2"));
+    zip_.MakeArchive(Data(base + ".ZIP"), files);
+    if (removeLoose)
+      for (const std::string& f : files) std::remove(f.c_str());
+  }
+};
+
+TEST_F(ZipTest, BareNameWithOnlyTheArchiveUnpacksIt) {
+  MakeBook("BOOK1.RWZ");
+  ASSERT_TRUE(WriteTextLines(Data("BOOK1.IX2"), {"From the family", "Source"}));
+  PackLoose("BOOK1", true);
+  CookbookPath = "BOOK1";
+  ASSERT_EQ(OpenCookbook(), OpenOutcome::Opened);
+  ExpectOpenAndSound();
+  EXPECT_EQ(CookbookPath, "BOOK1.RWZ");
+  EXPECT_EQ(ThirdKeyHeading, "Source");
+  EXPECT_TRUE(ZipSettings.ZipOnClose) << "opening an archive zips on close";
+  EXPECT_EQ(host_.statuses.front(), "UnZipping cookbook...");
+  EXPECT_EQ(host_.busyDepth, 0);
+
+  // Unchanged and already in its archive: closing packs nothing.
+  const int saves = zip_.Saves;
+  CloseCookbook();
+  EXPECT_EQ(zip_.Saves, saves);
+
+  // Forced: packed although nothing changed (".IX2" freshened since the archive holds one).
+  ASSERT_EQ(OpenCookbook(), OpenOutcome::Opened);
+  ForceZip = true;
+  CloseCookbook();
+  EXPECT_EQ(zip_.Saves, saves + 1);
+  EXPECT_FALSE(ForceZip);
+  EXPECT_EQ(zip_.Archive(Data("BOOK1.ZIP"))->size(), 3u);
+}
+
+TEST_F(ZipTest, ArchiveWithoutTheBookFallsBackToTheDefault) {
+  MakeBook("BOOK1.RWZ");
+  MakeBook("OTHER.RWZ");
+  zip_.MakeArchive(Data("BOOK2.ZIP"), {Data("OTHER.RWZ"), Data("OTHER.IX")});
+  CookbookPath = "BOOK2.ZIP";
+  dialogs_->ExpectMessage("BOOK2.ZIP not a ZIP file or doesn't contain a BOOK2.RWZ file...", DialogResult::OK)
+      .ExpectMessage("Unable to unzip BOOK2.ZIP, defaulting\rto " + Data("BOOK1.RWZ."), DialogResult::OK);
+  ASSERT_EQ(OpenCookbook(), OpenOutcome::Opened);
+  ExpectOpenAndSound();
+  EXPECT_EQ(OpenName, Data("BOOK1.RWZ"));
+  CloseCookbook();
+
+  // From a command of the main window the open just ends.
+  QuietOpen = true;
+  CookbookPath = "BOOK2.ZIP";
+  dialogs_->ExpectMessage("BOOK2.ZIP not a ZIP file or doesn't contain a BOOK2.RWZ file...", DialogResult::OK);
+  EXPECT_EQ(OpenCookbook(), OpenOutcome::Abandoned);
+
+  // A file that is no archive at all reads the same way.
+  WriteFileBytes(Data("JUNK.ZIP"), {'n', 'o', 't'});
+  CookbookPath = "JUNK.ZIP";
+  dialogs_->ExpectMessage("JUNK.ZIP not a ZIP file or doesn't contain a JUNK.RWZ file...", DialogResult::OK);
+  EXPECT_EQ(OpenCookbook(), OpenOutcome::Abandoned);
+}
+
+TEST_F(ZipTest, ZipOnlyPrefersTheArchiveButKeepsNewerLooseFiles) {
+  ZipSettings.ZipOnly = true;
+  MakeBook("BOOK1.RWZ", 3);
+  PackLoose("BOOK1", false);
+  MakeBook("BOOK1.RWZ", 5);  // the loose book differs from the archive's copy
+  AgeFile(Data("BOOK1.RWZ"), 100);
+  AgeFile(Data("BOOK1.IX"), 100);
+  CookbookPath = "BOOK1";
+  ASSERT_EQ(OpenCookbook(), OpenOutcome::Opened);
+  EXPECT_EQ(BTUsedKeys(CookbookFileBlock, 1), 3) << "the archive's copy was unpacked";
+  ExpectOpenAndSound();
+  CloseCookbook();
+
+  // Now the loose files are newer than the archive: they are the book and stay.
+  MakeBook("BOOK1.RWZ", 5);
+  AgeFile(Data("BOOK1.ZIP"), 100);
+  const int extracts = zip_.Extracts;
+  CookbookPath = "BOOK1";
+  ASSERT_EQ(OpenCookbook(), OpenOutcome::Opened);
+  EXPECT_EQ(zip_.Extracts, extracts);
+  EXPECT_EQ(BTUsedKeys(CookbookFileBlock, 1), 5);
+  BookChanged = true;
+  CloseCookbook();
+  // Packed (freshened) and read back, then the loose files are removed.
+  EXPECT_FALSE(FileThere(Data("BOOK1.RWZ")));
+  EXPECT_FALSE(FileThere(Data("BOOK1.IX")));
+  ASSERT_EQ(OpenCookbook(), OpenOutcome::Opened);
+  EXPECT_EQ(BTUsedKeys(CookbookFileBlock, 1), 5);
+  CloseCookbook();
+}
+
+TEST_F(ZipTest, FailedPackingKeepsTheLooseFiles) {
+  ZipSettings.ZipOnly = true;
+  MakeBook("BOOK1.RWZ");
+  CookbookPath = "BOOK1.RWZ";
+  ASSERT_EQ(OpenCookbook(), OpenOutcome::Opened);
+  zip_.FailSave = true;
+  EXPECT_THROW(CloseCookbook(), std::runtime_error);
+  EXPECT_TRUE(FileThere(Data("BOOK1.RWZ")));
+  EXPECT_TRUE(FileThere(Data("BOOK1.IX")));
+  EXPECT_FALSE(FileThere(Data("BOOK1.ZIP")));
+  EXPECT_EQ(zip_.meterShown_, 1);
+  EXPECT_EQ(host_.busyDepth, 0);
+
+  // Packing into a new archive adds the three files.
+  zip_.FailSave = false;
+  ASSERT_TRUE(WriteTextLines(Data("BOOK1.IX2"), {"Heading"}));
+  CookbookPath = "BOOK1.RWZ";
+  ASSERT_EQ(OpenCookbook(), OpenOutcome::Opened);
+  CloseCookbook();
+  ASSERT_NE(zip_.Archive(Data("BOOK1.ZIP")), nullptr);
+  EXPECT_EQ(zip_.Archive(Data("BOOK1.ZIP"))->size(), 3u);
+  EXPECT_EQ(std::count(host_.statuses.begin(), host_.statuses.end(), "Zipping cookbook..."), 2)
+      << "once for the failed attempt, once for this one";
+  EXPECT_FALSE(FileThere(Data("BOOK1.RWZ")));
+}
+
+TEST_F(ZipTest, NamesAreFoundWithoutCaseAndCutAtTheLastDot) {
+  MakeBook("my.book.RWZ");
+  zip_.MakeArchive(Data("My.Book.zip"), {Data("my.book.RWZ"), Data("my.book.IX")});
+  std::remove(Data("my.book.RWZ").c_str());
+  std::remove(Data("my.book.IX").c_str());
+  CookbookPath = Data("MY.BOOK.ZIP");
+  ASSERT_EQ(OpenCookbook(), OpenOutcome::Opened);
+  EXPECT_EQ(CookbookPath, Data("MY.BOOK.RWZ"));
+  ExpectOpenAndSound();
+  CloseCookbook();
+  EXPECT_TRUE(ZipHasCookbook(Data("my.book.zip")));
+  EXPECT_FALSE(ZipHasInfoFile(Data("my.book.zip")));
+}
+
+// ---- information file -----------------------------------------------------------------------
+
+TEST_F(OpenTest, InformationFileHoldsNotesAndHeading) {
+  EXPECT_EQ(CookbookInfoFileName("BOOK1.RWZ"), "BOOK1.IX2");
+  EXPECT_EQ(CookbookInfoFileName("RECIPES"), "RECIPES.IX2");
+  EXPECT_EQ(CookbookInfoFileName("/a.b/RECIPES"), "/a.b/RECIPES.IX2");
+
+  const std::string book = Data("BOOK1.RWZ");
+  EXPECT_EQ(ReadThirdKeyHeading(book), "");
+  CookbookInfo info = LoadCookbookInfo(book);
+  EXPECT_TRUE(info.Notes.empty());
+  EXPECT_EQ(info.Heading, "Main Ing");
+
+  struct Case {
+    std::vector<std::string> notes;
+    std::string heading, written;
+  } cases[] = {
+      {{}, "", "Main Ing"},
+      {{"Family recipes", "", "1998"}, "Source of it all", "Source of i"},
+      {{"x"}, "   ", "Main Ing"},
+  };
+  for (const Case& c : cases) {
+    BookChanged = false;
+    ASSERT_TRUE(SaveCookbookInfo(book, c.notes, c.heading));
+    EXPECT_TRUE(BookChanged);
+    EXPECT_EQ(ThirdKeyHeading, c.written);
+    std::string expected;
+    for (const std::string& n : c.notes) expected += n + "\r\n";
+    expected += c.written + "\r\n";
+    const std::vector<uint8_t> bytes = ReadFileBytes(Data("BOOK1.IX2"));
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), expected);
+    info = LoadCookbookInfo(book);
+    EXPECT_EQ(info.Notes, c.notes);
+    EXPECT_EQ(info.Heading, c.written);
+    EXPECT_EQ(ReadThirdKeyHeading(book), c.written);
+  }
+  // Lines ended by LF alone, and a closing Ctrl-Z, read the same.
+  WriteFileBytes(Data("BOOK1.IX2"), {'a', '\n', 'H', '\n', 0x1A, 'z'});
+  info = LoadCookbookInfo(book);
+  EXPECT_EQ(info.Notes, std::vector<std::string>{"a"});
+  EXPECT_EQ(info.Heading, "H");
+}
+
+}  // namespace
+}  // namespace storage::testing
