@@ -103,6 +103,43 @@ std::string BaseName(std::string name) {
 
 }  // namespace
 
+static TOvcCmdRec EntryOfKeys(uint32_t keys, uint16_t cmd) {
+  return TOvcCmdRec{static_cast<uint8_t>(keys), static_cast<uint8_t>(keys >> 8), static_cast<uint8_t>(keys >> 16),
+                    static_cast<uint8_t>(keys >> 24), cmd};
+}
+
+TStoredCommandTable StoreCommandTable(const TOvcCommandTable& table) {
+  TStoredCommandTable stored{table.TableName, table.IsActive, {}};
+  const std::vector<TOvcCmdRec>& builtIn = BuiltInCommands(table.TableName);
+  if (builtIn.empty()) {
+    for (int i = 0; i < table.Count(); ++i) stored.Pairs.emplace_back(table.GetCommand(i).Keys(), table.GetCommand(i).Cmd);
+    return stored;
+  }
+  for (const TOvcCmdRec& e : builtIn) {
+    if (table.IndexOfKeys(e) < 0) stored.Pairs.emplace_back(e.Keys(), 0);
+  }
+  for (int i = 0; i < table.Count(); ++i) {
+    const TOvcCmdRec& e = table.GetCommand(i);
+    if (std::find(builtIn.begin(), builtIn.end(), e) == builtIn.end()) stored.Pairs.emplace_back(e.Keys(), e.Cmd);
+  }
+  return stored;
+}
+
+void LoadCommandTable(TOvcCommandTable& table, const TStoredCommandTable& stored) {
+  table.TableName = stored.Name;
+  table.IsActive = stored.Active;
+  table.ClearCommands();
+  const std::vector<TOvcCmdRec>& builtIn = BuiltInCommands(stored.Name);
+  for (const TOvcCmdRec& e : builtIn) table.AddCommand(e);
+  for (auto [keys, cmd] : stored.Pairs) {
+    TOvcCmdRec entry = EntryOfKeys(keys, cmd);
+    int index = builtIn.empty() ? -1 : table.IndexOfKeys(entry);
+    if (index < 0) table.AddCommand(entry);
+    else if (cmd != 0) table.ReplaceCommand(index, entry);
+    else table.DeleteCommand(index);
+  }
+}
+
 uint32_t TOvcCmdRec::Keys() const {
   return static_cast<uint32_t>(Key1) | static_cast<uint32_t>(Shift1) << 8 | static_cast<uint32_t>(Key2) << 16 |
          static_cast<uint32_t>(Shift2) << 24;
@@ -196,6 +233,22 @@ TOvcCommandTable* TOvcCommandProcessor::GetTable(const std::string& name) const 
     if (AnsiCompareText(t->TableName, name) == 0) return t.get();
   }
   return nullptr;
+}
+
+std::vector<TStoredCommandTable> TOvcCommandProcessor::StoredTables() const {
+  std::vector<TStoredCommandTable> list;
+  for (const auto& t : tables_) list.push_back(StoreCommandTable(*t));
+  return list;
+}
+
+void TOvcCommandProcessor::LoadTables(const std::vector<TStoredCommandTable>& tables) {
+  ClearTables();
+  for (const TStoredCommandTable& stored : tables) {
+    auto table = std::make_unique<TOvcCommandTable>();
+    LoadCommandTable(*table, stored);
+    AddTable(std::move(table));
+  }
+  ResetCommandProcessor();
 }
 
 void TOvcCommandProcessor::ResetCommandProcessor() {

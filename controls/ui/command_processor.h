@@ -80,6 +80,10 @@ class TOvcCommandProcessor {
   TOvcCommandTable* Table(int index) const { return tables_.at(static_cast<size_t>(index)).get(); }
   void ClearTables() { tables_.clear(); }
 
+  // The stored "TableList": every table in its stored form. Loading replaces the tables.
+  std::vector<TStoredCommandTable> StoredTables() const;
+  void LoadTables(const std::vector<TStoredCommandTable>& tables);
+
   void ResetCommandProcessor();
   // The key-down message's key with the shift flags of the moment (key state).
   uint16_t Translate(platform::WPARAM key);
@@ -100,6 +104,18 @@ class TOvcCommandProcessor {
   uint8_t pendingKey_ = 0;
   uint8_t pendingShift_ = 0;
 };
+
+// A table as a form layout stores it: name, active flag and (key sequence, command)
+// pairs. A built-in table stores only its differences from the built-in entries: a
+// removed entry as (keys, 0), an added or changed one as (keys, command).
+struct TStoredCommandTable {
+  std::string Name;
+  bool Active = true;
+  std::vector<std::pair<uint32_t, uint16_t>> Pairs;
+};
+TStoredCommandTable StoreCommandTable(const TOvcCommandTable& table);
+// Fills `table` from its stored form (entries cleared first).
+void LoadCommandTable(TOvcCommandTable& table, const TStoredCommandTable& stored);
 
 // The entries of a built-in table ("Default", "WordStar", "Grid"); empty for other names.
 const std::vector<TOvcCmdRec>& BuiltInCommands(const std::string& tableName);

@@ -258,6 +258,57 @@ LRESULT TOvcController::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   }
 }
 
+namespace {
+// "('Default' True (1037 0 38 256) 'Grid' False ())": name, active flag, integer pairs.
+std::vector<TStoredCommandTable> TableListOf(const TLayoutValue& v) {
+  if (v.kind != TLayoutValue::Kind::List || v.list.size() % 3 != 0)
+    throw EFormLayoutError("EntryCommands.TableList: (name active (pairs)) triples expected");
+  std::vector<TStoredCommandTable> tables;
+  for (size_t i = 0; i < v.list.size(); i += 3) {
+    TStoredCommandTable t;
+    t.Name = LayoutString(v.list[i]);
+    t.Active = LayoutBool(v.list[i + 1]);
+    const TLayoutValue& pairs = v.list[i + 2];
+    if (pairs.kind != TLayoutValue::Kind::List || pairs.list.size() % 2 != 0)
+      throw EFormLayoutError("EntryCommands.TableList: pairs of integers expected");
+    for (size_t j = 0; j < pairs.list.size(); j += 2) {
+      int keys = LayoutInt(pairs.list[j]), cmd = LayoutInt(pairs.list[j + 1]);
+      if (cmd < 0 || cmd > 65535) throw EFormLayoutError("EntryCommands.TableList: command out of range");
+      t.Pairs.emplace_back(static_cast<uint32_t>(keys), static_cast<uint16_t>(cmd));
+    }
+    tables.push_back(std::move(t));
+  }
+  return tables;
+}
+}  // namespace
+
+bool TOvcController::SetLayoutProperty(const std::string& name, const TLayoutValue& v, const TEventTable& events) {
+  if (name == "BtnCancel") btnNames_[0] = LayoutIdent(v);
+  else if (name == "BtnHelp") btnNames_[1] = LayoutIdent(v);
+  else if (name == "BtnRestore") btnNames_[2] = LayoutIdent(v);
+  else if (name == "Epoch") SetEpoch(LayoutInt(v));
+  else if (name == "EntryCommands.TableList") entryCommands_.LoadTables(TableListOf(v));
+  else if (name == "OnDelayNotify") OnDelayNotify = events.Get<TDelayNotifyEvent>(LayoutIdent(v));
+  else if (name == "OnError") OnError = events.Get<TValidationErrorEvent>(LayoutIdent(v));
+  else if (name == "OnIsSpecialControl") OnIsSpecialControl = events.Get<TIsSpecialControlEvent>(LayoutIdent(v));
+  else if (name == "OnPostEdit") OnPostEdit = events.Get<TPostEditEvent>(LayoutIdent(v));
+  else if (name == "OnPreEdit") OnPreEdit = events.Get<TPreEditEvent>(LayoutIdent(v));
+  else if (name == "OnTimerTrigger") OnTimerTrigger = events.Get<TTriggerEvent>(LayoutIdent(v));
+  else return TComponent::SetLayoutProperty(name, v, events);
+  return true;
+}
+
+void TOvcController::Loaded() {
+  TComponent::Loaded();
+  TWinControl** slots[] = {&btnCancel_, &btnHelp_, &btnRestore_};
+  for (int i = 0; i < 3; ++i) {
+    if (btnNames_[i].empty() || Owner() == nullptr) continue;
+    auto* c = dynamic_cast<TWinControl*>(Owner()->FindComponent(btnNames_[i]));
+    if (c == nullptr) throw EFormLayoutError("no control named " + btnNames_[i]);
+    SetSpecial(*slots[i], c);
+  }
+}
+
 TOvcController* FindController(TComponent* form) {
   if (form == nullptr) return nullptr;
   for (int i = 0; i < form->ComponentCount(); ++i) {

@@ -137,8 +137,14 @@ class TOvcController : public platform::TComponent {
   platform::TWinControl* ControlOfHandle(platform::HWND wnd) const;
 
   void Notification(platform::TComponent* component, platform::TOperation operation) override;
+  // Layout properties: BtnCancel, BtnHelp, BtnRestore (by name, found when the layout is
+  // loaded), Epoch, EntryCommands.TableList and the events.
+  bool SetLayoutProperty(const std::string& name, const platform::TLayoutValue& value,
+                         const platform::TEventTable& events) override;
+  void Loaded() override;
 
  private:
+  std::string btnNames_[3];
   void SetSpecial(platform::TWinControl*& slot, platform::TWinControl* c);
   platform::LRESULT WindowProc(platform::UINT msg, platform::WPARAM wParam, platform::LPARAM lParam);
   void ShowAndFocus(platform::TWinControl* field);

@@ -191,19 +191,9 @@ bool PostMessage(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 int PendingMessageCount() { return static_cast<int>(L().queue.size()); }
 
-LRESULT DefWindowProc(HWND wnd, UINT msg, WPARAM, LPARAM) {
-  switch (msg) {
-    case WM_SETCURSOR:
-      return 0;
-    case WM_ERASEBKGND:
-      return 0;
-    case WM_GETDLGCODE:
-      return 0;
-    default:
-      (void)wnd;
-      return 0;
-  }
-}
+// Nothing is done for a window by default: WM_ERASEBKGND answered 0 lets the layer fill
+// the background, WM_SETCURSOR answered 0 lets it show the control's cursor.
+LRESULT DefWindowProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
 
 UINT SetTimer(HWND wnd, UINT id, UINT ms) {
   WindowEntry* e = Entry(wnd);

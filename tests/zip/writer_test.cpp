@@ -15,6 +15,7 @@
 #include "tests/zip/test_support.h"
 #include "platform/ui/recording_canvas.h"
 #include "zip/components.h"
+#include "zip/compress.h"
 #include "zip/messages.h"
 
 using namespace zip;
@@ -576,4 +577,37 @@ TEST(ZipKit, ProgramNamesAreFoundOnDiskWithoutLetterCase) {
   EXPECT_TRUE(Exists(d / "cr\xC3\xA8me/book1.zip"));
   auto a = OpenArchive(folder + "/BOOK1.ZIP");  // names given to the archive are program text
   EXPECT_GE(a->FindFile("BOOK1.RWZ"), 0);
+}
+
+TEST(ZipModel, ArchivesInMemoryTakeItemsFromStreams) {
+  TAbMemoryStream image;
+  std::string text = RandomText(40000, 8);
+  {
+    TAbZipArchive a(&image);
+    a.InsertFromStreamHelper = AbZipFromStream;
+    auto source = std::make_unique<TAbMemoryStream>();
+    source->WriteBuffer(text.data(), static_cast<int64_t>(text.size()));
+    a.Add(a.CreateStreamItem("notes\\today.txt", std::move(source)));
+    EXPECT_EQ(a.Items(0)->Action, aaStreamAdd);
+    a.Save();
+    EXPECT_EQ(a.Items(0)->Action, aaNone);
+    EXPECT_EQ(a.ZipItem(0)->CompressionMethod(), 8);
+    EXPECT_EQ(a.ZipItem(0)->Header.InternalFileAttributes, 1);  // guessed text
+  }
+  TAbZipArchive b(&image);
+  ConnectExtraction(b);
+  b.Load();
+  ASSERT_EQ(b.Count(), 1);
+  EXPECT_EQ(b.Items(0)->GetFileName(), "notes/today.txt");
+  TAbMemoryStream out;
+  b.ExtractItemToStreamAt(0, out);
+  EXPECT_EQ(std::string(out.Data().begin(), out.Data().end()), text);
+  // Without insertion routines a pending add cannot be saved.
+  TAbMemoryStream other;
+  TAbZipArchive c(&other);
+  c.Add(c.CreateStreamItem("x.txt", std::make_unique<TAbMemoryStream>()));
+  std::vector<int> codes;
+  c.OnProcessItemFailure = [&](TAbArchive&, TAbArchiveItem*, TAbProcessType, TAbErrorClass, int code) { codes.push_back(code); };
+  c.Save();
+  EXPECT_EQ(codes, std::vector<int>{AbZipNoInsertion});
 }

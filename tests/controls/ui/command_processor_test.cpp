@@ -96,3 +96,39 @@ TEST(CommandProcessor, AddCommandErrors) {
 
 }  // namespace
 }  // namespace controls
+
+namespace controls {
+namespace {
+
+using namespace platform;
+
+TEST(StoredCommandTables, BuiltInTablesStoreOnlyTheirDifferences) {
+  TOvcCommandProcessor p;
+  for (const TStoredCommandTable& t : p.StoredTables()) EXPECT_TRUE(t.Pairs.empty()) << t.Name;
+  TOvcCommandTable* def = p.GetTable("Default");
+  def->DeleteCommand(def->IndexOfKeys(TOvcCmdRec{VK_RETURN, 4, 0, 0, 0}));  // Ctrl+Enter removed
+  def->ReplaceCommand(def->IndexOfKeys(TOvcCmdRec{VK_UP, 0, 0, 0, 0}), TOvcCmdRec{VK_UP, 0, 0, 0, 256});
+  def->AddCommand(TOvcCmdRec{'B', 4, 0, 0, 258});
+  TStoredCommandTable stored = StoreCommandTable(*def);
+  EXPECT_EQ(stored.Pairs, (std::vector<std::pair<uint32_t, uint16_t>>{{1037, 0}, {38, 256}, {1090, 258}}));
+
+  TOvcCommandTable back;
+  LoadCommandTable(back, stored);
+  ASSERT_EQ(back.Count(), def->Count());
+  for (int i = 0; i < back.Count(); ++i) EXPECT_EQ(back.GetCommand(i), def->GetCommand(i)) << i;
+}
+
+TEST(StoredCommandTables, LoadingAppliesPairsInPlace) {
+  TOvcCommandTable t;
+  LoadCommandTable(t, TStoredCommandTable{"Default", true, {{37, 256}, {1037, 0}}});
+  EXPECT_EQ(t.Count(), 63);
+  EXPECT_EQ(t.GetCommand(0), (TOvcCmdRec{VK_LEFT, 0, 0, 0, 256}));  // Left keeps its place
+  EXPECT_EQ(t.IndexOfKeys(TOvcCmdRec{VK_RETURN, 4, 0, 0, 0}), -1);
+  TOvcCommandTable mine;
+  LoadCommandTable(mine, TStoredCommandTable{"Mine", false, {{1037, 0}, {65, 300}}});
+  EXPECT_EQ(mine.Count(), 2);  // other tables keep every pair, zero commands too
+  EXPECT_FALSE(mine.IsActive);
+}
+
+}  // namespace
+}  // namespace controls

@@ -215,3 +215,41 @@ TEST(Controller, ErrorsGoToOnErrorOrAMessageBox) {
 
 }  // namespace
 }  // namespace controls
+
+namespace controls {
+namespace {
+
+using namespace platform;
+
+TEST(ControllerLayout, ReadsKeyTablesEpochAndSpecialButtons) {
+  RegisterMeterClasses();
+  TForm form(nullptr);
+  form.LoadLayoutText(
+      "object EditForm: TForm\n"
+      "  object OvcController1: TOvcController\n"
+      "    BtnCancel = Meter1\n"
+      "    Epoch = 1950\n"
+      "    EntryCommands.TableList = (\n"
+      "      'Grid' True (38 256 40 257)\n"
+      "      'Default' True (1037 0 121 259)\n"
+      "      'WordStar' False ())\n"
+      "  end\n"
+      "  object Meter1: TOvcMeter\n"
+      "    Percent = 150\n"
+      "  end\n"
+      "end\n");
+  auto* c = form.Find<TOvcController>("OvcController1");
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->Epoch(), 1950);
+  EXPECT_EQ(c->BtnCancel(), form.Find<TOvcMeter>("Meter1"));
+  EXPECT_EQ(form.Find<TOvcMeter>("Meter1")->Percent(), 100);
+  TOvcCommandProcessor& p = c->EntryCommands();
+  ASSERT_EQ(p.TableCount(), 3);
+  EXPECT_EQ(p.Table(0)->TableName, "Grid");
+  EXPECT_EQ(p.TranslateKey(VK_UP, 0), 256);  // Grid is asked first
+  EXPECT_EQ(p.TranslateKey(VK_F1 + 9, 0), 259);
+  EXPECT_EQ(p.TranslateKey(VK_RETURN, ssCtrl), NoCommand);
+}
+
+}  // namespace
+}  // namespace controls

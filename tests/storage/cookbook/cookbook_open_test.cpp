@@ -9,6 +9,7 @@
 #include "storage/cookbook/cookbook_keys.h"
 #include "storage/cookbook/cookbook_open.h"
 #include "storage/cookbook/cookbook_state.h"
+#include "storage/cookbook/engine_rebuilder.h"
 #include "tests/storage/cookbook/store_test_support.h"
 
 namespace storage::testing {
@@ -148,6 +149,33 @@ TEST_F(OpenTest, DefectiveIndexIsRebuiltOnYes) {
   EXPECT_EQ(OpenCookbook(), OpenOutcome::Terminate);
 }
 
+TEST_F(OpenTest, DefectiveIndexIsRebuiltByTheEngine) {
+  EngineRebuilder engine;
+  StoreServices().Rebuilder = &engine;
+  MakeBook("BOOK.RWZ", 40);
+  std::remove(Data("BOOK.IX").c_str());
+  CookbookPath = "BOOK.RWZ";
+  dialogs_->ExpectMessage("Index file is defective.  Rebuild?", DialogResult::Yes);
+  ASSERT_EQ(OpenCookbook(), OpenOutcome::Opened);
+  ExpectOpenAndSound();
+  EXPECT_EQ(BTUsedKeys(CookbookFileBlock, 2), 40);
+  EXPECT_FALSE(progress_.labels.empty());
+  CloseCookbook();
+
+  // "Stop" in the progress window stops the engine's pass; the book is offered again.
+  std::remove(Data("BOOK.IX").c_str());
+  progress_.stopAfter = progress_.polls + 5;
+  dialogs_->ExpectMessage("Index file is defective.  Rebuild?", DialogResult::Yes)
+      .ExpectMessage(PickAnother(10010, "BOOK.RWZ"), DialogResult::No);
+  EXPECT_EQ(OpenCookbook(), OpenOutcome::Terminate);
+  progress_.stopAfter = 1 << 30;
+  dialogs_->ExpectMessage("Index file is defective.  Rebuild?", DialogResult::Yes);
+  ASSERT_EQ(OpenCookbook(), OpenOutcome::Opened);
+  ExpectOpenAndSound();
+  EXPECT_EQ(BTUsedKeys(CookbookFileBlock, 1), 40);
+  CloseCookbook();
+}
+
 TEST_F(OpenTest, OtherFailureOffersAnotherFile) {
   MakeBook("BOOK.RWZ");
   MakeBook("SPARE.RWZ", 2);
@@ -187,6 +215,7 @@ TEST_F(OpenTest, DamagedFirstRecordIsAFormatError) {
 
 class EarlierFormatTest : public OpenTest {
  protected:
+  void ConvertAndCheck();
   void MakeEarlierBook() {
     BTCreateFileBlock(Data("OLD.RWZ"), 512, kCookbookKeyCount, CookbookKeyTable());
     ASSERT_EQ(IsamStatus.Ok, 1);
@@ -204,7 +233,15 @@ class EarlierFormatTest : public OpenTest {
   }
 };
 
-TEST_F(EarlierFormatTest, ConvertsOnYes) {
+TEST_F(EarlierFormatTest, ConvertsOnYes) { ConvertAndCheck(); }
+
+TEST_F(EarlierFormatTest, ConvertsThroughTheEngineRebuild) {
+  EngineRebuilder engine;
+  StoreServices().Rebuilder = &engine;
+  ConvertAndCheck();
+}
+
+void EarlierFormatTest::ConvertAndCheck() {
   MakeEarlierBook();
   ASSERT_EQ(ReadRawRecords(Data("OLD.RWZ")).size(), 4u);
   CookbookPath = "OLD.RWZ";
