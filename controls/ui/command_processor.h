@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/ui/wintypes.h"
@@ -64,6 +65,18 @@ class TOvcCommandTable {
   std::vector<TOvcCmdRec> entries_;
 };
 
+// A table as a form layout stores it: name, active flag and (key sequence, command)
+// pairs. A built-in table stores only its differences from the built-in entries: a
+// removed entry as (keys, 0), an added or changed one as (keys, command).
+struct TStoredCommandTable {
+  std::string Name;
+  bool Active = true;
+  std::vector<std::pair<uint32_t, uint16_t>> Pairs;
+};
+TStoredCommandTable StoreCommandTable(const TOvcCommandTable& table);
+// Fills `table` from its stored form (entries cleared first).
+void LoadCommandTable(TOvcCommandTable& table, const TStoredCommandTable& stored);
+
 class TOvcCommandProcessor {
  public:
   // Builds the three built-in tables; "Default" is the active one.
@@ -104,18 +117,6 @@ class TOvcCommandProcessor {
   uint8_t pendingKey_ = 0;
   uint8_t pendingShift_ = 0;
 };
-
-// A table as a form layout stores it: name, active flag and (key sequence, command)
-// pairs. A built-in table stores only its differences from the built-in entries: a
-// removed entry as (keys, 0), an added or changed one as (keys, command).
-struct TStoredCommandTable {
-  std::string Name;
-  bool Active = true;
-  std::vector<std::pair<uint32_t, uint16_t>> Pairs;
-};
-TStoredCommandTable StoreCommandTable(const TOvcCommandTable& table);
-// Fills `table` from its stored form (entries cleared first).
-void LoadCommandTable(TOvcCommandTable& table, const TStoredCommandTable& stored);
 
 // The entries of a built-in table ("Default", "WordStar", "Grid"); empty for other names.
 const std::vector<TOvcCmdRec>& BuiltInCommands(const std::string& tableName);

@@ -135,8 +135,11 @@ void TControl::SetVisible(bool v) {
 }
 
 void TControl::SetEnabled(bool v) {
+  bool changed = v != enabled_;
   enabled_ = v;
   if (widget_ != nullptr) widget_->setEnabled(v);
+  auto* w = dynamic_cast<TWinControl*>(this);
+  if (changed && w != nullptr && w->HandleAllocated()) w->Perform(CM_ENABLEDCHANGED, 0, 0);
 }
 
 void TControl::SetCaption(const std::string& text) { caption_ = text; }
@@ -150,12 +153,17 @@ void TControl::SetHint(const std::string& hint) {
 
 void TControl::SetColor(TColor c) {
   color_ = c;
+  colorSet_ = true;
   ApplyColor();
+  Invalidate();
 }
 
 void TControl::SetFont(const TFont& f) {
   font_ = f;
   ApplyFont();
+  auto* w = dynamic_cast<TWinControl*>(this);
+  if (w != nullptr && w->HandleAllocated()) w->Perform(CM_FONTCHANGED, 0, 0);
+  Invalidate();
 }
 
 void TControl::SetCursor(int c) {
@@ -173,7 +181,13 @@ void TControl::ApplyFont() {
   widget_->setPalette(pal);
 }
 
-void TControl::ApplyColor() {}
+void TControl::ApplyColor() {
+  if (widget_ == nullptr || !colorSet_ || dynamic_cast<TCustomControl*>(this) != nullptr) return;
+  QPalette pal = widget_->palette();
+  pal.setColor(QPalette::Base, ToQColor(color_));
+  pal.setColor(QPalette::Window, ToQColor(color_));
+  widget_->setPalette(pal);
+}
 
 void TControl::Click() {
   if (OnClick) OnClick(this);
@@ -293,6 +307,12 @@ void TWinControl::CreateWnd() {
   if (Widget() != nullptr) SetHandleWidget(handle_, Widget());
 }
 
+void TWinControl::RecreateWnd() {
+  if (handle_ == 0) return;
+  DestroyWnd();
+  CreateWnd();
+}
+
 void TWinControl::DestroyWnd() {
   if (handle_ == 0) return;
   DeallocateHWnd(handle_);
@@ -319,6 +339,9 @@ LRESULT TWinControl::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_GETDLGCODE:
       return DialogCode(wParam);
+    case WM_SETREDRAW:
+      if (Widget() != nullptr) Widget()->setUpdatesEnabled(wParam != 0);
+      return 0;
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN: {

@@ -75,6 +75,7 @@ class TControl : public TComponent {
   bool ShowHint = true;
 
   TColor Color() const { return color_; }
+  // A colour set by the program or the layout (the class's own default is left to Qt).
   virtual void SetColor(TColor c);
   const TFont& Font() const { return font_; }
   virtual void SetFont(const TFont& f);
@@ -122,6 +123,7 @@ class TControl : public TComponent {
   TColor color_ = clBtnFace;
   TFont font_;
   int cursor_ = crDefault;
+  bool colorSet_ = false;
 
  private:
   friend class TWinControl;
@@ -137,6 +139,8 @@ class TWinControl : public TControl {
   HWND Handle();
   bool HandleAllocated() const { return handle_ != 0; }
   void HandleNeeded() { Handle(); }
+  // A new handle in place of the old one (messages still queued for the old are dropped).
+  void RecreateWnd();
 
   // Sends a message straight to WndProc.
   LRESULT Perform(UINT msg, WPARAM wParam, LPARAM lParam);
@@ -173,8 +177,10 @@ class TWinControl : public TControl {
   virtual bool DoKeyUp(std::uint16_t& key, TShiftState shift);
   virtual bool DoKeyPress(char& key);
 
-  // The window procedure. The default handles WM_GETDLGCODE with DialogCode() and gives
-  // everything else to DefWindowProc.
+  // The window procedure. The default answers WM_GETDLGCODE with DialogCode(), turns mouse
+  // messages into OnMouseDown/OnMouseUp/OnMouseMove/OnDblClick and the pop-up menu, obeys
+  // WM_SETREDRAW, and gives everything else to DefWindowProc. SetFont and SetEnabled send
+  // CM_FONTCHANGED and CM_ENABLEDCHANGED once the handle exists.
   virtual LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam);
 
  protected:

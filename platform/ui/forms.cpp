@@ -233,6 +233,7 @@ bool TForm::SetLayoutProperty(const std::string& name, const TLayoutValue& v, co
   else if (name == "OnDestroy") OnDestroy = events.Get<TNotifyEvent>(LayoutIdent(v));
   else if (name == "OnClose") OnClose = events.Get<TCloseEvent>(LayoutIdent(v));
   else if (name == "OnCloseQuery") OnCloseQuery = events.Get<TCloseQueryEvent>(LayoutIdent(v));
+  else if (name == "Visible") visible_ = LayoutBool(v);  // a layout never shows its form
   else if (name == "PixelsPerInch" || name == "TextHeight" || name == "OldCreateOrder" || name == "Scaled" ||
            name == "FormStyle" || name == "BorderIcons" || name == "HelpFile" || name == "Icon.Data")
     return true;
@@ -411,6 +412,14 @@ TWinControl* TForm::ActiveControl() const {
 }
 
 void TForm::SetActiveControl(TWinControl* c) { lastActive_ = c; }
+
+void TForm::ApplyColor() {
+  // Only the face: the controls on the form keep their own colours.
+  if (client_ == nullptr || !colorSet_) return;
+  QPalette pal = client_->palette();
+  pal.setColor(QPalette::Window, ToQColor(color_));
+  client_->setPalette(pal);
+}
 
 void TForm::FocusArrived(TWinControl* control) {
   lastActive_ = control;

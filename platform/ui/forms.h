@@ -81,6 +81,9 @@ class TForm : public TWinControl {
   void FocusArrived(TWinControl* control);
   void ControlDestroyed(TWinControl* control);
 
+ protected:
+  void ApplyColor() override;
+
  private:
   void BuildFromLayout(const TLayoutObject& root);
   void Place();

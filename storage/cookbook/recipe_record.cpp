@@ -128,7 +128,7 @@ std::string FetchPackedBytes(const uint8_t* variableArea, int pos, int n) {
 
 bool UnpackRecipeRecord(const uint8_t* packed, size_t fetched, TRecipeRec& out) {
   TPackedRecipeRec buf{};
-  std::memcpy(buf.data(), packed, std::min<size_t>(fetched, buf.size()));
+  if (fetched != 0) std::memcpy(buf.data(), packed, std::min<size_t>(fetched, buf.size()));
   const uint8_t* h = buf.data();
   const uint8_t* v = h + kRecipeHeaderSize;
 

@@ -219,6 +219,8 @@ TEST_F(TestFormTest, ExceptionInAHandlerIsShownAndTheLoopGoesOn) {
 
 TEST_F(TestFormTest, CaptureToPngShowsTheForm) {
   form->NameEdit->SetText("Cr\xE8me br\xFBl\xE9" "e");
+  form->NotesMemo->SetColor(clInfoBk);
+  form->SetColor(clTeal);
   std::string path = CaptureToPng(form.get(), "test_form");
   ASSERT_FALSE(path.empty());
   QImage image(QString::fromStdString(path));
@@ -228,7 +230,9 @@ TEST_F(TestFormTest, CaptureToPngShowsTheForm) {
   // The edit's inside is white, the form's face grey.
   QPoint edit = form->NameEdit->Widget()->mapTo(form->Widget(), QPoint(150, 10));
   EXPECT_EQ(image.pixelColor(edit), QColor(255, 255, 255));
-  EXPECT_EQ(image.pixelColor(4, form->Height() - 40), QColor(0xC0, 0xC0, 0xC0));
+  EXPECT_EQ(image.pixelColor(4, form->Height() - 40), QColor(0x80, 0x80, 0x00));  // the form's face
+  QPoint memo = form->NotesMemo->Widget()->mapTo(form->Widget(), QPoint(100, 60));
+  EXPECT_EQ(image.pixelColor(memo), QColor(0xFF, 0xFF, 0xE1));
 }
 
 }  // namespace
