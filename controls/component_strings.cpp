@@ -3,8 +3,32 @@
 #include <memory>
 
 #include "platform/base/codepage.h"
+#include "storage/util/st_base.h"
 
 namespace controls {
+
+namespace {
+
+// A message of the utilities from "ST_STRINGS"; empty when the table cannot be read,
+// so that raising a utility error never fails in turn.
+std::string StStringsMessage(std::int32_t code) {
+  try {
+    return StStrings().GetString(code);
+  } catch (const ETpsStringResourceError&) {
+    return {};
+  }
+}
+
+// The utilities take their messages through the shared reader from program start.
+const bool gStMessagesFromTable = (storage::SetStMessageSource(StStringsMessage), true);
+
+}  // namespace
+
+TpsStringResource& StStrings() {
+  static const std::unique_ptr<TpsStringResource> reader =
+      std::make_unique<TpsStringResource>(platform::ProgramModule(), "ST_STRINGS");
+  return *reader;
+}
 
 TpsStringResource& ComponentStrings() {
   static const std::unique_ptr<TpsStringResource> reader =

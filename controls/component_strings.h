@@ -46,6 +46,11 @@ inline constexpr uint16_t SCInvalidDateForMask = 34227;
 // The reader of "OVC_STRINGS_ENGLISH" of the program, created on first use.
 TpsStringResource& ComponentStrings();
 
+// The reader of "ST_STRINGS", the utilities' messages by error code, created on first
+// use. The controls make it the message source of the utilities (storage::StMessage)
+// when the program starts.
+TpsStringResource& StStrings();
+
 // The component string `Ident` (only its low 16 bits count); empty when missing.
 std::string GetComponentString(uint16_t Ident);
 

@@ -18,6 +18,13 @@ void InitDateDefaults() {
   DefaultMonth = static_cast<std::uint8_t>(m);
 }
 
+namespace {
+
+// The defaults are set when the program starts, before any date field reads a text.
+const bool gDateDefaultsSet = (InitDateDefaults(), true);
+
+}  // namespace
+
 std::int32_t DayOfWeekDMY(std::int32_t day, std::int32_t month, std::int32_t year,
                           std::int32_t epoch) {
   return DayOfWeek(DMYtoDate(day, month, year, epoch));

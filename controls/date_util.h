@@ -25,7 +25,7 @@ inline constexpr std::int32_t kBadTime = -1;
 inline constexpr std::int32_t kSecondsPerDay = 86400;
 
 // The current year and month, the defaults of date fields that leave them out. Set by
-// InitDateDefaults at start-up and not updated afterwards.
+// InitDateDefaults when the program starts and not updated afterwards.
 extern std::int32_t DefaultYear;
 extern std::uint8_t DefaultMonth;
 void InitDateDefaults();

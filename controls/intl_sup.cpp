@@ -308,7 +308,7 @@ bool TOvcIntlSup::TimeStringToHMS(std::string_view picture, std::string_view tex
     auto same = [&](const std::string& s) {
       return platform::AnsiCompareText(said, TrimTrailingBlanks(Cut(s, ampm.len))) == 0;
     };
-    if (hour == 0 || hour > 12) return false;
+    if (hour < 1 || hour > 12) return false;  // 0, above 12, blank or no number
     if (same(PMString)) {
       if (hour < 12) hour += 12;
     } else if (same(AMString)) {

@@ -1,12 +1,21 @@
 #include "controls/ovc_exceptions.h"
 
 #include "controls/component_strings.h"
+#include "controls/intl_sup.h"
 
 namespace controls {
 namespace {
 
 RangePictureSource gDatePicture = nullptr;
 RangePictureSource gTimePicture = nullptr;
+
+std::string RangeDatePicture() {
+  return gDatePicture ? gDatePicture() : DefaultIntlSup().BuildDatePicture(true);
+}
+
+std::string RangeTimePicture() {
+  return gTimePicture ? gTimePicture() : DefaultIntlSup().BuildTimePicture(false);
+}
 
 std::string RangeMessage(uint8_t dataType) {
   const auto between = [](const char* lo, const char* hi) {
@@ -23,8 +32,8 @@ std::string RangeMessage(uint8_t dataType) {
     case 11: return GetComponentString(SCInvalidDoubleRange);
     case 12: return GetComponentString(SCInvalidSingleRange);
     case 13: return GetComponentString(SCInvalidCompRange);
-    case 14: return FormatText(GetComponentString(SCInvalidDateRange), {gDatePicture ? gDatePicture() : ""});
-    case 15: return FormatText(GetComponentString(SCInvalidTimeRange), {gTimePicture ? gTimePicture() : ""});
+    case 14: return FormatText(GetComponentString(SCInvalidDateRange), {RangeDatePicture()});
+    case 15: return FormatText(GetComponentString(SCInvalidTimeRange), {RangeTimePicture()});
     default: return GetComponentString(SCInvalidRangeValue);
   }
 }

@@ -81,9 +81,9 @@ class EInvalidLineOrPara : public EEditorError {
   EInvalidLineOrPara();
 };
 
-// The date picture with century and the time picture without seconds of the default
-// international settings, for the date and time range messages. The international
-// settings install them when they are made; until then the pictures are empty.
+// The date picture with century and the time picture without seconds shown by the date
+// and time range messages. By default they come from DefaultIntlSup(); null sources put
+// that default back.
 using RangePictureSource = std::string (*)();
 void SetRangeValuePictures(RangePictureSource datePicture, RangePictureSource timePicture);
 

@@ -370,8 +370,17 @@ bool TAbArchive::NeedsFreshening(TAbArchiveItem* item) const {
 
 void TAbArchive::Freshen(TAbArchiveItem* item) {
   Locked([&] {
-    if (item->DiskFileName.empty())
+    if (item->DiskFileName.empty()) {
       item->DiskFileName = DiskNameOf(item->GetFileName());
+      // A name without a folder is looked for in the base folder's subfolders too.
+      std::string name = item->GetFileName();
+      if ((StoreOptions & soRecurse) && name.find_first_of("\\/") == std::string::npos &&
+          !AbFileExists(item->DiskFileName)) {
+        std::vector<std::string> found;
+        AbFindFiles(AbNativePath(AbAddBackSlash(baseDirectory_)) + name, true, found);
+        if (!found.empty()) item->DiskFileName = found.front();
+      }
+    }
     if (!NeedsFreshening(item)) return;
     bool confirm;
     DoConfirmProcessItem(item, ptFreshen, confirm);

@@ -197,10 +197,20 @@ void RunLoopFor(int ms) {
   while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
 }
 
+bool RunLoopUntil(const std::function<bool()>& done, int timeoutMs) {
+  QElapsedTimer t;
+  t.start();
+  while (!done() && t.elapsed() < timeoutMs) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+  return done();
+}
+
 namespace {
+// Runs on other platforms (the Xvfb run) write files of their own beside the offscreen ones.
 std::string CapturePath(const std::string& name) {
   QDir().mkpath(BRIMVALE_BINARY_DIR "/captures");
-  return std::string(BRIMVALE_BINARY_DIR) + "/captures/" + name + ".png";
+  std::string platform = PlatformName();
+  std::string suffix = platform == "offscreen" || name.find(platform) != std::string::npos ? "" : "_" + platform;
+  return std::string(BRIMVALE_BINARY_DIR) + "/captures/" + name + suffix + ".png";
 }
 }  // namespace
 

@@ -48,8 +48,11 @@ void WhenIdle(std::function<void()> work);
 void ProcessPending();
 // Lets the loop run for `ms` milliseconds (timers).
 void RunLoopFor(int ms);
+// Lets the loop run until `done` answers true or `timeoutMs` pass; answers `done()`.
+bool RunLoopUntil(const std::function<bool()>& done, int timeoutMs = 5000);
 
-// Renders the form or control into "<build>/captures/<name>.png" and returns the path.
+// Renders the form or control into "<build>/captures/<name>.png" and returns the path
+// (on a platform other than offscreen the name gets "_<platform>", e.g. "_xcb").
 std::string CaptureToPng(TControl* control, const std::string& name);
 // Grabs the window as the display server shows it (real X11 under Xvfb).
 std::string ScreenshotToPng(TForm* form, const std::string& name);

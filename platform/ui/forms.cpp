@@ -45,14 +45,23 @@ class FormFrame : public QWidget {
 
  protected:
   void showEvent(QShowEvent* e) override {
-    // The bar's height is final once it is polished for the screen: keep the client size.
+    AdjustForBar();
+    QWidget::showEvent(e);
+  }
+
+ public:
+  // The bar's height is final once it is polished for the screen: keep the client size.
+  void AdjustForBar() {
+    if (bar != nullptr) {
+      ensurePolished();
+      bar->ensurePolished();
+    }
     int now = BarHeight();
     if (now != barHeightUsed) {
       int delta = now - barHeightUsed;
       barHeightUsed = now;
       resize(width(), height() + delta);
     }
-    QWidget::showEvent(e);
   }
   void resizeEvent(QResizeEvent*) override {
     Arrange();
@@ -314,6 +323,7 @@ void TForm::Place() {
 
 void TForm::Show() {
   CreateHandles(this);
+  FrameOf(this)->AdjustForBar();
   Place();
   bool wasVisible = Widget()->isVisible();
   visible_ = true;

@@ -195,63 +195,58 @@ void TFvcBrowser::UpdateVertThumb() {
 
 // ------------------------------------------------------------ movements
 
-void TFvcBrowser::LineDown() {
-  if (!Ready()) return;
-  int last = LastUsed();
-  if (last == 0) return;
-  if (cur_ < last) {
-    InvalidateRow(cur_++);
-    InvalidateRow(cur_);
-    ReportRowChange();
-    return;
-  }
+// Moves the highlight one row inside the page; false when it stands at the page's edge.
+bool TFvcBrowser::MoveHighlight(int delta) {
+  int target = cur_ + delta;
+  if (target < 1 || target > LastUsed()) return false;
+  InvalidateRow(cur_);
+  cur_ = target;
+  InvalidateRow(cur_);
+  ReportRowChange();
+  return true;
+}
+
+// Steps the list one row past the page's edge; answers the rows added, or -1 when the
+// page had to be rebuilt first (it is then repainted whole).
+int TFvcBrowser::StepOneRow(bool forward) {
   if (!list_->Succeeded()) SyncListRow();
   int moved = 0;
   bool changed = false;
-  list_->StepForward(1, moved, true, 0, changed);
-  if (list_->Rebuilt()) {
-    AdoptListRow();
-    InvalidateAll();
-    ReportRowChange();
+  if (forward) list_->StepForward(1, moved, true, 0, changed);
+  else list_->StepBackward(1, moved, true, 0, changed);
+  if (!list_->Rebuilt()) return moved;
+  AdoptListRow();
+  InvalidateAll();
+  ReportRowChange();
+  return -1;
+}
+
+void TFvcBrowser::ScrollRows(int dy) {
+  TRect rows{0, HeaderHeight(), ClientWidth(), HeaderHeight() + list_->PageLength() * rowPitch_};
+  ScrollWindow(Handle(), 0, dy, &rows);
+}
+
+void TFvcBrowser::LineDown() {
+  if (!Ready() || LastUsed() == 0 || MoveHighlight(1)) return;
+  int last = LastUsed();
+  if (StepOneRow(true) <= 0) return;
+  if (last < list_->PageLength()) {
+    // The page was not full: the new row comes below the current one.
+    MoveHighlight(LastUsed() - cur_);
     return;
   }
-  if (moved == 0) return;
-  if (last < list_->PageLength()) {
-    InvalidateRow(cur_);
-    cur_ = LastUsed();
-    InvalidateRow(cur_);
-  } else {
-    // The page scrolled up one row: move the pixels, paint the new last row and the row
-    // that lost the highlight.
-    TRect rows{0, HeaderHeight(), ClientWidth(), HeaderHeight() + list_->PageLength() * rowPitch_};
-    ScrollWindow(Handle(), 0, -rowPitch_, &rows);
-    InvalidateRow(cur_ - 1);
-    InvalidateRow(cur_);
-  }
+  // The page scrolled up one row: move the pixels, paint the new last row and the row
+  // that lost the highlight.
+  ScrollRows(-rowPitch_);
+  InvalidateRow(cur_ - 1);
+  InvalidateRow(cur_);
   ReportRowChange();
 }
 
 void TFvcBrowser::LineUp() {
-  if (!Ready() || LastUsed() == 0) return;
-  if (cur_ > 1) {
-    InvalidateRow(cur_--);
-    InvalidateRow(cur_);
-    ReportRowChange();
-    return;
-  }
-  if (!list_->Succeeded()) SyncListRow();
-  int moved = 0;
-  bool changed = false;
-  list_->StepBackward(1, moved, true, 0, changed);
-  if (list_->Rebuilt()) {
-    AdoptListRow();
-    InvalidateAll();
-    ReportRowChange();
-    return;
-  }
-  if (moved == 0) return;
-  TRect rows{0, HeaderHeight(), ClientWidth(), HeaderHeight() + list_->PageLength() * rowPitch_};
-  ScrollWindow(Handle(), 0, rowPitch_, &rows);
+  if (!Ready() || LastUsed() == 0 || MoveHighlight(-1)) return;
+  if (StepOneRow(false) <= 0) return;
+  ScrollRows(rowPitch_);
   InvalidateRow(1);
   InvalidateRow(2);
   ReportRowChange();

@@ -135,6 +135,9 @@ class TFvcBrowser : public platform::TCustomControl, public BrowseListOwner {
   void CharTyped(unsigned char c);
   void LineDown();
   void LineUp();
+  bool MoveHighlight(int delta);
+  int StepOneRow(bool forward);
+  void ScrollRows(int dy);
   void PageStep(bool forward);
   void MoveTo(bool last);
   void VScroll(int code, int pos);

@@ -437,39 +437,35 @@ int32_t TBrowseList::StepBackwardRaw(int n, int& moved, bool complete, int mode,
   return moved == n ? 0 : result;
 }
 
-int32_t TBrowseList::Step(bool forward, int n, int mode, bool& pageChanged) {
+// A step; while the last operation failed, the page is refreshed first and the step
+// then reports the whole page as changed.
+int32_t TBrowseList::StepChecked(bool forward, int n, int& moved, bool complete, int mode,
+                                 bool& pageChanged) {
   rebuilt_ = false;
   pageChanged = false;
+  moved = 0;
   if (!success_) {
     bool changed = false;
     if (int32_t result = RefreshRaw(changed)) return Store(result);
     rebuilt_ = true;
   }
-  int moved = 0;
-  const int32_t result = forward ? StepForwardRaw(n, moved, true, mode, pageChanged)
-                                 : StepBackwardRaw(n, moved, true, mode, pageChanged);
+  const int32_t result = forward ? StepForwardRaw(n, moved, complete, mode, pageChanged)
+                                 : StepBackwardRaw(n, moved, complete, mode, pageChanged);
   if (rebuilt_) pageChanged = true;
   return Store(result);
 }
 
+int32_t TBrowseList::Step(bool forward, int n, int mode, bool& pageChanged) {
+  int moved = 0;
+  return StepChecked(forward, n, moved, true, mode, pageChanged);
+}
+
 int32_t TBrowseList::StepForward(int n, int& moved, bool complete, int mode, bool& pageChanged) {
-  rebuilt_ = false;
-  if (!success_) {
-    bool changed = false;
-    if (int32_t result = RefreshRaw(changed)) return Store(result);
-    rebuilt_ = true;
-  }
-  return Store(StepForwardRaw(n, moved, complete, mode, pageChanged));
+  return StepChecked(true, n, moved, complete, mode, pageChanged);
 }
 
 int32_t TBrowseList::StepBackward(int n, int& moved, bool complete, int mode, bool& pageChanged) {
-  rebuilt_ = false;
-  if (!success_) {
-    bool changed = false;
-    if (int32_t result = RefreshRaw(changed)) return Store(result);
-    rebuilt_ = true;
-  }
-  return Store(StepBackwardRaw(n, moved, complete, mode, pageChanged));
+  return StepChecked(false, n, moved, complete, mode, pageChanged);
 }
 
 int32_t TBrowseList::NextRow(bool& pageChanged) { return Step(true, 1, 0, pageChanged); }

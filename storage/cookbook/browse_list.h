@@ -142,6 +142,7 @@ class TBrowseList {
   int32_t StepBackwardRaw(int n, int& moved, bool complete, int mode, bool& pageChanged);
   int32_t RebuildRaw(bool& pageChanged);
   int32_t RefreshRaw(bool& pageChanged);
+  int32_t StepChecked(bool forward, int n, int& moved, bool complete, int mode, bool& pageChanged);
   int32_t Step(bool forward, int n, int mode, bool& pageChanged);
   int32_t ScrollEstimate(const std::string& key, int32_t ref, uint16_t scale, uint16_t& position);
   int32_t EntryAt(uint16_t position, uint16_t scale, std::string& key, int32_t& ref);

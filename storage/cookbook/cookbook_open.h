@@ -51,6 +51,12 @@ bool ConvertRecipeRecord(const uint8_t* earlier, uint8_t* packed, uint16_t& leng
 // The cookbook key builder of the index rebuild: key `keyNr` of a stored recipe.
 std::string CookbookRecordKey(const uint8_t* record, uint16_t length, int keyNr);
 
+// Error dialog for an operating-system failure (copying cookbook files):
+// "Error Code: <code>", a line break, "Error Description: <the system's text>".
+void ShowSystemError(uint32_t code);
+// The system's text for a Windows error number ("" when it has none).
+std::string SystemErrorText(uint32_t code);
+
 // The full name opened for `path` (the data folder put before a name without a folder).
 std::string ResolveCookbookName(const std::string& path);
 

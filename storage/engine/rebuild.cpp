@@ -273,10 +273,14 @@ class DataPass {
       earlierRun_ = true;
       return true;
     }
-    DeleteQuietly(names_.index);
-    if (OsCopy(names_.data, names_.saved, false)) {
-      if (OsDelete(names_.data)) return true;
-      DeleteQuietly(names_.saved);
+    // Copied aside instead; without a data file there is nothing to copy, and the index
+    // beside it stays where it is.
+    if (ExistsQuietly(names_.data)) {
+      DeleteQuietly(names_.index);
+      if (OsCopy(names_.data, names_.saved, false)) {
+        if (OsDelete(names_.data)) return true;
+        DeleteQuietly(names_.saved);
+      }
     }
     IsamRestoreStatus(renameFailure);
     ReplaceError(renameFailure.Error == 10140 ? 10399 : 10410);

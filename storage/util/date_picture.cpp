@@ -2,6 +2,7 @@
 #include "storage/util/date_picture.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/base/clock.h"
 #include "platform/base/codepage.h"
@@ -79,8 +80,9 @@ void FillDateFields(std::string& out, std::string_view picture, std::int32_t dat
   }
 }
 
-StDateSettings& Settings() {
-  static StDateSettings settings;
+// Read from the program's [intl] settings on first use unless set before.
+std::optional<StDateSettings>& Settings() {
+  static std::optional<StDateSettings> settings;
   return settings;
 }
 
@@ -118,7 +120,10 @@ StDateSettings ReadStDateSettings(const IntlProfile& profile, std::int32_t today
   return s;
 }
 
-const StDateSettings& StDateSettingsInUse() { return Settings(); }
+const StDateSettings& StDateSettingsInUse() {
+  if (!Settings()) InitStDateSettings();
+  return *Settings();
+}
 
 void InitStDateSettings() {
   InitStDateSettings(ProgramIntlProfile(), platform::CurrentClock().Today());

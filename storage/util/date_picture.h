@@ -47,7 +47,8 @@ struct StDateSettings {
 // "sLongDate"), with `today` as today's date.
 StDateSettings ReadStDateSettings(const IntlProfile& profile, std::int32_t today);
 
-// The settings read at start-up (InitStDateSettings), used by DateToPictureStr.
+// The settings in use by DateToPictureStr: those of the last InitStDateSettings, read
+// from the program's [intl] settings and clock on first use when none was made.
 const StDateSettings& StDateSettingsInUse();
 // Reads the program's [intl] settings and today's date from the program clock.
 void InitStDateSettings();

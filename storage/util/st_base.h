@@ -34,8 +34,9 @@ class EStSortError : public EStException {
   using EStException::EStException;
 };
 
-// The message of an error code ("" for an unknown code). By default the utilities'
-// own English table; the program may point it at another table.
+// The message of an error code ("" for an unknown code). The controls point the source
+// at the "ST_STRINGS" string table when the program starts (controls::StStrings); a
+// program without them, and a null source, use the same English texts built in here.
 std::string StMessage(std::int32_t code);
 void SetStMessageSource(std::function<std::string(std::int32_t)> source);
 

@@ -155,6 +155,8 @@ TEST(IntlSup, TimePicturesAndAmPm) {
       {"01:30   ", -1},             {"01:30 XM", -1},
       {"01:30 pm", 13 * 3600 + 1800}, {"11:59 aM", 11 * 3600 + 59 * 60},
       {"13:30 PM", -1},
+      {"  :30 PM", -1},             {"  :30 AM", -1},  // a blank hour is no hour
+      {"x1:30 PM", -1},
   };
   for (const auto& c : reads) EXPECT_EQ(intl.TimeStringToTime("hh:mm tt", c.text), c.time) << c.text;
 

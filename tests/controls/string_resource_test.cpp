@@ -5,7 +5,10 @@
 #include <vector>
 
 #include "controls/component_strings.h"
+#include "controls/intl_sup.h"
 #include "controls/ovc_exceptions.h"
+#include "storage/util/sorter.h"
+#include "storage/util/st_base.h"
 
 namespace controls {
 namespace {
@@ -200,6 +203,14 @@ TEST(ComponentStrings, ExceptionMessages) {
   EXPECT_EQ(EInvalidRangeValue(14).Message(), "Invalid date range. Enter a value using 'MM/dd/yyyy' as the format");
   EXPECT_EQ(EInvalidRangeValue(15).Message(), "Invalid time range. Enter a value using 'hh:mm' as the format");
   SetRangeValuePictures(nullptr, nullptr);
+  // By default the pictures are those of the default international settings.
+  const std::string century = DefaultIntlSup().BuildDatePicture(true);
+  EXPECT_NE(century.find("yyyy"), std::string::npos) << century;
+  EXPECT_EQ(EInvalidRangeValue(14).Message(),
+            "Invalid date range. Enter a value using '" + century + "' as the format");
+  EXPECT_EQ(EInvalidRangeValue(15).Message(), "Invalid time range. Enter a value using '" +
+                                                  DefaultIntlSup().BuildTimePicture(false) +
+                                                  "' as the format");
   EXPECT_EQ(EInvalidPictureMask("99%s").Message(), "Invalid picture mask: 99%s");
 
   try {
@@ -212,6 +223,33 @@ TEST(ComponentStrings, ExceptionMessages) {
   EXPECT_EQ(editor.ErrorCode, 42);
   EXPECT_EQ(EInvalidLineOrPara().Message(), "Invalid line or paragraph index");
   EXPECT_EQ(FormatText("%d%%, %s and %s", {"5", "a"}), "5%, a and %s");
+}
+
+// The utilities' error messages come from "ST_STRINGS" through the shared reader.
+TEST(ComponentStrings, UtilityMessagesComeFromTheirStringTable) {
+  const struct { std::int32_t code; const char* text; } messages[] = {
+      {51, "Compare property must be set"},
+      {53, "Bad size parameter"},
+      {63, "Unable to assign this compare function now"},
+      {71, "Too many merge files in TStSorter"},
+      {72, "Error creating file"},
+      {73, "Error opening file"},
+      {74, "Error writing file (bytes written <> bytes requested)"},
+      {75, "Error reading file (bytes read <> bytes requested)"},
+      {76, "TStSorter in wrong state"},
+  };
+  for (const auto& m : messages) {
+    EXPECT_EQ(StStrings().GetString(m.code), m.text) << m.code;
+    EXPECT_EQ(storage::StMessage(m.code), m.text) << m.code;
+  }
+  EXPECT_EQ(storage::StMessage(52), "");
+  try {
+    storage::TStSorter sorter(5, 1);
+    ADD_FAILURE() << "a budget of five records was accepted";
+  } catch (const storage::EStSortError& e) {
+    EXPECT_EQ(e.ErrorCode, 53);
+    EXPECT_EQ(e.Message(), "Bad size parameter");
+  }
 }
 
 TEST(ComponentStrings, AlphaCharSet) {

@@ -611,3 +611,31 @@ TEST(ZipModel, ArchivesInMemoryTakeItemsFromStreams) {
   c.Save();
   EXPECT_EQ(codes, std::vector<int>{AbZipNoInsertion});
 }
+
+TEST(ZipModel, FreshenFindsBareNamesInSubfoldersWithRecursion) {
+  ScratchDir d;
+  WriteFile(d / "base/deep/x.txt", "first");
+  {
+    TAbZipKit kit;
+    kit.SetStoreOptions(soStripPath | soRecurse);
+    kit.SetFileName(d / "R.ZIP");
+    kit.SetBaseDirectory(d / "base");
+    kit.AddFiles("*.txt");
+    ASSERT_EQ(kit.Count(), 1);
+    kit.Save();
+  }
+  WriteFile(d / "base/deep/x.txt", "second, newer");
+  struct timespec t[2] = {{1700000000, 0}, {1700000000, 0}};
+  ::utimensat(AT_FDCWD, (d / "base/deep/x.txt").c_str(), t, 0);
+  TAbZipKit kit;
+  kit.SetStoreOptions(soStripPath | soRecurse);
+  kit.SetFileName(d / "R.ZIP");
+  kit.SetBaseDirectory(d / "base");
+  kit.FreshenFiles("x.txt");
+  EXPECT_EQ(kit.Items(0)->Action, aaFreshen);
+  kit.Save();
+  auto a = OpenArchive(d / "R.ZIP");
+  TAbMemoryStream m;
+  a->ExtractItemToStreamAt(0, m);
+  EXPECT_EQ(std::string(m.Data().begin(), m.Data().end()), "second, newer");
+}

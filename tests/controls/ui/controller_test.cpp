@@ -124,6 +124,16 @@ TEST_F(TimerPoolTest, TickCountWrapIsHarmless) {
   EXPECT_EQ(elapsed, (std::vector<uint32_t>{500}));
 }
 
+TEST(TimerPoolLoop, TheWindowTimerDrivesThePoolThroughTheLoop) {
+  TOvcTimerPool pool(nullptr);
+  int fired = 0;
+  pool.AddOneTime([&](TObject*, int32_t, uint32_t, uint32_t) { ++fired; }, 60);
+  EXPECT_EQ(pool.Period(), 60);
+  platform::testing::RunLoopFor(400);
+  EXPECT_EQ(fired, 1);
+  EXPECT_FALSE(pool.TimerRunning());  // the one-time trigger took the timer with it
+}
+
 TEST(Controller, EpochAcceptsOnly1600To3999) {
   TOvcController c(nullptr);
   EXPECT_EQ(c.Epoch(), 1900);
@@ -249,6 +259,45 @@ TEST(ControllerLayout, ReadsKeyTablesEpochAndSpecialButtons) {
   EXPECT_EQ(p.TranslateKey(VK_UP, 0), 256);  // Grid is asked first
   EXPECT_EQ(p.TranslateKey(VK_F1 + 9, 0), 259);
   EXPECT_EQ(p.TranslateKey(VK_RETURN, ssCtrl), NoCommand);
+}
+
+}  // namespace
+}  // namespace controls
+
+namespace controls {
+namespace {
+
+using namespace platform;
+
+TEST(OvcBase, FocusChangesBecomeAfterEnterAndAfterExitAndErrorsFocusTheField) {
+  TForm form(nullptr);
+  form.SetBounds(10, 10, 300, 120);
+  auto* controller = new TOvcController(&form);
+  auto* a = new TOvcMeter(&form);
+  auto* b = new TOvcMeter(&form);
+  a->SetParent(&form);
+  b->SetParent(&form);
+  b->SetTop(40);
+  std::vector<std::string> log;
+  a->AfterEnter = [&](TObject*) { log.push_back("a enter"); };
+  a->AfterExit = [&](TObject*) { log.push_back("a exit"); };
+  form.Show();
+  a->SetFocus();
+  EXPECT_TRUE(log.empty());  // posted, not yet run
+  platform::testing::ProcessPending();
+  b->SetFocus();
+  platform::testing::ProcessPending();
+  EXPECT_EQ(log, (std::vector<std::string>{"a enter", "a exit"}));
+  controller->SetBtnCancel(b);
+  EXPECT_TRUE(controller->IsSpecialControl(b->Handle()));
+  EXPECT_FALSE(controller->IsSpecialControl(a->Handle()));
+  controller->OnIsSpecialControl = [&](TObject*, TWinControl* c, bool& special) { special = c == a; };
+  EXPECT_TRUE(controller->IsSpecialControl(a->Handle()));
+  controller->PostReportError(a);
+  EXPECT_TRUE(b->Focused());
+  platform::testing::ProcessPending();
+  EXPECT_TRUE(a->Focused());
+  form.Hide();
 }
 
 }  // namespace

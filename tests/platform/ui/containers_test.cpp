@@ -1,6 +1,7 @@
 // Pages, speed-button groups, timers and pop-up menus from a layout; the program's loop.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QMenu>
 #include <QTabBar>
 #include <QtTest/QTest>
@@ -125,8 +126,7 @@ TEST_F(ContainersTest, SpeedButtonsOfAGroupExcludeEachOther) {
 }
 
 TEST_F(ContainersTest, TimerTicksWhileEnabled) {
-  RunLoopFor(150);
-  EXPECT_GE(ticks, 2);
+  EXPECT_TRUE(RunLoopUntil([&] { return ticks >= 2; }));
   form->Find<TTimer>("Timer1")->SetEnabled(false);
   int seen = ticks;
   RunLoopFor(60);
@@ -163,6 +163,25 @@ TEST_F(ContainersTest, CloseActionNoneKeepsTheFormAndFreeReleasesIt) {
   EXPECT_FALSE(destroyed);  // freed once the current handler is done
   ProcessPending();
   EXPECT_TRUE(destroyed);
+}
+
+TEST(ApplicationServices, TitleBusyCursorBeepAndPendingMessages) {
+  Application().SetTitle("Brimvale");
+  EXPECT_EQ(Application().Title(), "Brimvale");
+  Screen().SetCursor(crHourGlass);
+  ASSERT_NE(QApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+  Screen().SetCursor(crDefault);
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  int beeps = BeepCount();
+  MessageBeep(0);
+  EXPECT_EQ(BeepCount(), beeps + 1);
+  int handled = 0;
+  HWND wnd = AllocateHWnd([&](UINT, WPARAM, LPARAM) -> LRESULT { return ++handled; });
+  PostMessage(wnd, WM_USER, 0, 0);
+  Application().ProcessMessages();
+  EXPECT_EQ(handled, 1);
+  DeallocateHWnd(wnd);
 }
 
 }  // namespace

@@ -221,9 +221,8 @@ TEST_F(MessageLayerTest, MessagesForADestroyedWindowAreDropped) {
 TEST_F(MessageLayerTest, TimersFireUntilKilled) {
   HWND wnd = probe->Handle();
   EXPECT_EQ(SetTimer(wnd, 7, 20), 7u);
-  RunLoopFor(150);
+  EXPECT_TRUE(RunLoopUntil([&] { return probe->log.size() >= 2; }));
   size_t fired = probe->log.size();
-  EXPECT_GE(fired, 2u);
   EXPECT_EQ(probe->log.front(), "TIMER 7");
   EXPECT_TRUE(KillTimer(wnd, 7));
   RunLoopFor(60);
@@ -238,7 +237,8 @@ TEST_F(MessageLayerTest, TimersFireUntilKilled) {
     if (w == 1) SetTimer(wnd, 2, 15);
   };
   SetTimer(wnd, 1, 15);
-  RunLoopFor(120);
+  EXPECT_TRUE(RunLoopUntil([&] { return probe->log.size() >= 2; }));
+  RunLoopFor(60);
   EXPECT_EQ(probe->log, (std::vector<std::string>{"TIMER 1", "TIMER 2"}));
 }
 

@@ -50,6 +50,9 @@ TEST_F(TestFormTest, LayoutBuildsControlsWithTheirProperties) {
   form->Menu()->FindItem("Exit1")->Click();
   EXPECT_EQ(form->log.back(), "exit");
   EXPECT_TRUE(form->NameEdit->Focused());  // first in tab order
+  // Placed in the middle of the screen.
+  EXPECT_EQ(form->Left(), (Screen().Width() - form->Width()) / 2);
+  EXPECT_EQ(form->Top(), (Screen().Height() - form->Height()) / 2);
 }
 
 TEST_F(TestFormTest, LayoutFaultsAreReportedWithTheirPlace) {
@@ -100,7 +103,8 @@ TEST_F(TestFormTest, TabFollowsTabOrderAndShiftTabGoesBack) {
   PressKey('M', ssAlt);
   EXPECT_EQ(form->log, std::vector<std::string>{});  // More is hidden
   PressKey('O', ssAlt);
-  RunLoopFor(250);  // the button shows itself pressed for a moment first
+  // The button shows itself pressed for a moment first.
+  EXPECT_TRUE(RunLoopUntil([&] { return !form->log.empty(); }));
   EXPECT_EQ(form->log, std::vector<std::string>{"ok"});
 }
 
@@ -219,8 +223,6 @@ TEST_F(TestFormTest, ExceptionInAHandlerIsShownAndTheLoopGoesOn) {
 
 TEST_F(TestFormTest, CaptureToPngShowsTheForm) {
   form->NameEdit->SetText("Cr\xE8me br\xFBl\xE9" "e");
-  form->NotesMemo->SetColor(clInfoBk);
-  form->SetColor(clTeal);
   std::string path = CaptureToPng(form.get(), "test_form");
   ASSERT_FALSE(path.empty());
   QImage image(QString::fromStdString(path));
@@ -230,9 +232,15 @@ TEST_F(TestFormTest, CaptureToPngShowsTheForm) {
   // The edit's inside is white, the form's face grey.
   QPoint edit = form->NameEdit->Widget()->mapTo(form->Widget(), QPoint(150, 10));
   EXPECT_EQ(image.pixelColor(edit), QColor(255, 255, 255));
-  EXPECT_EQ(image.pixelColor(4, form->Height() - 40), QColor(0x80, 0x80, 0x00));  // the form's face
+  EXPECT_EQ(image.pixelColor(4, form->Height() - 40), QColor(0xC0, 0xC0, 0xC0));
+  // Colours set by the program: the form's face alone, and one memo.
+  form->NotesMemo->SetColor(clInfoBk);
+  form->SetColor(clTeal);
+  QImage coloured = form->Widget()->grab().toImage();
+  EXPECT_EQ(coloured.pixelColor(4, form->Height() - 40), QColor(0x00, 0x80, 0x80));
   QPoint memo = form->NotesMemo->Widget()->mapTo(form->Widget(), QPoint(100, 60));
-  EXPECT_EQ(image.pixelColor(memo), QColor(0xFF, 0xFF, 0xE1));
+  EXPECT_EQ(coloured.pixelColor(memo), QColor(0xFF, 0xFF, 0xE1));
+  EXPECT_EQ(coloured.pixelColor(edit), QColor(255, 255, 255));
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ TEST(Xvfb, TestFormShowsAsAnX11WindowAndIsScreenshotted) {
   EXPECT_TRUE(form->CategoryCombo->Focused());
   EXPECT_EQ(form->NameEdit->Text(), "Xvfb");
   RunLoopFor(100);
-  std::string path = ScreenshotToPng(form.get(), "test_form_xvfb");
+  std::string path = ScreenshotToPng(form.get(), "test_form_xcb");
   ASSERT_FALSE(path.empty());
   QImage shot(QString::fromStdString(path));
   ASSERT_FALSE(shot.isNull());

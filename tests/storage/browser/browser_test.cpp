@@ -73,6 +73,23 @@ TEST_F(SmallBookTest, ShowsHeaderRowsInKeyOrderAndTheHighlight) {
   EXPECT_EQ(b->KeyNr(), 1);
 }
 
+TEST(Browser, FirstUserInitRunsOnceWhenAListIsAttached) {
+  ScratchCookbook book(3, SpreadName);
+  TForm form(nullptr);
+  auto* b = new TFvcBrowser(&form);
+  b->SetParent(&form);
+  int inits = 0;
+  b->OnFirstUserInit = [&](TObject*) { ++inits; };
+  std::vector<uint8_t> buffer(kPackedRecipeSize);
+  b->AttachBrowseList(TBrowseList::Init(b, book.FileBlock(), 1, 50, 1, "", "", buffer.data(),
+                                        static_cast<uint32_t>(buffer.size()), true));
+  EXPECT_EQ(inits, 1);
+  b->SetHeader("Name");
+  b->RefreshPage();
+  EXPECT_EQ(inits, 1);
+  EXPECT_EQ(b->BrowseList()->LastUsedRow(), 3);
+}
+
 TEST_F(SmallBookTest, ArrowsPagesAndEndsMoveThroughTheCookbook) {
   const int rows = Rows();
   PressKey(VK_DOWN);
@@ -264,6 +281,44 @@ TEST_F(SmallBookTest, FilterWithoutHandlerReportsProgressAndClosesTheScan) {
   for (size_t i = 1; i + 1 < calls.size(); ++i) EXPECT_EQ(calls[i], "0");
   EXPECT_EQ(view->RowText(1).substr(0, 35), NameOf(Keys().front()));
   EXPECT_TRUE(b->Ready());
+}
+
+TEST_F(SmallBookTest, FilterShowsOnlyAcceptedRows) {
+  TFvcBrowser* b = view->browser;
+  int rejected = 0;
+  b->OnShowFilterWorking = [&](TObject*, int32_t, bool r) { rejected += r ? 1 : 0; };
+  b->OnPerformFilter = [](TObject*, RowRec& row, bool& useIt) -> int32_t {
+    useIt = row.Key.substr(36, 5) == "Cat 0";
+    return 0;
+  };
+  b->SetFilterEnabled(true);
+  PressKey(VK_HOME, ssCtrl);
+  int shown = b->BrowseList()->LastUsedRow();
+  EXPECT_EQ(shown, 9);  // 60 recipes, every seventh in "Cat 0"
+  for (int n = 1; n <= shown; ++n) EXPECT_EQ(view->RowText(n).substr(36, 5), "Cat 0") << n;
+  EXPECT_GT(rejected, 0);
+  b->SetFilterEnabled(false);
+  EXPECT_EQ(b->BrowseList()->LastUsedRow(), Rows());
+}
+
+TEST_F(SmallBookTest, OtherKeysAndStartKeys) {
+  TFvcBrowser* b = view->browser;
+  b->SetKeyNr(2);
+  EXPECT_EQ(b->KeyNr(), 2);
+  PressKey(VK_HOME, ssCtrl);
+  EXPECT_EQ(b->BrowseList()->Row(1).Key.substr(0, 5), "Cat 0");
+  b->SetKeyNr(1);
+  b->SetStartKey("M");
+  EXPECT_EQ(view->CurrentKey()[0], 'M');
+  PressKey(VK_HOME, ssCtrl);
+  EXPECT_EQ(view->CurrentKey()[0], 'M');  // the range starts at M now
+  PressKey(VK_END, ssCtrl);
+  EXPECT_EQ(view->CurrentKey(), NameOf(Keys().back()));
+  PressKey(VK_UP);
+  int row = b->CurRow();
+  TypeText("+");  // refresh: the same record on the same row
+  EXPECT_EQ(b->CurRow(), row);
+  EXPECT_EQ(view->CurrentKey(), NameOf(Keys()[Keys().size() - 2]));
 }
 
 TEST_F(SmallBookTest, ClickMakesARowCurrent) {

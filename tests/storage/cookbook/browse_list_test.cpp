@@ -201,19 +201,27 @@ TEST_F(BrowseTest, FollowsTheModelUnderRandomSteps) {
     const int start = CheckPage(after, what);
     if (HasFailure()) FAIL() << what;
     const int n = int(after.size());
-    if (op == 0 && n > 0) EXPECT_EQ(start, 0) << what;
-    if (op == 1 && n > 0) EXPECT_EQ(list_->Row(list_->LastUsedRow()).Ref, after.back().ref) << what;
-    if (wasOk && startBefore >= 0 && (op == 2 || op == 3)) {
+    if (op == 0 && n > 0) {
+      EXPECT_EQ(start, 0) << what;
+    }
+    if (op == 1 && n > 0) {
+      EXPECT_EQ(list_->Row(list_->LastUsedRow()).Ref, after.back().ref) << what;
+    }
+    if (!wasOk || startBefore < 0) continue;  // a failed step refreshes first
+    if (op == 2 || op == 3) {
       const bool more = startBefore + len < n;
       EXPECT_EQ(start, startBefore + (more ? 1 : 0)) << what;
       EXPECT_EQ(list_->CurRow(), cur) << what;
     }
-    if (wasOk && startBefore >= 0 && (op == 4 || op == 5))
+    if (op == 4 || op == 5) {
       EXPECT_EQ(start, std::max(startBefore - 1, 0)) << what;
-    if (wasOk && startBefore >= 0 && op == 6)
+    }
+    if (op == 6) {
       EXPECT_EQ(start, startBefore + std::min(len, std::max(n - (startBefore + len), 0))) << what;
-    if (wasOk && startBefore >= 0 && op == 7)
+    }
+    if (op == 7) {
       EXPECT_EQ(start, std::max(startBefore - len, 0)) << what;
+    }
   }
   EXPECT_GT(owner_.filterCalls, 0);
   for (int32_t e : owner_.errors) EXPECT_EQ(e, 1) << "only 'nothing to show' was reported";
@@ -301,6 +309,35 @@ TEST_F(BrowseTest, ShrinkingKeepsTheCurrentRecordOnTheLastRow) {
   EXPECT_EQ(list_->LastUsedRow(), 10);
   EXPECT_EQ(list_->Row(10).Strings[0].substr(0, 7), "Dish B2");
   EXPECT_EQ(list_->Row(list_->CurRow()).Strings[0].substr(0, 7), "Dish A6");
+}
+
+TEST_F(BrowseTest, ReadsTheCurrentRecordAndWalksTheDataFile) {
+  OpenNamed(Names(8));
+  MakeList(5);
+  bool changed = false, unchanged = false;
+  list_->GoTo(1, "Dish A3", 0, 2, 5, changed);
+  ASSERT_EQ(list_->ReadCurrentRecord(unchanged), 0);
+  EXPECT_TRUE(unchanged);
+  const int32_t ref = list_->CurrentRef();
+  // The record changes under the row (its key stays): the copy built from it differs.
+  TPackedRecipeRec packed;
+  TRecipeRec other = MakeRecipe("Renamed", "C", "M", 1);
+  other.IngCount = 1;
+  PackRecipeRecord(other, packed);
+  BTPutVariableRec(CookbookFileBlock, ref, packed.data(), uint16_t(StoredRecipeLength(other)));
+  ASSERT_EQ(list_->ReadCurrentRecord(unchanged), 0);
+  EXPECT_FALSE(unchanged);
+  EXPECT_EQ(list_->Row(list_->CurRow()).Strings[0].substr(0, 7), "Dish A3") << "the row itself stays";
+
+  // Key number 0 walks the data file in reference order, skipping continuation sections.
+  list_->SetKeyNr(0);
+  ASSERT_EQ(list_->First(changed), 0);
+  EXPECT_EQ(list_->LastUsedRow(), 5);
+  for (int i = 1; i < 5; ++i) EXPECT_LT(list_->Row(i).Ref, list_->Row(i + 1).Ref);
+  ASSERT_EQ(list_->Last(changed), 0);
+  std::set<int32_t> refs;
+  for (const Entry& e : entries_) refs.insert(e.ref);
+  EXPECT_EQ(list_->Row(5).Ref, *refs.rbegin());
 }
 
 TEST_F(BrowseTest, ScrollPositions) {

@@ -55,6 +55,11 @@ class KeysStoreTest : public StoreTest {
     return {MakeRecipe("Pancakes", "Breakfast", "Flour"), MakeRecipe("Chili", "Main", "Beans"),
             MakeRecipe("Apple Pie", "Dessert", "Apples")};
   }
+  bool ReadRecipe(int32_t ref, TRecipeRec& recipe) {
+    uint16_t length = 0;
+    BTGetVariableRec(CookbookFileBlock, ref, PackedBuf.data(), PackedBuf.size(), length);
+    return IsamStatus.Ok && UnpackRecipeRecord(PackedBuf.data(), length, recipe);
+  }
   // The reference of the first recipe of key 1 (name order).
   int32_t FirstRef() {
     BTClearKey(CookbookFileBlock, 1);
@@ -74,9 +79,7 @@ TEST_F(KeysStoreTest, InsertUpdateRemoveKeepKeysAndRecordsTogether) {
 
   const int32_t ref = FirstRef();  // Apple Pie
   TRecipeRec old;
-  uint16_t length = 0;
-  BTGetVariableRec(CookbookFileBlock, ref, PackedBuf.data(), PackedBuf.size(), length);
-  ASSERT_TRUE(UnpackRecipeRecord(PackedBuf.data(), length, old));
+  ASSERT_TRUE(ReadRecipe(ref, old));
   TRecipeRec changed = old;
   changed.RecipeName = "Zucchini Bread";
   changed.Category = "Bread";
@@ -105,9 +108,7 @@ TEST_F(KeysStoreTest, UpdateTouchesKeyFourOnlyWhileItIsShown) {
   OpenBook("BOOK.RWZ");
   const int32_t ref = FirstRef();
   TRecipeRec old;
-  uint16_t length = 0;
-  BTGetVariableRec(CookbookFileBlock, ref, PackedBuf.data(), PackedBuf.size(), length);
-  ASSERT_TRUE(UnpackRecipeRecord(PackedBuf.data(), length, old));
+  ASSERT_TRUE(ReadRecipe(ref, old));
   BTAddKey(CookbookFileBlock, 4, ref, BuildBrowserKey(old, 4));  // the filter took it
   TRecipeRec changed = old;
   changed.RecipeName = "Apple Tart";
@@ -127,9 +128,7 @@ TEST_F(KeysStoreTest, RemoveGoesOnWhenAKeyIsAlreadyMissing) {
   MakeCookbook(Data("BOOK.RWZ"), Three());
   OpenBook("BOOK.RWZ");
   const int32_t ref = FirstRef();
-  uint16_t length = 0;
-  BTGetVariableRec(CookbookFileBlock, ref, PackedBuf.data(), PackedBuf.size(), length);
-  ASSERT_TRUE(UnpackRecipeRecord(PackedBuf.data(), length, CurRecipe));
+  ASSERT_TRUE(ReadRecipe(ref, CurRecipe));
   BTDeleteKey(CookbookFileBlock, 2, ref, BuildBrowserKey(CurRecipe, 2));
   ASSERT_EQ(IsamStatus.Ok, 1);
   EXPECT_TRUE(RemoveRecipe(ref));
@@ -138,7 +137,8 @@ TEST_F(KeysStoreTest, RemoveGoesOnWhenAKeyIsAlreadyMissing) {
 }
 
 // Fails each file call of an operation in turn: whatever fails, every live record keeps
-// exactly its keys 1-3 and a failure is reported as one.
+// exactly its keys 1-3 and a failure is reported as one. The book is larger than the
+// small page pool and freshly opened, so the key steps read pages (and fail) too.
 TEST_F(KeysStoreTest, EveryFailedStepIsUndone) {
   IsamExit();
   IsamInit(0, 8);
@@ -147,24 +147,17 @@ TEST_F(KeysStoreTest, EveryFailedStepIsUndone) {
     many.push_back(MakeRecipe("Recipe " + std::to_string(i * 7919 % 1000), "Cat " + std::to_string(i % 13),
                               "Main " + std::to_string(i % 17), 2));
   MakeCookbook(Data("MANY.RWZ"), many);
-  const std::vector<uint8_t> data = ReadFileBytes(Data("MANY.RWZ")), index = ReadFileBytes(Data("MANY.IX"));
-  FailingOsFiles failing;
+  const std::vector<uint8_t> data = ReadWholeFile(Data("MANY.RWZ")), index = ReadWholeFile(Data("MANY.IX"));
+  FaultyOsFiles failing;
   enum Op { Insert, Update, Remove };
   for (Op op : {Insert, Update, Remove}) {
     for (long failAt = 1;; ++failAt) {
-      WriteFileBytes(Data("F.RWZ"), data);
-      WriteFileBytes(Data("F.IX"), index);
+      WriteWholeFile(Data("F.RWZ"), data);
+      WriteWholeFile(Data("F.IX"), index);
       OpenBook("F.RWZ");
-      for (int warm = 0; warm < 3; ++warm) {  // leaves changed index pages in the pool
-        CurRecipe = MakeRecipe("Warm " + std::to_string(warm * 331 % 97), "W", "W", 1);
-        int32_t ref = 0;
-        ASSERT_TRUE(InsertRecipe(ref));
-      }
       const int32_t ref = FirstRef();
-      uint16_t length = 0;
-      BTGetVariableRec(CookbookFileBlock, ref, PackedBuf.data(), PackedBuf.size(), length);
       TRecipeRec old;
-      ASSERT_TRUE(UnpackRecipeRecord(PackedBuf.data(), length, old));
+      ASSERT_TRUE(ReadRecipe(ref, old));
       TRecipeRec changed = MakeRecipe("Waffles", "Brunch", "Eggs", 30, "Long notes here",
                                       std::string(3000, 'w'));
       const int32_t before = BTUsedKeys(CookbookFileBlock, 1);

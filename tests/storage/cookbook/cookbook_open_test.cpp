@@ -112,9 +112,9 @@ TEST_F(OpenTest, DefectiveIndexIsRebuiltOnYes) {
   } cases[] = {
       {"index missing", [](const std::string&, const std::string& index) { std::remove(index.c_str()); }},
       {"not closed cleanly", [](const std::string& data, const std::string&) {
-         std::vector<uint8_t> bytes = ReadFileBytes(data);
+         std::vector<uint8_t> bytes = ReadWholeFile(data);
          bytes[20] = 1;
-         WriteFileBytes(data, bytes);
+         WriteWholeFile(data, bytes);
        }},
   };
   for (const Case& c : cases) {
@@ -179,7 +179,7 @@ TEST_F(OpenTest, DefectiveIndexIsRebuiltByTheEngine) {
 TEST_F(OpenTest, OtherFailureOffersAnotherFile) {
   MakeBook("BOOK.RWZ");
   MakeBook("SPARE.RWZ", 2);
-  FailingOsFiles failing;
+  FaultyOsFiles failing;
   failing.Arm(1, 5);  // access denied on the first file call of the open
   IsamSetOsFileApi(&failing);
   CookbookPath = "BOOK.RWZ";
@@ -373,7 +373,7 @@ TEST_F(ZipTest, ArchiveWithoutTheBookFallsBackToTheDefault) {
   EXPECT_EQ(OpenCookbook(), OpenOutcome::Abandoned);
 
   // A file that is no archive at all reads the same way.
-  WriteFileBytes(Data("JUNK.ZIP"), {'n', 'o', 't'});
+  WriteWholeFile(Data("JUNK.ZIP"), {'n', 'o', 't'});
   CookbookPath = "JUNK.ZIP";
   dialogs_->ExpectMessage("JUNK.ZIP not a ZIP file or doesn't contain a JUNK.RWZ file...", DialogResult::OK);
   EXPECT_EQ(OpenCookbook(), OpenOutcome::Abandoned);
@@ -450,6 +450,13 @@ TEST_F(ZipTest, NamesAreFoundWithoutCaseAndCutAtTheLastDot) {
   EXPECT_FALSE(ZipHasInfoFile(Data("my.book.zip")));
 }
 
+TEST_F(OpenTest, SystemErrorShowsCodeAndText) {
+  dialogs_->ExpectMessage("Error Code: 80\rError Description: The file exists.", DialogResult::OK);
+  ShowSystemError(80);
+  EXPECT_EQ(dialogs_->LastKind(), platform::MessageKind::Error);
+  EXPECT_EQ(SystemErrorText(9999), "");
+}
+
 // ---- information file -----------------------------------------------------------------------
 
 TEST_F(OpenTest, InformationFileHoldsNotesAndHeading) {
@@ -479,7 +486,7 @@ TEST_F(OpenTest, InformationFileHoldsNotesAndHeading) {
     std::string expected;
     for (const std::string& n : c.notes) expected += n + "\r\n";
     expected += c.written + "\r\n";
-    const std::vector<uint8_t> bytes = ReadFileBytes(Data("BOOK1.IX2"));
+    const std::vector<uint8_t> bytes = ReadWholeFile(Data("BOOK1.IX2"));
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), expected);
     info = LoadCookbookInfo(book);
     EXPECT_EQ(info.Notes, c.notes);
@@ -487,7 +494,7 @@ TEST_F(OpenTest, InformationFileHoldsNotesAndHeading) {
     EXPECT_EQ(ReadThirdKeyHeading(book), c.written);
   }
   // Lines ended by LF alone, and a closing Ctrl-Z, read the same.
-  WriteFileBytes(Data("BOOK1.IX2"), {'a', '\n', 'H', '\n', 0x1A, 'z'});
+  WriteWholeFile(Data("BOOK1.IX2"), {'a', '\n', 'H', '\n', 0x1A, 'z'});
   info = LoadCookbookInfo(book);
   EXPECT_EQ(info.Notes, std::vector<std::string>{"a"});
   EXPECT_EQ(info.Heading, "H");

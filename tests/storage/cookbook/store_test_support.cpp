@@ -19,27 +19,6 @@ namespace storage::testing {
 
 namespace fs = std::filesystem;
 
-ScratchDir::ScratchDir() {
-  std::string pattern = (fs::temp_directory_path() / "brimvale-store-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) std::abort();
-  path_ = pattern;
-}
-
-ScratchDir::~ScratchDir() {
-  std::error_code ec;
-  fs::remove_all(path_, ec);
-}
-
-std::vector<uint8_t> ReadFileBytes(const std::string& path) {
-  std::ifstream in(platform::ToOsPath(path), std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream out(platform::ToOsPath(path), std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
 bool FileThere(const std::string& path) { return fs::exists(platform::ToOsPath(path)); }
 
 void AgeFile(const std::string& path, int secondsAgo) {
@@ -59,7 +38,7 @@ std::string Upper(const std::string& s) { return platform::AnsiUpperCase(s); }
 }  // namespace
 
 std::vector<RawRecord> ReadRawRecords(const std::string& dataPath) {
-  const std::vector<uint8_t> f = ReadFileBytes(dataPath);
+  const std::vector<uint8_t> f = ReadWholeFile(platform::ToOsPath(dataPath));
   std::vector<RawRecord> out;
   if (f.size() < 21) return out;
   const uint32_t L = uint32_t(I32(f.data() + 12));
@@ -103,7 +82,7 @@ void MemoryZipKit::SetFileName(const std::string& archive) {
 std::vector<uint8_t> MemoryZipKit::ReadFromBase(const std::string& name) const {
   const std::string path = platform::ToOsPath(platform::JoinPath(base_, name));
   if (!fs::exists(path)) throw std::runtime_error("File not found: " + name);
-  return ReadFileBytes(path);
+  return ReadWholeFile(path);
 }
 
 void MemoryZipKit::AddFiles(const std::string& name) {
@@ -122,7 +101,7 @@ void MemoryZipKit::ExtractFiles(const std::string& name) {
   if (FailExtract) throw std::runtime_error("Extract failed");
   for (const Entry& e : current_)
     if (MatchesWildcard(e.Name, name)) {
-      WriteFileBytes(platform::JoinPath(base_, e.Name), e.Bytes);
+      WriteWholeFile(platform::ToOsPath(platform::JoinPath(base_, e.Name)), e.Bytes);
       ++Extracts;
     }
 }
@@ -131,7 +110,7 @@ void MemoryZipKit::Save() {
   if (!open_) throw std::runtime_error("No archive");
   if (FailSave) throw std::runtime_error("Disk full");
   archives_[currentPath_] = current_;
-  WriteFileBytes(currentPath_, {'P', 'K'});
+  WriteWholeFile(currentPath_, {'P', 'K'});
   ++Saves;
 }
 
@@ -159,10 +138,10 @@ bool MemoryZipKit::MatchesWildcard(const std::string& name, const std::string& p
 
 void MemoryZipKit::MakeArchive(const std::string& archive, const std::vector<std::string>& files) {
   std::vector<Entry> entries;
-  for (const std::string& f : files) entries.push_back({platform::ExtractName(f), ReadFileBytes(f)});
+  for (const std::string& f : files) entries.push_back({platform::ExtractName(f), ReadWholeFile(platform::ToOsPath(f))});
   const std::string path = platform::ToOsPath(archive);
   archives_[path] = entries;
-  WriteFileBytes(path, {'P', 'K'});
+  WriteWholeFile(path, {'P', 'K'});
 }
 
 const std::vector<MemoryZipKit::Entry>* MemoryZipKit::Archive(const std::string& archive) const {
@@ -210,7 +189,7 @@ bool StandInRebuilder::RebuildDataFile(const std::string& name, int32_t newLengt
   ++DataPasses;
   IsamClearStatus();
   const std::string data = ForceExtension(name, "RWZ");
-  const std::vector<uint8_t> header = ReadFileBytes(data);
+  const std::vector<uint8_t> header = ReadWholeFile(platform::ToOsPath(data));
   if (FailDataPass || header.size() < 21 || I32(header.data() + 12) != oldLength) {
     IsamStatus.Ok = 0;
     IsamStatus.Error = 10412;
@@ -244,7 +223,7 @@ bool StandInRebuilder::RebuildIndexFile(const std::string& name, int keyCount,
   IsamClearStatus();
   logWritten = false;
   const std::string data = ForceExtension(name, "RWZ");
-  const std::vector<uint8_t> header = ReadFileBytes(data);
+  const std::vector<uint8_t> header = ReadWholeFile(platform::ToOsPath(data));
   if (header.size() < 21) {
     IsamStatus.Ok = 0;
     IsamStatus.Error = 10215;

@@ -1,6 +1,7 @@
 // Helpers of the cookbook store tests: a scratch data folder with the engine started,
 // scripted dialogs and a fixed clock; stand-ins for the zip kit, the rebuild and the
-// progress window; a reader of raw data files; and the store's invariant check.
+// progress window; a reader of raw data files; and the store's invariant check. The
+// scratch folder, the failing OS layer and the whole-file helpers are the engine tests'.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -18,23 +19,10 @@
 #include "storage/cookbook/recipe_record.h"
 #include "storage/engine/isam.h"
 #include "storage/engine/osfiles.h"
+#include "tests/storage/engine/test_support.h"
 
 namespace storage::testing {
 
-// A fresh folder, removed with everything in it at the end.
-class ScratchDir {
- public:
-  ScratchDir();
-  ~ScratchDir();
-  const std::string& path() const { return path_; }
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
-
-std::vector<uint8_t> ReadFileBytes(const std::string& path);
-void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 bool FileThere(const std::string& path);
 // Sets a file's modification time to `secondsAgo` before now.
 void AgeFile(const std::string& path, int secondsAgo);
@@ -131,52 +119,6 @@ class RecordingHost : public CookbookHost {
   void SetBusyCursor(bool busy) override { busyDepth += busy ? 1 : -1; }
   std::vector<std::string> bookNames, statuses;
   int busyDepth = 0;
-};
-
-// An OS layer that passes calls to the real one and fails call number `failAt` (counted
-// from 1 after Arm) with the Windows error `osError`; later calls pass again.
-class FailingOsFiles : public OsFileApi {
- public:
-  void Arm(long failAt, uint32_t osError) {
-    calls_ = 0;
-    failAt_ = failAt;
-    osError_ = osError;
-    failed_ = false;
-  }
-  bool failed() const { return failed_; }
-  long calls() const { return calls_; }
-  uint32_t Create(const std::string& n, int32_t& h) override { return Pass() ? real_.Create(n, h) : osError_; }
-  uint32_t Open(const std::string& n, bool ro, bool sh, int32_t& h) override {
-    return Pass() ? real_.Open(n, ro, sh, h) : osError_;
-  }
-  uint32_t Close(int32_t h) override {
-    const bool pass = Pass();
-    const uint32_t r = real_.Close(h);
-    return pass ? r : osError_;
-  }
-  uint32_t Delete(const std::string& n) override { return Pass() ? real_.Delete(n) : osError_; }
-  uint32_t Rename(const std::string& a, const std::string& b) override { return Pass() ? real_.Rename(a, b) : osError_; }
-  uint32_t Seek(int32_t h, uint64_t p) override { return Pass() ? real_.Seek(h, p) : osError_; }
-  uint32_t Size(int32_t h, uint64_t& s) override { return Pass() ? real_.Size(h, s) : osError_; }
-  uint32_t Read(int32_t h, void* b, uint32_t n, uint32_t& d) override { return Pass() ? real_.Read(h, b, n, d) : osError_; }
-  uint32_t Write(int32_t h, const void* b, uint32_t n, uint32_t& d) override {
-    return Pass() ? real_.Write(h, b, n, d) : osError_;
-  }
-  uint32_t Flush(int32_t h) override { return Pass() ? real_.Flush(h) : osError_; }
-  uint32_t Attributes(const std::string& n) override { return Pass() ? real_.Attributes(n) : osError_; }
-  uint32_t Copy(const std::string& a, const std::string& b) override { return Pass() ? real_.Copy(a, b) : osError_; }
-
- private:
-  bool Pass() {
-    if (++calls_ != failAt_) return true;
-    failed_ = true;
-    return false;
-  }
-  RealOsFiles real_;
-  long calls_ = 0;
-  long failAt_ = -1;
-  uint32_t osError_ = 0;
-  bool failed_ = false;
 };
 
 // The engine started in a scratch data folder ($BRIMVALE_HOME), the store's state reset,

@@ -174,6 +174,14 @@ TEST_F(RebuildTest, MissingDataFileAndSavedFileGive10410) {
   EXPECT_EQ(IsamStatus.Error, 10410);
   EXPECT_FALSE(FileExists(File("RWZ")));
   EXPECT_FALSE(FileExists(File("SAV")));
+
+  // A mistaken name costs nothing: the index beside the missing data file stays.
+  MakeBook(3);
+  const auto ix = ReadWholeFile(File("IX"));
+  fs::remove(File("RWZ"));
+  RebuildDataFile(Base(), kBookSection, kBookSection, nullptr, nullptr, RebuildDefaultConvert, 0, true);
+  EXPECT_EQ(IsamStatus.Error, 10410);
+  EXPECT_EQ(ReadWholeFile(File("IX")), ix);
 }
 
 TEST_F(RebuildTest, OpenFileBlockIsNotRebuiltFromUnderItsHandle) {
