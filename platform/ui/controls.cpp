@@ -54,6 +54,12 @@ TAlign AlignFromName(const std::string& name) {
   throw EFormLayoutError("unknown alignment " + name);
 }
 
+TWinControl* FindControl(HWND wnd) {
+  if (!IsWindow(wnd)) return nullptr;
+  TWinControl* c = WinControlOfWidget(WidgetOfHandle(wnd));
+  return c != nullptr && c->HandleAllocated() && c->Handle() == wnd ? c : nullptr;
+}
+
 // ---------------------------------------------------------------- TControl
 
 TControl::TControl(TComponent* owner) : TComponent(owner) {}

@@ -244,4 +244,8 @@ class TGraphicControl : public TControl {
 
 TAlign AlignFromName(const std::string& name);
 
+// The windowed control whose handle this is, or null (also for a handle of a control that
+// was destroyed): posted messages carry handles, and the receiver finds the control here.
+TWinControl* FindControl(HWND wnd);
+
 }  // namespace platform

@@ -60,7 +60,7 @@ class FormFrame : public QWidget {
     if (now != barHeightUsed) {
       int delta = now - barHeightUsed;
       barHeightUsed = now;
-      resize(width(), height() + delta);
+      form_->SetBounds(form_->Left(), form_->Top(), form_->Width(), form_->Height() + delta);
     }
   }
   void resizeEvent(QResizeEvent*) override {
@@ -353,40 +353,41 @@ void TForm::Hide() {
 int TForm::ShowModal() {
   ModalResult = mrNone;
   QPointer<QWidget> previous = QApplication::activeWindow();
+  // Whatever ends the loop (a result, Terminate, an exception from a close handler), the
+  // form is hidden and the window that was active before gets the activation back.
+  struct ModalScope {
+    TForm* form;
+    QPointer<QWidget> previous;
+    ~ModalScope() {
+      --form->modalLevel_;
+      form->Hide();
+      form->Widget()->setWindowModality(Qt::NonModal);
+      if (previous != nullptr && previous->isVisible()) {
+        previous->activateWindow();
+        if (QApplication::activeWindow() != previous) QApplication::setActiveWindow(previous);
+      }
+    }
+  };
   Widget()->setWindowModality(Qt::ApplicationModal);
-  Show();
   ++modalLevel_;
+  ModalScope scope{this, previous};
+  Show();
   QEventLoop loop;
   while (ModalResult == mrNone && !Application().Terminated() && Widget()->isVisible()) {
     loop.processEvents(QEventLoop::WaitForMoreEvents);
-    if (ModalResult != mrNone) {
-      // Close asks OnCloseQuery / OnClose; a refusal keeps the dialog up.
-      int result = ModalResult;
-      bool canClose = true;
-      if (OnCloseQuery) OnCloseQuery(this, canClose);
-      if (!canClose) {
-        ModalResult = mrNone;
-        continue;
-      }
-      TCloseAction action = TCloseAction::caHide;
-      if (OnClose) OnClose(this, action);
-      if (action == TCloseAction::caNone) {
-        ModalResult = mrNone;
-        continue;
-      }
-      ModalResult = result;
-    }
+    if (ModalResult != mrNone && !ModalCloseAllowed()) ModalResult = mrNone;
   }
-  --modalLevel_;
   if (ModalResult == mrNone) ModalResult = mrCancel;
-  Hide();
-  Widget()->setWindowModality(Qt::NonModal);
-  // The window that was active before gets the activation back, as its owner does.
-  if (previous != nullptr && previous->isVisible()) {
-    previous->activateWindow();
-    if (QApplication::activeWindow() != previous) QApplication::setActiveWindow(previous);
-  }
   return ModalResult;
+}
+
+bool TForm::ModalCloseAllowed() {
+  bool canClose = true;
+  if (OnCloseQuery) OnCloseQuery(this, canClose);
+  if (!canClose) return false;
+  TCloseAction action = TCloseAction::caHide;
+  if (OnClose) OnClose(this, action);
+  return action != TCloseAction::caNone;
 }
 
 void TForm::Close() {

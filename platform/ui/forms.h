@@ -2,6 +2,19 @@
 // placement, menu, layouts loaded by name), TApplication (message loop, ProcessMessages,
 // Terminate, Title, exception display that keeps the loop running) and TScreen
 // (busy cursor, active form and control).
+//
+// A form of the program names its handlers, then loads its layout:
+//   class TBrowser : public TForm {
+//    public:
+//     explicit TBrowser(TComponent* owner) : TForm(owner) {
+//       Events().Add<TNotifyEvent>("FormCreate", [this](TObject* s) { FormCreate(s); });
+//       Events().Add<TKeyEvent>("FvcBrowser1KeyDown", [this](TObject* s, uint16_t& k, TShiftState sh) { ... });
+//       LoadLayout("BROWSER");              // creates the components, binds the events, OnCreate
+//       Tabs = Find<TTabSet>("Tabs");        // the form's fields
+//     }
+//   };
+// Classes of the program's own controls are registered once with RegisterComponentClass
+// (classes.h) before a layout names them.
 #pragma once
 
 #include <exception>
@@ -86,6 +99,7 @@ class TForm : public TWinControl {
 
  private:
   void BuildFromLayout(const TLayoutObject& root);
+  bool ModalCloseAllowed();
   void Place();
 
   TEventTable events_;

@@ -174,6 +174,7 @@ class InputFilter : public QObject {
     if (key != 0 && !(shift & (ssCtrl | ssAlt)) && DialogKey(ctl, form, key, shift)) return true;
     if (!IsWindow(wnd)) return true;
     int ch = (shift & ssAlt) ? -1 : CharOf(*e);
+    if (vk == VK_DELETE) ch = -1;  // X11 types DEL for the Delete key; Windows types nothing
     if (custom) {
       if (key != 0) {
         LPARAM l = 1 | ((shift & ssAlt) ? (1 << 29) : 0);

@@ -407,14 +407,16 @@ TRadioButton::TRadioButton(TComponent* owner) : TWinControl(owner) {
   height_ = 17;
   auto* b = new QRadioButton;
   SetWidget(b);
+  TabStop = false;
   QObject::connect(b, &QRadioButton::clicked, [this] { Application().Guard([this] { Click(); }); });
+  QObject::connect(b, &QRadioButton::toggled, [this](bool on) { TabStop = on; });
 }
 
 bool TRadioButton::Checked() const { return As<QRadioButton>(this)->isChecked(); }
 
 void TRadioButton::SetChecked(bool v) {
-  // Radio buttons of one parent exclude each other.
   As<QRadioButton>(this)->setChecked(v);
+  TabStop = v;
 }
 
 void TRadioButton::SetCaption(const std::string& text) {

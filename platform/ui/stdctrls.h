@@ -141,6 +141,7 @@ class TCheckBox : public TWinControl {
   LRESULT DialogCode(WPARAM) const override { return DLGC_BUTTON; }
 };
 
+// Radio buttons of one parent exclude each other; only the checked one is a tab stop.
 class TRadioButton : public TWinControl {
  public:
   explicit TRadioButton(TComponent* owner);
@@ -151,7 +152,8 @@ class TRadioButton : public TWinControl {
                          const TEventTable& events) override;
 
  protected:
-  LRESULT DialogCode(WPARAM) const override { return DLGC_BUTTON | DLGC_RADIOBUTTON; }
+  // Arrows move among the radio buttons of the parent and check the one reached.
+  LRESULT DialogCode(WPARAM) const override { return DLGC_BUTTON | DLGC_RADIOBUTTON | DLGC_WANTARROWS; }
 };
 
 enum class TComboBoxStyle { csDropDown, csDropDownList, csSimple };

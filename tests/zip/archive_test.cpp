@@ -400,6 +400,18 @@ TEST(ZipExtract, OptionsDecideFoldersAndTheCurrentFolderNeverChanges) {
   char after[4096];
   ASSERT_TRUE(::getcwd(after, sizeof after));
   EXPECT_STREQ(before, after);
+  // An existing file is kept when the overwrite is not confirmed, or goes to another name.
+  WriteFile(d / "flat/notes.txt", "mine");
+  a->ExtractOptions = 0;
+  a->OnConfirmOverwrite = [](std::string&, bool& confirm) { confirm = false; };
+  a->ExtractFiles("notes.txt");
+  EXPECT_EQ(ReadFile(d / "flat/notes.txt"), "mine");
+  a->OnConfirmOverwrite = [&](std::string& name, bool&) { name = d / "flat/renamed.txt"; };
+  a->ExtractFiles("notes.txt");
+  EXPECT_EQ(ReadFile(d / "flat/renamed.txt"), "notes\n");
+  EXPECT_EQ(ReadFile(d / "flat/notes.txt"), "mine");
+  a->OnConfirmOverwrite = nullptr;
+  a->ExtractFiles("notes.txt");
   // Items keep their date.
   struct stat st;
   ASSERT_EQ(::stat((d / "flat/notes.txt").c_str(), &st), 0);

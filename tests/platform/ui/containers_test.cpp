@@ -165,6 +165,20 @@ TEST_F(ContainersTest, CloseActionNoneKeepsTheFormAndFreeReleasesIt) {
   EXPECT_TRUE(destroyed);
 }
 
+TEST_F(ContainersTest, ModalCloseHandlersMayRefuse) {
+  form->Hide();
+  int queries = 0;
+  form->OnCloseQuery = [&](TObject*, bool& canClose) { canClose = ++queries > 1; };
+  WhenIdle([this] {
+    form->ModalResult = mrOk;  // refused by the first query
+    WhenIdle([this] { form->Close(); });
+  });
+  EXPECT_EQ(form->ShowModal(), mrCancel);
+  EXPECT_EQ(queries, 2);
+  EXPECT_FALSE(form->Modal());
+  EXPECT_FALSE(form->Showing());
+}
+
 TEST(ApplicationServices, TitleBusyCursorBeepAndPendingMessages) {
   Application().SetTitle("Brimvale");
   EXPECT_EQ(Application().Title(), "Brimvale");

@@ -202,6 +202,7 @@ TEST_F(MessageLayerTest, MessagesForADestroyedWindowAreDropped) {
   HWND hidden = AllocateHWnd([&](UINT, WPARAM, LPARAM) -> LRESULT { return ++received; });
   EXPECT_TRUE(PostMessage(hidden, WM_USER, 0, 0));
   HWND probeWnd = probe->Handle();
+  EXPECT_EQ(FindControl(probeWnd), probe);
   EXPECT_TRUE(PostMessage(probeWnd, WM_USER, 7, 0));
   DeallocateHWnd(hidden);
   delete probe;
@@ -215,6 +216,7 @@ TEST_F(MessageLayerTest, MessagesForADestroyedWindowAreDropped) {
   EXPECT_EQ(PendingMessageCount(), 0);
   EXPECT_FALSE(PostMessage(hidden, WM_USER, 0, 0));
   EXPECT_EQ(SendMessage(probeWnd, WM_USER, 0, 0), 0);
+  EXPECT_EQ(FindControl(probeWnd), nullptr);
   DeallocateHWnd(reused);
 }
 

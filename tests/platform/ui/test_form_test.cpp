@@ -80,8 +80,9 @@ TEST_F(TestFormTest, LayoutFaultsAreReportedWithTheirPlace) {
 }
 
 TEST_F(TestFormTest, TabFollowsTabOrderAndShiftTabGoesBack) {
+  // Of the radio buttons only the checked one is a tab stop.
   std::vector<TWinControl*> expected = {form->CategoryCombo, form->NotesMemo, form->MarkedCheck, form->USRadio,
-                                        form->MetricRadio, form->ItemsList, form->OkButton};
+                                        form->ItemsList, form->OkButton};
   for (TWinControl* c : expected) {
     PressKey(VK_TAB);
     EXPECT_TRUE(c->Focused()) << c->Name();
@@ -158,6 +159,13 @@ TEST_F(TestFormTest, ClicksReachButtonsBoxesAndLists) {
   Click(form->MetricRadio, 8, 8);
   EXPECT_TRUE(form->MetricRadio->Checked());
   EXPECT_FALSE(form->USRadio->Checked());
+  EXPECT_TRUE(form->MetricRadio->TabStop);
+  EXPECT_FALSE(form->USRadio->TabStop);
+  // Arrows move within the group and check the button reached.
+  PressKey(VK_UP);
+  EXPECT_TRUE(form->USRadio->Focused());
+  EXPECT_TRUE(form->USRadio->Checked());
+  EXPECT_FALSE(form->MetricRadio->Checked());
   Click(form->ItemsList, 20, 24);  // second row
   EXPECT_EQ(form->ItemsList->ItemIndex(), 1);
   form->Tabs->SetTabIndex(2);

@@ -144,7 +144,7 @@ TEST_F(BrowseTest, FollowsTheModelUnderRandomSteps) {
   bool changed = false;
   list_->First(changed);
   CheckPage(Visible(), "first");
-  for (int step = 0; step < 700; ++step) {
+  for (int step = 0; step < 2000; ++step) {
     const std::vector<Entry> before = Visible();
     const int startBefore = CheckPage(before, "before");
     const bool wasOk = list_->Succeeded();

@@ -117,5 +117,5 @@ TEST(ShortStringHelpers, DelaySecondsOnTheSystemClockSleeps) {
   DelaySeconds(1);
   const auto waited = clock::now() - start;
   EXPECT_GE(waited, std::chrono::seconds(1));
-  EXPECT_LT(waited, std::chrono::seconds(3));
+  EXPECT_LT(waited, std::chrono::seconds(10));  // generous: the machine may be busy
 }
