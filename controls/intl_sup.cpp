@@ -284,6 +284,8 @@ std::string TOvcIntlSup::TimeToTimeString(std::string_view picture, std::int32_t
     if (twelve) {
       shown = h == 0 ? 12 : h > 12 ? h - 12 : h;
       storage::FillTextRun(out, ampm, h < 12 ? AMString : PMString);
+    } else {
+      storage::FillBlankRun(out, ampm);  // no AM/PM texts: the field shows nothing
     }
     FillNumber(out, picture, 'h', shown);
     FillNumber(out, picture, 'm', m);

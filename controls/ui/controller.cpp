@@ -16,16 +16,6 @@ constexpr UINT kTimerId = 1;
 constexpr uint16_t kMinPeriod = 55;
 constexpr uint32_t kEarlyFiring = 27;  // a trigger may fire this much before its interval
 
-TWinControl* FindByHandle(const TComponent* root, HWND wnd) {
-  for (int i = 0; i < root->ComponentCount(); ++i) {
-    TComponent* c = root->Components(i);
-    if (auto* w = dynamic_cast<TWinControl*>(c); w != nullptr && w->HandleAllocated() && w->Handle() == wnd)
-      return w;
-    if (TWinControl* inner = FindByHandle(c, wnd)) return inner;
-  }
-  return nullptr;
-}
-
 HWND HandleOf(TWinControl* c) { return c != nullptr && c->HandleAllocated() ? c->Handle() : 0; }
 }  // namespace
 
@@ -64,6 +54,7 @@ int32_t TOvcTimerPool::AddTrigger(TTriggerEvent onTrigger, uint16_t interval, bo
   t.Interval = interval;
   t.OnTrigger = std::move(onTrigger);
   t.Recurring = recurring;
+  t.Serial = ++nextSerial_;
   int32_t handle = t.Handle;
   triggers_.push_back(std::move(t));
   Recount();
@@ -83,9 +74,9 @@ void TOvcTimerPool::Remove(int32_t handle) {
   ResetWindowTimer();
 }
 
-TOvcTimerPool::Trigger* TOvcTimerPool::Find(int32_t handle) {
+TOvcTimerPool::Trigger* TOvcTimerPool::FindSerial(uint64_t serial) {
   for (Trigger& t : triggers_) {
-    if (t.Handle == handle) return &t;
+    if (t.Serial == serial) return &t;
   }
   return nullptr;
 }
@@ -135,12 +126,15 @@ void TOvcTimerPool::ResetWindowTimer() {
 void TOvcTimerPool::DoTimer() {
   uint32_t now = GetTickCount();
   std::shared_ptr<bool> alive = alive_;
-  // Handlers may add and remove triggers: walk a snapshot of the handles and look each up.
-  std::vector<int32_t> handles;
-  for (const Trigger& t : triggers_) handles.push_back(t.Handle);
-  for (int32_t handle : handles) {
-    Trigger* t = Find(handle);
+  // Handlers may add and remove triggers: walk a snapshot of the triggers and look each
+  // up again. Handles are reused, so a trigger added meanwhile could take a removed one's
+  // handle; serials are not, and such a trigger waits for the next tick.
+  std::vector<uint64_t> serials;
+  for (const Trigger& t : triggers_) serials.push_back(t.Serial);
+  for (uint64_t serial : serials) {
+    Trigger* t = FindSerial(serial);
     if (t == nullptr || !t->Active) continue;
+    int32_t handle = t->Handle;
     uint32_t elapsed = now - t->LastTicks;  // unsigned: right across the wrap of the tick count
     if (static_cast<int64_t>(elapsed) < static_cast<int64_t>(t->Interval) - kEarlyFiring) continue;
     t->LastTicks = now;
@@ -215,22 +209,14 @@ void TOvcController::PostDelayNotify(TWinControl* Sender, uint16_t NotifyCode) {
 
 bool TOvcController::IsSpecialControl(HWND wnd) {
   for (TWinControl* b : {btnCancel_, btnHelp_, btnRestore_}) {
-    if (b != nullptr && HandleOf(b) == wnd) return true;
+    if (wnd != 0 && b != nullptr && HandleOf(b) == wnd) return true;
   }
   bool special = false;
   if (OnIsSpecialControl) OnIsSpecialControl(this, ControlOfHandle(wnd), special);
   return special;
 }
 
-TWinControl* TOvcController::ControlOfHandle(HWND wnd) const {
-  if (wnd == 0 || !IsWindow(wnd)) return nullptr;
-  const TComponent* root = Owner() != nullptr ? Owner() : this;
-  if (auto* w = dynamic_cast<const TWinControl*>(root); w != nullptr && w->HandleAllocated()) {
-    auto* self = const_cast<TWinControl*>(w);
-    if (self->Handle() == wnd) return self;
-  }
-  return FindByHandle(root, wnd);
-}
+TWinControl* TOvcController::ControlOfHandle(HWND wnd) const { return FindControl(wnd); }
 
 void TOvcController::ShowAndFocus(TWinControl* field) {
   if (!field->Visible()) field->Show();

@@ -67,9 +67,10 @@ class TOvcTimerPool : public platform::TComponent {
     uint32_t LastTicks = 0;
     TTriggerEvent OnTrigger;
     bool Recurring = true;
+    uint64_t Serial = 0;  // never reused, unlike handles
   };
   int32_t AddTrigger(TTriggerEvent onTrigger, uint16_t interval, bool recurring);
-  Trigger* Find(int32_t handle);
+  Trigger* FindSerial(uint64_t serial);
   void Recount();
   void RecomputePeriod();
   void ResetWindowTimer();
@@ -78,6 +79,7 @@ class TOvcTimerPool : public platform::TComponent {
   platform::HWND wnd_ = 0;
   uint16_t period_ = 0;
   uint16_t activeCount_ = 0;
+  uint64_t nextSerial_ = 0;
   bool timerRunning_ = false;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
@@ -133,7 +135,7 @@ class TOvcController : public platform::TComponent {
   // The hidden window, created on first request.
   platform::HWND Handle();
 
-  // The windowed control of the controller's form that has this window, or null.
+  // The windowed control that has this window, or null (also when the window is gone).
   platform::TWinControl* ControlOfHandle(platform::HWND wnd) const;
 
   void Notification(platform::TComponent* component, platform::TOperation operation) override;

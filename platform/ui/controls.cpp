@@ -89,6 +89,7 @@ void TControl::SetParent(TWinControl* parent) {
   parent_ = parent;
   if (parent_ != nullptr) {
     parent_->AddChild(this);
+    if (parentFont_ && !(font_ == parent_->font_)) InheritFont(parent_->font_);
     if (widget_ != nullptr) {
       QWidget* host = parent_->Widget();
       if (auto* form = dynamic_cast<TForm*>(parent_)) host = form->ClientWidget();
@@ -165,11 +166,27 @@ void TControl::SetColor(TColor c) {
 }
 
 void TControl::SetFont(const TFont& f) {
+  parentFont_ = false;
   font_ = f;
   ApplyFont();
   auto* w = dynamic_cast<TWinControl*>(this);
   if (w != nullptr && w->HandleAllocated()) w->Perform(CM_FONTCHANGED, 0, 0);
   Invalidate();
+  if (w != nullptr) {
+    for (TControl* child : std::vector<TControl*>(w->controls_)) {
+      if (child->parentFont_) child->InheritFont(f);
+    }
+  }
+}
+
+void TControl::SetParentFont(bool v) {
+  parentFont_ = v;
+  if (v && parent_ != nullptr) InheritFont(parent_->font_);
+}
+
+void TControl::InheritFont(const TFont& f) {
+  SetFont(f);  // through the control's own SetFont, which may measure the new font
+  parentFont_ = true;
 }
 
 void TControl::SetCursor(int c) {
@@ -250,10 +267,10 @@ bool TControl::SetLayoutProperty(const std::string& name, const TLayoutValue& v,
   else if (name == "Enabled") SetEnabled(LayoutBool(v));
   else if (name == "Hint") SetHint(LayoutString(v));
   else if (name == "ShowHint") { ShowHint = LayoutBool(v); SetHint(hint_); }
-  else if (name == "ParentShowHint" || name == "ParentFont" || name == "ParentColor" ||
-           name == "ParentCtl3D" || name == "Ctl3D" || name == "TabOrder" || name == "DragCursor" ||
-           name == "DragMode")
-    return name == "TabOrder" ? false : true;  // TabOrder is a windowed control's
+  else if (name == "ParentFont") SetParentFont(LayoutBool(v));
+  else if (name == "ParentShowHint" || name == "ParentColor" ||
+           name == "ParentCtl3D" || name == "Ctl3D" || name == "DragCursor" || name == "DragMode")
+    return true;  // inheritance from the parent is how the layer works anyway
   else if (name == "Align") SetAlign(AlignFromName(LayoutIdent(v)));
   else if (name == "Color") SetColor(LayoutColor(v));
   else if (name == "Cursor") {

@@ -78,7 +78,11 @@ class TControl : public TComponent {
   // A colour set by the program or the layout (the class's own default is left to Qt).
   virtual void SetColor(TColor c);
   const TFont& Font() const { return font_; }
+  // Setting a font gives the control its own (ParentFont off); controls with ParentFont
+  // on follow their parent's font.
   virtual void SetFont(const TFont& f);
+  bool ParentFont() const { return parentFont_; }
+  void SetParentFont(bool v);
   int Cursor() const { return cursor_; }
   void SetCursor(int c);
 
@@ -110,6 +114,8 @@ class TControl : public TComponent {
   // Subclasses create their widget in their constructor and hand it over here.
   void SetWidget(QWidget* widget);
   virtual void ApplyFont();
+  // Takes a font from the parent and passes it on to children that follow theirs.
+  void InheritFont(const TFont& f);
   virtual void ApplyColor();
   virtual void BoundsChanged() {}
 
@@ -124,6 +130,7 @@ class TControl : public TComponent {
   TFont font_;
   int cursor_ = crDefault;
   bool colorSet_ = false;
+  bool parentFont_ = true;
 
  private:
   friend class TWinControl;
@@ -193,7 +200,7 @@ class TWinControl : public TControl {
     (void)key;
     return DLGC_WANTARROWS | DLGC_WANTCHARS;
   }
-  // Called after the window procedure returned from focus changes, for OnEnter/OnExit.
+  // Lays the aligned children out again after a change of size.
   void BoundsChanged() override;
 
  private:

@@ -295,8 +295,11 @@ TMemo::TMemo(TComponent* owner) : TWinControl(owner) {
     syncing_ = true;
     lines_.SetText(FromQt(As<QPlainTextEdit>(this)->toPlainText()));
     syncing_ = false;
-    if (maxLength_ > 0 && static_cast<int>(Caption().size()) > maxLength_) {
-      As<QPlainTextEdit>(this)->textCursor().deletePreviousChar();
+    int excess = maxLength_ > 0 ? static_cast<int>(Caption().size()) - maxLength_ : 0;
+    if (excess > 0) {
+      // What was typed or pasted beyond the limit (counted as the text with CR LF) is taken back.
+      QTextCursor cursor = As<QPlainTextEdit>(this)->textCursor();
+      for (int i = 0; i < excess && cursor.position() > 0; ++i) cursor.deletePreviousChar();
       return;
     }
     if (OnChange) Application().Guard([this] { OnChange(this); });
@@ -313,6 +316,8 @@ void TMemo::LinesToWidget() {
   }
   As<QPlainTextEdit>(this)->setPlainText(ToQt(text));
   syncing_ = false;
+  // A memo reports every change of its text, also one made by the program.
+  if (!Loading() && OnChange) OnChange(this);
 }
 
 std::string TMemo::Caption() const {
@@ -480,12 +485,15 @@ void TComboBox::SetItemIndex(int i) {
 std::string TComboBox::Caption() const { return FromQt(As<QComboBox>(this)->currentText()); }
 
 void TComboBox::SetCaption(const std::string& text) {
+  // Set by the program: no OnChange, which is for the user's edits and choices.
   auto* c = As<QComboBox>(this);
+  syncing_ = true;
   if (c->isEditable()) {
     c->setEditText(ToQt(text));
   } else {
     c->setCurrentIndex(items_.IndexOf(text));
   }
+  syncing_ = false;
 }
 
 void TComboBox::SetSorted(bool v) { items_.SetSorted(v); }

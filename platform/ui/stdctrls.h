@@ -172,6 +172,7 @@ class TComboBox : public TWinControl {
   bool DroppedDown() const;
   void SetDroppedDown(bool v);
   int MaxLength = 0;
+  // The user edited the text or chose an item (not fired when the program sets them).
   TNotifyEvent OnChange;
   bool SetLayoutProperty(const std::string& name, const TLayoutValue& value,
                          const TEventTable& events) override;

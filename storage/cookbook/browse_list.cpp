@@ -114,6 +114,12 @@ int32_t TBrowseList::CurrentRef() const {
   return curRow_ <= LastUsedRow() ? Row(curRow_).Ref : 0;
 }
 
+bool TBrowseList::SetCurRow(int n) {
+  if (n < 1 || n > std::max(LastUsedRow(), 1)) return false;
+  curRow_ = n;
+  return true;
+}
+
 void TBrowseList::SetRange(const std::string& lowKey, const std::string& highKey) {
   low_ = lowKey.substr(0, kBrowseKeyLength);
   high_ = highKey.substr(0, kBrowseKeyLength);
@@ -246,6 +252,8 @@ int32_t TBrowseList::ReadRecord(const RowRec& row, bool retry) {
       if (length < 4) return 1;
     }
   } else {
+    // A fixed-length read fills a whole slot: the buffer must hold one.
+    if (bufferSize_ < std::max<uint32_t>(4, uint32_t(std::max(BTRecordLength(fb_), 0)))) return 4;
     auto call = [&] { BTGetRec(fb_, row.Ref, buffer_); };
     result = retry ? Retried(call) : Retried(call, 0);
   }
@@ -610,14 +618,13 @@ int32_t TBrowseList::SetPageLength(int length, bool& pageChanged) {
 
 int32_t TBrowseList::ReadCurrentRecord(bool& unchanged) {
   unchanged = false;
-  rebuilt_ = false;
-  if (curRow_ > LastUsedRow() || Row(curRow_).Ref == 0) return Store(1);
-  if (int32_t result = ReadRecord(Row(curRow_), true)) return Store(result);
+  if (curRow_ > LastUsedRow() || Row(curRow_).Ref == 0) return 1;
+  if (int32_t result = ReadRecord(Row(curRow_), true)) return result;
   RowRec copy = Row(curRow_);
   if (owner_)
-    if (int32_t result = owner_->BuildRow(copy)) return Store(result);
+    if (int32_t result = owner_->BuildRow(copy)) return result;
   unchanged = SameStrings(copy, Row(curRow_));
-  return Store(0);
+  return 0;
 }
 
 // ---- scroll positions ----------------------------------------------------------------------

@@ -72,11 +72,16 @@ class TBrowseList {
   uint16_t BytesRead() const { return bytesRead_; }
   std::string CurrentKey() const;
   int32_t CurrentRef() const;
+  // Makes row n current without touching the page (the highlight moved within it); a
+  // row outside 1 .. the last used row (1 on an empty page) is refused with false.
+  bool SetCurRow(int n);
 
   // ---- settings ----
   int KeyNr() const { return keyNr_; }
   void SetKeyNr(int keyNr) { keyNr_ = keyNr; }
   void SetRange(const std::string& lowKey, const std::string& highKey);
+  const std::string& LowKey() const { return low_; }
+  const std::string& HighKey() const { return high_; }
   void SetFilterEnabled(bool on) { filterEnabled_ = on; }
 
   // ---- movements (each stores its result) ----
@@ -98,7 +103,8 @@ class TBrowseList {
 
   int32_t CompletePage(int firstRow, int lastRow, bool& pageChanged);
   // Reads the current row's record into the buffer (with lock retries) and builds a copy
-  // of the row; `unchanged` tells whether its display equals the row's.
+  // of the row; `unchanged` tells whether its display equals the row's. A read, not a
+  // movement: the success flag stays and nothing is reported to the owner.
   int32_t ReadCurrentRecord(bool& unchanged);
 
   int32_t KeyToScrollPos(const std::string& key, int32_t ref, uint16_t scale, uint16_t& position);

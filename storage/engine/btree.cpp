@@ -309,6 +309,16 @@ bool PlaceItem(IsamFileBlock* fb, int keyNr, TreePath& path, int level, KeyItem 
   const size_t m = d.ItemsPerPage;
   for (;;) {
     const int32_t pageNr = path.Levels[level].Page;
+    Page* inPool = PoolFetchForChange(fb, keyNr, pageNr);
+    if (!inPool) return false;
+    if (inPool->Count < m) {  // room: the item goes in place
+      const int at = std::min<int>(path.Levels[level].Item, inPool->Count);
+      std::copy_backward(inPool->Items + at, inPool->Items + inPool->Count,
+                         inPool->Items + inPool->Count + 1);
+      inPool->Items[at] = item;
+      ++inPool->Count;
+      return true;
+    }
     Page page;
     if (!CopyPage(fb, keyNr, pageNr, page)) return false;
     std::vector<KeyItem> items(page.Items, page.Items + page.Count);
@@ -397,10 +407,12 @@ bool FixUnderflow(IsamFileBlock* fb, int keyNr, TreePath& path, int level) {
   const int half = d.ItemsPerPage / 2;
   for (;;) {
     const int32_t pageNr = path.Levels[level].Page;
+    const Page* inPool = PoolFetch(fb, keyNr, pageNr);
+    if (!inPool) return false;
+    if (inPool->Count >= (level == 0 ? 1 : half)) return true;
     Page page;
     if (!CopyPage(fb, keyNr, pageNr, page)) return false;
     if (level == 0) {
-      if (page.Count > 0) return PoolStore(fb, keyNr, pageNr, page);
       d.RootPage = page.Left;
       d.HeaderDirty = 1;
       return FreePage(fb, keyNr, pageNr);
@@ -474,12 +486,16 @@ bool DeleteEntry(IsamFileBlock* fb, int keyNr, const Target& t) {
   const int foundLevel = path.Depth - 1;
   const int32_t foundNr = path.Levels[foundLevel].Page;
   Page found;
-  if (!CopyPage(fb, keyNr, foundNr, found)) return false;
+  const Page* peek = PoolFetch(fb, keyNr, foundNr);
+  if (!peek) return false;
+  found.Left = peek->Left;
+  if (found.Left != 0 && !CopyPage(fb, keyNr, foundNr, found)) return false;
   const int m = path.FoundItem;
   int leafLevel = foundLevel;
   if (found.Left == 0) {
-    RemoveItem(found, m - 1);
-    if (!PoolStore(fb, keyNr, foundNr, found)) return false;
+    Page* leaf = PoolFetchForChange(fb, keyNr, foundNr);
+    if (!leaf) return false;
+    RemoveItem(*leaf, m - 1);
   } else {
     path.Levels[foundLevel].Item = uint8_t(m - 1);
     int32_t child = found.ChildOf(m - 1);

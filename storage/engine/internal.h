@@ -134,6 +134,9 @@ void PoolDestroy();
 // The page as the pool holds it; null on failure (status set). The pointer stays valid
 // until the next pool call.
 const Page* PoolFetch(IsamFileBlock* fb, int keyNr, int32_t page);
+// The page as the pool holds it, marked dirty for a change made in place; valid until
+// the next pool call.
+Page* PoolFetchForChange(IsamFileBlock* fb, int keyNr, int32_t page);
 // Puts a changed page into the pool, marked dirty.
 bool PoolStore(IsamFileBlock* fb, int keyNr, int32_t page, const Page& content);
 // Forgets a page without writing it (freed pages).

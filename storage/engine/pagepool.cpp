@@ -3,6 +3,7 @@
 // count, key lengths and child numbers must lie within the index's bounds; a page that
 // fails marks the fileblock defective (10010).
 #include <algorithm>
+#include <array>
 #include <new>
 #include <unordered_map>
 
@@ -28,6 +29,30 @@ struct Pool {
 };
 
 Pool* gPool = nullptr;
+
+// One page image on its way to or from the disk. Keys move as whole 100-byte fields
+// (fixed-size copies are fast), so the buffer has room for one past the page's end.
+constexpr size_t kKeyField = kIsamMaxKeyLength;
+std::vector<uint8_t>& Scratch(size_t size) {
+  static std::vector<uint8_t> buffer;
+  if (buffer.size() < size + kKeyField + 9) buffer.resize(size + kKeyField + 9);
+  return buffer;
+}
+
+// A key field with the bytes past its length cleared, written as 13 words.
+void CleanKey(const KeyItem& item, uint8_t* out) {
+  constexpr size_t kWords = (kKeyField + 7) / 8;
+  static const auto kMask = [] {  // kKeyField bytes 0xFF, then zeros
+    std::array<uint8_t, 2 * kWords * 8> mask{};
+    std::fill(mask.begin(), mask.begin() + kKeyField, uint8_t(0xFF));
+    return mask;
+  }();
+  uint64_t field[kWords] = {}, mask[kWords];
+  std::memcpy(field, item.Key, kKeyField);
+  std::memcpy(mask, kMask.data() + kKeyField - item.Length, sizeof mask);
+  for (size_t w = 0; w < kWords; ++w) field[w] &= mask[w];
+  std::memcpy(out, field, kKeyField);
+}
 
 uint64_t PoolKey(const IsamFileBlock* fb, int keyNr, int32_t page) {
   return (uint64_t(fb->Serial & 0x1FFFFFF) << 39) | (uint64_t(keyNr & 0x7F) << 32) | uint32_t(page);
@@ -74,42 +99,46 @@ void Release(Pool& pool, int i) {
 bool WritePage(const PoolBuffer& b) {
   IsamFileBlock* fb = b.Owner;
   const IsamKeyDesc& d = fb->Keys[b.KeyNr];
-  const int stride = d.KeyLength + 9;
-  std::vector<uint8_t> image(uint32_t(d.SlotSize), 0);
+  const size_t stride = size_t(d.KeyLength) + 9;
+  uint8_t* image = Scratch(uint32_t(d.SlotSize)).data();
+  std::memset(image, 0, uint32_t(d.SlotSize));
   const Page& p = b.Content;
-  PutU16(image.data(), p.Count);
-  PutI32(image.data() + 2, p.Left);
-  for (int i = 0; i < p.Count; ++i) {
-    uint8_t* out = image.data() + 6 + i * stride;
+  PutU16(image, p.Count);
+  PutI32(image + 2, p.Left);
+  uint8_t* out = image + 6;
+  // In item order: a key field running past its item is overwritten by the next one;
+  // past the last item it writes zeros only.
+  for (int i = 0; i < p.Count; ++i, out += stride) {
     const KeyItem& item = p.Items[i];
     PutI32(out, item.Ref);
     PutI32(out + 4, item.Child);
     out[8] = item.Length;
-    std::memcpy(out + 9, item.Key, item.Length);
+    CleanKey(item, out + 9);
   }
-  return WriteAt(fb->IndexFile, SlotPosition(fb, b.KeyNr, b.PageNr), image.data(),
-                 uint32_t(image.size()));
+  return WriteAt(fb->IndexFile, SlotPosition(fb, b.KeyNr, b.PageNr), image, uint32_t(d.SlotSize));
 }
 
 // Unpacks a stored page; false when it breaks the index's bounds.
 bool UnpackPage(const uint8_t* image, const IsamKeyDesc& d, Page& p) {
-  const int stride = d.KeyLength + 9;
+  const size_t stride = size_t(d.KeyLength) + 9;
   p.Count = GetU16(image);
   p.Left = GetI32(image + 2);
   if (p.Count < 1 || p.Count > d.ItemsPerPage) return false;
   if (p.Left < 0 || p.Left > d.HighestSlot) return false;
   const bool leaf = p.Left == 0;
-  for (int i = 0; i < p.Count; ++i) {
-    const uint8_t* in = image + 6 + i * stride;
+  const uint8_t* in = image + 6;
+  bool sound = true;
+  for (int i = 0; i < p.Count; ++i, in += stride) {
     KeyItem& item = p.Items[i];
     item.Ref = GetI32(in);
     item.Child = GetI32(in + 4);
     item.Length = in[8];
-    if (item.Length > d.KeyLength) return false;
-    if (item.Child < 0 || item.Child > d.HighestSlot || (item.Child == 0) != leaf) return false;
-    std::memcpy(item.Key, in + 9, item.Length);  // bytes past Length are never used
+    // The whole key field is copied: bytes past Length are never used.
+    std::memcpy(item.Key, in + 9, kKeyField);
+    sound &= item.Length <= d.KeyLength && item.Child >= 0 && item.Child <= d.HighestSlot &&
+             (item.Child == 0) == leaf;
   }
-  return true;
+  return sound;
 }
 
 // A buffer for a new page: the least recent one, written back first when dirty.
@@ -174,15 +203,23 @@ const Page* PoolFetch(IsamFileBlock* fb, int keyNr, int32_t page) {
   }
   i = TakeBuffer(pool);
   if (i < 0) return nullptr;
-  std::vector<uint8_t> image(uint32_t(d.SlotSize));
-  if (!ReadAt(fb->IndexFile, SlotPosition(fb, keyNr, page), image.data(), uint32_t(image.size())))
+  uint8_t* image = Scratch(uint32_t(d.SlotSize)).data();
+  if (!ReadAt(fb->IndexFile, SlotPosition(fb, keyNr, page), image, uint32_t(d.SlotSize)))
     return nullptr;
-  if (!UnpackPage(image.data(), d, pool.Buffers[i].Content)) {
+  if (!UnpackPage(image, d, pool.Buffers[i].Content)) {
     MarkDefective(fb);
     return nullptr;
   }
   Claim(pool, i, fb, keyNr, page);
   return &pool.Buffers[i].Content;
+}
+
+Page* PoolFetchForChange(IsamFileBlock* fb, int keyNr, int32_t page) {
+  const Page* p = PoolFetch(fb, keyNr, page);
+  if (!p) return nullptr;
+  PoolBuffer& b = gPool->Buffers[size_t(gPool->Newest)];
+  b.Dirty = true;
+  return &b.Content;
 }
 
 bool PoolStore(IsamFileBlock* fb, int keyNr, int32_t page, const Page& content) {

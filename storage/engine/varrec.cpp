@@ -146,11 +146,12 @@ class ChainReader {
   std::vector<uint8_t> bytes_;
 };
 
-// Frees a chain of continuations starting at `link`.
-bool DeleteContinuations(IsamFileBlock* fb, int32_t link) {
+// Frees a chain of continuations starting at `link`; `firstFreed` (0: none) names the
+// first section when it was freed already.
+bool DeleteContinuations(IsamFileBlock* fb, int32_t link, ChainReader& chain, int32_t firstFreed) {
   const Geometry g = GeometryOf(fb);
-  ChainReader chain(fb);
   std::unordered_set<int32_t> freed;  // a chain that loops must not free a slot twice
+  if (firstFreed != 0) freed.insert(firstFreed);
   for (uint32_t sections = 0; link != 0; ++sections) {
     if (sections >= MaxSections(g) || !freed.insert(link).second) {
       MarkDefective(fb);
@@ -165,11 +166,12 @@ bool DeleteContinuations(IsamFileBlock* fb, int32_t link) {
   return true;
 }
 
-bool ReadLink(IsamFileBlock* fb, int32_t ref, int32_t& link) {
-  const Geometry g = GeometryOf(fb);
-  uint8_t raw[4];
-  if (!ReadAt(fb->DataFile, SlotPosition(fb, 0, ref) + g.S - 4, raw, 4)) return false;
-  link = GetI32(raw);
+// The link of the first section at `ref`, read through the chain reader so that the
+// continuations usually come with it.
+bool ReadLink(IsamFileBlock* fb, int32_t ref, ChainReader& chain, int32_t& link) {
+  const uint8_t* s = chain.Slot(ref, 4);
+  if (!s) return false;
+  link = GetI32(s + GeometryOf(fb).S - 4);
   return true;
 }
 
@@ -200,12 +202,14 @@ bool PutVariable(IsamFileBlock* fb, int32_t ref, const uint8_t* data, uint32_t l
   int32_t oldLink = 0, newLink = 0;
   std::vector<int32_t> slots;
   std::vector<uint8_t> images;
-  if (!ReadLink(fb, ref, oldLink) || !PrepareChain(fb, data, length, 0, slots, images, newLink) ||
+  ChainReader oldChain(fb);  // the old continuations stay untouched until they are freed
+  if (!ReadLink(fb, ref, oldChain, oldLink) ||
+      !PrepareChain(fb, data, length, 0, slots, images, newLink) ||
       !WriteSections(fb, slots, images.data()))
     return false;
   BuildSection(g, SectionBuffer().data(), false, data, std::min(length, g.FirstRoom), newLink);
   if (!PutRecord(fb, ref, SectionBuffer().data())) return false;
-  return DeleteContinuations(fb, oldLink);
+  return DeleteContinuations(fb, oldLink, oldChain, 0);
 }
 
 bool DeleteVariable(IsamFileBlock* fb, int32_t ref) {
@@ -215,8 +219,9 @@ bool DeleteVariable(IsamFileBlock* fb, int32_t ref) {
     return false;
   }
   int32_t link = 0;
-  if (!ReadLink(fb, ref, link) || !DeleteRecord(fb, ref)) return false;
-  return DeleteContinuations(fb, link);
+  ChainReader chain(fb);
+  if (!ReadLink(fb, ref, chain, link) || !DeleteRecord(fb, ref)) return false;
+  return DeleteContinuations(fb, link, chain, ref);
 }
 
 bool GetVariable(IsamFileBlock* fb, int32_t ref, uint8_t* destination, uint32_t limit,

@@ -4,6 +4,9 @@
 
 #include <chrono>
 #include <climits>
+#include <cstdlib>
+
+#include "platform/base/clock.h"
 
 using namespace controls;
 namespace chr = std::chrono;
@@ -111,4 +114,16 @@ TEST(DateUtil, TimeArithmetic) {
   EXPECT_FALSE(IsValidTime(24, 0, 0));
   EXPECT_FALSE(IsValidTime(0, 60, 0));
   EXPECT_FALSE(IsValidTime(0, 0, -1));
+}
+
+// The defaults of missing date fields are this month and year from the start, without a
+// call: checked in a fresh copy of this program, where no test has touched them.
+TEST(DateUtil, DefaultsAreSetWhenTheProgramStarts) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const auto check = [] {
+    std::int32_t d = 0, m = 0, y = 0;
+    DateToDMY(platform::SystemClock().Today(), d, m, y);
+    std::_Exit(DefaultYear == y && DefaultMonth == m ? 0 : 1);
+  };
+  EXPECT_EXIT(check(), ::testing::ExitedWithCode(0), "");
 }

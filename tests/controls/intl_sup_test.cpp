@@ -184,6 +184,7 @@ TEST(IntlSup, TimePicturesAndAmPm) {
   // Without AM/PM strings a 't' field is not read.
   const TOvcIntlSup none = Make({{"s1159", ""}, {"s2359", ""}});
   EXPECT_EQ(none.TimeStringToTime("hh:mm tt", "13:00   "), 13 * 3600);
+  EXPECT_EQ(none.TimeToTimeString("hh:mm tt", 13 * 3600, false), "13:00   ");
 }
 
 // The program's settings come from [intl] of WIN.INI in the settings folder, and from

@@ -88,6 +88,17 @@ TEST_F(TimerPoolTest, OneTimeTriggerFiresOnceWithItsOwnFields) {
   EXPECT_EQ(log, (std::vector<std::string>{"r h0 i200 e600"}));
 }
 
+TEST_F(TimerPoolTest, OneTimeTriggerReportsItsOwnFieldsAfterItsRemoval) {
+  // Sorted by interval the one-time trigger comes first; once it is removed the recurring
+  // one takes its place in the list, and the pool-wide event must still get the fired one.
+  pool.Add(Logger("r"), 300);
+  pool.AddOneTime(Logger("once"), 100);
+  pool.OnAllTriggers = Logger("all");
+  Tick(100);
+  EXPECT_EQ(log, (std::vector<std::string>{"once h1 i100 e100", "all h1 i100 e100"}));
+  EXPECT_EQ(pool.Count(), 1);
+}
+
 TEST_F(TimerPoolTest, HandlersMayAddAndRemoveTriggers) {
   int32_t victim = -1;
   pool.Add(
@@ -108,6 +119,31 @@ TEST_F(TimerPoolTest, HandlersMayAddAndRemoveTriggers) {
   ASSERT_EQ(log.size(), 2u);
   EXPECT_EQ(log[0], "killer");
   EXPECT_EQ(log[1].substr(0, 4), "late");
+}
+
+TEST_F(TimerPoolTest, ATriggerAddedDuringDispatchWaitsForItsInterval) {
+  // The handler takes time and replaces the trigger after it; the new one gets the freed
+  // handle but must not fire in the same pass.
+  int32_t victim = -1;
+  pool.Add(
+      [&](TObject*, int32_t, uint32_t, uint32_t) {
+        log.push_back("slow");
+        if (victim < 0) return;
+        clock.Advance(5);
+        pool.Remove(victim);
+        victim = -1;
+        pool.Add(Logger("new"), 500);
+      },
+      100);
+  victim = pool.Add(Logger("old"), 100);
+  Tick(100);
+  EXPECT_EQ(log, (std::vector<std::string>{"slow"}));
+  log.clear();
+  Tick(465);  // 460 ms after the new trigger was added: not yet due
+  EXPECT_EQ(log, (std::vector<std::string>{"slow"}));
+  log.clear();
+  Tick(20);
+  EXPECT_EQ(log, (std::vector<std::string>{"new h1 i500 e480"}));
 }
 
 TEST_F(TimerPoolTest, TickCountWrapIsHarmless) {
@@ -293,6 +329,8 @@ TEST(OvcBase, FocusChangesBecomeAfterEnterAndAfterExitAndErrorsFocusTheField) {
   EXPECT_FALSE(controller->IsSpecialControl(a->Handle()));
   controller->OnIsSpecialControl = [&](TObject*, TWinControl* c, bool& special) { special = c == a; };
   EXPECT_TRUE(controller->IsSpecialControl(a->Handle()));
+  controller->SetBtnHelp(new TOvcMeter(&form));  // a button that has no window yet
+  EXPECT_FALSE(controller->IsSpecialControl(0));  // focus going nowhere is no special button
   controller->PostReportError(a);
   EXPECT_TRUE(b->Focused());
   platform::testing::ProcessPending();

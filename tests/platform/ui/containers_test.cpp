@@ -165,6 +165,37 @@ TEST_F(ContainersTest, CloseActionNoneKeepsTheFormAndFreeReleasesIt) {
   EXPECT_TRUE(destroyed);
 }
 
+TEST(ParentFont, ChildrenFollowTheirParentsFontUnlessTheyHaveTheirOwn) {
+  TForm form(nullptr);
+  form.LoadLayoutText(R"(object F: TForm
+  Font.Name = 'Arial'
+  Font.Size = 10
+  object Panel1: TPanel
+    object Edit1: TEdit
+    end
+    object Edit2: TEdit
+      Font.Name = 'Courier New'
+    end
+  end
+end
+)");
+  auto* edit1 = form.Find<TEdit>("Edit1");
+  auto* edit2 = form.Find<TEdit>("Edit2");
+  EXPECT_EQ(edit1->Font().Name, "Arial");
+  EXPECT_EQ(edit1->Font().Size(), 10);
+  EXPECT_TRUE(edit1->ParentFont());
+  EXPECT_EQ(edit2->Font().Name, "Courier New");
+  EXPECT_EQ(edit2->Font().Size(), 10);  // the rest of the font came from the form
+  TFont bigger = form.Font();
+  bigger.SetSize(14);
+  form.SetFont(bigger);
+  EXPECT_EQ(edit1->Font().Size(), 14);
+  EXPECT_EQ(edit2->Font().Size(), 10);
+  auto* late = new TEdit(&form);
+  late->SetParent(form.Find<TPanel>("Panel1"));
+  EXPECT_EQ(late->Font().Size(), 14);
+}
+
 TEST_F(ContainersTest, ModalCloseHandlersMayRefuse) {
   form->Hide();
   int queries = 0;

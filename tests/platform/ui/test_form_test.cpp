@@ -45,6 +45,7 @@ TEST_F(TestFormTest, LayoutBuildsControlsWithTheirProperties) {
   // Aligned to the bottom of the client area.
   EXPECT_EQ(form->StatusPanel->Top(), 278);
   EXPECT_EQ(form->StatusPanel->Width(), 420);
+  EXPECT_EQ(form->NameEdit->Widget()->toolTip().toStdString(), "Enter the name of the recipe");  // the hint
   ASSERT_NE(form->Menu(), nullptr);
   EXPECT_EQ(form->Menu()->FindItem("Exit1")->ShortCut(), "Ctrl+Q");
   form->Menu()->FindItem("Exit1")->Click();
@@ -170,9 +171,25 @@ TEST_F(TestFormTest, ClicksReachButtonsBoxesAndLists) {
   EXPECT_EQ(form->ItemsList->ItemIndex(), 1);
   form->Tabs->SetTabIndex(2);
   EXPECT_EQ(form->Tabs->TabIndex(), 2);
+  int comboChanges = 0, memoChanges = 0;
+  form->CategoryCombo->OnChange = [&](TObject*) { ++comboChanges; };
+  form->NotesMemo->OnChange = [&](TObject*) { ++memoChanges; };
+  form->CategoryCombo->SetText("Soup");
+  form->CategoryCombo->SetItemIndex(0);
+  EXPECT_EQ(comboChanges, 0);
   form->CategoryCombo->SetFocus();
+  form->CategoryCombo->SetText("");
   TypeText("Bread");
   EXPECT_EQ(form->CategoryCombo->ItemIndex(), 1);
+  EXPECT_EQ(comboChanges, 5);
+  form->NotesMemo->Lines().Add("Garnish.");
+  EXPECT_EQ(memoChanges, 1);
+  // The memo holds at most MaxLength characters, line ends counted as CR LF.
+  form->NotesMemo->SetMaxLength(22);
+  form->NotesMemo->SetFocus();
+  form->NotesMemo->SetCaret(1, 8);
+  TypeText("xyz");
+  EXPECT_EQ(form->NotesMemo->Text(), "Serve hot.\r\nGarnish.xy");
 }
 
 TEST_F(TestFormTest, EnterAndExitFollowTheFormsFocusedControl) {

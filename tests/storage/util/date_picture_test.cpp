@@ -1,6 +1,11 @@
 #include "storage/util/date_picture.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 #include "storage/util/calendar.h"
 #include "tests/storage/util/map_intl_profile.h"
@@ -102,6 +107,25 @@ TEST(DatePicture, SettingsFromTheProfile) {
   EXPECT_EQ(StDateSettingsInUse().today, k5Mar1999);
   EXPECT_EQ(DateToPictureStr("mm/dd/yyyy", k5Mar1999, false), "03-05-1999");
   InitStDateSettings(MapIntlProfile(), -1);
+}
+
+// Without an explicit start, the first date shown reads [intl] of WIN.INI in the settings
+// folder. The check runs in a fresh copy of this program, where nothing set them before.
+TEST(DatePicture, SettingsInUseComeFromWinIniWhenNoneWereSet) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        char folder[] = "/tmp/brimvale-st-intl-XXXXXX";
+        if (mkdtemp(folder) == nullptr) std::_Exit(2);
+        std::ofstream(std::string(folder) + "/WIN.INI", std::ios::binary)
+            << "[intl]\r\nsDate=-\r\nsLongDate=dddd d MMMM\r\n";
+        setenv("BRIMVALE_CONFIG", folder, 1);
+        const std::string text = DateToPictureStr("mm/dd/yyyy", k5Mar1999, false);
+        const std::string longPicture = StDateSettingsInUse().longDatePicture;
+        std::filesystem::remove_all(folder);
+        std::_Exit(text == "03-05-1999" && longPicture == "wwww d nnnn" ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST(DatePicture, CountChar) {
