@@ -154,6 +154,17 @@ TOvcController::TOvcController(TComponent* owner) : TComponent(owner), timerPool
   timerPool_->OnAllTriggers = [this](TObject*, int32_t handle, uint32_t interval, uint32_t elapsed) {
     if (OnTimerTrigger) OnTimerTrigger(this, handle, interval, elapsed);
   };
+  AttachToControlsWithout();
+}
+
+// The owner announces a new component while its base part is being built, before it is a
+// controller; the controls that have none take this one now.
+void TOvcController::AttachToControlsWithout() {
+  if (Owner() == nullptr) return;
+  for (int i = 0; i < Owner()->ComponentCount(); ++i) {
+    auto* control = dynamic_cast<TOvcBase*>(Owner()->Components(i));
+    if (control != nullptr && control->Controller() == nullptr) control->SetController(this);
+  }
 }
 
 TOvcController::~TOvcController() {

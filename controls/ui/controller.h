@@ -148,6 +148,7 @@ class TOvcController : public platform::TComponent {
  private:
   std::string btnNames_[3];
   void SetSpecial(platform::TWinControl*& slot, platform::TWinControl* c);
+  void AttachToControlsWithout();
   platform::LRESULT WindowProc(platform::UINT msg, platform::WPARAM wParam, platform::LPARAM lParam);
   void ShowAndFocus(platform::TWinControl* field);
 

@@ -106,7 +106,10 @@ int32_t TFvcBrowser::FilterRow(RowRec& row, bool& useIt) {
   if (filterEnabled_ && result == 0) {
     int32_t state = filterScanOpen_ ? 0 : -1;
     filterScanOpen_ = true;
-    if (OnShowFilterWorking) OnShowFilterWorking(this, state, !useIt);
+    if (OnShowFilterWorking) result = Guarded([&] {
+      OnShowFilterWorking(this, state, !useIt);
+      return 0;
+    });
   }
   return result;
 }
@@ -130,22 +133,28 @@ int32_t TFvcBrowser::PreCompletePage() {
 
 int32_t TFvcBrowser::PostCompletePage() {
   int32_t result = OnPostCompletePage ? Guarded([&] { return OnPostCompletePage(this); }) : 0;
-  CloseFilterScan();
-  return result;
+  int32_t closed = CloseFilterScan();
+  return result != 0 ? result : closed;
 }
 
 void TFvcBrowser::ReportError(int32_t result) {
-  if (result == 1) CloseFilterScan();
+  // A failed operation ends the scan as well: left open, it would keep the control from
+  // taking keys.
+  CloseFilterScan();
   if (result > 1 && !quietErrors_ && pendingClass_ == 0) {
     pendingClass_ = result;
     pendingIsamError_ = IsamStatus.Error;
   }
 }
 
-void TFvcBrowser::CloseFilterScan() {
-  if (!filterScanOpen_) return;
+int32_t TFvcBrowser::CloseFilterScan() {
+  if (!filterScanOpen_) return 0;
   filterScanOpen_ = false;
-  if (OnShowFilterWorking) OnShowFilterWorking(this, 1, false);
+  if (!OnShowFilterWorking) return 0;
+  return Guarded([&] {
+    OnShowFilterWorking(this, 1, false);
+    return 0;
+  });
 }
 
 void TFvcBrowser::RaisePending() {
@@ -336,6 +345,10 @@ int32_t TFvcBrowser::GetCurrentRec(bool& Same) {
   return result;
 }
 
+void TFvcBrowser::TakeFocus() {
+  if (CanFocus() && !Focused()) SetFocus();
+}
+
 void TFvcBrowser::ClickRow(int y) {
   if (!Ready() || y < HeaderHeight()) return;
   int n = (y - HeaderHeight()) / rowPitch_ + 1;
@@ -354,24 +367,27 @@ void TFvcBrowser::SetFilterEnabled(bool on) {
   if (list_ != nullptr) list_->SetFilterEnabled(on);
   if (!on) CloseFilterScan();
   if (Ready()) RefreshPage();
+  RaisePending();
 }
 
-void TFvcBrowser::SetHeader(const BRLRowEltString& text) {
+void TFvcBrowser::SetHeader(const BRLRowEltString& text) { SetBandText(header_, text); }
+
+void TFvcBrowser::SetFooter(const BRLRowEltString& text) { SetBandText(footer_, text); }
+
+// A header or footer appearing or going changes the rows that fit.
+void TFvcBrowser::SetBandText(BRLRowEltString& band, const BRLRowEltString& text) {
   std::string t = text.substr(0, kRowEltLength);
-  if (t == header_) return;
-  header_ = t;
+  if (t == band) return;
+  band = t;
   if (initialised_) Relayout();
   InvalidateAll();
   RaisePending();
 }
 
-void TFvcBrowser::SetFooter(const BRLRowEltString& text) {
-  std::string t = text.substr(0, kRowEltLength);
-  if (t == footer_) return;
-  footer_ = t;
-  if (initialised_) Relayout();
+void TFvcBrowser::SetColorProperty(TColor& field, TColor value) {
+  if (value == field) return;
+  field = value;
   InvalidateAll();
-  RaisePending();
 }
 
 void TFvcBrowser::SetHorizOfs(int value) {
@@ -542,9 +558,13 @@ LRESULT TFvcBrowser::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       hasFocus_ = false;
       break;
     case WM_LBUTTONDOWN:
-      if (CanFocus() && !Focused()) SetFocus();
+      TakeFocus();
       ClickRow(GET_Y_LPARAM(lParam));
       RaisePending();
+      break;
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+      TakeFocus();
       break;
     case WM_MOUSEMOVE:
       if (wParam & MK_LBUTTON) ClickRow(GET_Y_LPARAM(lParam));
@@ -593,7 +613,7 @@ void TFvcBrowser::Paint() {
   if (update.IsEmpty()) return;
   auto touches = [&](const TRect& r) { return !IntersectRect(r, update).IsEmpty(); };
   if (!header_.empty() && touches(TRect{0, 0, w, rowPitch_}))
-    PaintBand(c, TRect{0, 0, w, rowPitch_}, header_, HeaderColor, HeaderTxtColor);
+    PaintBand(c, TRect{0, 0, w, rowPitch_}, header_, headerColor_, headerTxtColor_);
   int rows = list_ ? list_->PageLength() : 0;
   int last = LastUsed();
   for (int n = 1; n <= rows; ++n) {
@@ -603,8 +623,7 @@ void TFvcBrowser::Paint() {
     const RowRec& row = list_->Row(n);
     std::string text = used && !row.Strings.empty() ? row.Strings[0] : std::string();
     bool current = used && n == cur_;
-    PaintBand(c, band, text, current ? HighlightColor : Color(),
-              current ? HighlightTxtColor : Font().Color);
+    PaintBand(c, band, text, current ? highlightColor_ : Color(), current ? highlightTxtColor_ : Font().Color);
   }
   TRect rest = IntersectRect(TRect{0, HeaderHeight() + rows * rowPitch_, w, h - FooterHeight()}, update);
   if (!rest.IsEmpty()) {
@@ -613,7 +632,7 @@ void TFvcBrowser::Paint() {
     c.FillRect(rest);
   }
   if (!footer_.empty() && touches(TRect{0, h - rowPitch_, w, h}))
-    PaintBand(c, TRect{0, h - rowPitch_, w, h}, footer_, FooterColor, FooterTxtColor);
+    PaintBand(c, TRect{0, h - rowPitch_, w, h}, footer_, footerColor_, footerTxtColor_);
 }
 
 // ------------------------------------------------------------ layouts
@@ -624,12 +643,12 @@ bool TFvcBrowser::SetLayoutProperty(const std::string& name, const TLayoutValue&
   else if (name == "FilterEnabled") SetFilterEnabled(LayoutBool(v));
   else if (name == "HorizOfs") SetHorizOfs(LayoutInt(v));
   else if (name == "UseSeparator") SetUseSeparator(LayoutBool(v));
-  else if (name == "HeaderColor") HeaderColor = LayoutColor(v);
-  else if (name == "HeaderTxtColor") HeaderTxtColor = LayoutColor(v);
-  else if (name == "FooterColor") FooterColor = LayoutColor(v);
-  else if (name == "FooterTxtColor") FooterTxtColor = LayoutColor(v);
-  else if (name == "HighlightColor") HighlightColor = LayoutColor(v);
-  else if (name == "HighlightTxtColor") HighlightTxtColor = LayoutColor(v);
+  else if (name == "HeaderColor") SetHeaderColor(LayoutColor(v));
+  else if (name == "HeaderTxtColor") SetHeaderTxtColor(LayoutColor(v));
+  else if (name == "FooterColor") SetFooterColor(LayoutColor(v));
+  else if (name == "FooterTxtColor") SetFooterTxtColor(LayoutColor(v));
+  else if (name == "HighlightColor") SetHighlightColor(LayoutColor(v));
+  else if (name == "HighlightTxtColor") SetHighlightTxtColor(LayoutColor(v));
   else if (name == "OnBuildRow") OnBuildRow = events.Get<TBuildRowEvent>(LayoutIdent(v));
   else if (name == "OnFirstUserInit") OnFirstUserInit = events.Get<TNotifyEvent>(LayoutIdent(v));
   else if (name == "OnPerformFilter") OnPerformFilter = events.Get<TFilterEvent>(LayoutIdent(v));

@@ -95,12 +95,19 @@ class TFvcBrowser : public platform::TCustomControl, public BrowseListOwner {
   // Ready: a list is attached, initialised, the window exists and no filtered scan is open.
   bool Ready() const;
 
-  platform::TColor HeaderColor = platform::clBtnFace;
-  platform::TColor HeaderTxtColor = platform::clBtnText;
-  platform::TColor FooterColor = platform::clBtnFace;
-  platform::TColor FooterTxtColor = platform::clBtnText;
-  platform::TColor HighlightColor = platform::clHighlight;
-  platform::TColor HighlightTxtColor = platform::clHighlightText;
+  // Band colours; a change repaints.
+  platform::TColor HeaderColor() const { return headerColor_; }
+  void SetHeaderColor(platform::TColor c) { SetColorProperty(headerColor_, c); }
+  platform::TColor HeaderTxtColor() const { return headerTxtColor_; }
+  void SetHeaderTxtColor(platform::TColor c) { SetColorProperty(headerTxtColor_, c); }
+  platform::TColor FooterColor() const { return footerColor_; }
+  void SetFooterColor(platform::TColor c) { SetColorProperty(footerColor_, c); }
+  platform::TColor FooterTxtColor() const { return footerTxtColor_; }
+  void SetFooterTxtColor(platform::TColor c) { SetColorProperty(footerTxtColor_, c); }
+  platform::TColor HighlightColor() const { return highlightColor_; }
+  void SetHighlightColor(platform::TColor c) { SetColorProperty(highlightColor_, c); }
+  platform::TColor HighlightTxtColor() const { return highlightTxtColor_; }
+  void SetHighlightTxtColor(platform::TColor c) { SetColorProperty(highlightTxtColor_, c); }
 
   TBuildRowEvent OnBuildRow;
   platform::TNotifyEvent OnFirstUserInit;
@@ -143,6 +150,7 @@ class TFvcBrowser : public platform::TCustomControl, public BrowseListOwner {
   void VScroll(int code, int pos);
   void HScroll(int code, int pos);
   void ClickRow(int y);
+  void TakeFocus();
 
   // State shared with the list.
   void FirstTimeInit();
@@ -154,13 +162,17 @@ class TFvcBrowser : public platform::TCustomControl, public BrowseListOwner {
   void UpdateVertThumb();
   void UpdateHorzBar();
   void ClampCurrent();
-  void CloseFilterScan();
-  // Runs a list operation, then raises what it left pending.
+  // Ends an open filtered scan; 4 when the progress handler failed.
+  int32_t CloseFilterScan();
   // Raises what the last list operation left pending (a handler's exception, else a
   // failure of class above 1).
   void RaisePending();
   template <class Handler>
   int32_t Guarded(Handler handler);
+
+  // Properties.
+  void SetBandText(BRLRowEltString& band, const BRLRowEltString& text);
+  void SetColorProperty(platform::TColor& field, platform::TColor value);
 
   // Painting.
   void InvalidateRow(int n);
@@ -184,6 +196,12 @@ class TFvcBrowser : public platform::TCustomControl, public BrowseListOwner {
   std::string highKey_;
   BRLRowEltString header_;
   BRLRowEltString footer_;
+  platform::TColor headerColor_ = platform::clBtnFace;
+  platform::TColor headerTxtColor_ = platform::clBtnText;
+  platform::TColor footerColor_ = platform::clBtnFace;
+  platform::TColor footerTxtColor_ = platform::clBtnText;
+  platform::TColor highlightColor_ = platform::clHighlight;
+  platform::TColor highlightTxtColor_ = platform::clHighlightText;
   TScrollBarMode scrollBars_ = TScrollBarMode::sbBoth;
   int textHeight_ = 16;
   int rowPitch_ = 17;

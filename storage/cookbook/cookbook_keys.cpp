@@ -96,7 +96,8 @@ std::optional<std::string> BrowserHeaderText(int keyNr, const std::string& third
 
 bool LockRetry() {
   LockRetryFlag = IsamErrorClass() == 2;
-  return LockRetryFlag && AskYesNo("Cannot get a lock.  Abort?");
+  return LockRetryFlag &&
+         AskYesNo("Cannot get a lock.  Abort?", platform::MessageKind::Information);
 }
 
 bool AddRecipeRecord(TRecipeRec& recipe, int32_t& reference) {

@@ -5,6 +5,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "platform/base/codepage.h"
@@ -198,16 +200,49 @@ void PackInto(const std::string& folder, const std::string& base, const std::str
   zip->Save();
 }
 
-// Deletes the loose files of a zip-only book, once the archive is read back holding them
-// and none of them is newer than it.
+bool ReadBytes(const std::string& name, std::string& bytes) {
+  std::ifstream in(platform::ToOsPath(name), std::ios::binary);
+  if (!in) return false;
+  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
+bool SameContent(const std::string& a, const std::string& b) {
+  std::string x, y;
+  return ReadBytes(a, x) && ReadBytes(b, y) && x == y;
+}
+
+// True when the archive holds every one of `names` with the bytes of the loose file in
+// `folder`: the archive's copies are extracted into a private work folder and compared.
+bool ArchiveHoldsCopies(const std::string& folder, const std::vector<std::string>& names,
+                        const std::string& archive) {
+  const std::string scratch = platform::MakeTempFolder("cookbook-check-");
+  if (scratch.empty()) return false;
+  const std::string into = platform::FromOsPath(scratch) + "/";
+  bool same = OpenArchive(into, archive);
+  try {
+    for (size_t i = 0; same && i < names.size(); ++i) {
+      same = ArchiveHasEntry(names[i]);
+      if (!same) break;
+      StoreServices().Zip->ExtractFiles(names[i]);
+      same = SameContent(folder + names[i], into + names[i]);
+    }
+  } catch (const std::exception&) {
+    same = false;
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(scratch, ignored);
+  return same;
+}
+
+// Deletes the loose files of a zip-only book, once the archive is read back holding
+// each of them byte for byte (a copy the archiver failed to update keeps them).
 void RemoveLooseFiles(const std::string& folder, const std::string& base,
                       const std::string& archive) {
   std::vector<std::string> loose;
   for (const char* ext : {".RWZ", ".IX", ".IX2"})
     if (Exists(folder + base + ext)) loose.push_back(base + ext);
-  if (!OpenArchive(folder, archive)) return;
-  for (const std::string& name : loose)
-    if (!ArchiveHasEntry(name) || NewerThan(folder + name, archive)) return;
+  if (!ArchiveHoldsCopies(folder, loose, archive)) return;
   for (const std::string& name : loose) platform::FileDelete(folder + name);
 }
 
@@ -321,7 +356,8 @@ bool UnzipCookbook(std::string& path) {
     else
       path += zip ? ".ZIP" : ".RWZ";
   }
-  if (!HasExtension(path, ".ZIP")) return true;
+  if (!ZipSettings.ZipOnly && !HasExtension(path, ".ZIP")) return true;
+  if (HasExtension(path, ".RWZ")) return true;
 
   const std::string name = ResolveCookbookName(path);
   const std::string folder = FolderOf(name), base = BaseOf(name);

@@ -4,8 +4,8 @@
 // A name without a folder is taken relative to the data folder. Extensions are the part
 // of the last name after its last dot and are compared without letter case, so "x.zip"
 // and "X.ZIP" name the same archive and "my.book.zip" has the base name "my.book".
-// A loose cookbook file newer than the archive is never overwritten by unpacking nor
-// deleted after packing; the archive is read back before loose files are removed.
+// A loose cookbook file newer than the archive is never overwritten by unpacking; loose
+// files are removed only once the archive's copies read back byte for byte.
 #pragma once
 
 #include <cstdint>

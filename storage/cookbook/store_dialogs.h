@@ -7,9 +7,10 @@
 
 namespace storage {
 
-// A confirmation with Yes and No; true for Yes.
-inline bool AskYesNo(const std::string& text) {
-  return platform::Dialogs().MessageBox(text, "", platform::MessageKind::Confirmation,
+// A question with Yes and No (a confirmation unless told otherwise); true for Yes.
+inline bool AskYesNo(const std::string& text,
+                     platform::MessageKind kind = platform::MessageKind::Confirmation) {
+  return platform::Dialogs().MessageBox(text, "", kind,
                                         platform::MessageButtons::YesNo) ==
          platform::DialogResult::Yes;
 }

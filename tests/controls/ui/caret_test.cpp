@@ -6,6 +6,7 @@
 #include "controls/ui/colors.h"
 #include "controls/ui/meter.h"
 #include "controls/ui/user_data.h"
+#include "platform/ui/bitmap.h"
 #include "platform/ui/forms.h"
 
 namespace controls {
@@ -40,6 +41,23 @@ TEST(CaretGeometry, ShapesAndAlignmentsInACell) {
     EXPECT_EQ(caret.OffsetX(), c.x);
     EXPECT_EQ(caret.OffsetY(), c.y);
   }
+}
+
+TEST(CaretGeometry, BitmapShapeTakesThePictureSizeAndItsHotSpot) {
+  TOvcSingleCaret caret(nullptr);
+  caret.SetCellHeight(15);
+  caret.SetCellWidth(8);
+  TBitmap picture(6, 9);
+  caret.Caret()->SetBitmap(picture);
+  caret.Caret()->SetShape(TOvcCaretShape::csBitmap);
+  caret.Caret()->SetBitmapHotSpotX(1);
+  caret.Caret()->SetBitmapHotSpotY(2);
+  EXPECT_EQ(caret.Caret()->CaretWidth(), 6);
+  EXPECT_EQ(caret.Caret()->CaretHeight(), 9);
+  EXPECT_EQ(caret.CaretWidth(), 6);
+  EXPECT_EQ(caret.CaretHeight(), 9);
+  EXPECT_EQ(caret.OffsetX(), 0 - 1);            // left, less the hot spot
+  EXPECT_EQ(caret.OffsetY(), (15 - 9) / 2 - 2);  // centred, less the hot spot
 }
 
 TEST(CaretGeometry, WritesBelowOneAreIgnored) {

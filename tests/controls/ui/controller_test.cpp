@@ -139,11 +139,11 @@ TEST_F(TimerPoolTest, ATriggerAddedDuringDispatchWaitsForItsInterval) {
   Tick(100);
   EXPECT_EQ(log, (std::vector<std::string>{"slow"}));
   log.clear();
-  Tick(465);  // 460 ms after the new trigger was added: not yet due
+  Tick(465);  // 465 ms after the new trigger was added: not yet due
   EXPECT_EQ(log, (std::vector<std::string>{"slow"}));
   log.clear();
   Tick(20);
-  EXPECT_EQ(log, (std::vector<std::string>{"new h1 i500 e480"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"new h1 i500 e485"}));
 }
 
 TEST_F(TimerPoolTest, TickCountWrapIsHarmless) {
@@ -213,6 +213,7 @@ TEST(Controller, FormWithoutControllerRaisesTheError) {
   }
   EXPECT_FALSE(meter->HandleAllocated());
   auto* controller = new TOvcController(&form);
+  EXPECT_EQ(meter->Controller(), controller);  // a controller put on the form is taken at once
   meter->HandleNeeded();
   EXPECT_TRUE(meter->HandleAllocated());
   EXPECT_EQ(meter->Controller(), controller);

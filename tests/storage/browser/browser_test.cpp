@@ -3,13 +3,12 @@
 // the handlers on the error display, and a cookbook of 100,000 recipes.
 #include <gtest/gtest.h>
 
-#include <QImage>
-
 #include <chrono>
 #include <memory>
 
 #include "browser_fixture.h"
 #include "platform/base/dialogs.h"
+#include "platform/ui/bitmap.h"
 #include "platform/testing/ui_testing.h"
 #include "platform/ui/messaging.h"
 
@@ -23,6 +22,9 @@ using platform::testing::ScrollBarAction;
 using platform::testing::TypeText;
 
 std::string NameOf(const std::string& key) { return key.substr(0, 35); }
+// The recipe name a key 1 of the fixture's books starts with.
+std::string SpreadNameOfKey(const std::string& key) { return key.substr(0, key.find_last_not_of(' ', 34) + 1); }
+int RowBand1Middle(const TFvcBrowser& b) { return b.RowBand(1).Top + b.RowBand(1).Height() / 2; }
 
 class SmallBookTest : public ::testing::Test {
  protected:
@@ -269,9 +271,11 @@ TEST_F(SmallBookTest, FilterWithoutHandlerReportsProgressAndClosesTheScan) {
   TFvcBrowser* b = view->browser;
   b->OnShowFilterWorking = [&](TObject*, int32_t state, bool rejected) {
     calls.push_back(std::to_string(state) + (rejected ? "r" : ""));
-    if (state != 1) {
+    if (state != 1) {  // not ready while a scan is open
       bool same = true;
-      EXPECT_EQ(b->GetCurrentRec(same), 5);  // not ready while a scan is open
+      EXPECT_EQ(b->GetCurrentRec(same), 5);
+      b->SetKeyNr(2);
+      b->SetStartKey("M");
     }
   };
   b->SetFilterEnabled(true);
@@ -280,7 +284,40 @@ TEST_F(SmallBookTest, FilterWithoutHandlerReportsProgressAndClosesTheScan) {
   EXPECT_EQ(calls.back(), "1");
   for (size_t i = 1; i + 1 < calls.size(); ++i) EXPECT_EQ(calls[i], "0");
   EXPECT_EQ(view->RowText(1).substr(0, 35), NameOf(Keys().front()));
+  EXPECT_EQ(b->KeyNr(), 1);
   EXPECT_TRUE(b->Ready());
+}
+
+TEST_F(SmallBookTest, FailingFilterHandlersEndTheScanAndTheControlGoesOn) {
+  TFvcBrowser* b = view->browser;
+  std::vector<int32_t> states;
+  bool breakProgress = true;
+  b->OnShowFilterWorking = [&](TObject*, int32_t state, bool) {
+    states.push_back(state);
+    if (breakProgress && state == -1) throw std::runtime_error("the progress display broke");
+  };
+  try {
+    b->SetFilterEnabled(true);
+    ADD_FAILURE() << "no error";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "the progress display broke");
+  }
+  EXPECT_EQ(states, (std::vector<int32_t>{-1, 1}));
+  EXPECT_TRUE(b->Ready());
+  breakProgress = false;
+  b->OnPerformFilter = [](TObject*, RowRec&, bool&) -> int32_t { return 3; };
+  {
+    ScriptedDialogs script;
+    script.ExpectMessage("Class 3 error.  Isam Error 0", DialogResult::OK);
+    PressKey(VK_HOME, ssCtrl);
+    EXPECT_EQ(script.Pending(), 0u);
+  }
+  EXPECT_TRUE(b->Ready());
+  b->OnPerformFilter = nullptr;
+  PressKey(VK_HOME, ssCtrl);
+  EXPECT_EQ(view->RowText(1).substr(0, 35), NameOf(Keys().front()));
+  PressKey(VK_NEXT);
+  EXPECT_EQ(view->RowText(1).substr(0, 35), NameOf(Keys()[static_cast<size_t>(Rows())]));
 }
 
 TEST_F(SmallBookTest, FilterShowsOnlyAcceptedRows) {
@@ -332,6 +369,98 @@ TEST_F(SmallBookTest, ClickMakesARowCurrent) {
   EXPECT_EQ(view->CurrentKey(), NameOf(Keys()[static_cast<size_t>(Rows() + 3)]));
 }
 
+TEST_F(SmallBookTest, CurrentRecordIsTheHighlightedOne) {
+  TFvcBrowser* b = view->browser;
+  platform::testing::Click(b, 20, b->RowBand(4).Top + 2);
+  PressKey(VK_DOWN);
+  ASSERT_EQ(b->CurRow(), 5);
+  bool same = false;
+  ASSERT_EQ(b->GetCurrentRec(same), 0);
+  EXPECT_TRUE(same);
+  TRecipeRec recipe;
+  ASSERT_TRUE(UnpackRecipeRecord(view->buffer.data(), b->BrowseList()->BytesRead(), recipe));
+  EXPECT_EQ(std::string(recipe.RecipeName.data(), recipe.RecipeName.size()), SpreadNameOfKey(Keys()[4]));
+  EXPECT_EQ(b->CurRow(), 5);
+  EXPECT_EQ(b->BrowseList()->Row(5).Key, Keys()[4]);
+}
+
+TEST_F(SmallBookTest, FooterSeparatorAndResizingChangeTheRowsThatFit) {
+  TFvcBrowser* b = view->browser;
+  const int rows = Rows();
+  for (int i = 1; i < rows; ++i) PressKey(VK_DOWN);
+  const std::string current = view->CurrentKey();
+  b->SetFooter("60 recipes");
+  EXPECT_EQ(Rows(), rows - 1);
+  EXPECT_EQ(b->BrowseList()->PageLength(), rows - 1);
+  EXPECT_EQ(view->CurrentKey(), current);  // still on the page, now on its last row
+  EXPECT_EQ(b->CurRow(), rows - 1);
+  TRecordingCanvas canvas;
+  b->PaintTo(canvas, GetClientRect(b->Handle()));
+  auto texts = canvas.CallsStartingWith("TextRect");
+  ASSERT_FALSE(texts.empty());
+  EXPECT_NE(texts.back().find("\"60 recipes\""), std::string::npos);
+
+  b->SetHeight(b->Height() - 3 * b->RowPitch());
+  ProcessPending();
+  EXPECT_EQ(Rows(), rows - 4);
+  EXPECT_EQ(view->CurrentKey(), current);
+  b->SetHeight(b->Height() + 6 * b->RowPitch());
+  ProcessPending();
+  EXPECT_EQ(Rows(), rows + 2);
+  EXPECT_EQ(b->BrowseList()->LastUsedRow(), rows + 2);  // filled from the records that follow
+  EXPECT_EQ(view->CurrentKey(), current);
+
+  const int pitch = b->RowPitch();
+  b->SetUseSeparator(false);
+  EXPECT_EQ(b->RowPitch(), pitch - 1);
+  EXPECT_EQ(view->CurrentKey(), current);
+}
+
+// Names that start with the letters of the jump set beyond A..Z.
+std::string AccentedName(int i) {
+  static const char* const kNames[] = {"Apple pie", "\xC4pfel", "\xD6lkuchen", "\xDC" "ber", "\xDF" "e Wecken",
+                                       "7-layer dip", "Zwieback", "Beet salad"};
+  return kNames[i % 8];
+}
+
+TEST(BrowserJumps, UmlautsSharpSAndDigitsJumpButOtherCharactersDoNot) {
+  ScratchCookbook book(8, AccentedName);
+  BrowserForm view(book);
+  struct Case {
+    const char* typed;
+    char first;  // first character of the current key afterwards
+  } cases[] = {{"\xE4", '\xC4'}, {"\xF6", '\xD6'}, {"\xFC", '\xDC'}, {"\xDF", '\xDF'}, {"7", '7'},
+               {"z", 'Z'}, {"#", 'Z'}, {"-", 'Z'}, {"b", 'B'}};
+  for (const Case& c : cases) {
+    TypeText(c.typed);
+    EXPECT_EQ(view.CurrentKey()[0], c.first) << static_cast<int>(static_cast<unsigned char>(c.typed[0]));
+  }
+}
+
+TEST_F(SmallBookTest, ColourChangesRepaintAndAnyButtonTakesTheFocus) {
+  RecordedBrowser* b = view->browser;
+  b->SetHighlightColor(clRed);
+  ProcessPending();
+  bool redRow = false;
+  for (const PaintRecord& p : b->paints) {
+    for (const std::string& call : p.calls) redRow = redRow || call.find("brush=#FF0000") != std::string::npos;
+  }
+  EXPECT_TRUE(redRow);
+  b->paints.clear();
+  b->SetHighlightColor(clRed);  // no change, no repaint
+  ProcessPending();
+  EXPECT_TRUE(b->paints.empty());
+
+  auto* other = new TFvcBrowser(&view->form);
+  other->SetParent(&view->form);
+  other->SetBounds(0, 0, 10, 10);
+  other->SetFocus();
+  ASSERT_FALSE(b->Focused());
+  platform::testing::Click(b, 20, b->RowBand(3).Top + 2, TMouseButton::mbRight);
+  EXPECT_TRUE(b->Focused());
+  EXPECT_EQ(b->CurRow(), 1);  // only the left button picks a row
+}
+
 // ------------------------------------------------------------ 100,000 recipes
 
 class BigBookTest : public ::testing::Test {
@@ -370,15 +499,16 @@ TEST_F(BigBookTest, BrowsesAndCapturesAHundredThousandRecipes) {
   std::string png = platform::testing::CaptureToPng(&view.form, "browser_100000");
   ASSERT_FALSE(png.empty());
   // The highlighted row shows its text in the highlight colours: the band is mostly navy.
-  QImage shot(QString::fromStdString(png));
-  ASSERT_FALSE(shot.isNull());
+  TRect client = GetClientRect(view.browser->Handle());
+  TBitmap picture(client.Width(), client.Height());
+  view.browser->PaintTo(picture.Canvas(), client);
   TRect band = view.browser->RowBand(view.browser->CurRow());
-  int origin = view.browser->Left() + 2;  // the single border
   int navy = 0, all = 0;
-  for (int x = origin + 2; x < origin + 250; ++x, ++all) {
-    if (shot.pixelColor(x, view.browser->Top() + 2 + band.Top + band.Height() / 2) == QColor(0, 0, 128)) ++navy;
+  for (int x = 2; x < 250; ++x, ++all) {
+    if (picture.Pixel(x, band.Top + band.Height() / 2) == ColorToRGB(clHighlight)) ++navy;
   }
   EXPECT_GT(navy, all / 2);
+  EXPECT_EQ(picture.Pixel(2, RowBand1Middle(*view.browser)), ColorToRGB(clWindow));
 }
 
 TEST(Xvfb, BrowserOfAHundredThousandRecipesOnScreen) {

@@ -150,7 +150,7 @@ TEST_F(BrowseTest, FollowsTheModelUnderRandomSteps) {
     const bool wasOk = list_->Succeeded();
     const int len = list_->PageLength();
     const int cur = list_->CurRow();
-    const int op = int(rng() % 14);
+    const int op = int(rng() % 15);
     std::string what = "step " + std::to_string(step) + " op " + std::to_string(op);
     switch (op) {
       case 0: list_->First(changed); break;
@@ -196,6 +196,21 @@ TEST_F(BrowseTest, FollowsTheModelUnderRandomSteps) {
         list_->SetRange(low_, high_);
         list_->First(changed);
         break;
+      case 14: {
+        // The highlight moves within the page; a refresh rebuilds around that record.
+        const int row = 1 + int(rng() % unsigned(len));
+        const bool inPage = row <= std::max(list_->LastUsedRow(), 1);
+        const int32_t ref = list_->Row(row).Ref;
+        const int32_t firstRef = list_->Row(1).Ref;
+        EXPECT_EQ(list_->SetCurRow(row), inPage) << what;
+        EXPECT_EQ(list_->CurRow(), inPage ? row : cur) << what;
+        EXPECT_EQ(list_->Row(1).Ref, firstRef) << what << ": the page stays";
+        list_->Refresh(changed);
+        if (inPage && ref != 0) {
+          EXPECT_EQ(list_->CurrentRef(), ref) << what;
+        }
+        break;
+      }
     }
     const std::vector<Entry> after = Visible();
     const int start = CheckPage(after, what);
@@ -237,7 +252,9 @@ TEST_F(BrowseTest, EmptyAndShortRanges) {
   OpenNamed(Names(6));
   MakeList(10);
   bool changed = false;
-  list_->SetRange("Zzz", "");
+  list_->SetRange("Zzz", std::string(120, 'y'));
+  EXPECT_EQ(list_->LowKey(), "Zzz");
+  EXPECT_EQ(list_->HighKey(), std::string(100, 'y')) << "keys are cut to 100 characters";
   EXPECT_EQ(list_->First(changed), 1);
   EXPECT_EQ(list_->LastUsedRow(), 0);
   EXPECT_EQ(list_->Last(changed), 1);
@@ -328,6 +345,22 @@ TEST_F(BrowseTest, ReadsTheCurrentRecordAndWalksTheDataFile) {
   ASSERT_EQ(list_->ReadCurrentRecord(unchanged), 0);
   EXPECT_FALSE(unchanged);
   EXPECT_EQ(list_->Row(list_->CurRow()).Strings[0].substr(0, 7), "Dish A3") << "the row itself stays";
+
+  // A record gone from under the row reads as "no such row"; being a read, not a
+  // movement, it leaves the success flag and tells the owner nothing.
+  ASSERT_TRUE(list_->SetCurRow(4));
+  const auto gone = std::find_if(entries_.begin(), entries_.end(),
+                                 [&](const Entry& e) { return e.ref == list_->CurrentRef(); });
+  ASSERT_NE(gone, entries_.end());
+  Remove(*gone);
+  const size_t reported = owner_.errors.size();
+  EXPECT_EQ(list_->ReadCurrentRecord(unchanged), 1);
+  EXPECT_FALSE(unchanged);
+  EXPECT_TRUE(list_->Succeeded());
+  EXPECT_EQ(owner_.errors.size(), reported);
+  EXPECT_FALSE(list_->SetCurRow(6)) << "past the last used row";
+  EXPECT_FALSE(list_->SetCurRow(0));
+  EXPECT_EQ(list_->CurRow(), 4);
 
   // Key number 0 walks the data file in reference order, skipping continuation sections.
   list_->SetKeyNr(0);

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+
+#include "platform/base/folders.h"
 
 #include "storage/cookbook/cookbook_info.h"
 #include "storage/cookbook/cookbook_keys.h"
@@ -408,6 +411,35 @@ TEST_F(ZipTest, ZipOnlyPrefersTheArchiveButKeepsNewerLooseFiles) {
   ASSERT_EQ(OpenCookbook(), OpenOutcome::Opened);
   EXPECT_EQ(BTUsedKeys(CookbookFileBlock, 1), 5);
   CloseCookbook();
+}
+
+TEST_F(ZipTest, ZipOnlyRemovesLooseFilesOnlyWhenTheArchiveHoldsThem) {
+  ZipSettings.ZipOnly = true;
+  MakeBook("BOOK1.RWZ", 3);
+  ASSERT_TRUE(WriteTextLines(Data("BOOK1.IX2"), {"Notes", "Source"}));
+  PackLoose("BOOK1", true);
+
+  // Unchanged: the unpacked files are the archive's copies and go again on closing.
+  CookbookPath = "BOOK1";
+  ASSERT_EQ(OpenCookbook(), OpenOutcome::Opened);
+  CloseCookbook();
+  for (const char* ext : {".RWZ", ".IX", ".IX2"}) EXPECT_FALSE(FileThere(Data(std::string("BOOK1") + ext))) << ext;
+
+  // Changed, and the archive saved without the new copy of the data file: the loose
+  // files hold the only copy of the change and stay.
+  CookbookPath = "BOOK1";
+  ASSERT_EQ(OpenCookbook(), OpenOutcome::Opened);
+  CurRecipe = MakeRecipe("Recipe Z", "Cat", "Main");
+  int32_t ref = 0;
+  ASSERT_TRUE(InsertRecipe(ref));
+  zip_.FreshenFailsQuietly = true;
+  const int saves = zip_.Saves;
+  CloseCookbook();
+  EXPECT_EQ(zip_.Saves, saves + 1);
+  for (const char* ext : {".RWZ", ".IX", ".IX2"}) EXPECT_TRUE(FileThere(Data(std::string("BOOK1") + ext))) << ext;
+  // No scratch copy of the check is left behind.
+  for (const auto& e : std::filesystem::directory_iterator(platform::WorkFolder()))
+    EXPECT_NE(e.path().filename().string().rfind("cookbook-check-", 0), 0u) << e.path();
 }
 
 TEST_F(ZipTest, FailedPackingKeepsTheLooseFiles) {

@@ -92,6 +92,7 @@ void MemoryZipKit::AddFiles(const std::string& name) {
 
 void MemoryZipKit::FreshenFiles(const std::string& name) {
   if (!open_) throw std::runtime_error("No archive");
+  if (FreshenFailsQuietly) return;
   for (Entry& e : current_)
     if (Upper(e.Name) == Upper(name)) e.Bytes = ReadFromBase(name);
 }

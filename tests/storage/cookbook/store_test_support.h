@@ -61,6 +61,9 @@ class MemoryZipKit : public CookbookZipKit {
 
   bool FailSave = false;
   bool FailExtract = false;
+  // Freshening leaves the entry as it was without raising (a kit that only reports the
+  // failed item through its event).
+  bool FreshenFailsQuietly = false;
   int Saves = 0;
   int Extracts = 0;
   int meterShown_ = 0;
