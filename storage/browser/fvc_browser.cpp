@@ -173,17 +173,10 @@ void TFvcBrowser::AdoptListRow() {
   ClampCurrent();
 }
 
-// The list keeps its own current row; moving the highlight inside the page changes only
-// the control's. Before an operation that works from the list's current row, the list is
-// put on the control's row (the page is rebuilt around it, rows staying where they are).
+// The highlight moves inside the page without the list; before an operation that works
+// from the list's current row, the list is put on the control's row.
 void TFvcBrowser::SyncListRow() {
-  if (list_ == nullptr || list_->CurRow() == cur_ || cur_ > LastUsed() || list_->Row(cur_).Ref == 0) return;
-  std::string key = list_->Row(cur_).Key;
-  int32_t ref = list_->Row(cur_).Ref;
-  bool changed = false;
-  list_->GoTo(list_->KeyNr(), key, ref, cur_, list_->PageLength(), changed);
-  if (changed) InvalidateAll();
-  AdoptListRow();
+  if (list_ != nullptr) list_->SetCurRow(cur_);
 }
 
 void TFvcBrowser::ReportRowChange() {
@@ -218,7 +211,7 @@ bool TFvcBrowser::MoveHighlight(int delta) {
 // Steps the list one row past the page's edge; answers the rows added, or -1 when the
 // page had to be rebuilt first (it is then repainted whole).
 int TFvcBrowser::StepOneRow(bool forward) {
-  if (!list_->Succeeded()) SyncListRow();
+  SyncListRow();  // a refresh before the step rebuilds the page around it
   int moved = 0;
   bool changed = false;
   if (forward) list_->StepForward(1, moved, true, 0, changed);
@@ -320,7 +313,7 @@ void TFvcBrowser::SetKeyNr(int keyNr) {
 void TFvcBrowser::SetStartKey(const std::string& key) {
   if (!Ready()) return;
   std::string start = key.substr(0, kBrowseKeyLength);
-  list_->SetRange(start, highKey_);
+  list_->SetRange(start, list_->HighKey());
   cur_ = 1;
   GoToKey(start, 0);
 }

@@ -70,10 +70,8 @@ class TFvcBrowser : public platform::TCustomControl, public BrowseListOwner {
   int32_t GetCurrentRec(bool& Same);
   void GoToKey(const std::string& key, int32_t ref);
   void SetKeyNr(int keyNr);
-  // Puts the key into the list's low key and goes to it. The high key of the range stays
-  // the one set with SetHighKey (empty: unbounded).
+  // Puts the key into the list's low key and goes to it; the high key stays.
   void SetStartKey(const std::string& key);
-  void SetHighKey(const std::string& key) { highKey_ = key.substr(0, kBrowseKeyLength); }
   void RefreshPage();
   // First / last record of the range (Ctrl+Home / Ctrl+End).
   void FirstRecord();
@@ -193,7 +191,6 @@ class TFvcBrowser : public platform::TCustomControl, public BrowseListOwner {
   bool filterEnabled_ = false;
   bool useSeparator_ = true;
   bool quietErrors_ = false;
-  std::string highKey_;
   BRLRowEltString header_;
   BRLRowEltString footer_;
   platform::TColor headerColor_ = platform::clBtnFace;

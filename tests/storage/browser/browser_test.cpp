@@ -92,6 +92,30 @@ TEST(Browser, FirstUserInitRunsOnceWhenAListIsAttached) {
   EXPECT_EQ(b->BrowseList()->LastUsedRow(), 3);
 }
 
+TEST(Browser, AnEmptyCookbookShowsAnEmptyPageAndKeysDoNothing) {
+  ScratchCookbook book(0, SpreadName);
+  BrowserForm view(book);
+  TFvcBrowser* b = view.browser;
+  for (int vk : {VK_DOWN, VK_UP, VK_NEXT, VK_PRIOR}) PressKey(vk);
+  PressKey(VK_END, ssCtrl);
+  PressKey(VK_HOME, ssCtrl);
+  TypeText("m+");
+  ScrollBarAction(b, SB_VERT, SB_THUMBTRACK, 40);
+  platform::testing::Click(b, 20, b->RowBand(3).Top + 2);
+  ProcessPending();
+  EXPECT_EQ(b->BrowseList()->LastUsedRow(), 0);
+  EXPECT_EQ(b->CurRow(), 1);
+  EXPECT_EQ(b->CurrentRef(), 0);
+  EXPECT_EQ(GetScrollPos(b->Handle(), SB_VERT), 0);
+  bool same = true;
+  EXPECT_NE(b->GetCurrentRec(same), 0);
+  EXPECT_FALSE(same);
+  TRecordingCanvas canvas;
+  b->PaintTo(canvas, GetClientRect(b->Handle()));
+  EXPECT_EQ(canvas.CallsStartingWith("TextRect").size(), static_cast<size_t>(b->VisibleRows() + 1));  // header, blank rows
+  for (const std::string& call : canvas.CallsStartingWith("TextRect")) EXPECT_EQ(call.find("#000080"), std::string::npos);
+}
+
 TEST_F(SmallBookTest, ArrowsPagesAndEndsMoveThroughTheCookbook) {
   const int rows = Rows();
   PressKey(VK_DOWN);
@@ -211,9 +235,6 @@ TEST_F(SmallBookTest, LetterJumpsGoThroughTheOwnersKeyEvents) {
 TEST_F(SmallBookTest, RepaintsOnlyWhatChanged) {
   RecordedBrowser* b = view->browser;
   const int rows = Rows();
-  PressKey(VK_UP);  // nothing before the first record
-  ProcessPending();
-  EXPECT_TRUE(b->paints.empty());
   PressKey(VK_DOWN);  // the highlight moves: two rows
   ProcessPending();
   EXPECT_EQ(b->PaintedRows(), (std::vector<int>{1, 2}));
@@ -235,6 +256,22 @@ TEST_F(SmallBookTest, RepaintsOnlyWhatChanged) {
   std::vector<int> all;
   for (int n = 1; n <= rows; ++n) all.push_back(n);
   EXPECT_EQ(b->PaintedRows(), all);
+
+  PressKey(VK_HOME, ssCtrl);
+  ProcessPending();
+  b->paints.clear();
+  PressKey(VK_UP);  // nothing before the first record: nothing to paint
+  ProcessPending();
+  EXPECT_TRUE(b->paints.empty());
+  // That step failed, so the next one rebuilds the page first and paints it whole.
+  for (int i = 1; i < rows; ++i) PressKey(VK_DOWN);
+  ProcessPending();
+  b->paints.clear();
+  PressKey(VK_DOWN);
+  ProcessPending();
+  EXPECT_EQ(b->PaintedRows(), all);
+  EXPECT_EQ(view->CurrentKey(), NameOf(Keys()[static_cast<size_t>(rows)]));
+  EXPECT_EQ(view->RowText(1).substr(0, 35), NameOf(Keys()[1]));
 }
 
 TEST_F(SmallBookTest, HandlerErrorsReachTheErrorDisplayAndTheLoopGoesOn) {

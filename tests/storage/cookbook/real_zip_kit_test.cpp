@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "platform/base/codepage.h"
+#include "platform/base/paths.h"
 #include "storage/cookbook/cookbook_info.h"
 #include "storage/cookbook/cookbook_keys.h"
 #include "storage/cookbook/cookbook_open.h"
@@ -32,9 +33,9 @@ class RealZipKit : public CookbookZipKit {
   int Count() const override { return kit_.Count(); }
   std::string EntryName(int index) const override { return kit_.Items(index)->FileName(); }
   void AddFiles(const std::string& name) override { Run([&] { kit_.AddFiles(name); }); }
-  void FreshenFiles(const std::string& name) override { Run([&] { kit_.FreshenFiles(name); }); }
-  void ExtractFiles(const std::string& name) override { printf("extract %s\n", name.c_str()); Run([&] { kit_.ExtractFiles(name); }); printf("failure %d\n", failure_); }
   void Save() override { Run([&] { kit_.Save(); }); }
+  void FreshenFiles(const std::string& name) override { Run([&] { kit_.FreshenFiles(name); }); }
+  void ExtractFiles(const std::string& name) override { Run([&] { kit_.ExtractFiles(name); }); }
   bool MatchesWildcard(const std::string& name, const std::string& pattern) const override {
     return zip::AbPatternMatch(platform::AnsiUpperCase(name), platform::AnsiUpperCase(pattern));
   }
@@ -75,10 +76,12 @@ class RealZipTest : public StoreTest {
 TEST_F(RealZipTest, ZipOnlyBookTravelsThroughItsArchive) {
   ZipSettings.ZipOnly = true;
   MakeBook(3);
+  // The kit freshens an entry only when the file's time (in 2-second steps) differs from
+  // the entry's: the book's files are made older than the changes below.
+  for (const char* ext : {".RWZ", ".IX", ".IX2"}) AgeFile(Data(std::string("BOOK1") + ext), 100);
   CookbookPath = "BOOK1.RWZ";
   ASSERT_EQ(OpenCookbook(), OpenOutcome::Opened);
   CloseCookbook();
-  ASSERT_TRUE(FileThere(Data("BOOK1.ZIP")));
   EXPECT_TRUE(ZipHasCookbook(Data("BOOK1.ZIP")));
   EXPECT_TRUE(ZipHasInfoFile(Data("BOOK1.ZIP")));
   EXPECT_FALSE(AnyLoose()) << "packed and read back: the loose files go";
@@ -99,10 +102,23 @@ TEST_F(RealZipTest, ZipOnlyBookTravelsThroughItsArchive) {
   int32_t ref = 0;
   ASSERT_TRUE(InsertRecipe(ref));
   CloseCookbook();
+  for (const char* ext : {".RWZ", ".IX", ".IX2"}) if (FileThere(Data(std::string("BOOK1") + ext))) printf("DBG left %s\n", ext);
+  { zip::TAbZipKit k; k.SetFileName(Data("BOOK1.ZIP")); for (int i = 0; i < k.Count(); ++i) printf("DBG entry %s %u\n", k.Items(i)->FileName().c_str(), unsigned(k.Items(i)->GetUncompressedSize())); }
+  for (const char* ext : {".RWZ", ".IX", ".IX2"}) if (FileThere(Data(std::string("BOOK1") + ext))) printf("DBG size %s %zu\n", ext, ReadWholeFile(Data(std::string("BOOK1") + ext)).size());
   EXPECT_FALSE(AnyLoose());
+
+  // Changed again at once, inside the kit's 2-second step: whether or not the kit
+  // freshens the entry, no change is lost (an archive that did not take it leaves the
+  // loose files, which are then newer than it, in place).
   CookbookPath = "BOOK1";
   ASSERT_EQ(OpenCookbook(), OpenOutcome::Opened);
   EXPECT_EQ(BTUsedKeys(CookbookFileBlock, 1), 4);
+  CurRecipe = MakeRecipe("Recipe Y", "Cat", "Main");
+  ASSERT_TRUE(InsertRecipe(ref));
+  CloseCookbook();
+  CookbookPath = "BOOK1";
+  ASSERT_EQ(OpenCookbook(), OpenOutcome::Opened);
+  EXPECT_EQ(BTUsedKeys(CookbookFileBlock, 1), 5);
   EXPECT_EQ(CheckKeysMatchRecords(CookbookFileBlock), "");
   CloseCookbook();
 }
@@ -115,16 +131,17 @@ TEST_F(RealZipTest, DamagedArchiveIsRefused) {
   CloseCookbook();
   ASSERT_TRUE(ZipHasCookbook(Data("BOOK1.ZIP")));
   for (const char* ext : {".RWZ", ".IX", ".IX2"}) std::remove(Data(std::string("BOOK1") + ext).c_str());
-  // Damage the stored bytes of the entries (the directory stays readable).
-  std::vector<uint8_t> bytes = ReadWholeFile(Data("BOOK1.ZIP"));
+  // Damage the stored bytes of the entries (the directory stays readable). The archive
+  // was made as "BOOK1.zip"; the store finds it under any case.
+  const std::string archive = platform::ToOsPath(Data("BOOK1.ZIP"));
+  std::vector<uint8_t> bytes = ReadWholeFile(archive);
+  ASSERT_GT(bytes.size(), 200u);
   for (size_t i = 40; i < bytes.size() / 2; ++i) bytes[i] ^= 0x5A;
-  WriteWholeFile(Data("BOOK1.ZIP"), bytes);
+  WriteWholeFile(archive, bytes);
   QuietOpen = true;
   CookbookPath = "BOOK1.ZIP";
   EXPECT_EQ(OpenCookbook(), OpenOutcome::Abandoned);
   EXPECT_EQ(CookbookFileBlock, nullptr);
-  for (const char* ext : {".RWZ", ".IX", ".IX2"}) printf("%s %d\n", ext, int(FileThere(Data(std::string("BOOK1") + ext))));
-  printf("path %s open %s\n", CookbookPath.c_str(), OpenName.c_str());
 }
 
 }  // namespace
