@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "zip/messages.h"
+#include "zip/streams.h"
 
 namespace zip {
 namespace {
@@ -17,28 +18,77 @@ uint32_t Bits(AbBitReader& in, int n) {
   return v;
 }
 
-// Output with the declared size as its end; a back-reference before the start of the
-// output is an error.
+// The decoders' output: a sliding window stream over the caller's sink, so earlier
+// output is read back from the window for copies. Output ends at the declared size; a
+// back-reference before the start of the output is an error.
 class Output {
  public:
-  Output(const AbWriteFn& write, uint64_t size) : win_(write, size), size_(size) {}
-  bool Done() const { return win_.Total() >= size_; }
+  Output(const AbWriteFn& write, uint64_t size) : sink_(write), win_(sink_), size_(size) {
+    pending_.reserve(kPending);
+  }
+  // After a failure the window's final flush must not reach the caller's sink.
+  ~Output() { sink_.discard = true; }
+  uint64_t Total() const { return written_ + pending_.size(); }
+  bool Done() const { return Total() >= size_; }
   void Put(uint8_t b) {
-    win_.Data()[win_.pos++] = b;
-    if (win_.Full() && !win_.Flush()) Fail();
+    pending_.push_back(b);
+    if (pending_.size() == kPending) Drain();
   }
   void Copy(uint32_t distance, uint32_t length) {
-    for (uint32_t i = 0; i < length && !Done(); ++i) {
-      if (distance > win_.Total()) Fail();
-      Put(win_.Data()[win_.pos - distance]);
+    if (distance == 0 || distance > Total()) Fail();
+    Drain();
+    uint8_t piece[kPending];
+    uint64_t left = std::min<uint64_t>(length, size_ - std::min(size_, written_));
+    while (left > 0) {
+      // Overlapping copies repeat the last `distance` bytes: take at most that many.
+      int64_t n = static_cast<int64_t>(std::min<uint64_t>({left, distance, kPending}));
+      win_.Seek(-static_cast<int64_t>(distance), 2);
+      win_.ReadBuffer(piece, n);
+      win_.Seek(0, 2);
+      win_.WriteBuffer(piece, n);
+      written_ += static_cast<uint64_t>(n);
+      left -= static_cast<uint64_t>(n);
     }
   }
   void Finish() {
-    if (!win_.Finish()) Fail();
+    Drain();
+    win_.Flush();
   }
 
  private:
-  AbOutWindow win_;
+  static constexpr std::size_t kPending = 4096;
+  // Hands the window's bytes to the caller, in order.
+  class Sink : public TStream {
+   public:
+    explicit Sink(const AbWriteFn& write) : write_(write) {}
+    bool discard = false;
+    int64_t Read(void*, int64_t) override { return 0; }
+    int64_t Write(const void* p, int64_t n) override {
+      if (!discard) write_(static_cast<const uint8_t*>(p), static_cast<std::size_t>(n));
+      pos_ += n;
+      return n;
+    }
+    int64_t Seek(int64_t offset, int origin) override {
+      int64_t to = origin == 0 ? offset : origin == 1 ? pos_ + offset : -1;
+      return to == pos_ ? pos_ : -1;
+    }
+
+   private:
+    const AbWriteFn& write_;
+    int64_t pos_ = 0;
+  };
+  void Drain() {
+    if (pending_.empty()) return;
+    win_.Seek(0, 2);
+    win_.WriteBuffer(pending_.data(), static_cast<int64_t>(pending_.size()));
+    written_ += pending_.size();
+    pending_.clear();
+  }
+
+  Sink sink_;
+  TabSlidingWindowStream win_;
+  std::vector<uint8_t> pending_;
+  uint64_t written_ = 0;  // bytes in the window stream
   uint64_t size_;
 };
 

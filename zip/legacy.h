@@ -9,6 +9,7 @@
 //  - Explode (method 6): 4 KB or 8 KB dictionary, two or three Shannon-Fano trees
 //    (literal, length, distance) sent as runs of (count-1, bits-1) nibbles; their codes
 //    are canonical codes with every bit complemented.
+// Output goes through a TabSlidingWindowStream, from which copies read earlier bytes.
 // Each decoder stops at the declared size. Bad data (input running out, unknown codes,
 // over-full trees, references before the start of the output) raise EAbZipException
 // with ErrorCode AbInvalidData.

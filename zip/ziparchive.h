@@ -143,6 +143,9 @@ class TAbZipArchive : public TAbArchive {
   TAbRequestNthDiskEvent OnRequestNthDisk;
   TAbRequestImageEvent OnRequestImage;
   TAbConfirmOverwriteEvent OnConfirmOverwrite;
+  // Free bytes of the folder that receives a disk of a spanned save (< 0: unknown); the
+  // file system's figure when not set.
+  std::function<int64_t(const std::string& folder)> FreeSpaceSource;
 
   // Used by extraction: the stream of the current disk, and switching disks.
   TStream& ArchiveStream() { return *stream_; }

@@ -3,6 +3,8 @@
 // or an abort leaves the old archive as it was. With a spanning threshold the image
 // is cut into disks of that size; a record (local header, central header, end record)
 // never straddles two disks, and each offset is the position within its own disk.
+// The free space of the target folder is read again for each disk: a disk holds no more
+// than the folder can take when it is begun.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,8 +21,11 @@ namespace zip {
 
 class AbSpanWriter {
  public:
-  AbSpanWriter(TAbZipArchive& a, int64_t diskSize, bool toFiles, std::function<std::string(int)> diskName)
-      : a_(a), diskSize_(diskSize), toFiles_(toFiles), diskName_(std::move(diskName)) {
+  // `freeSpace` gives the free bytes of the folder that receives disk k (< 0: unknown);
+  // without it every disk holds `diskSize` bytes.
+  AbSpanWriter(TAbZipArchive& a, int64_t diskSize, bool toFiles, std::function<std::string(int)> diskName,
+               std::function<int64_t(const std::string& folder)> freeSpace)
+      : a_(a), diskSize_(diskSize), toFiles_(toFiles), diskName_(std::move(diskName)), freeSpace_(std::move(freeSpace)) {
     OpenDisk(0);
   }
   ~AbSpanWriter() { Abort(); }
@@ -28,17 +33,25 @@ class AbSpanWriter {
   int Disk() const { return disk_; }
   int64_t Pos() const { return pos_; }
 
+  // True when `n` more bytes fit on the current disk.
+  bool Fits(std::size_t n) const { return pos_ + static_cast<int64_t>(n) <= capacity_; }
+
   void WriteRecord(const uint8_t* p, std::size_t n) {
     if (static_cast<int64_t>(n) > diskSize_) throw EAbZipStreamFull();
-    if (pos_ + static_cast<int64_t>(n) > diskSize_) NextDisk();
+    if (!Fits(n)) {
+      if (pos_ == 0) throw EAbZipDiskFull();  // not even an empty disk takes it
+      NextDisk();
+      if (!Fits(n)) throw EAbZipDiskFull();
+    }
     Put(p, n);
   }
   void WriteRecord(const std::vector<uint8_t>& v) { WriteRecord(v.data(), v.size()); }
 
   void WriteData(const uint8_t* p, std::size_t n) {
     while (n > 0) {
-      if (pos_ == diskSize_) NextDisk();
-      std::size_t k = static_cast<std::size_t>(std::min<int64_t>(static_cast<int64_t>(n), diskSize_ - pos_));
+      if (pos_ >= capacity_) NextDisk();
+      if (capacity_ <= 0) throw EAbZipDiskFull();
+      std::size_t k = static_cast<std::size_t>(std::min<int64_t>(static_cast<int64_t>(n), capacity_ - pos_));
       Put(p, k);
       p += k;
       n -= k;
@@ -92,6 +105,7 @@ class AbSpanWriter {
   void OpenDisk(int k) {
     disk_ = k;
     pos_ = 0;
+    capacity_ = diskSize_;
     if (!toFiles_) {
       disks_.push_back(std::make_unique<TAbVirtualMemoryStream>());
       static_cast<TAbVirtualMemoryStream&>(*disks_.back()).SetSwapFileDirectory(a_.TempDirectory);
@@ -99,7 +113,13 @@ class AbSpanWriter {
     }
     std::string final = AbNativePath(diskName_(k));
     std::size_t slash = final.find_last_of('/');
-    std::string temp = slash == std::string::npos ? std::string(".") : final.substr(0, slash);
+    std::string folder = slash == std::string::npos ? std::string(".") : final.substr(0, slash);
+    if (folder.empty()) folder.assign(1, '/');
+    if (freeSpace_) {
+      int64_t room = freeSpace_(folder);
+      if (room >= 0) capacity_ = std::min(capacity_, room);
+    }
+    std::string temp = folder;
     temp.append("/.zipsaveXXXXXX");
     int fd = ::mkstemp(temp.data());
     if (fd < 0) throw EAbZipStreamFull();
@@ -121,10 +141,12 @@ class AbSpanWriter {
   int64_t diskSize_;
   bool toFiles_;
   std::function<std::string(int)> diskName_;
+  std::function<int64_t(const std::string&)> freeSpace_;
   std::vector<std::unique_ptr<TStream>> disks_;
   std::vector<std::string> temps_, finals_;
   int disk_ = 0;
   int64_t pos_ = 0;
+  int64_t capacity_ = 0;  // bytes the current disk may hold
 };
 
 namespace {
@@ -166,7 +188,21 @@ void TAbZipArchive::SaveArchive() {
   const bool toFiles = ownedStream_ != nullptr && ownedStream_->IsFileStream();
   const bool spanningPossible = toFiles && GetSpanningThreshold() > 0;
   const int64_t diskSize = spanningPossible ? GetSpanningThreshold() : INT64_MAX;
-  AbSpanWriter out(*this, diskSize, toFiles, [this](int k) { return k == 0 ? ArchiveName() : AbImageName(ArchiveName(), k); });
+  auto diskName = [this](int k) {
+    if (k == 0) return ArchiveName();
+    std::string name = AbImageName(ArchiveName(), k);
+    if (OnRequestImage) {
+      bool abort = false;
+      Fire([&] { OnRequestImage(*this, k, name, abort); });
+      if (abort) throw EAbUserAbort();
+    }
+    return name;
+  };
+  std::function<int64_t(const std::string&)> freeSpace;
+  if (spanningPossible)
+    freeSpace = FreeSpaceSource ? FreeSpaceSource
+                                : [](const std::string& folder) { return AbGetDriveFreeSpace(AbAddBackSlash(folder)); };
+  AbSpanWriter out(*this, diskSize, toFiles, diskName, freeSpace);
   try {
     if (executable_ && stubSize_ > 0) {
       stream_->Seek(0, 0);
@@ -224,7 +260,6 @@ void TAbZipArchive::SaveArchive() {
         local.GeneralPurposeBitFlag &= ~8;
         h.GeneralPurposeBitFlag &= ~8;
         std::vector<uint8_t> rec = EncodeLocal(local);
-        if (out.Pos() + static_cast<int64_t>(rec.size()) > diskSize) h.DiskNumberStart = static_cast<uint16_t>(out.Disk() + 1);
         out.WriteRecord(rec);
         h.DiskNumberStart = static_cast<uint16_t>(out.Disk());
         h.RelativeOffset = static_cast<uint32_t>(out.Pos() - static_cast<int64_t>(rec.size()));
@@ -275,7 +310,7 @@ void TAbZipArchive::SaveArchive() {
     }
     // The end record must fit on the disk that receives it.
     const int64_t endSize = static_cast<int64_t>(footer.Encode().size());
-    int endDisk = out.Pos() + endSize > diskSize ? out.Disk() + 1 : out.Disk();
+    int endDisk = out.Fits(static_cast<std::size_t>(endSize)) ? out.Disk() : out.Disk() + 1;
     if (endDisk != out.Disk()) onLastDisk = 0;
     if (cdStartDisk < 0) {  // no items left
       cdStartDisk = endDisk;

@@ -42,8 +42,7 @@ void TOvcCustomMeter::PaintMeter(TCanvas& c, int w, int h) {
   c.Pen.Mode = TPenMode::pmCopy;
   c.Pen.Width = 1;
   c.Brush.Style = TBrushStyle::bsSolid;
-  // Transparent from the start: the canvas takes the background mode with the pen, and the
-  // percentage text must not get a background box.
+  // The percentage text must not get a background box.
   c.BkMode = TBkMode::Transparent;
   if (horizontal) PaintHorizontal(c, w, h, e, doubleEdges);
   else PaintVertical(c, w, h, e, doubleEdges);
@@ -101,10 +100,17 @@ void TOvcCustomMeter::PaintVertical(TCanvas& c, int w, int h, Extents e, bool do
   }
 }
 
+namespace {
+TMeterOrientation OrientationFromName(const std::string& name) {
+  if (name == "moHorizontal") return TMeterOrientation::moHorizontal;
+  if (name == "moVertical") return TMeterOrientation::moVertical;
+  throw EFormLayoutError("unknown meter orientation " + name);
+}
+}  // namespace
+
 bool TOvcCustomMeter::SetLayoutProperty(const std::string& name, const TLayoutValue& v, const TEventTable& events) {
   if (name == "DividerColor") SetDividerColor(LayoutColor(v));
-  else if (name == "Orientation") SetOrientation(LayoutIdent(v) == "moVertical" ? TMeterOrientation::moVertical
-                                                                                : TMeterOrientation::moHorizontal);
+  else if (name == "Orientation") SetOrientation(OrientationFromName(LayoutIdent(v)));
   else if (name == "Percent") SetPercent(LayoutInt(v));
   else if (name == "ShowPercent") SetShowPercent(LayoutBool(v));
   else if (name == "UsedColor") SetUsedColor(LayoutColor(v));

@@ -59,7 +59,8 @@ struct TBrush {
   friend bool operator==(const TBrush&, const TBrush&) = default;
 };
 
-// Background mode for text cells and the gaps of dotted and dashed pens.
+// Background mode: whether text cells (in the brush colour) and the gaps of dotted and
+// dashed pens (in BkColor) are filled.
 enum class TBkMode { Transparent, Opaque };
 
 struct TTextMetric {
@@ -90,10 +91,10 @@ class TCanvas {
   TPen Pen;
   TBrush Brush;
   TBkMode BkMode = TBkMode::Opaque;
-  TColor BkColor = clWhite;  // gaps of styled pens and opaque text background
+  TColor BkColor = clWhite;  // gaps of styled pens
 
   // Text. TextOut draws at (x, y) = top-left of the text cell, with the brush as background
-  // when the brush is solid.
+  // when the brush is solid and BkMode is opaque; DrawText likewise behind its lines.
   virtual void TextOut(int x, int y, std::string_view text) = 0;
   // Text clipped to `r`, drawn at (x, y); the rectangle is filled with the brush first.
   virtual void TextRect(const TRect& r, int x, int y, std::string_view text) = 0;

@@ -6,8 +6,11 @@
 #include <QPaintEvent>
 #include <QPointer>
 #include <QStyle>
+#include <QTimer>
+#include <QWheelEvent>
 
 #include <algorithm>
+#include <exception>
 
 #include "platform/base/codepage.h"
 #include "platform/ui/forms.h"
@@ -659,7 +662,8 @@ void TControlHost::ScrollAction(int bar, int action) {
   // The control decides where the bar goes: undo Qt's own step.
   if (code != SB_THUMBTRACK && code != SB_THUMBPOSITION) sb->setSliderPosition(sb->value());
   UINT msg = bar == SB_HORZ ? WM_HSCROLL : WM_VSCROLL;
-  HWND wnd = control_->Handle();
+  HWND wnd = EventHandle();
+  if (wnd == 0) return;
   Application().Guard([&] {
     SendMessage(wnd, msg, static_cast<WPARAM>((code & 0xFFFF) | ((pos & 0xFFFF) << 16)), 0);
     if (code == SB_THUMBPOSITION) SendMessage(wnd, msg, SB_ENDSCROLL, 0);
@@ -699,7 +703,11 @@ void TControlHost::paintEvent(QPaintEvent* e) {
   canvas.SetClipRect(rc);
   canvas.Font = control_->Font();
   canvas.Brush.Color = control_->Color();
-  HWND wnd = control_->Handle();
+  HWND wnd = EventHandle();
+  if (wnd == 0) {
+    canvas.FillRect(rc);
+    return;
+  }
   Application().Guard([&] {
     if (SendMessage(wnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(&canvas), 0) == 0) canvas.FillRect(rc);
     TPaintStruct ps{&canvas, rc};
@@ -709,24 +717,50 @@ void TControlHost::paintEvent(QPaintEvent* e) {
   if (CaretDrawnIn(wnd, caret)) canvas.InvertRect(caret);
 }
 
+HWND TControlHost::EventHandle() {
+  if (control_->HandleAllocated()) {
+    creationFailed_ = false;
+    return control_->Handle();
+  }
+  if (creationFailed_) return 0;
+  try {
+    return control_->Handle();
+  } catch (...) {
+    creationFailed_ = true;
+    // Shown from the loop: a dialog inside a paint or resize event would run a loop there.
+    std::exception_ptr error = std::current_exception();
+    QTimer::singleShot(0, [error] { Application().Guard([&] { std::rethrow_exception(error); }); });
+  }
+  return 0;
+}
+
 void TControlHost::resizeEvent(QResizeEvent*) {
   LayoutBars();
   TRect c = ClientRectOfControl();
-  HWND wnd = control_->Handle();
+  HWND wnd = EventHandle();
+  if (wnd == 0) return;
   Application().Guard([&] { SendMessage(wnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(c.Width(), c.Height())); });
 }
 
-void TControlHost::SendMouse(UINT msg, QMouseEvent* e) {
+namespace {
+// The mouse-key flags of mouse messages.
+WPARAM MouseKeys(Qt::MouseButtons b, Qt::KeyboardModifiers mods) {
   WPARAM keys = 0;
-  Qt::MouseButtons b = e->buttons();
   if (b & Qt::LeftButton) keys |= MK_LBUTTON;
   if (b & Qt::RightButton) keys |= MK_RBUTTON;
   if (b & Qt::MiddleButton) keys |= MK_MBUTTON;
-  if (e->modifiers() & Qt::ShiftModifier) keys |= MK_SHIFT;
-  if (e->modifiers() & Qt::ControlModifier) keys |= MK_CONTROL;
-  NoteMouseButtons(b);
+  if (mods & Qt::ShiftModifier) keys |= MK_SHIFT;
+  if (mods & Qt::ControlModifier) keys |= MK_CONTROL;
+  return keys;
+}
+}  // namespace
+
+void TControlHost::SendMouse(UINT msg, QMouseEvent* e) {
+  WPARAM keys = MouseKeys(e->buttons(), e->modifiers());
+  NoteMouseButtons(e->buttons());
   QPoint p = e->position().toPoint() - ClientOrigin();
-  HWND wnd = control_->Handle();
+  HWND wnd = EventHandle();
+  if (wnd == 0) return;
   Application().Guard([&] {
     if (msg == WM_MOUSEMOVE && SendMessage(wnd, WM_SETCURSOR, wnd, MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)) == 0)
       setCursor(ToQtCursor(control_->Cursor()));
@@ -750,5 +784,22 @@ void TControlHost::mousePressEvent(QMouseEvent* e) { SendMouse(DownMessage(e->bu
 void TControlHost::mouseReleaseEvent(QMouseEvent* e) { SendMouse(UpMessage(e->button()), e); }
 void TControlHost::mouseDoubleClickEvent(QMouseEvent* e) { SendMouse(DblMessage(e->button()), e); }
 void TControlHost::mouseMoveEvent(QMouseEvent* e) { SendMouse(WM_MOUSEMOVE, e); }
+
+// WM_MOUSEWHEEL: the key flags in the low word of wParam, the turn in the high word (120
+// a notch, positive away from the user), the pointer in screen coordinates in lParam.
+void TControlHost::wheelEvent(QWheelEvent* e) {
+  int delta = e->angleDelta().y();
+  HWND wnd = delta == 0 ? 0 : EventHandle();
+  if (wnd == 0) {
+    e->ignore();
+    return;
+  }
+  WPARAM keys = MouseKeys(e->buttons(), e->modifiers());
+  QPoint g = e->globalPosition().toPoint();
+  Application().Guard([&] {
+    SendMessage(wnd, WM_MOUSEWHEEL, (keys & 0xFFFF) | (static_cast<WPARAM>(delta & 0xFFFF) << 16),
+                MAKELPARAM(g.x(), g.y()));
+  });
+}
 
 }  // namespace platform

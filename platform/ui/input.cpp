@@ -109,6 +109,30 @@ int CharOf(const QKeyEvent& e) {
   return UnicodeToCp1252(u);
 }
 
+// The character an Alt combination types (WM_SYSCHAR), or -1. Qt may give no text with
+// Alt held; the letter or digit of the key is then taken, cased as the keyboard would.
+int SysCharOf(const QKeyEvent& e, int vk, TShiftState shift) {
+  int ch = CharOf(e);
+  if (ch >= 0x20) return ch;
+  if (vk >= 'A' && vk <= 'Z') {
+    bool upper = ((shift & ssShift) != 0) != ((GetKeyState(VK_CAPITAL) & 1) != 0);
+    return upper ? vk : vk + 32;
+  }
+  if (vk >= '0' && vk <= '9' && !(shift & ssShift)) return vk;
+  if (vk == VK_SPACE) return ' ';
+  return -1;
+}
+
+// The system keeps the Caps Lock toggle; the layer learns it from the letters typed: a
+// letter key whose case differs from what Shift alone gives means Caps Lock is on.
+void NoteCapsLockFrom(const QKeyEvent& e, int vk) {
+  if (vk < 'A' || vk > 'Z' || e.text().size() != 1) return;
+  QChar c = e.text().at(0);
+  if (c.toUpper().unicode() != static_cast<char16_t>(vk)) return;  // not the key's own letter
+  bool shifted = (e.modifiers() & Qt::ShiftModifier) != 0;
+  NoteKeyToggled(VK_CAPITAL, c.isUpper() != shifted);
+}
+
 bool IsTarget(QObject* obj) {
   auto* w = qobject_cast<QWidget*>(obj);
   return w != nullptr && w == QApplication::focusWidget();
@@ -138,7 +162,8 @@ class InputFilter : public QObject {
     TWinControl* to = WinControlOfWidget(now);
     if (from == to) return;
     HWND fromWnd = from != nullptr && from->HandleAllocated() ? from->Handle() : 0;
-    HWND toWnd = to != nullptr ? to->Handle() : 0;
+    HWND toWnd = 0;
+    if (to != nullptr) Application().Guard([&] { toWnd = to->Handle(); });  // creating it may raise
     Application().Guard([&] {
       if (fromWnd != 0) SendMessage(fromWnd, WM_KILLFOCUS, toWnd, 0);
       if (toWnd == 0 || !IsWindow(toWnd)) return;
@@ -154,6 +179,7 @@ class InputFilter : public QObject {
     int vk = VirtualKeyOf(*e);
     NoteModifiers(e->modifiers());
     NoteKeyDown(vk);
+    NoteCapsLockFrom(*e, vk);
     TShiftState shift = ShiftOf(e->modifiers());
     bool consumed = false;
     Application().Guard([&] { consumed = KeyChain(w, e, ctl, vk, shift); });
@@ -179,6 +205,9 @@ class InputFilter : public QObject {
       if (key != 0) {
         LPARAM l = 1 | ((shift & ssAlt) ? (1 << 29) : 0);
         SendMessage(wnd, (shift & ssAlt) ? WM_SYSKEYDOWN : WM_KEYDOWN, key, l);
+      }
+      if (int sys = (shift & ssAlt) ? SysCharOf(*e, key, shift) : -1; sys >= 0 && IsWindow(wnd)) {
+        SendMessage(wnd, WM_SYSCHAR, static_cast<WPARAM>(sys), 1 | (1 << 29));
       }
       if (ch >= 0 && IsWindow(wnd)) {
         char c = static_cast<char>(ch);

@@ -60,6 +60,7 @@ struct Layer {
   int caretHide = 1;  // a new caret starts hidden
   bool caretPhase = true;
   QTimer* caretTimer = nullptr;
+  UINT caretBlink = 530;
 };
 
 Layer& L() {
@@ -239,7 +240,17 @@ bool CreateCaret(HWND wnd, int width, int height) {
       if (lay.caretHide == 0) CaretInvalidate();
     });
   }
-  l.caretTimer->start(530);
+  l.caretTimer->start(static_cast<int>(l.caretBlink));
+  return true;
+}
+
+UINT GetCaretBlinkTime() { return L().caretBlink; }
+
+bool SetCaretBlinkTime(UINT ms) {
+  Layer& l = L();
+  if (ms == 0) return false;
+  l.caretBlink = std::min<UINT>(ms, 0x7FFFFFFF);
+  if (l.caretTimer != nullptr) l.caretTimer->setInterval(static_cast<int>(l.caretBlink));
   return true;
 }
 
@@ -312,6 +323,12 @@ void NoteKeyUp(int vk) {
   L().keys[static_cast<size_t>(vk)] &= static_cast<std::uint8_t>(~0x80);
 }
 
+void NoteKeyToggled(int vk, bool on) {
+  if (vk <= 0 || vk > 255) return;
+  std::uint8_t& k = L().keys[static_cast<size_t>(vk)];
+  k = on ? static_cast<std::uint8_t>(k | 1) : static_cast<std::uint8_t>(k & ~1);
+}
+
 void NoteMouseButtons(Qt::MouseButtons buttons) {
   auto set = [](int vk, bool down) {
     std::uint8_t& k = L().keys[static_cast<size_t>(vk)];
@@ -360,7 +377,7 @@ HWND GetCapture() {
 
 HWND GetFocus() {
   TWinControl* c = WinControlOfWidget(QApplication::focusWidget());
-  return c == nullptr ? 0 : c->Handle();
+  return c == nullptr || !c->HandleAllocated() ? 0 : c->Handle();
 }
 
 HWND SetFocus(HWND wnd) {

@@ -57,6 +57,10 @@ struct TCaretState {
   bool visible = false;  // shown (hide count 0); the blink phase is not part of it
 };
 TCaretState GetCaretState();
+// Half the caret's blink period in milliseconds (530 at start), for every caret; a new time
+// takes effect at once. 0 is refused (false).
+UINT GetCaretBlinkTime();
+bool SetCaretBlinkTime(UINT ms);
 
 // Key state from the keyboard input seen so far: bit 0x8000 down, bit 1 toggled.
 std::int16_t GetKeyState(int vk);

@@ -98,17 +98,31 @@ void TQtCanvas::UseBrush() {
     painter_->setBrush(QBrush(ToQColor(Brush.Color)));
 }
 
+// Text takes its background from this call's state, never from the mode the last pen
+// left in the painter: an opaque background mode with a solid brush gives the text cells
+// the brush colour, anything else draws the glyphs alone.
 void TQtCanvas::UseFont() {
   painter_->setFont(ToQFont(Font));
   painter_->setPen(ToQColor(Font.Color));
   painter_->setCompositionMode(QPainter::CompositionMode_SourceOver);
+  if (TextBackground()) {
+    painter_->setBackgroundMode(Qt::OpaqueMode);
+    painter_->setBackground(QBrush(ToQColor(Brush.Color)));
+  } else {
+    painter_->setBackgroundMode(Qt::TransparentMode);
+  }
+}
+
+bool TQtCanvas::TextBackground() const {
+  return BkMode == TBkMode::Opaque && Brush.Style == TBrushStyle::bsSolid;
 }
 
 void TQtCanvas::TextOut(int x, int y, std::string_view text) {
   UseFont();
+  painter_->setBackgroundMode(Qt::TransparentMode);  // the cell is filled here
   QFontMetrics fm(painter_->font());
   QString s = ToQt(text);
-  if (Brush.Style == TBrushStyle::bsSolid)
+  if (TextBackground())
     painter_->fillRect(QRect(x, y, fm.horizontalAdvance(s), fm.height()), ToQColor(Brush.Color));
   painter_->drawText(x, y + fm.ascent(), s);
   pos_ = {x + fm.horizontalAdvance(s), y};
@@ -119,6 +133,7 @@ void TQtCanvas::TextRect(const TRect& r, int x, int y, std::string_view text) {
   painter_->setClipRect(ToQRect(r), clipped_ ? Qt::IntersectClip : Qt::ReplaceClip);
   if (Brush.Style == TBrushStyle::bsSolid) painter_->fillRect(ToQRect(r), ToQColor(Brush.Color));
   UseFont();
+  painter_->setBackgroundMode(Qt::TransparentMode);  // the rectangle is the background
   QFontMetrics fm(painter_->font());
   painter_->drawText(x, y + fm.ascent(), ToQt(text));
   painter_->restore();

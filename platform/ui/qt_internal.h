@@ -45,6 +45,8 @@ void SetHandleWidget(HWND wnd, QWidget* w);
 void NoteKeyDown(int vk);
 void NoteKeyUp(int vk);
 void NoteMouseButtons(Qt::MouseButtons buttons);
+// Sets the toggle bit of a key the system toggles (Caps Lock) as input shows it.
+void NoteKeyToggled(int vk, bool on);
 
 // Installs the application-wide input filter and focus hook (once).
 void InstallInputHooks();
@@ -81,6 +83,7 @@ class TQtCanvas : public TCanvas {
   void UsePen();
   void UseBrush();
   void UseFont();
+  bool TextBackground() const;
   QPainter* painter_;
   TPoint pos_;
   TRect clip_{0, 0, 32767, 32767};
@@ -110,8 +113,13 @@ class TControlHost : public QWidget {
   void mouseReleaseEvent(QMouseEvent* e) override;
   void mouseDoubleClickEvent(QMouseEvent* e) override;
   void mouseMoveEvent(QMouseEvent* e) override;
+  void wheelEvent(QWheelEvent* e) override;
 
  private:
+  // The control's handle for a Qt event, or 0. Creating it may raise (a control that finds
+  // no controller): the error is shown once the event is over and the event is dropped; an
+  // event does not try again until the program has asked for the handle itself.
+  HWND EventHandle();
   void SendMouse(UINT msg, QMouseEvent* e);
   void ScrollAction(int bar, int action);
   void SetBarVisible(int bar, bool visible);
@@ -119,6 +127,7 @@ class TControlHost : public QWidget {
   QScrollBar* hbar_;
   QScrollBar* vbar_;
   bool wanted_[2] = {false, false};
+  bool creationFailed_ = false;
 };
 
 }  // namespace platform

@@ -79,8 +79,10 @@ std::string TRecordingCanvas::FontText() const {
 }
 
 void TRecordingCanvas::TextOut(int x, int y, std::string_view text) {
+  // The background a text cell gets: none in transparent mode.
+  std::string back = BkMode == TBkMode::Transparent ? "brush=clear" : BrushText();
   Record("TextOut " + std::to_string(x) + "," + std::to_string(y) + " \"" + std::string(text) +
-         "\" " + FontText() + " " + BrushText());
+         "\" " + FontText() + " " + back);
   pos_ = {x + TextExtent(text).cx, y};
 }
 

@@ -3,6 +3,8 @@
 // rebuild progress window's counters.
 #include "storage/cookbook/cookbook_open.h"
 
+#include <stdlib.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -58,12 +60,44 @@ bool Exists(const std::string& name) { return platform::FileExists(name); }
 bool SameName(const std::string& a, const std::string& b) {
   return platform::AnsiUpperCase(a) == platform::AnsiUpperCase(b);
 }
-// True when `loose` is newer than `archive` (both existing).
-bool NewerThan(const std::string& loose, const std::string& archive) {
+bool ReadBytes(const std::string& name, std::string& bytes) {
+  std::ifstream in(platform::ToOsPath(name), std::ios::binary);
+  if (!in) return false;
+  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
+bool SameContent(const std::string& a, const std::string& b) {
+  std::string x, y;
+  return ReadBytes(a, x) && ReadBytes(b, y) && x == y;
+}
+
+// True when `loose` is newer than `copy` (both existing).
+bool NewerThan(const std::string& loose, const std::string& copy) {
   std::error_code e1, e2;
   const auto a = std::filesystem::last_write_time(platform::ToOsPath(loose), e1);
-  const auto b = std::filesystem::last_write_time(platform::ToOsPath(archive), e2);
+  const auto b = std::filesystem::last_write_time(platform::ToOsPath(copy), e2);
   return !e1 && !e2 && a > b;
+}
+
+// A loose file that differs from the archive's copy and is newer than it holds work the
+// archive does not.
+bool LooseFileIsNewer(const std::string& loose, const std::string& copy) {
+  return Exists(loose) && Exists(copy) && NewerThan(loose, copy) && !SameContent(loose, copy);
+}
+
+// A new private folder beside the book for copies taken out of its archive (beside it, so
+// that they can be renamed into place), as a program name ending with '/'; "" on failure.
+std::string MakeScratchFolder(const std::string& folder) {
+  std::string name = platform::ToOsPath(folder.empty() ? "." : folder);
+  if (name.back() != '/') name += '/';
+  name += ".brimvale-zip-XXXXXX";
+  return ::mkdtemp(name.data()) ? platform::FromOsPath(name) + "/" : "";
+}
+
+void RemoveScratchFolder(const std::string& scratch) {
+  std::error_code ignored;
+  std::filesystem::remove_all(platform::ToOsPath(scratch), ignored);
 }
 
 // ---- host and zip kit ------------------------------------------------------------------
@@ -106,15 +140,36 @@ bool ZipHas(const std::string& zipName, const char* pattern) {
   return Exists(zipName) && OpenArchive(FolderOf(zipName), zipName) && ArchiveMatches(pattern);
 }
 
-// Extracts the cookbook's three files, unless a loose copy of the book is newer than the
-// archive (then the loose files are the book and stay as they are).
+// Extracts the cookbook's files beside the book and puts them in place, data and index
+// file as one pair and the information file on its own, except where the loose files
+// hold work newer than the archive's copies (a pair only counts with its data file):
+// those are the book and stay as they are. Raises when the archive cannot be read.
 void ExtractCookbook(const std::string& folder, const std::string& base,
                      const std::string& archive) {
-  const char* extensions[] = {".RWZ", ".IX", ".IX2"};
-  for (const char* ext : extensions)
-    if (NewerThan(folder + base + ext, archive)) return;
-  for (const char* ext : extensions)
-    if (ArchiveHasEntry(base + ext)) StoreServices().Zip->ExtractFiles(base + ext);
+  const std::string scratch = MakeScratchFolder(folder);
+  if (scratch.empty()) throw std::runtime_error("No room to unpack " + archive);
+  const std::vector<std::vector<std::string>> units = {{base + ".RWZ", base + ".IX"},
+                                                       {base + ".IX2"}};
+  try {
+    if (!OpenArchive(scratch, archive)) throw std::runtime_error("Cannot read " + archive);
+    for (const auto& unit : units)
+      for (const std::string& name : unit)
+        if (ArchiveHasEntry(name)) StoreServices().Zip->ExtractFiles(name);
+    for (const auto& unit : units) {
+      bool keepLoose = false;
+      for (const std::string& name : unit)
+        keepLoose = keepLoose || LooseFileIsNewer(folder + name, scratch + name);
+      if (keepLoose && Exists(folder + unit.front())) continue;
+      for (const std::string& name : unit)
+        if (Exists(scratch + name))
+          std::filesystem::rename(platform::ToOsPath(scratch + name),
+                                  platform::ToOsPath(folder + name));
+    }
+  } catch (...) {
+    RemoveScratchFolder(scratch);
+    throw;
+  }
+  RemoveScratchFolder(scratch);
 }
 
 // ---- opening ---------------------------------------------------------------------------
@@ -200,38 +255,24 @@ void PackInto(const std::string& folder, const std::string& base, const std::str
   zip->Save();
 }
 
-bool ReadBytes(const std::string& name, std::string& bytes) {
-  std::ifstream in(platform::ToOsPath(name), std::ios::binary);
-  if (!in) return false;
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
-}
-
-bool SameContent(const std::string& a, const std::string& b) {
-  std::string x, y;
-  return ReadBytes(a, x) && ReadBytes(b, y) && x == y;
-}
-
 // True when the archive holds every one of `names` with the bytes of the loose file in
-// `folder`: the archive's copies are extracted into a private work folder and compared.
+// `folder`: the archive's copies are extracted into a scratch folder and compared.
 bool ArchiveHoldsCopies(const std::string& folder, const std::vector<std::string>& names,
                         const std::string& archive) {
-  const std::string scratch = platform::MakeTempFolder("cookbook-check-");
+  const std::string scratch = MakeScratchFolder(folder);
   if (scratch.empty()) return false;
-  const std::string into = platform::FromOsPath(scratch) + "/";
-  bool same = OpenArchive(into, archive);
+  bool same = OpenArchive(scratch, archive);
   try {
     for (size_t i = 0; same && i < names.size(); ++i) {
       same = ArchiveHasEntry(names[i]);
       if (!same) break;
       StoreServices().Zip->ExtractFiles(names[i]);
-      same = SameContent(folder + names[i], into + names[i]);
+      same = SameContent(folder + names[i], scratch + names[i]);
     }
   } catch (const std::exception&) {
     same = false;
   }
-  std::error_code ignored;
-  std::filesystem::remove_all(scratch, ignored);
+  RemoveScratchFolder(scratch);
   return same;
 }
 

@@ -4,8 +4,10 @@
 // A name without a folder is taken relative to the data folder. Extensions are the part
 // of the last name after its last dot and are compared without letter case, so "x.zip"
 // and "X.ZIP" name the same archive and "my.book.zip" has the base name "my.book".
-// A loose cookbook file newer than the archive is never overwritten by unpacking; loose
-// files are removed only once the archive's copies read back byte for byte.
+// Unpacking never overwrites loose files when one of them differs from the archive's
+// copy and is newer than it; loose files are removed (zip only) only once the archive's
+// copies read back byte for byte. Copies are taken out into a scratch folder beside the
+// book first.
 #pragma once
 
 #include <cstdint>

@@ -14,7 +14,9 @@
 namespace storage {
 
 // The archive component. Names are program names (1252). Failures raise exceptions
-// (the zip library's errors); the store catches std::exception around every call.
+// (the zip library's errors), also for a single item that could not be added, freshened
+// or extracted; the store catches std::exception around every call. Extracting gives a
+// file the time its entry holds.
 class CookbookZipKit {
  public:
   virtual ~CookbookZipKit() = default;

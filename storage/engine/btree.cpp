@@ -538,13 +538,15 @@ void ReplaceNotFound(int32_t error) {
 // ---- public calls ---------------------------------------------------------------------------
 
 void BTAddKey(IsamFileBlockPtr fb, int keyNr, int32_t ref, const std::string& key) {
-  if (IsamEnter(fb, KeyChecks(keyNr, kCheckWrites)) && !KeyTooLong(fb, keyNr, key))
+  if (IsamEnter(fb, KeyChecks(keyNr, kCheckWrites)) && !KeyTooLong(fb, keyNr, key) &&
+      JournalBeginChange(fb, 10003))
     InsertEntry(fb, keyNr, MakeTarget(key, ref));
   IsamLeaveChange(fb);
 }
 
 void BTDeleteKey(IsamFileBlockPtr fb, int keyNr, int32_t ref, const std::string& key) {
-  if (IsamEnter(fb, KeyChecks(keyNr, kCheckWrites))) DeleteEntry(fb, keyNr, MakeTarget(key, ref));
+  if (IsamEnter(fb, KeyChecks(keyNr, kCheckWrites)) && JournalBeginChange(fb, 10004))
+    DeleteEntry(fb, keyNr, MakeTarget(key, ref));
   IsamLeaveChange(fb);
 }
 
@@ -643,7 +645,8 @@ int32_t BTUsedKeys(IsamFileBlockPtr fb, int keyNr) {
 }
 
 void BTEmptyIndex(IsamFileBlockPtr fb, int keyNr) {
-  if (IsamEnter(fb, KeyChecks(keyNr, kCheckWrites)) && MarkModified(fb)) {
+  if (IsamEnter(fb, KeyChecks(keyNr, kCheckWrites)) && JournalBeginChange(fb, 10005) &&
+      MarkModified(fb)) {
     PoolForgetAll(fb, keyNr);
     IsamKeyDesc& d = fb->Keys[keyNr];
     d.KeysStored = 0;

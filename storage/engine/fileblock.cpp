@@ -7,8 +7,9 @@
 // header and record, flushes, and only then writes state 0. A session that ends any
 // other way leaves state 1, and the next open refuses the files with 10010.
 //
-// Journal mode is not kept apart: a journal file found at open is removed, and a
-// fileblock opened in journal mode works as in normal mode.
+// Journal mode (journal.cpp) makes every change whole on its own: the change is journaled,
+// written back and flushed before the call returns, and undone when it fails; a journal
+// left by an unfinished change is replayed at the next open before anything is read.
 #include <algorithm>
 #include <memory>
 
@@ -560,12 +561,14 @@ bool BTIsLockedRec(IsamFileBlockPtr fb, int32_t) {
 // ---- records ----------------------------------------------------------------------------------
 
 void BTAddRec(IsamFileBlockPtr fb, int32_t& ref, const void* buffer) {
-  if (IsamEnter(fb, kCheckWrites | kCheckChanges)) AddRecord(fb, ref, buffer);
+  if (IsamEnter(fb, kCheckWrites | kCheckChanges) && JournalBeginChange(fb, 10001))
+    AddRecord(fb, ref, buffer);
   IsamLeaveChange(fb);
 }
 
 void BTPutRec(IsamFileBlockPtr fb, int32_t ref, const void* buffer, bool isolated) {
-  if (IsamEnter(fb, kCheckWrites | (isolated ? 0 : kCheckChanges))) PutRecord(fb, ref, buffer);
+  if (IsamEnter(fb, kCheckWrites | (isolated ? 0 : kCheckChanges)) && JournalBeginChange(fb, 10001))
+    PutRecord(fb, ref, buffer);
   IsamLeaveChange(fb);
 }
 
@@ -575,7 +578,8 @@ void BTGetRec(IsamFileBlockPtr fb, int32_t ref, void* buffer, bool isolated) {
 }
 
 void BTDeleteRec(IsamFileBlockPtr fb, int32_t ref) {
-  if (IsamEnter(fb, kCheckWrites | kCheckChanges)) DeleteRecord(fb, ref);
+  if (IsamEnter(fb, kCheckWrites | kCheckChanges) && JournalBeginChange(fb, 10002))
+    DeleteRecord(fb, ref);
   IsamLeaveChange(fb);
 }
 

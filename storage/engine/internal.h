@@ -55,6 +55,7 @@ bool OsRead(const IsamFileRec& file, void* buffer, uint32_t count, uint32_t& don
 bool OsReadExact(const IsamFileRec& file, void* buffer, uint32_t count);
 bool OsWrite(const IsamFileRec& file, const void* data, uint32_t count);
 bool OsFlush(const IsamFileRec& file);
+bool OsTruncate(const IsamFileRec& file, uint64_t size);
 bool OsExists(const std::string& name);
 bool OsCopy(const std::string& from, const std::string& to, bool deleteSource);
 bool ReadAt(const IsamFileRec& file, uint64_t position, void* buffer, uint32_t count);
@@ -149,5 +150,26 @@ bool PoolWriteBack(IsamFileBlock* fb);
 // Key headers of the index file.
 bool WriteKeyHeader(IsamFileBlock* fb, int keyNr);
 void EncodeKeyHeader(const IsamKeyDesc& desc, uint8_t* out);
+
+// Writes back a change: dirty pages, key headers and the data header (state 0 when
+// clean), then flushes the index and data files.
+bool FlushChange(IsamFileBlock* fb);
+// Reads the header counts back from the files (after a change was undone).
+bool ReloadHeaders(IsamFileBlock* fb);
+
+// ---- journal (journal mode) ----------------------------------------------------------------
+
+// Starts a change of a fileblock in journal mode (nothing happens otherwise). `undoError`
+// is the error reported when the change fails and cannot be undone either.
+bool JournalBeginChange(IsamFileBlock* fb, int32_t undoError);
+// Called before every write: the before-image of what the write will cover reaches the
+// journal (flushed) first.
+bool JournalBeforeWrite(const IsamFileRec& file, uint64_t position, uint64_t count);
+// Ends the change: on success writes it back and empties the journal; on failure puts
+// every journaled byte back.
+void JournalEndChange(IsamFileBlock* fb);
+// At open: an existing journal holding an unfinished change is replayed onto the data and
+// index files named in `fb` (which are not open yet); false with 10180 (10430 read-only).
+bool JournalReplayAtOpen(IsamFileBlock* fb, bool readOnly);
 
 }  // namespace storage::engine_detail

@@ -1,5 +1,8 @@
 // The engine's floor: its status, the call frame, engine start and end, and the OS file
 // layer with the fixed mapping of OS failures to engine errors.
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <thread>
 #include <chrono>
@@ -93,6 +96,10 @@ void IsamLeave(IsamFileBlock* fb) {
 }
 
 void IsamLeaveChange(IsamFileBlock* fb) {
+  if (fb != nullptr && fb != NoFileBlock() && fb->Signature == kIsamSignature && fb->JournalMode) {
+    JournalEndChange(fb);  // a failed change is undone, not left for a rebuild
+    return IsamLeave(fb);
+  }
   const bool osFailure = IsamStatus.OsError != 0 || IsamStatus.Error == 10070 ||
                          IsamStatus.Error == 10075;
   if (!IsamStatus.Ok && osFailure && fb != nullptr && fb != NoFileBlock() &&
@@ -208,6 +215,13 @@ bool OsFlush(const IsamFileRec& file) {
   return true;
 }
 
+bool OsTruncate(const IsamFileRec& file, uint64_t size) {
+  BeginOs(kFnWrite);  // a write of no bytes cuts the file at the position
+  file.Position = -1;
+  if (uint32_t e = IsamOsFileApi().Truncate(file.Handle, size)) return FailOs(e, kHandleOnly);
+  return true;
+}
+
 bool OsExists(const std::string& name) {
   BeginOs(kFnExists);
   if (uint32_t e = IsamOsFileApi().Attributes(name)) {
@@ -231,6 +245,7 @@ bool ReadAt(const IsamFileRec& file, uint64_t position, void* buffer, uint32_t c
 }
 
 bool WriteAt(const IsamFileRec& file, uint64_t position, const void* data, uint32_t count) {
+  if (!JournalBeforeWrite(file, position, count)) return false;
   if (file.Position != int64_t(position) && !OsSeek(file, position)) return false;
   return OsWrite(file, data, count);
 }
@@ -395,6 +410,11 @@ uint32_t RealOsFiles::Seek(int32_t handle, uint64_t position) {
                             nullptr)
              ? 0
              : LastErrorOr(platform::kErrorInvalidHandle);
+}
+
+uint32_t RealOsFiles::Truncate(int32_t handle, uint64_t size) {
+  if (::ftruncate(handle, static_cast<off_t>(size)) == 0) return 0;
+  return errno == EBADF ? platform::kErrorInvalidHandle : platform::kErrorWriteFault;
 }
 
 uint32_t RealOsFiles::Size(int32_t handle, uint64_t& size) {

@@ -280,19 +280,20 @@ bool BTEnsureVariableRecBuffer(uint16_t size) {
 void BTFreeVariableRecBuffer() { std::vector<uint8_t>().swap(SectionBuffer()); }
 
 void BTAddVariableRec(IsamFileBlockPtr fb, int32_t& ref, const void* data, uint16_t length) {
-  if (IsamEnter(fb, kCheckWrites | kCheckChanges))
+  if (IsamEnter(fb, kCheckWrites | kCheckChanges) && JournalBeginChange(fb, 10001))
     AddVariable(fb, ref, static_cast<const uint8_t*>(data), length);
   IsamLeaveChange(fb);
 }
 
 void BTPutVariableRec(IsamFileBlockPtr fb, int32_t ref, const void* data, uint16_t length) {
-  if (IsamEnter(fb, kCheckWrites | kCheckChanges))
+  if (IsamEnter(fb, kCheckWrites | kCheckChanges) && JournalBeginChange(fb, 10001))
     PutVariable(fb, ref, static_cast<const uint8_t*>(data), length);
   IsamLeaveChange(fb);
 }
 
 void BTDeleteVariableRec(IsamFileBlockPtr fb, int32_t ref) {
-  if (IsamEnter(fb, kCheckWrites | kCheckChanges)) DeleteVariable(fb, ref);
+  if (IsamEnter(fb, kCheckWrites | kCheckChanges) && JournalBeginChange(fb, 10002))
+    DeleteVariable(fb, ref);
   IsamLeaveChange(fb);
 }
 

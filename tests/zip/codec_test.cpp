@@ -282,6 +282,19 @@ TEST(OlderMethods, TruncatedOrBrokenStreamsRaiseTheDecoderError) {
     w2.Put(1, width);
   }
   EXPECT_THROW(AbUnshrink(feed(std::string(w2.out.begin(), w2.out.end())), drop, 10), EAbZipException);
+  // Reduced data: empty follower sets, then "ab" and a copy reaching 6 bytes back, before
+  // the start of the output; the same copy 2 bytes back repeats "ab".
+  auto reduced = [](uint32_t distanceByte) {
+    BitWriter r;
+    for (int j = 0; j < 256; ++j) r.Put(0, 6);
+    for (uint32_t c : {uint32_t('a'), uint32_t('b'), 144u, 1u, distanceByte}) r.Put(c, 8);
+    for (int pad = 0; pad < 4; ++pad) r.Put(0, 8);
+    return std::string(r.out.begin(), r.out.end());
+  };
+  EXPECT_THROW(AbUnreduce(feed(reduced(5)), drop, 6, 1), EAbZipException);
+  std::string repeated;
+  AbUnreduce(feed(reduced(1)), [&](const uint8_t* p, std::size_t n) { repeated.append(reinterpret_cast<const char*>(p), n); }, 6, 1);
+  EXPECT_EQ(repeated, "ababab");
   // Random bytes never crash any decoder and never write past the size.
   for (unsigned seed = 1; seed <= 40; ++seed) {
     Bytes noise = RandomBytes(600, seed);

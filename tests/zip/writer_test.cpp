@@ -164,7 +164,8 @@ TEST(ZipKit, FreshenReplaceStubAndDescriptorsSurviveASave) {
       "    def write(s, b): return s.f.write(b)\n"
       "with open('" + d / "plain.zip" + "', 'wb') as f:\n"
       "    with zipfile.ZipFile(U(f), 'w', zipfile.ZIP_DEFLATED) as z:\n"
-      "        with z.open('streamed.txt', 'w') as e: e.write(b'streamed data ' * 500)\n";
+      "        with z.open('streamed.txt', 'w') as e: e.write(b'streamed data ' * 500)\n"
+      "        with z.open(zipfile.ZipInfo('stored.txt'), 'w') as e: e.write(b'kept as is ' * 50)\n";
   WriteFile(d / "mk.py", script);
   ASSERT_EQ(RunCommand("python3 '" + d / "mk.py" + "'"), 0);
   WriteFile(d / "BOOK1.ZIP", "MZ" + std::string(3000, 's') + ReadFile(d / "plain.zip"));
@@ -181,6 +182,42 @@ TEST(ZipKit, FreshenReplaceStubAndDescriptorsSurviveASave) {
   EXPECT_EQ(saved.substr(0, 3002), "MZ" + std::string(3000, 's'));
   std::string out;
   EXPECT_EQ(RunCommand("unzip -t '" + d / "BOOK1.ZIP" + "'", &out), 0) << out;
+  // Both streamed items, deflated and stored, keep their descriptor after the data when
+  // the archive around them is saved (the stub version above lost the flag to zip -A).
+  fs::copy_file(d / "plain.zip", d / "DESC.ZIP");
+  {
+    TAbZipKit kit;
+    kit.SetStoreOptions(soStripPath);
+    kit.SetFileName(d / "DESC.ZIP");
+    kit.SetBaseDirectory(d / "book");
+    kit.AddFiles("BOOK1.IX2");
+    kit.Save();
+  }
+  EXPECT_EQ(RunCommand("unzip -t '" + d / "DESC.ZIP" + "'", &out), 0) << out;
+  {
+    const std::string desc = ReadFile(d / "DESC.ZIP");
+    auto a = OpenArchive(d / "DESC.ZIP");
+    for (const char* name : {"streamed.txt", "stored.txt"}) {
+      int at = a->FindFile(name);
+      ASSERT_GE(at, 0) << name;
+      const TAbZipDirectoryFileHeader& h = a->ZipItem(at)->Header;
+      ASSERT_TRUE(h.HasDataDescriptor()) << name;
+      auto get32 = [&](std::size_t p) {
+        uint32_t v = 0;
+        for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<uint8_t>(desc[p + i]);
+        return v;
+      };
+      std::size_t data = h.RelativeOffset + 30 + (get32(h.RelativeOffset + 26) & 0xFFFF) + (get32(h.RelativeOffset + 28) & 0xFFFF);
+      std::size_t after = data + h.CompressedSize;
+      ASSERT_LE(after + 12, desc.size());
+      EXPECT_EQ(get32(after), h.CRC32) << name;
+      EXPECT_EQ(get32(after + 4), h.CompressedSize) << name;
+      EXPECT_EQ(get32(after + 8), h.UncompressedSize) << name;
+      TAbMemoryStream m;
+      a->ExtractItemToStreamAt(at, m);
+      EXPECT_EQ(m.Data().size(), h.UncompressedSize) << name;
+    }
+  }
 
   // Replace the file by a smaller one: the archive ends right after the end record.
   WriteFile(d / "book/BOOK1.RWZ", "small now");
@@ -415,6 +452,83 @@ TEST(ZipSpanning, ThresholdCutsImageFilesThatInfoZipJoins) {
   TAbMemoryStream m2;
   b->ExtractItemToStreamAt(0, m2);
   EXPECT_EQ(m2.Data(), m.Data());
+}
+
+TEST(ZipSpanning, FreeSpaceIsReadAgainForEachDiskAndImagesCanBeNamed) {
+  ScratchDir d;
+  WriteFile(d / "src/data.bin", RandomBinary(250000 - 4 - 38 - 54 - 22, 9));
+  WriteFile(d / "src/small.txt", RandomText(3000, 6));
+  // The second disk finds only 60,000 bytes free: it is cut there and the rest follows.
+  std::vector<std::string> asked;
+  std::vector<int64_t> room = {1000000, 60000, 1000000};
+  {
+    TAbZipKit kit;
+    kit.SetStoreOptions(soStripPath);
+    kit.SetCompressionMethodToUse(smStored);
+    kit.SetSpanningThreshold(100000);
+    kit.SetFileName(d / "SET.ZIP");
+    kit.Archive()->FreeSpaceSource = [&](const std::string& folder) {
+      asked.push_back(folder);
+      return asked.size() <= room.size() ? room[asked.size() - 1] : int64_t(-1);
+    };
+    kit.SetBaseDirectory(d / "src");
+    kit.AddFiles("data.bin");
+    kit.Save();
+  }
+  ASSERT_EQ(asked.size(), 3u);
+  for (const auto& folder : asked) EXPECT_EQ(fs::path(folder), fs::path(d.path()));
+  EXPECT_EQ(fs::file_size(d / "SET.ZIP"), 100000u);
+  EXPECT_EQ(fs::file_size(d / "SET.Z01"), 60000u);
+  EXPECT_EQ(fs::file_size(d / "SET.Z02"), 90000u);
+  auto a = OpenArchive(d / "SET.ZIP");
+  ASSERT_TRUE(a->Spanned());
+  TAbMemoryStream m;
+  a->ExtractItemToStreamAt(0, m);
+  EXPECT_EQ(std::string(m.Data().begin(), m.Data().end()), ReadFile(d / "src/data.bin"));
+  a.reset();
+
+  // A folder with no room for even a header fails the save with the disk-full error and
+  // leaves the old archive and no stray file behind.
+  {
+    TAbZipKit kit;
+    kit.SetStoreOptions(soStripPath);
+    kit.SetSpanningThreshold(100000);
+    kit.SetFileName(d / "ONE.ZIP");
+    kit.SetBaseDirectory(d / "src");
+    kit.AddFiles("small.txt");
+    kit.Save();
+    const std::string before = ReadFile(d / "ONE.ZIP");
+    kit.Archive()->FreeSpaceSource = [](const std::string&) { return int64_t(20); };
+    kit.AddFiles("data.bin");
+    EXPECT_THROW(kit.Save(), EAbZipDiskFull);
+    EXPECT_EQ(ReadFile(d / "ONE.ZIP"), before);
+    for (const auto& e : fs::directory_iterator(d.path()))
+      EXPECT_TRUE(e.path().filename() == "src" || e.path().extension() == ".ZIP" ||
+                  e.path().extension().string().rfind(".Z0", 0) == 0)
+          << e.path();
+  }
+
+  // A handler names the image files of the later disks.
+  {
+    TAbZipKit kit;
+    kit.SetStoreOptions(soStripPath);
+    kit.SetCompressionMethodToUse(smStored);
+    kit.SetSpanningThreshold(100000);
+    std::vector<int> numbers;
+    kit.OnRequestImage = [&](TAbBaseBrowser&, int n, std::string& name, bool&) {
+      numbers.push_back(n);
+      name = d / ("part" + std::to_string(n) + ".img");
+    };
+    kit.SetFileName(d / "NAMED.ZIP");
+    kit.SetBaseDirectory(d / "src");
+    kit.AddFiles("data.bin");
+    kit.Save();
+    EXPECT_EQ(numbers, (std::vector<int>{1, 2}));
+  }
+  EXPECT_EQ(fs::file_size(d / "NAMED.ZIP"), 100000u);
+  EXPECT_EQ(fs::file_size(d / "part1.img"), 100000u);
+  EXPECT_EQ(fs::file_size(d / "part2.img"), 50000u);
+  EXPECT_FALSE(Exists(d / "NAMED.Z01"));
 }
 
 TEST(ZipSpanning, SmallImagesKeepTheMarkerAndPromptsCanBeCancelled) {

@@ -146,6 +146,18 @@ TEST_F(TimerPoolTest, ATriggerAddedDuringDispatchWaitsForItsInterval) {
   EXPECT_EQ(log, (std::vector<std::string>{"new h1 i500 e485"}));
 }
 
+TEST_F(TimerPoolTest, NoWindowTimerRaisesTheError) {
+  TOvcTimerPool p(nullptr);
+  DeallocateHWnd(p.Handle());  // no window, so no window timer
+  try {
+    p.Add(nullptr, 100);
+    FAIL() << "no error";
+  } catch (const ENoTimersAvailable& e) {
+    EXPECT_STREQ(e.what(), "No Window's timers are available");
+  }
+  EXPECT_FALSE(p.TimerRunning());
+}
+
 TEST_F(TimerPoolTest, TickCountWrapIsHarmless) {
   FakeClock nearWrap(0, 0, 0xFFFFFF00u);
   ScopedClock useIt(nearWrap);

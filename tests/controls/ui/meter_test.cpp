@@ -92,6 +92,40 @@ TEST_F(MeterTest, VerticalMeterGrowsFromTheBottom) {
   EXPECT_EQ(b.Pixel(12, 50), 0xFFFFFF);
   EXPECT_EQ(b.Pixel(12, 99), 0x000000);  // divider at y = unused = 99
   EXPECT_EQ(b.Pixel(12, 150), 0x00FF00);
+  EXPECT_EQ(b.Pixel(0, 150), 0x008000);  // used shadow down the left edge
+  meter->SetPercent(100);
+  meter->PaintMeter(b.Canvas(), 24, 200);
+  EXPECT_EQ(b.Pixel(12, 0), 0x00FF00);  // used to the top, no divider
+  meter->SetPercent(1);
+  meter->PaintMeter(b.Canvas(), 24, 200);
+  EXPECT_EQ(b.Pixel(12, 199), 0xFFFFFF);  // nothing used at the bottom
+}
+
+TEST(MeterLayout, OrientationByNameAndUnknownNamesRefused) {
+  RegisterMeterClasses();
+  TForm form(nullptr);
+  form.LoadLayoutText(
+      "object MeterForm: TForm\n"
+      "  object OvcController1: TOvcController\n"
+      "  end\n"
+      "  object Meter1: TOvcMeter\n"
+      "    Orientation = moVertical\n"
+      "    ShowPercent = True\n"
+      "    Percent = 64\n"
+      "  end\n"
+      "end\n");
+  auto* m = form.Find<TOvcMeter>("Meter1");
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->Orientation(), TMeterOrientation::moVertical);
+  EXPECT_TRUE(m->ShowPercent());
+  EXPECT_EQ(m->PercentText(), "64%");
+  TForm other(nullptr);
+  EXPECT_THROW(other.LoadLayoutText("object F: TForm\n"
+                                    "  object M: TOvcMeter\n"
+                                    "    Orientation = moDiagonal\n"
+                                    "  end\n"
+                                    "end\n"),
+               EFormLayoutError);
 }
 
 TEST_F(MeterTest, PercentTextIsCentred) {

@@ -57,11 +57,14 @@ TEST(RecordingCanvas, RecordsCallsWithState) {
   c.Font.Name = "Courier New";
   c.Font.SetHeight(-13);
   c.TextOut(3, 4, "Ab");
+  c.BkMode = TBkMode::Opaque;
+  c.TextOut(3, 20, "Cd");
   EXPECT_EQ(c.Calls(), (std::vector<std::string>{
                            "FillRect 0,0,10,5 brush=#000080",
                            "Line 1,2 9,2 pen=#000000/dot/gaps=#FFFF00",
                            "Rectangle 1,1,4,4 pen=#000000/dot/xor brush=#000080",
-                           "TextOut 3,4 \"Ab\" font=Courier New/-13/#000000 brush=#000080",
+                           "TextOut 3,4 \"Ab\" font=Courier New/-13/#000000 brush=clear",
+                           "TextOut 3,20 \"Cd\" font=Courier New/-13/#000000 brush=#000080",
                        }));
   EXPECT_EQ(c.TextExtent("abc"), (TSize{24, 16}));
 }

@@ -3,11 +3,15 @@
 // dropping, timers, the caret, mouse, scroll bars, painting, clipboard.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
+#include <QWheelEvent>
 #include <QWidget>
 
 #include <memory>
 
+#include "platform/base/exception.h"
 #include "platform/testing/ui_testing.h"
 #include "platform/ui/recording_canvas.h"
 #include "test_form.h"
@@ -39,6 +43,11 @@ class TProbe : public TCustomControl {
       case WM_SYSKEYDOWN: log.push_back("SYSKEYDOWN " + Hex(static_cast<unsigned>(w))); break;
       case WM_KEYUP: log.push_back("KEYUP " + Hex(static_cast<unsigned>(w))); break;
       case WM_CHAR: log.push_back("CHAR " + Hex(static_cast<unsigned>(w))); break;
+      case WM_SYSCHAR: log.push_back("SYSCHAR " + Hex(static_cast<unsigned>(w))); break;
+      case WM_MOUSEWHEEL:
+        log.push_back("WHEEL " + std::to_string(static_cast<std::int16_t>(HIWORD(w))) + " keys " +
+                      std::to_string(LOWORD(w)));
+        break;
       case WM_SETFOCUS: log.push_back("SETFOCUS"); otherWindow = static_cast<HWND>(w); break;
       case WM_KILLFOCUS: log.push_back("KILLFOCUS"); otherWindow = static_cast<HWND>(w); break;
       case WM_TIMER: log.push_back("TIMER " + std::to_string(w)); break;
@@ -117,15 +126,38 @@ TEST_F(MessageLayerTest, KeysArriveAsVirtualKeysAndCp1252Characters) {
   PressKey('A', ssCtrl);
   TypeText("a\xC4");
   PressKey('X', ssAlt);
+  PressKey('7', ssAlt);
   EXPECT_EQ(probe->log, (std::vector<std::string>{
                             "KEYDOWN 74", "KEYUP 74",                // F5
                             "KEYDOWN 11", "KEYDOWN 41", "CHAR 1",    // Ctrl+A gives ^A
                             "KEYUP 41", "KEYUP 11",
                             "KEYDOWN 41", "CHAR 61", "KEYUP 41",     // a
                             "KEYDOWN C4", "CHAR C4", "KEYUP C4",     // Ä
-                            "SYSKEYDOWN 12", "SYSKEYDOWN 58",        // Alt+X, no character
-                            "KEYUP 12",
+                            "SYSKEYDOWN 12", "SYSKEYDOWN 58",        // Alt+X: a system character,
+                            "SYSCHAR 78", "KEYUP 12",                // no WM_CHAR
+                            "SYSKEYDOWN 12", "SYSKEYDOWN 37", "SYSCHAR 37", "KEYUP 12",
                         }));
+}
+
+// Caps Lock is learnt from the letters typed; an Alt letter follows it too.
+TEST_F(MessageLayerTest, CapsLockToggleFollowsTheLettersTyped) {
+  auto type = [](Qt::KeyboardModifiers mods, const char* text) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_A, mods, QString::fromLatin1(text));
+    QApplication::sendEvent(QApplication::focusWidget(), &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, mods, QString::fromLatin1(text));
+    QApplication::sendEvent(QApplication::focusWidget(), &release);
+  };
+  type(Qt::NoModifier, "A");
+  EXPECT_EQ(GetKeyState(VK_CAPITAL) & 1, 1);
+  probe->log.clear();
+  PressKey('X', ssAlt);
+  EXPECT_EQ(probe->log[2], "SYSCHAR 58");  // upper case with Caps Lock on
+  type(Qt::ShiftModifier, "a");
+  EXPECT_EQ(GetKeyState(VK_CAPITAL) & 1, 1);
+  type(Qt::NoModifier, "a");
+  EXPECT_EQ(GetKeyState(VK_CAPITAL) & 1, 0);
+  type(Qt::ShiftModifier, "A");
+  EXPECT_EQ(GetKeyState(VK_CAPITAL) & 1, 0);
 }
 
 TEST_F(MessageLayerTest, KeyStateDuringAKey) {
@@ -267,6 +299,63 @@ TEST_F(MessageLayerTest, CaretShowsWhereItIsPut) {
   EXPECT_EQ(GetCaretState().owner, 0u);
   shot = probe->Widget()->grab().toImage();
   EXPECT_EQ(shot.pixelColor(101, 35), QColor(255, 255, 255));
+}
+
+TEST_F(MessageLayerTest, CaretBlinksAtTheBlinkTime) {
+  EXPECT_EQ(GetCaretBlinkTime(), 530u);
+  EXPECT_FALSE(SetCaretBlinkTime(0));
+  HWND wnd = probe->Handle();
+  ASSERT_TRUE(CreateCaret(wnd, 4, 14));
+  SetCaretPos(100, 30);
+  ShowCaret(wnd);
+  auto caretDrawn = [&] { return probe->Widget()->grab().toImage().pixelColor(101, 35) == QColor(0, 0, 0); };
+  ASSERT_TRUE(caretDrawn());
+  ASSERT_TRUE(SetCaretBlinkTime(30));
+  EXPECT_EQ(GetCaretBlinkTime(), 30u);
+  EXPECT_TRUE(RunLoopUntil([&] { return !caretDrawn(); }, 1000));
+  EXPECT_TRUE(RunLoopUntil(caretDrawn, 1000));
+  SetCaretBlinkTime(530);
+  DestroyCaret();
+}
+
+TEST_F(MessageLayerTest, WheelTurnsArriveAsMouseWheelMessages) {
+  QPointF at(20, 20);
+  QPointF global = probe->Widget()->mapToGlobal(at);
+  QWheelEvent down(at, global, QPoint(), QPoint(0, -240), Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(probe->Widget(), &down);
+  QWheelEvent up(at, global, QPoint(), QPoint(0, 120), Qt::LeftButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(probe->Widget(), &up);
+  EXPECT_EQ(probe->log, (std::vector<std::string>{"WHEEL -240 keys " + std::to_string(MK_CONTROL),
+                                                  "WHEEL 120 keys " + std::to_string(MK_LBUTTON)}));
+}
+
+// A control whose window cannot be created (one that finds no controller) raises from its
+// CreateWnd; Qt's paint, resize and mouse events must not carry that out of the loop.
+class TNoWindow : public TCustomControl {
+ public:
+  using TCustomControl::TCustomControl;
+
+ protected:
+  void CreateWnd() override { throw Exception("No Controller assigned"); }
+};
+
+TEST_F(MessageLayerTest, AControlWithoutAWindowLeavesTheLoopRunning) {
+  ScriptedDialogs script;
+  script.ExpectMessage("No Controller assigned", DialogResult::OK);
+  auto* bad = new TNoWindow(form.get());
+  bad->SetBounds(220, 40, 60, 60);
+  bad->SetParent(form.get());  // on a form already shown: painted and resized by Qt
+  ProcessPending();
+  bad->SetBounds(220, 40, 70, 70);
+  bad->Widget()->repaint();
+  Click(bad, 5, 5);
+  ProcessPending();
+  EXPECT_FALSE(bad->HandleAllocated());
+  EXPECT_EQ(script.Pending(), 0u);
+  EXPECT_TRUE(script.Failures().empty()) << script.Failures().front();  // shown once only
+  probe->log.clear();
+  Click(probe, 3, 3);
+  EXPECT_EQ(probe->log.front(), "LDOWN 3,3");
 }
 
 TEST_F(MessageLayerTest, MouseMessagesUseClientCoordinates) {

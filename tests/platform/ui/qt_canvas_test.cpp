@@ -103,6 +103,51 @@ TEST(QtCanvas, FacesMapToTheLiberationFonts) {
   }
 }
 
+// Text cells follow the background mode of the call itself, whatever the last pen left.
+TEST(QtCanvas, TextBackgroundFollowsTheBackgroundMode) {
+  TBitmap bmp(120, 60);
+  TCanvas& c = bmp.Canvas();
+  c.Brush.Color = clYellow;
+  c.FillRect(Rect(0, 0, 120, 60));
+  c.Pen.Style = TPenStyle::psDot;  // an opaque styled pen first
+  c.BkMode = TBkMode::Opaque;
+  c.MoveTo(0, 59);
+  c.LineTo(120, 59);
+  auto count = [&](const TRect& r, TColor colour) {
+    int n = 0;
+    for (int y = r.Top; y < r.Bottom; ++y)
+      for (int x = r.Left; x < r.Right; ++x) n += bmp.Pixel(x, y) == colour;
+    return n;
+  };
+  c.Font.Name = "Arial";
+  c.Font.SetHeight(-14);
+  TSize cell = c.TextExtent("ii ii");
+  // Transparent: only the glyphs land on the yellow, with no box of any colour.
+  c.BkMode = TBkMode::Transparent;
+  c.Brush.Color = clBlue;
+  c.TextOut(0, 0, "ii ii");
+  TRect first = Rect(0, 0, cell.cx, cell.cy);
+  EXPECT_EQ(count(first, clBlue), 0);
+  EXPECT_EQ(count(first, clWhite), 0);
+  EXPECT_GT(count(first, clYellow), cell.cx * cell.cy / 2);
+  // Opaque: the cell takes the brush.
+  c.BkMode = TBkMode::Opaque;
+  c.TextOut(0, 20, "ii ii");
+  EXPECT_GT(count(Rect(0, 20, cell.cx, 20 + cell.cy), clBlue), cell.cx * cell.cy / 2);
+  // A text rectangle is its own background: no white box behind the glyphs.
+  c.Brush.Color = clLime;
+  c.BkColor = clWhite;
+  c.TextRect(Rect(60, 0, 120, 20), 60, 0, "ii ii");
+  EXPECT_EQ(count(Rect(60, 0, 120, 20), clWhite), 0);
+  EXPECT_GT(count(Rect(60, 0, 120, 20), clLime), 600);
+  // DrawText in transparent mode leaves the yellow around the glyphs.
+  c.BkMode = TBkMode::Transparent;
+  TRect r = Rect(60, 30, 120, 50);
+  c.DrawText("ii ii", r, DT_SINGLELINE);
+  EXPECT_EQ(count(Rect(60, 30, 120, 50), clLime), 0);
+  EXPECT_GT(count(Rect(60, 30, 120, 50), clYellow), 600);
+}
+
 TEST(QtCanvas, DrawTextMeasuresAndWraps) {
   TBitmap bmp(200, 100);
   TCanvas& c = bmp.Canvas();

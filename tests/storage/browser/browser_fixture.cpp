@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <utility>
 
 #include "platform/testing/ui_testing.h"
 #include "storage/cookbook/cookbook_keys.h"
@@ -41,26 +42,27 @@ ScratchCookbook::ScratchCookbook(int count, std::string (*nameOf)(int)) {
   BTOpenFileBlock(fb_, name, false, false, false, false);
   if (!IsamStatus.Ok) throw std::runtime_error("cannot open the cookbook");
   BTSetVariableRecBuffer(fb_);
-  auto recipe = std::make_unique<TRecipeRec>();
-  auto packed = std::make_unique<TPackedRecipeRec>();
-  recipe->FormatLevel = "e";
-  recipe->NoteLen = 1;
-  recipe->Note[0] = ' ';
-  recipe->PrepLen = 1;
-  recipe->Directions[0] = kDirectionsEnd;
+  // The recipes go in the way the program stores them: CurRecipe through the store.
+  IsamFileBlockPtr previous = std::exchange(CookbookFileBlock, fb_);
   keys_.reserve(static_cast<size_t>(count));
   for (int i = 0; i < count; ++i) {
-    recipe->RecipeName = nameOf(i);
-    recipe->Category = "Cat " + std::to_string(i % 7);
-    recipe->MainIng = "Flour";
-    PackRecipeRecord(*recipe, *packed);
+    CurRecipe = TRecipeRec{};
+    CurRecipe.RecipeName = nameOf(i);
+    CurRecipe.Category = "Cat " + std::to_string(i % 7);
+    CurRecipe.MainIng = "Flour";
+    CurRecipe.FormatLevel = "e";
+    CurRecipe.NoteLen = 1;
+    CurRecipe.Note[0] = ' ';
+    CurRecipe.PrepLen = 1;
+    CurRecipe.Directions[0] = kDirectionsEnd;
     int32_t ref = 0;
-    BTAddVariableRec(fb_, ref, packed->data(), static_cast<uint16_t>(StoredRecipeLength(*recipe)));
-    if (!IsamStatus.Ok) throw std::runtime_error("cannot add a recipe");
-    for (int k = 1; k <= 3; ++k) BTAddKey(fb_, k, ref, BuildBrowserKey(*recipe, k));
-    if (!IsamStatus.Ok) throw std::runtime_error("cannot add a key");
-    keys_.push_back(BuildBrowserKey(*recipe, 1));
+    if (!InsertRecipe(ref)) {
+      CookbookFileBlock = previous;
+      throw std::runtime_error("cannot add a recipe");
+    }
+    keys_.push_back(BuildBrowserKey(CurRecipe, 1));
   }
+  CookbookFileBlock = previous;
   std::sort(keys_.begin(), keys_.end());
 }
 

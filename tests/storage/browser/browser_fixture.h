@@ -1,6 +1,5 @@
-// Cookbooks for the browser tests, made with the engine and the store's record layout and
-// keys in a scratch folder, and a browser on a form that records what each real repaint
-// draws.
+// Cookbooks for the browser tests, made in a scratch folder and filled through the
+// cookbook store, and a browser on a form that records what each real repaint draws.
 #pragma once
 
 #include <gtest/gtest.h>

@@ -411,9 +411,16 @@ TEST_F(SmallBookTest, CurrentRecordIsTheHighlightedOne) {
   platform::testing::Click(b, 20, b->RowBand(4).Top + 2);
   PressKey(VK_DOWN);
   ASSERT_EQ(b->CurRow(), 5);
+  int builds = 0;
+  auto build = b->OnBuildRow;
+  b->OnBuildRow = [&](TObject* sender, RowRec& row) {
+    ++builds;
+    return build(sender, row);
+  };
   bool same = false;
   ASSERT_EQ(b->GetCurrentRec(same), 0);
   EXPECT_TRUE(same);
+  EXPECT_EQ(builds, 1);  // only the copy of the current row; the page stays as it is
   TRecipeRec recipe;
   ASSERT_TRUE(UnpackRecipeRecord(view->buffer.data(), b->BrowseList()->BytesRead(), recipe));
   EXPECT_EQ(std::string(recipe.RecipeName.data(), recipe.RecipeName.size()), SpreadNameOfKey(Keys()[4]));

@@ -6,8 +6,6 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "platform/base/folders.h"
-
 #include "storage/cookbook/cookbook_info.h"
 #include "storage/cookbook/cookbook_keys.h"
 #include "storage/cookbook/cookbook_open.h"
@@ -395,13 +393,12 @@ TEST_F(ZipTest, ZipOnlyPrefersTheArchiveButKeepsNewerLooseFiles) {
   ExpectOpenAndSound();
   CloseCookbook();
 
-  // Now the loose files are newer than the archive: they are the book and stay.
+  EXPECT_FALSE(FileThere(Data("BOOK1.RWZ"))) << "unchanged: the archive holds it";
+
+  // Now the loose files are newer than the archive's copies: they are the book and stay.
   MakeBook("BOOK1.RWZ", 5);
-  AgeFile(Data("BOOK1.ZIP"), 100);
-  const int extracts = zip_.Extracts;
   CookbookPath = "BOOK1";
   ASSERT_EQ(OpenCookbook(), OpenOutcome::Opened);
-  EXPECT_EQ(zip_.Extracts, extracts);
   EXPECT_EQ(BTUsedKeys(CookbookFileBlock, 1), 5);
   BookChanged = true;
   CloseCookbook();
@@ -437,9 +434,32 @@ TEST_F(ZipTest, ZipOnlyRemovesLooseFilesOnlyWhenTheArchiveHoldsThem) {
   CloseCookbook();
   EXPECT_EQ(zip_.Saves, saves + 1);
   for (const char* ext : {".RWZ", ".IX", ".IX2"}) EXPECT_TRUE(FileThere(Data(std::string("BOOK1") + ext))) << ext;
+  // The archive file is newer than the loose files now, but its copy of the book is not:
+  // opening keeps the loose files with the change.
+  zip_.FreshenFailsQuietly = false;
+  CookbookPath = "BOOK1";
+  ASSERT_EQ(OpenCookbook(), OpenOutcome::Opened);
+  EXPECT_EQ(BTUsedKeys(CookbookFileBlock, 1), 4);
+  ExpectOpenAndSound();
+  ForceZip = true;
+  CloseCookbook();
+  EXPECT_FALSE(FileThere(Data("BOOK1.RWZ"))) << "packed this time, and removed";
   // No scratch copy of the check is left behind.
-  for (const auto& e : std::filesystem::directory_iterator(platform::WorkFolder()))
-    EXPECT_NE(e.path().filename().string().rfind("cookbook-check-", 0), 0u) << e.path();
+  for (const auto& e : std::filesystem::directory_iterator(dir_.path()))
+    EXPECT_NE(e.path().filename().string().rfind(".brimvale-zip-", 0), 0u) << e.path();
+}
+
+TEST_F(ZipTest, NewerLooseInformationFileStaysBesideTheUnpackedBook) {
+  MakeBook("BOOK1.RWZ");
+  ASSERT_TRUE(WriteTextLines(Data("BOOK1.IX2"), {"Old"}));
+  PackLoose("BOOK1", true);
+  ASSERT_TRUE(WriteTextLines(Data("BOOK1.IX2"), {"Notes", "New"}));
+  CookbookPath = "BOOK1.ZIP";
+  ASSERT_EQ(OpenCookbook(), OpenOutcome::Opened);
+  ExpectOpenAndSound();
+  EXPECT_EQ(BTUsedKeys(CookbookFileBlock, 1), 3);
+  EXPECT_EQ(ThirdKeyHeading, "New");
+  CloseCookbook();
 }
 
 TEST_F(ZipTest, FailedPackingKeepsTheLooseFiles) {

@@ -4,7 +4,9 @@
 // (reported through its event) turned into an error of the call.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 
 #include "platform/base/codepage.h"
 #include "platform/base/paths.h"
@@ -77,8 +79,7 @@ TEST_F(RealZipTest, ZipOnlyBookTravelsThroughItsArchive) {
   ZipSettings.ZipOnly = true;
   MakeBook(3);
   // The kit freshens an entry only when the file's time (in 2-second steps) differs from
-  // the entry's: the book's files are made older than the changes below.
-  for (const char* ext : {".RWZ", ".IX", ".IX2"}) AgeFile(Data(std::string("BOOK1") + ext), 100);
+  // the entry's.
   CookbookPath = "BOOK1.RWZ";
   ASSERT_EQ(OpenCookbook(), OpenOutcome::Opened);
   CloseCookbook();
@@ -95,16 +96,15 @@ TEST_F(RealZipTest, ZipOnlyBookTravelsThroughItsArchive) {
   CloseCookbook();
   EXPECT_FALSE(AnyLoose());
 
-  // Changed: the archive is freshened and holds the change.
+  // Changed in a later 2-second step than the packed copy: the archive is freshened and
+  // holds the change.
+  std::this_thread::sleep_for(std::chrono::milliseconds(2100));
   CookbookPath = "BOOK1";
   ASSERT_EQ(OpenCookbook(), OpenOutcome::Opened);
   CurRecipe = MakeRecipe("Recipe Z", "Cat", "Main");
   int32_t ref = 0;
   ASSERT_TRUE(InsertRecipe(ref));
   CloseCookbook();
-  for (const char* ext : {".RWZ", ".IX", ".IX2"}) if (FileThere(Data(std::string("BOOK1") + ext))) printf("DBG left %s\n", ext);
-  { zip::TAbZipKit k; k.SetFileName(Data("BOOK1.ZIP")); for (int i = 0; i < k.Count(); ++i) printf("DBG entry %s %u\n", k.Items(i)->FileName().c_str(), unsigned(k.Items(i)->GetUncompressedSize())); }
-  for (const char* ext : {".RWZ", ".IX", ".IX2"}) if (FileThere(Data(std::string("BOOK1") + ext))) printf("DBG size %s %zu\n", ext, ReadWholeFile(Data(std::string("BOOK1") + ext)).size());
   EXPECT_FALSE(AnyLoose());
 
   // Changed again at once, inside the kit's 2-second step: whether or not the kit

@@ -79,22 +79,31 @@ void MemoryZipKit::SetFileName(const std::string& archive) {
   }
 }
 
-std::vector<uint8_t> MemoryZipKit::ReadFromBase(const std::string& name) const {
-  const std::string path = platform::ToOsPath(platform::JoinPath(base_, name));
+namespace {
+MemoryZipKit::Entry ReadEntry(const std::string& name, const std::string& path) {
   if (!fs::exists(path)) throw std::runtime_error("File not found: " + name);
-  return ReadWholeFile(path);
+  return {name, ReadWholeFile(path), fs::last_write_time(path)};
+}
+}  // namespace
+
+MemoryZipKit::Entry MemoryZipKit::ReadFromBase(const std::string& name) const {
+  return ReadEntry(name, platform::ToOsPath(platform::JoinPath(base_, name)));
 }
 
 void MemoryZipKit::AddFiles(const std::string& name) {
   if (!open_) throw std::runtime_error("No archive");
-  current_.push_back({name, ReadFromBase(name)});
+  current_.push_back(ReadFromBase(name));
 }
 
 void MemoryZipKit::FreshenFiles(const std::string& name) {
   if (!open_) throw std::runtime_error("No archive");
   if (FreshenFailsQuietly) return;
   for (Entry& e : current_)
-    if (Upper(e.Name) == Upper(name)) e.Bytes = ReadFromBase(name);
+    if (Upper(e.Name) == Upper(name)) {
+      const std::string stored = e.Name;
+      e = ReadFromBase(name);
+      e.Name = stored;
+    }
 }
 
 void MemoryZipKit::ExtractFiles(const std::string& name) {
@@ -102,7 +111,9 @@ void MemoryZipKit::ExtractFiles(const std::string& name) {
   if (FailExtract) throw std::runtime_error("Extract failed");
   for (const Entry& e : current_)
     if (MatchesWildcard(e.Name, name)) {
-      WriteWholeFile(platform::ToOsPath(platform::JoinPath(base_, e.Name)), e.Bytes);
+      const std::string path = platform::ToOsPath(platform::JoinPath(base_, e.Name));
+      WriteWholeFile(path, e.Bytes);
+      fs::last_write_time(path, e.Time);
       ++Extracts;
     }
 }
@@ -139,7 +150,7 @@ bool MemoryZipKit::MatchesWildcard(const std::string& name, const std::string& p
 
 void MemoryZipKit::MakeArchive(const std::string& archive, const std::vector<std::string>& files) {
   std::vector<Entry> entries;
-  for (const std::string& f : files) entries.push_back({platform::ExtractName(f), ReadWholeFile(platform::ToOsPath(f))});
+  for (const std::string& f : files) entries.push_back(ReadEntry(platform::ExtractName(f), platform::ToOsPath(f)));
   const std::string path = platform::ToOsPath(archive);
   archives_[path] = entries;
   WriteWholeFile(path, {'P', 'K'});

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -40,9 +41,11 @@ std::vector<RawRecord> ReadRawRecords(const std::string& dataPath);
 // but was never saved through the kit reads as a damaged archive.
 class MemoryZipKit : public CookbookZipKit {
  public:
+  // An entry keeps its file's time, and extracting gives the file that time again.
   struct Entry {
     std::string Name;
     std::vector<uint8_t> Bytes;
+    std::filesystem::file_time_type Time;
   };
   void SetBaseDirectory(const std::string& folder) override { base_ = folder; }
   void SetFileName(const std::string& archive) override;
@@ -69,7 +72,7 @@ class MemoryZipKit : public CookbookZipKit {
   int meterShown_ = 0;
 
  private:
-  std::vector<uint8_t> ReadFromBase(const std::string& name) const;
+  Entry ReadFromBase(const std::string& name) const;
   std::map<std::string, std::vector<Entry>> archives_;  // by OS path
   std::vector<Entry> current_;
   std::string currentPath_;

@@ -1,0 +1,398 @@
+// The cookbook store's open and close paths with the program's real zip kit: packing on
+// closing (checked by Info-ZIP), unpacking on opening whatever the letter case of the
+// name (also an archive Info-ZIP made), damaged archives reported without touching the
+// loose cookbook, and zip-only closing that keeps a loose file the archive lacks.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/cookbook_zip.h"
+#include "platform/base/codepage.h"
+#include "platform/base/folders.h"
+#include "platform/base/paths.h"
+#include "storage/cookbook/cookbook_info.h"
+#include "storage/cookbook/cookbook_keys.h"
+#include "storage/cookbook/cookbook_open.h"
+#include "storage/cookbook/cookbook_state.h"
+#include "tests/storage/cookbook/store_test_support.h"
+#include "zip/messages.h"
+
+namespace app {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace storage;
+using storage::testing::ReadWholeFile;
+using storage::testing::WriteWholeFile;
+using Bytes = std::vector<uint8_t>;
+
+const char* const kBookFiles[] = {".RWZ", ".IX", ".IX2"};
+
+// Runs a tool with an argument vector (no shell); its output goes to `out` when given.
+int RunTool(const std::vector<std::string>& args, std::string* out = nullptr) {
+  int pipeFds[2];
+  if (pipe(pipeFds) != 0) return -1;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(pipeFds[1], 1);
+    const int null = open("/dev/null", O_WRONLY);
+    if (!out) dup2(null, 1);
+    dup2(null, 2);
+    close(pipeFds[0]);
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  close(pipeFds[1]);
+  char buf[4096];
+  for (ssize_t n; (n = read(pipeFds[0], buf, sizeof buf)) > 0;)
+    if (out) out->append(buf, size_t(n));
+  close(pipeFds[0]);
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+uint32_t U32(const Bytes& b, size_t at) {
+  return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
+}
+uint16_t U16(const Bytes& b, size_t at) { return uint16_t(b[at] | b[at + 1] << 8); }
+
+// Flips the middle bytes of the stored data of entry `name`, found through the
+// central directory of an archive without a comment.
+bool DamageEntry(Bytes& zipBytes, const std::string& name) {
+  if (zipBytes.size() < 22) return false;
+  const size_t end = zipBytes.size() - 22;
+  size_t at = U32(zipBytes, end + 16);
+  for (int i = 0, n = U16(zipBytes, end + 10); i < n && at + 46 <= end; ++i) {
+    const uint16_t nameLen = U16(zipBytes, at + 28);
+    const std::string stored(zipBytes.begin() + long(at + 46), zipBytes.begin() + long(at + 46 + nameLen));
+    const uint32_t packed = U32(zipBytes, at + 20), local = U32(zipBytes, at + 42);
+    if (stored == name && packed >= 8) {
+      const size_t data = local + 30 + U16(zipBytes, local + 26) + U16(zipBytes, local + 28);
+      for (size_t k = data + packed / 2 - 4; k < data + packed / 2 + 4; ++k) zipBytes[k] ^= 0x55;
+      return true;
+    }
+    at += 46 + nameLen + U16(zipBytes, at + 30) + U16(zipBytes, at + 32);
+  }
+  return false;
+}
+
+class CookbookZipTest : public storage::testing::StoreTest {
+ protected:
+  void SetUp() override {
+    StoreTest::SetUp();
+    components_ = std::make_unique<CookbookComponents>();
+    components_->Install();
+  }
+  void TearDown() override {
+    StoreTest::TearDown();
+    components_.reset();
+  }
+
+  // The OS name of a file of the data folder, found without letter case.
+  std::string Disk(const std::string& name) const { return platform::ToOsPath(Data(name)); }
+  bool There(const std::string& name) const { return fs::exists(Disk(name)); }
+
+  // Book X: `recipes` recipes and an information file, loose in the data folder.
+  void MakeBook(int recipes) {
+    std::vector<TRecipeRec> list;
+    for (int i = 0; i < recipes; ++i)
+      list.push_back(storage::testing::MakeRecipe("Recipe " + std::string(1, char('A' + i)), "Cat", "Main"));
+    storage::testing::MakeCookbook(Data("X.RWZ"), list);
+    ASSERT_TRUE(WriteTextLines(Data("X.IX2"), {"Family book", "Source"}));
+  }
+  // Adds a recipe to the loose book with both zip settings off (nothing is packed).
+  void AddRecipeLoose(const std::string& name) {
+    const CookbookZipSettings saved = ZipSettings;
+    ZipSettings = {};
+    CookbookPath = "X.RWZ";
+    ASSERT_EQ(OpenCookbook(), OpenOutcome::Opened);
+    CurRecipe = storage::testing::MakeRecipe(name, "Cat", "Main");
+    int32_t ref = 0;
+    ASSERT_TRUE(InsertRecipe(ref));
+    CloseCookbook();
+    ZipSettings = saved;
+  }
+  // Packs the loose book into X's archive through the store's close.
+  void PackThroughStore() {
+    const CookbookZipSettings saved = ZipSettings;
+    ZipSettings = {true, false};
+    CookbookPath = "X.RWZ";
+    ForceZip = true;
+    CloseCookbook();
+    ZipSettings = saved;
+    ASSERT_TRUE(There("X.ZIP"));
+  }
+  std::map<std::string, Bytes> Loose() const {
+    std::map<std::string, Bytes> files;
+    for (const char* ext : kBookFiles)
+      if (There(std::string("X") + ext)) files[ext] = ReadWholeFile(Disk(std::string("X") + ext));
+    return files;
+  }
+  void RemoveLoose() {
+    for (const char* ext : kBookFiles) fs::remove(Disk(std::string("X") + ext));
+  }
+  void AgeLoose(int seconds) {
+    for (const char* ext : kBookFiles) storage::testing::AgeFile(Data(std::string("X") + ext), seconds);
+  }
+  // Names of the plain files in the data folder.
+  std::set<std::string> FilesInData() const {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir_.path()))
+      if (e.is_regular_file()) names.insert(e.path().filename().string());
+    return names;
+  }
+  int32_t RecipesOpen() const { return BTUsedKeys(CookbookFileBlock, 1); }
+
+  std::unique_ptr<CookbookComponents> components_;
+};
+
+TEST_F(CookbookZipTest, ClosingPacksAnArchiveInfoZipAcceptsAndUnpacksByteForByte) {
+  ZipSettings.ZipOnClose = true;
+  CreateWithoutAsking = true;
+  CookbookPath = "X.RWZ";
+  ASSERT_EQ(OpenCookbook(), OpenOutcome::Opened);
+  for (const char* name : {"Apple pie", "Bread", "Chowder"}) {
+    CurRecipe = storage::testing::MakeRecipe(name, "Cat", "Main", 12, "Notes", std::string(3000, 'd'));
+    int32_t ref = 0;
+    ASSERT_TRUE(InsertRecipe(ref));
+  }
+  ASSERT_TRUE(WriteTextLines(Data("X.IX2"), {"Family book", "Source"}));
+  CloseCookbook();
+  EXPECT_FALSE(components_->Meter.Visible) << "the meter is hidden after packing";
+
+  ASSERT_TRUE(There("X.ZIP"));
+  const std::string archive = Disk("X.ZIP");
+  EXPECT_EQ(RunTool({"unzip", "-tq", archive}), 0) << archive;
+  std::string listing;
+  ASSERT_EQ(RunTool({"unzip", "-Z1", archive}, &listing), 0);
+  EXPECT_EQ(listing, "X.RWZ\nX.IX\nX.IX2\n");
+
+  const std::string out = dir_.path() + "/unpacked";
+  ASSERT_EQ(RunTool({"unzip", "-q", "-d", out, archive}), 0);
+  for (const char* ext : kBookFiles) {
+    SCOPED_TRACE(ext);
+    EXPECT_EQ(ReadWholeFile(out + "/X" + ext), ReadWholeFile(Disk(std::string("X") + ext)));
+  }
+}
+
+TEST_F(CookbookZipTest, OpeningAnArchiveUnpacksItWhateverTheCaseOfItsName) {
+  struct Case {
+    bool infoZipMade;
+    const char* openAs;
+    bool zipOnly;
+  } const cases[] = {
+      {false, "X.ZIP", false}, {false, "x.zip", false}, {true, "x.Zip", false}, {true, "x", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.openAs) + (c.infoZipMade ? " made by Info-ZIP" : " made by the store"));
+    for (const std::string& f : FilesInData()) fs::remove(dir_.path() + "/" + f);
+    MakeBook(3);
+    if (c.infoZipMade) {
+      ASSERT_EQ(RunTool({"zip", "-jq", dir_.path() + "/X.ZIP", Disk("X.RWZ"), Disk("X.IX"), Disk("X.IX2")}), 0);
+    } else {
+      PackThroughStore();
+    }
+    const std::map<std::string, Bytes> packed = Loose();
+    RemoveLoose();
+
+    ZipSettings = {false, c.zipOnly};
+    CookbookPath = c.openAs;
+    ASSERT_EQ(OpenCookbook(), OpenOutcome::Opened);
+    EXPECT_EQ(RecipesOpen(), 3);
+    EXPECT_EQ(storage::testing::CheckKeysMatchRecords(CookbookFileBlock), "");
+    EXPECT_EQ(ThirdKeyHeading, "Source");
+    EXPECT_TRUE(ZipSettings.ZipOnClose);
+    EXPECT_EQ(platform::AnsiUpperCase(CookbookPath), "X.RWZ");
+    CloseCookbook();
+    EXPECT_EQ(Loose(), packed) << "unpacked byte for byte";
+    const std::set<std::string> expected = c.zipOnly ? std::set<std::string>{"X.ZIP"}
+                                                     : std::set<std::string>{"X.IX", "X.IX2", "X.RWZ", "X.ZIP"};
+    std::set<std::string> upper;
+    for (const std::string& f : FilesInData()) upper.insert(platform::AnsiUpperCase(f));
+    EXPECT_EQ(upper, expected) << "one set of files, no second copy in another case";
+    ResetCookbookState();
+  }
+}
+
+// How an archive is damaged, and where.
+enum class Damage { NotAZip, BookData, IndexData };
+struct DamageCase {
+  Damage damage;
+  const char* label;
+};
+const DamageCase kDamages[] = {
+    {Damage::NotAZip, "not a zip file"},
+    {Damage::BookData, "X.RWZ's data"},
+    {Damage::IndexData, "X.IX's data"},
+};
+
+void DamageArchive(const std::string& path, Damage damage) {
+  Bytes bytes = ReadWholeFile(path);
+  if (damage == Damage::NotAZip) {
+    const std::string text = "This is not an archive.\r\n";
+    bytes.assign(text.begin(), text.end());
+  } else {
+    ASSERT_TRUE(DamageEntry(bytes, damage == Damage::BookData ? "X.RWZ" : "X.IX"));
+  }
+  WriteWholeFile(path, bytes);
+}
+
+// The archive holds an earlier state of the book; the loose files (older than the
+// archive, so opening it would unpack them) are the later state and must survive.
+TEST_F(CookbookZipTest, ADamagedArchiveFailsToOpenAndLeavesTheLooseBookAsItWas) {
+  for (const DamageCase& c : kDamages) {
+    SCOPED_TRACE(c.label);
+    for (const std::string& f : FilesInData()) fs::remove(dir_.path() + "/" + f);
+    MakeBook(2);
+    PackThroughStore();
+    AddRecipeLoose("Later recipe");
+    AgeLoose(3600);
+    DamageArchive(Disk("X.ZIP"), c.damage);
+    const std::map<std::string, Bytes> before = Loose();
+    const std::set<std::string> files = FilesInData();
+
+    QuietOpen = true;
+    CookbookPath = "X.ZIP";
+    EXPECT_EQ(OpenCookbook(), OpenOutcome::Abandoned);
+    EXPECT_EQ(CookbookFileBlock, nullptr);
+    EXPECT_EQ(Loose(), before) << "the loose book is untouched";
+    EXPECT_EQ(FilesInData(), files) << "no file left behind";
+    ResetCookbookState();
+  }
+}
+
+TEST_F(CookbookZipTest, ADamagedArchiveMakesTheOpenSayItCannotUnzip) {
+  MakeBook(2);
+  PackThroughStore();
+  RemoveLoose();
+  DamageArchive(Disk("X.ZIP"), Damage::BookData);
+  const std::string book1 = platform::DataDir() + "BOOK1.RWZ";
+  dialogs_->ExpectMessage("Unable to unzip X.ZIP, defaulting\rto " + book1 + ".", platform::DialogResult::OK)
+      .ExpectMessage("\rCreate a new " + book1 + "\n cookbook?", platform::DialogResult::Yes);
+  CookbookPath = "X.ZIP";
+  ASSERT_EQ(OpenCookbook(), OpenOutcome::Opened);
+  EXPECT_EQ(OpenName, book1);
+  EXPECT_EQ(RecipesOpen(), 0);
+  CloseCookbook();
+}
+
+TEST_F(CookbookZipTest, PackingIntoADamagedArchiveRaisesAndLeavesTheLooseBookAsItWas) {
+  for (const bool zipOnly : {false, true}) {
+    for (const DamageCase& c : kDamages) {
+      SCOPED_TRACE(std::string(c.label) + (zipOnly ? ", zip only" : ", zip on close"));
+      for (const std::string& f : FilesInData()) fs::remove(dir_.path() + "/" + f);
+      MakeBook(2);
+      PackThroughStore();
+      DamageArchive(Disk("X.ZIP"), c.damage);
+      // The freshened entries are written anew; the damage must sit in one that is not.
+      AddRecipeLoose("Later recipe");
+      const std::map<std::string, Bytes> before = Loose();
+
+      ZipSettings = {!zipOnly, zipOnly};
+      CookbookPath = "X.RWZ";
+      BookChanged = true;
+      bool raised = false;
+      try {
+        CloseCookbook();
+      } catch (const std::exception&) {
+        raised = true;
+      }
+      EXPECT_EQ(Loose(), before) << "the loose book is untouched";
+      if (c.damage == Damage::NotAZip) {
+        EXPECT_TRUE(raised) << "packing into a file that is no archive is reported";
+      }
+      ResetCookbookState();
+    }
+  }
+}
+
+// A change that reaches the book within the archive's two-second time stamp of its
+// packed copy is not freshened; zip-only closing must then keep the loose file.
+TEST_F(CookbookZipTest, ZipOnlyClosingKeepsALooseFileTheArchiveDoesNotHold) {
+  MakeBook(2);
+  PackThroughStore();
+  struct stat packed {};
+  ASSERT_EQ(stat(Disk("X.RWZ").c_str(), &packed), 0);
+  AddRecipeLoose("Later recipe");
+  const struct timespec same[2] = {packed.st_atim, packed.st_mtim};
+  ASSERT_EQ(utimensat(AT_FDCWD, Disk("X.RWZ").c_str(), same, 0), 0);
+  const std::map<std::string, Bytes> before = Loose();
+
+  ZipSettings = {false, true};
+  CookbookPath = "X.RWZ";
+  BookChanged = true;
+  CloseCookbook();
+  ASSERT_TRUE(There("X.RWZ")) << "the newer loose book was deleted";
+  EXPECT_EQ(Loose().at(".RWZ"), before.at(".RWZ"));
+
+  CookbookPath = "X";
+  ASSERT_EQ(OpenCookbook(), OpenOutcome::Opened);
+  EXPECT_EQ(RecipesOpen(), 3) << "the later state is the one opened";
+  EXPECT_EQ(storage::testing::CheckKeysMatchRecords(CookbookFileBlock), "");
+}
+
+// Opening an archive whose loose book is newer opens the loose book and unpacks nothing.
+TEST_F(CookbookZipTest, OpeningAnArchiveNeverOverwritesANewerLooseBook) {
+  MakeBook(2);
+  PackThroughStore();
+  AddRecipeLoose("Later recipe");
+  fs::last_write_time(Disk("X.ZIP"), fs::file_time_type::clock::now() - std::chrono::hours(1));
+  const std::map<std::string, Bytes> before = Loose();
+
+  CookbookPath = "X.ZIP";
+  ASSERT_EQ(OpenCookbook(), OpenOutcome::Opened);
+  EXPECT_EQ(RecipesOpen(), 3);
+  BTCloseFileBlock(CookbookFileBlock);
+  CookbookFileBlock = nullptr;
+  EXPECT_EQ(Loose(), before);
+}
+
+// The adapter's own promises: an item the component could not process raises; a named
+// file that is not there cannot be added; unsaved changes are never written later.
+TEST_F(CookbookZipTest, TheKitReportsEveryFailedItemAsAnError) {
+  MakeBook(1);
+  PackThroughStore();
+  CookbookZip& zip = components_->Zip;
+  const std::string folder = dir_.path() + "/";
+
+  zip.SetBaseDirectory(folder);
+  zip.SetFileName(folder + "X.zip");
+  EXPECT_THROW(zip.AddFiles("X.RWZ"), zip::EAbException) << "a name already in the archive";
+  EXPECT_THROW(zip.AddFiles("MISSING.RWZ"), zip::EAbFileNotFound);
+  EXPECT_THROW(zip.EntryName(3), std::out_of_range);
+  EXPECT_TRUE(zip.MatchesWildcard("x.rwz", "*.RWZ"));
+  EXPECT_FALSE(zip.MatchesWildcard("X.IX2", "*.RWZ"));
+
+  const Bytes archive = ReadWholeFile(Disk("X.ZIP"));
+  ASSERT_TRUE(WriteTextLines(Data("NOTES.TXT"), {"note"}));
+  zip.AddFiles("NOTES.TXT");
+  zip.SetFileName(folder + "X.zip");  // not saved: dropped
+  EXPECT_EQ(zip.Count(), 3);
+  EXPECT_EQ(ReadWholeFile(Disk("X.ZIP")), archive);
+
+  Bytes damaged = archive;
+  ASSERT_TRUE(DamageEntry(damaged, "X.RWZ"));
+  WriteWholeFile(Disk("X.ZIP"), damaged);
+  zip.SetBaseDirectory(folder);
+  zip.SetFileName(folder + "X.zip");
+  const Bytes loose = ReadWholeFile(Disk("X.RWZ"));
+  EXPECT_THROW(zip.ExtractFiles("X.RWZ"), zip::EAbException);
+  EXPECT_EQ(ReadWholeFile(Disk("X.RWZ")), loose);
+}
+
+}  // namespace
+}  // namespace app
