@@ -1,9 +1,14 @@
 // The cookbook store's zip kit over zip::TAbZipKit, and the program's cookbook services.
 #include "app/cookbook_zip.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <stdexcept>
 #include <utility>
 
+#include "platform/base/folders.h"
+#include "platform/base/paths.h"
 #include "zip/messages.h"
 #include "zip/utils.h"
 
@@ -22,6 +27,7 @@ void ConfigureCookbookZipKit(zip::TAbZipKit& kit, zip::TAbMeter* meter) {
   kit.SetLogFile("");
   kit.SetLogging(true);
   kit.ArchiveProgressMeter = meter;
+  kit.TempDirectory = platform::WorkFolder();  // swap files of large saves stay private
 }
 
 // ---- the adapter -------------------------------------------------------------------------
@@ -58,8 +64,31 @@ void CookbookZip::NoteFailure(zip::TAbArchiveItem* item, int code) {
 template <class Call>
 void CookbookZip::Run(Call&& call) {
   failure_ = nullptr;
-  call();
-  if (std::exception_ptr failed = std::exchange(failure_, nullptr)) std::rethrow_exception(failed);
+  try {
+    call();
+  } catch (...) {
+    ForgetEmptyNewArchive();
+    throw;
+  }
+  if (std::exception_ptr failed = std::exchange(failure_, nullptr)) {
+    ForgetEmptyNewArchive();
+    std::rethrow_exception(failed);
+  }
+}
+
+// The component makes a new archive's file as soon as it is named; when packing into it
+// fails before anything was saved, the empty file would later pass for the book's
+// archive, so it goes.
+void CookbookZip::ForgetEmptyNewArchive() {
+  const std::string created = std::exchange(createdArchive_, std::string());
+  struct stat st {};
+  if (created.empty() || ::stat(created.c_str(), &st) != 0 || st.st_size != 0) return;
+  DropUnsavedChanges();
+  try {
+    kit_.SetFileName("");
+  } catch (...) {
+  }
+  ::unlink(created.c_str());
 }
 
 void CookbookZip::DropUnsavedChanges() {
@@ -73,6 +102,8 @@ void CookbookZip::SetBaseDirectory(const std::string& folder) {
 void CookbookZip::SetFileName(const std::string& archive) {
   // The store saves what it means to keep; anything still pending is a failed pack.
   DropUnsavedChanges();
+  const std::string disk = platform::ToOsPath(archive);
+  createdArchive_ = !archive.empty() && !zip::AbFileExists(disk) ? disk : std::string();
   Run([&] { kit_.SetFileName(archive); });
 }
 
@@ -84,13 +115,26 @@ std::string CookbookZip::EntryName(int index) const {
 }
 
 void CookbookZip::AddFiles(const std::string& name) {
-  const int before = kit_.Count();
-  Run([&] { kit_.AddFiles(name); });
-  if (!HasWildcards(name) && kit_.Count() == before) throw zip::EAbFileNotFound();
+  Run([&] {
+    const int before = kit_.Count();
+    kit_.AddFiles(name);
+    if (!failure_ && !HasWildcards(name) && kit_.Count() == before) throw zip::EAbFileNotFound();
+  });
 }
 
+// The kit freshens an entry only when the file's two-second time stamp differs from
+// the entry's, so a book changed within two seconds of its last packing would stay
+// behind unnoticed; the store asks for the entry to be replaced, so every matching entry
+// whose file is there is replaced.
 void CookbookZip::FreshenFiles(const std::string& name) {
   Run([&] { kit_.FreshenFiles(name); });
+  zip::TAbZipArchive* archive = kit_.Archive();
+  for (int i = 0; archive && i < archive->Count(); ++i) {
+    zip::TAbArchiveItem* item = archive->Items(i);
+    if (item->Action != zip::aaNone || !item->MatchesMask(name)) continue;
+    if (item->DiskFileName.empty() || !zip::AbFileExists(zip::AbNativePath(item->DiskFileName))) continue;
+    Run([&] { archive->ReplaceAt(i); });
+  }
 }
 
 void CookbookZip::ExtractFiles(const std::string& name) {

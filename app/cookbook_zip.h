@@ -5,7 +5,8 @@
 // freshen or extract (which the component reports through its item-failure event and
 // otherwise passes over) raises that item's error from the call, and adding a named
 // file that is not there raises "File not found". Changes the store did not save (a
-// pack that failed half way) are dropped, never written later by the component.
+// pack that failed half way) are dropped, never written later by the component, and a
+// new archive that a failed pack left empty is removed.
 #pragma once
 
 #include <exception>
@@ -19,7 +20,8 @@ namespace app {
 
 // Sets the zip kit up as the main window's: fastest deflation, stored names without
 // drive, folders or leading dots, extraction into the base folder only, logging on
-// without a log file, and `meter` (may be null) as its archive progress meter.
+// without a log file, `meter` (may be null) as its archive progress meter, and the
+// private work folder for the swap files of a save.
 void ConfigureCookbookZipKit(zip::TAbZipKit& kit, zip::TAbMeter* meter);
 
 class CookbookZip : public storage::CookbookZipKit {
@@ -46,12 +48,14 @@ class CookbookZip : public storage::CookbookZipKit {
   template <class Call>
   void Run(Call&& call);
   void DropUnsavedChanges();
+  void ForgetEmptyNewArchive();
   void NoteFailure(zip::TAbArchiveItem* item, int code);
 
   zip::TAbZipKit& kit_;
   zip::TAbMeter* meter_;
   zip::TAbBrowserItemFailureEvent chained_;  // the kit's handler before ours
   std::exception_ptr failure_;
+  std::string createdArchive_;  // OS name of a new archive not yet saved
 };
 
 // The main window's zip kit and meter (kept here until that window exists), the

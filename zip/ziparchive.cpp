@@ -263,6 +263,19 @@ void TAbZipArchive::LoadArchive() {
     bool abort = false;
     DoRequestLastDisk(abort);
     if (abort) throw EAbUserAbort();
+    // A handler may name the last image itself; otherwise the images are tried in turn.
+    std::string lastName;
+    if (OnRequestImage) Fire([&] { OnRequestImage(*this, -1, lastName, abort); });
+    if (abort) throw EAbUserAbort();
+    if (!lastName.empty()) {
+      if (!AbFileExists(lastName)) throw EAbFileNotFound();
+      diskStream_ = std::make_unique<TAbFileStream>(lastName, fmOpenRead);
+      endPos = FindEndRecord(*diskStream_, footer_);
+      if (endPos < 0) throw EAbZipInvalid();
+      stream_ = diskStream_.get();
+      currentDisk_ = footer_.DiskNumber;
+      if (currentDisk_ == 0) throw EAbZipInvalid();
+    }
     for (int n = 1; n < kMaxDisks && endPos < 0; ++n) {
       std::string name = AbImageName(ArchiveName(), n);
       if (!AbFileExists(name)) throw EAbFileNotFound();

@@ -121,10 +121,6 @@ void DoubleClick(TControl* control, int x, int y) {
   MouseUp(control, x, y);
 }
 
-namespace {
-
-}  // namespace
-
 void PressKey(int vk, TShiftState shift) {
   int qtKey = QtKeyOfVirtualKey(vk);
   if (vk == VK_TAB && (shift & ssShift)) qtKey = Qt::Key_Backtab;

@@ -13,6 +13,7 @@
 
 #include "platform/base/paths.h"
 #include "platform/ui/forms.h"
+#include "platform/ui/printer.h"
 #include "platform/ui/qt_internal.h"
 
 namespace platform {
@@ -132,10 +133,30 @@ bool QtDialogs::ChooseColor(ColorChoice& color) {
   return true;
 }
 
+// Shows the program's printer as it is set and takes over the printer, orientation and PDF
+// file chosen.
 bool QtDialogs::PrintSetup() {
+  TPrinter& program = Printer();
   QPrinter printer;
+  if (program.PrinterName() == TPrinter::kPdfPrinter) {
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(program.PdfFile()));
+  } else {
+    printer.setPrinterName(ToQt(program.PrinterName()));
+  }
+  printer.setPageOrientation(program.Orientation() == TPrinterOrientation::poLandscape ? QPageLayout::Landscape
+                                                                                     : QPageLayout::Portrait);
   QPrintDialog dialog(&printer, ActiveParent());
-  return dialog.exec() == QDialog::Accepted;
+  if (dialog.exec() != QDialog::Accepted) return false;
+  if (printer.outputFormat() == QPrinter::PdfFormat) {
+    program.SetPrinterName(TPrinter::kPdfPrinter);
+    program.SetPdfFile(printer.outputFileName().toStdString());
+  } else {
+    program.SetPrinterName(FromQt(printer.printerName()));
+  }
+  program.SetOrientation(printer.pageLayout().orientation() == QPageLayout::Landscape ? TPrinterOrientation::poLandscape
+                                                                                     : TPrinterOrientation::poPortrait);
+  return true;
 }
 
 void InstallQtDialogs() {

@@ -100,13 +100,22 @@ void NoteModifiers(Qt::KeyboardModifiers mods) {
   (mods & Qt::AltModifier) ? NoteKeyDown(VK_MENU) : NoteKeyUp(VK_MENU);
 }
 
-// The 1252 character a key event types, or -1.
+// The 1252 character a key event types, or -1 when it types none. A character the code
+// page lacks arrives as '?', as the system types it for a 1252 window.
 int CharOf(const QKeyEvent& e) {
   QString t = e.text();
   if (t.isEmpty()) return -1;
   char32_t u = t.at(0).unicode();
-  if (t.size() > 1 && t.at(0).isHighSurrogate()) return -1;
-  return UnicodeToCp1252(u);
+  if (t.size() > 1 && t.at(0).isHighSurrogate()) u = QChar::surrogateToUcs4(t.at(0), t.at(1));
+  int c = UnicodeToCp1252(u);
+  return c >= 0 ? c : '?';
+}
+
+// True when the event types one character that is not the 1252 character `c` shows as.
+bool TypesOtherThan(const QKeyEvent& e, int c) {
+  QString t = e.text();
+  bool one = t.size() == 1 || (t.size() == 2 && t.at(0).isHighSurrogate());
+  return one && t != ToQt(std::string(1, static_cast<char>(c)));
 }
 
 // The character an Alt combination types (WM_SYSCHAR), or -1. Qt may give no text with
@@ -211,15 +220,16 @@ class InputFilter : public QObject {
       }
       if (ch >= 0 && IsWindow(wnd)) {
         char c = static_cast<char>(ch);
-        if (CharChain(ctl, form, c) && IsWindow(wnd)) SendMessage(wnd, WM_CHAR, static_cast<unsigned char>(c), 1);
+        if (CharChain(ctl, wnd, form, c) && IsWindow(wnd)) SendMessage(wnd, WM_CHAR, static_cast<unsigned char>(c), 1);
       }
       return true;
     }
     if (ch >= 0) {
       char c = static_cast<char>(ch);
-      if (!CharChain(ctl, form, c)) return true;
-      if (static_cast<unsigned char>(c) != ch) {
-        // A handler changed the character: the control gets the new one.
+      if (!CharChain(ctl, wnd, form, c)) return true;
+      if (static_cast<unsigned char>(c) != ch || TypesOtherThan(*e, ch)) {
+        // A handler changed the character, or the code page lacks the one typed: the control
+        // gets the character the program saw.
         QKeyEvent changed(QEvent::KeyPress, e->key(), e->modifiers(), ToQt(std::string(1, c)));
         resending_ = true;
         QApplication::sendEvent(w, &changed);
@@ -232,8 +242,10 @@ class InputFilter : public QObject {
   }
 
   // Form preview, then the control's OnKeyPress; false when the character was consumed.
-  static bool CharChain(TWinControl* ctl, TForm* form, char& c) {
+  // A preview handler may free the control (`wnd` then is no window any more).
+  static bool CharChain(TWinControl* ctl, HWND wnd, TForm* form, char& c) {
     if (form != nullptr && form != ctl && form->KeyPreview && form->DoKeyPress(c)) return false;
+    if (!IsWindow(wnd)) return false;
     return !ctl->DoKeyPress(c);
   }
 

@@ -52,6 +52,13 @@ bool TPrinter::SetPrinterName(const std::string& name) {
 
 void TPrinter::SetPdfFile(const std::string& path) { impl_->pdfFile = path; }
 
+const std::string& TPrinter::PdfFile() const { return impl_->pdfFile; }
+
+TPrinterOrientation TPrinter::Orientation() const {
+  return impl_->printer.pageLayout().orientation() == QPageLayout::Landscape ? TPrinterOrientation::poLandscape
+                                                                             : TPrinterOrientation::poPortrait;
+}
+
 void TPrinter::SetOrientation(TPrinterOrientation o) {
   impl_->printer.setPageOrientation(o == TPrinterOrientation::poLandscape ? QPageLayout::Landscape
                                                                           : QPageLayout::Portrait);
@@ -99,6 +106,11 @@ void TPrinter::Abort() {
 int TPrinter::PageWidth() const { return impl_->printer.pageLayout().paintRectPixels(Resolution()).width(); }
 int TPrinter::PageHeight() const { return impl_->printer.pageLayout().paintRectPixels(Resolution()).height(); }
 int TPrinter::Resolution() const { return impl_->printer.resolution(); }
+
+TPrinter& Printer() {
+  static TPrinter* printer = new TPrinter;
+  return *printer;
+}
 
 TCanvas& TPrinter::Canvas() {
   if (!impl_->canvas) throw std::logic_error("Printer is not printing");

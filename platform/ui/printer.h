@@ -29,7 +29,9 @@ class TPrinter {
   bool SetPrinterName(const std::string& name);
   // The file "Print to PDF" writes (an OS path).
   void SetPdfFile(const std::string& path);
+  const std::string& PdfFile() const;
   void SetOrientation(TPrinterOrientation o);
+  TPrinterOrientation Orientation() const;
   std::string Title;
 
   // False when the job cannot start (no file, printer gone); nothing is then printed.
@@ -54,5 +56,8 @@ class TPrinter {
   bool printing_ = false;
   int page_ = 0;
 };
+
+// The program's printer: the one the print-setup dialog chooses and printing uses.
+TPrinter& Printer();
 
 }  // namespace platform

@@ -406,18 +406,28 @@ bool ReadKeyHeaders(IsamFileBlock* fb) {
   return true;
 }
 
-// Opens the journal when there is one; `present` tells whether it exists.
-bool ProbeJournal(IsamFileBlock* fb, bool readOnly, bool& present) {
+// Opens the journal when there is one; `present` tells whether it exists. Journal mode
+// creates a missing journal holding one zero byte.
+bool OpenJournal(IsamFileBlock* fb, bool readOnly, bool journalMode, bool& present) {
   present = false;
   if (OsOpen(fb->JournalFile, readOnly, false)) {
     present = true;
     return true;
   }
-  if (IsamStatus.Error == 9903) {
+  if (IsamStatus.Error != 9903) return false;
+  if (!journalMode) {
     IsamClearStatus();
     return true;
   }
-  return false;
+  if (readOnly) {
+    ReplaceError(10440);
+    return false;
+  }
+  IsamClearStatus();
+  const uint8_t empty = 0;
+  if (!OsCreate(fb->JournalFile) || !OsWrite(fb->JournalFile, &empty, 1)) return false;
+  present = true;
+  return true;
 }
 
 void ReleaseOpenFiles(IsamFileBlock* fb) {
@@ -426,9 +436,10 @@ void ReleaseOpenFiles(IsamFileBlock* fb) {
   CloseQuietly(fb->DataFile);
 }
 
-bool OpenFiles(IsamFileBlock* fb, bool readOnly) {
+bool OpenFiles(IsamFileBlock* fb, bool readOnly, bool journalMode) {
   bool journal = false;
-  if (!ProbeJournal(fb, readOnly, journal)) return false;
+  if (!OpenJournal(fb, readOnly, journalMode, journal)) return false;
+  if (journal && !JournalReplayAtOpen(fb, readOnly)) return false;
   uint8_t state = 0;
   if (!OsOpen(fb->DataFile, readOnly, false) || !ReadDataHeader(fb, state)) return false;
   if (fb->NumberOfKeys > 0) {
@@ -442,7 +453,7 @@ bool OpenFiles(IsamFileBlock* fb, bool readOnly) {
     Fail(10010);
     return false;
   }
-  if (journal) {
+  if (journal && !fb->JournalMode) {
     if (!OsClose(fb->JournalFile)) return false;
     if (!readOnly && !OsDelete(fb->JournalFile.Name)) return false;
   }
@@ -461,7 +472,7 @@ void BTOpenFileBlock(IsamFileBlockPtr& fileBlock, const std::string& name, bool 
   fb->DataFile.Name = names.data;
   fb->IndexFile.Name = names.index;
   fb->JournalFile.Name = names.journal;
-  if (!OpenFiles(fb.get(), fb->ReadOnly)) {
+  if (!OpenFiles(fb.get(), fb->ReadOnly, journalMode)) {
     ReleaseOpenFiles(fb.get());
     return IsamLeave(NoFileBlock());
   }
@@ -489,6 +500,50 @@ bool WriteBack(IsamFileBlock* fb) {
   if (!WriteDataHeader(fb, fb->Defective ? 1 : 0)) return false;
   return !changed || OsFlush(fb->DataFile);
 }
+
+}  // namespace
+
+bool engine_detail::FlushChange(IsamFileBlock* fb) {
+  if (!PoolWriteBack(fb)) return false;
+  for (int k = 1; k <= fb->NumberOfKeys; ++k)
+    if (fb->Keys[k].HeaderDirty && !WriteKeyHeader(fb, k)) return false;
+  if (!fb->Modified) return true;
+  if (!WriteDataHeader(fb, 0)) return false;
+  fb->Keys[0].HeaderDirty = 0;
+  if (fb->NumberOfKeys > 0 && !OsFlush(fb->IndexFile)) return false;
+  return OsFlush(fb->DataFile);
+}
+
+bool engine_detail::ReloadHeaders(IsamFileBlock* fb) {
+  uint8_t h[kKeyHeaderSize];
+  if (!ReadAt(fb->DataFile, 0, h, kDataHeaderSize)) return false;
+  IsamKeyDesc& data = fb->Keys[0];
+  data.FirstFree = GetI32(h + 0);
+  data.FreeSlots = GetI32(h + 4);
+  data.HighestSlot = GetI32(h + 8);
+  data.HeaderDirty = 0;
+  int32_t blocks = 0;
+  for (int k = 1; k <= fb->NumberOfKeys; ++k) {
+    IsamKeyDesc& d = fb->Keys[k];
+    IsamKeyDesc read;
+    if (!ReadAt(fb->IndexFile, uint32_t(d.PageOffset), h, kKeyHeaderSize) ||
+        !DecodeKeyHeader(h, d.PageOffset, read))
+      return false;
+    d.FirstFree = read.FirstFree;
+    d.FreeSlots = read.FreeSlots;
+    d.HighestSlot = read.HighestSlot;
+    d.RootPage = read.RootPage;
+    d.KeysStored = read.KeysStored;
+    d.HeaderDirty = 0;
+    d.PathDepth = 0;
+    d.PositionValid = 0;
+    blocks = std::max(blocks, d.HighestSlot);
+  }
+  fb->IndexBlocks = blocks;
+  return true;
+}
+
+namespace {
 
 void Unlist(IsamFileBlock* fb) {
   auto& list = Engine().OpenList;

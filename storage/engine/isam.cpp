@@ -412,7 +412,7 @@ uint32_t RealOsFiles::Seek(int32_t handle, uint64_t position) {
              : LastErrorOr(platform::kErrorInvalidHandle);
 }
 
-uint32_t RealOsFiles::Truncate(int32_t handle, uint64_t size) {
+uint32_t OsFileApi::Truncate(int32_t handle, uint64_t size) {
   if (::ftruncate(handle, static_cast<off_t>(size)) == 0) return 0;
   return errno == EBADF ? platform::kErrorInvalidHandle : platform::kErrorWriteFault;
 }

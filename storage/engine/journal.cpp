@@ -125,12 +125,11 @@ bool WriteImagesBack(const std::vector<Image>& images, const IsamFileRec* files[
   return true;
 }
 
-bool EmptyJournal(const IsamFileRec& journal) {
-  return OsTruncate(journal, 1) && OsFlush(journal);
-}
+bool EmptyJournal(const IsamFileRec& journal) { return OsTruncate(journal, 1) && OsFlush(journal); }
 
 // The unit (slot, or one key's page of a block) holding byte `position` of a part.
-void UnitAt(const IsamFileBlock* fb, int part, uint64_t position, uint64_t& start, uint64_t& length) {
+void UnitAt(const IsamFileBlock* fb, int part, uint64_t position, uint64_t& start,
+            uint64_t& length) {
   if (part == 0) {
     const uint64_t size = uint32_t(fb->Keys[0].SlotSize);
     start = position / size * size;
@@ -161,7 +160,8 @@ bool JournalRange(Change& c, int part, uint64_t from, uint64_t to) {
     if (!ReadAt(file, start, image.Bytes.data(), uint32_t(length))) return false;
     const std::vector<uint8_t> record = EncodeImage(image);
     c.Images.push_back(std::move(image));
-    if (!WriteAt(fb->JournalFile, c.JournalEnd, record.data(), uint32_t(record.size()))) return false;
+    if (!WriteAt(fb->JournalFile, c.JournalEnd, record.data(), uint32_t(record.size())))
+      return false;
     c.JournalEnd += record.size();
     wrote = true;
   }
@@ -179,7 +179,8 @@ bool Undo(Change& c) {
   PoolForgetAll(fb, 0);
   const IsamFileRec* files[2] = {&fb->DataFile, fb->NumberOfKeys > 0 ? &fb->IndexFile : nullptr};
   if (!WriteImagesBack(c.Images, files)) return false;
-  if (c.JournalEnd > 1 && !EmptyJournal(fb->JournalFile)) return false;
+  const bool written = c.JournalEnd > 1 || !c.Images.empty();  // a failed append counts too
+  if (written && !EmptyJournal(fb->JournalFile)) return false;
   fb->Modified = 0;
   return ReloadHeaders(fb);
 }
@@ -188,6 +189,10 @@ bool Undo(Change& c) {
 
 bool JournalBeginChange(IsamFileBlock* fb, int32_t undoError) {
   if (!fb->JournalMode) return true;
+  if (fb->Defective) {  // a change that could not be undone waits in the journal
+    Fail(10010);
+    return false;
+  }
   ForgetChange();
   gChange = new Change;
   gChange->Fb = fb;
@@ -249,7 +254,8 @@ bool JournalReplayAtOpen(IsamFileBlock* fb, bool readOnly) {
     return false;
   }
   IsamFileRec data{-1, fb->DataFile.Name}, index{-1, fb->IndexFile.Name};
-  const bool needsIndex = std::any_of(images.begin(), images.end(), [](const Image& i) { return i.Part == 1; });
+  const bool needsIndex =
+      std::any_of(images.begin(), images.end(), [](const Image& i) { return i.Part == 1; });
   bool ok = OsOpen(data, false, false) && (!needsIndex || OsOpen(index, false, false));
   uint64_t sizes[2] = {0, 0};
   if (ok) ok = OsSize(data, sizes[0]) && (!needsIndex || OsSize(index, sizes[1]));

@@ -25,8 +25,8 @@ class OsFileApi {
   virtual uint32_t Read(int32_t handle, void* buffer, uint32_t count, uint32_t& done) = 0;
   virtual uint32_t Write(int32_t handle, const void* data, uint32_t count, uint32_t& done) = 0;
   virtual uint32_t Flush(int32_t handle) = 0;
-  // Cuts the file to `size` bytes.
-  virtual uint32_t Truncate(int32_t handle, uint64_t size) = 0;
+  // Cuts the file to `size` bytes. Layers that pass calls on get the real cut by default.
+  virtual uint32_t Truncate(int32_t handle, uint64_t size);
   // 0 when the file's attributes can be read.
   virtual uint32_t Attributes(const std::string& name) = 0;
   // Fails when the target exists.
@@ -45,7 +45,6 @@ class RealOsFiles final : public OsFileApi {
   uint32_t Read(int32_t handle, void* buffer, uint32_t count, uint32_t& done) override;
   uint32_t Write(int32_t handle, const void* data, uint32_t count, uint32_t& done) override;
   uint32_t Flush(int32_t handle) override;
-  uint32_t Truncate(int32_t handle, uint64_t size) override;
   uint32_t Attributes(const std::string& name) override;
   uint32_t Copy(const std::string& from, const std::string& to) override;
 };

@@ -1,7 +1,8 @@
 // The cookbook store's open and close paths with the program's real zip kit: packing on
-// closing (checked by Info-ZIP), unpacking on opening whatever the letter case of the
-// name (also an archive Info-ZIP made), damaged archives reported without touching the
-// loose cookbook, and zip-only closing that keeps a loose file the archive lacks.
+// closing (checked by Info-ZIP and 7-Zip), unpacking on opening whatever the letter case
+// of the name (also archives those tools made), damaged archives reported without
+// touching the loose cookbook, and zip-only closing that packs a change made within the
+// archive's time stamp and keeps a loose book the archive does not hold.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -40,7 +41,7 @@ using Bytes = std::vector<uint8_t>;
 const char* const kBookFiles[] = {".RWZ", ".IX", ".IX2"};
 
 // Runs a tool with an argument vector (no shell); its output goes to `out` when given.
-int RunTool(const std::vector<std::string>& args, std::string* out = nullptr) {
+int RunTool(const std::vector<std::string>& args, std::string* out = nullptr, const std::string& cwd = "") {
   int pipeFds[2];
   if (pipe(pipeFds) != 0) return -1;
   const pid_t pid = fork();
@@ -50,6 +51,7 @@ int RunTool(const std::vector<std::string>& args, std::string* out = nullptr) {
     if (!out) dup2(null, 1);
     dup2(null, 2);
     close(pipeFds[0]);
+    if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
     std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -57,12 +59,16 @@ int RunTool(const std::vector<std::string>& args, std::string* out = nullptr) {
     _exit(127);
   }
   close(pipeFds[1]);
+  if (pid < 0) {
+    close(pipeFds[0]);
+    return -1;
+  }
   char buf[4096];
   for (ssize_t n; (n = read(pipeFds[0], buf, sizeof buf)) > 0;)
     if (out) out->append(buf, size_t(n));
   close(pipeFds[0]);
   int status = 0;
-  if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
+  if (waitpid(pid, &status, 0) != pid) return -1;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -172,12 +178,19 @@ TEST_F(CookbookZipTest, ClosingPacksAnArchiveInfoZipAcceptsAndUnpacksByteForByte
     ASSERT_TRUE(InsertRecipe(ref));
   }
   ASSERT_TRUE(WriteTextLines(Data("X.IX2"), {"Family book", "Source"}));
+  std::vector<bool> meterShown;  // at each step of the save
+  components_->Kit.OnArchiveProgress = [&](zip::TAbBaseBrowser&, uint8_t, bool&) {
+    meterShown.push_back(components_->Meter.Visible);
+  };
   CloseCookbook();
-  EXPECT_FALSE(components_->Meter.Visible) << "the meter is hidden after packing";
+  EXPECT_FALSE(meterShown.empty());
+  EXPECT_EQ(std::count(meterShown.begin(), meterShown.end(), false), 0) << "the meter shows while packing";
+  EXPECT_FALSE(components_->Meter.Visible) << "and is hidden afterwards";
 
   ASSERT_TRUE(There("X.ZIP"));
   const std::string archive = Disk("X.ZIP");
   EXPECT_EQ(RunTool({"unzip", "-tq", archive}), 0) << archive;
+  EXPECT_EQ(RunTool({"7zz", "t", archive}), 0) << archive;
   std::string listing;
   ASSERT_EQ(RunTool({"unzip", "-Z1", archive}, &listing), 0);
   EXPECT_EQ(listing, "X.RWZ\nX.IX\nX.IX2\n");
@@ -191,18 +204,30 @@ TEST_F(CookbookZipTest, ClosingPacksAnArchiveInfoZipAcceptsAndUnpacksByteForByte
 }
 
 TEST_F(CookbookZipTest, OpeningAnArchiveUnpacksItWhateverTheCaseOfItsName) {
+  enum Maker { Store, InfoZip, SevenZip };
   struct Case {
-    bool infoZipMade;
+    Maker maker;
     const char* openAs;
     bool zipOnly;
-  } const cases[] = {
-      {false, "X.ZIP", false}, {false, "x.zip", false}, {true, "x.Zip", false}, {true, "x", true}};
+  } const cases[] = {{Store, "X.ZIP", false},
+                     {Store, "x.zip", false},
+                     {InfoZip, "x.Zip", false},
+                     {InfoZip, "x", true},
+                     {SevenZip, "X.ZIP", false}};
+  const char* const makers[] = {" made by the store", " made by Info-ZIP", " made by 7-Zip"};
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.openAs) + (c.infoZipMade ? " made by Info-ZIP" : " made by the store"));
+    SCOPED_TRACE(std::string(c.openAs) + makers[c.maker]);
     for (const std::string& f : FilesInData()) fs::remove(dir_.path() + "/" + f);
     MakeBook(3);
-    if (c.infoZipMade) {
-      ASSERT_EQ(RunTool({"zip", "-jq", dir_.path() + "/X.ZIP", Disk("X.RWZ"), Disk("X.IX"), Disk("X.IX2")}), 0);
+    const std::vector<std::string> files = {"X.RWZ", "X.IX", "X.IX2"};
+    if (c.maker == InfoZip) {
+      std::vector<std::string> args = {"zip", "-q", "X.ZIP"};
+      args.insert(args.end(), files.begin(), files.end());
+      ASSERT_EQ(RunTool(args, nullptr, dir_.path()), 0);
+    } else if (c.maker == SevenZip) {
+      std::vector<std::string> args = {"7zz", "a", "-tzip", "X.ZIP"};
+      args.insert(args.end(), files.begin(), files.end());
+      ASSERT_EQ(RunTool(args, nullptr, dir_.path()), 0);
     } else {
       PackThroughStore();
     }
@@ -217,8 +242,8 @@ TEST_F(CookbookZipTest, OpeningAnArchiveUnpacksItWhateverTheCaseOfItsName) {
     EXPECT_EQ(ThirdKeyHeading, "Source");
     EXPECT_TRUE(ZipSettings.ZipOnClose);
     EXPECT_EQ(platform::AnsiUpperCase(CookbookPath), "X.RWZ");
-    CloseCookbook();
     EXPECT_EQ(Loose(), packed) << "unpacked byte for byte";
+    CloseCookbook();
     const std::set<std::string> expected = c.zipOnly ? std::set<std::string>{"X.ZIP"}
                                                      : std::set<std::string>{"X.IX", "X.IX2", "X.RWZ", "X.ZIP"};
     std::set<std::string> upper;
@@ -229,7 +254,7 @@ TEST_F(CookbookZipTest, OpeningAnArchiveUnpacksItWhateverTheCaseOfItsName) {
 }
 
 // How an archive is damaged, and where.
-enum class Damage { NotAZip, BookData, IndexData };
+enum class Damage { NotAZip, BookData, IndexData, InfoData };
 struct DamageCase {
   Damage damage;
   const char* label;
@@ -238,6 +263,7 @@ const DamageCase kDamages[] = {
     {Damage::NotAZip, "not a zip file"},
     {Damage::BookData, "X.RWZ's data"},
     {Damage::IndexData, "X.IX's data"},
+    {Damage::InfoData, "X.IX2's data"},
 };
 
 void DamageArchive(const std::string& path, Damage damage) {
@@ -246,7 +272,8 @@ void DamageArchive(const std::string& path, Damage damage) {
     const std::string text = "This is not an archive.\r\n";
     bytes.assign(text.begin(), text.end());
   } else {
-    ASSERT_TRUE(DamageEntry(bytes, damage == Damage::BookData ? "X.RWZ" : "X.IX"));
+    const char* entry = damage == Damage::BookData ? "X.RWZ" : damage == Damage::IndexData ? "X.IX" : "X.IX2";
+    ASSERT_TRUE(DamageEntry(bytes, entry));
   }
   WriteWholeFile(path, bytes);
 }
@@ -265,6 +292,9 @@ TEST_F(CookbookZipTest, ADamagedArchiveFailsToOpenAndLeavesTheLooseBookAsItWas) 
     const std::map<std::string, Bytes> before = Loose();
     const std::set<std::string> files = FilesInData();
 
+    if (c.damage == Damage::NotAZip)
+      dialogs_->ExpectMessage("X.ZIP not a ZIP file or doesn't contain a X.RWZ file...",
+                              platform::DialogResult::OK);
     QuietOpen = true;
     CookbookPath = "X.ZIP";
     EXPECT_EQ(OpenCookbook(), OpenOutcome::Abandoned);
@@ -290,7 +320,9 @@ TEST_F(CookbookZipTest, ADamagedArchiveMakesTheOpenSayItCannotUnzip) {
   CloseCookbook();
 }
 
-TEST_F(CookbookZipTest, PackingIntoADamagedArchiveRaisesAndLeavesTheLooseBookAsItWas) {
+// Closing a changed book packs it into an archive that was damaged meanwhile: a file
+// that is no archive is reported; damaged entries are written anew.
+TEST_F(CookbookZipTest, PackingIntoADamagedArchiveNeverCostsTheLooseBook) {
   for (const bool zipOnly : {false, true}) {
     for (const DamageCase& c : kDamages) {
       SCOPED_TRACE(std::string(c.label) + (zipOnly ? ", zip only" : ", zip on close"));
@@ -298,9 +330,9 @@ TEST_F(CookbookZipTest, PackingIntoADamagedArchiveRaisesAndLeavesTheLooseBookAsI
       MakeBook(2);
       PackThroughStore();
       DamageArchive(Disk("X.ZIP"), c.damage);
-      // The freshened entries are written anew; the damage must sit in one that is not.
       AddRecipeLoose("Later recipe");
       const std::map<std::string, Bytes> before = Loose();
+      const Bytes damaged = ReadWholeFile(Disk("X.ZIP"));
 
       ZipSettings = {!zipOnly, zipOnly};
       CookbookPath = "X.RWZ";
@@ -311,18 +343,26 @@ TEST_F(CookbookZipTest, PackingIntoADamagedArchiveRaisesAndLeavesTheLooseBookAsI
       } catch (const std::exception&) {
         raised = true;
       }
-      EXPECT_EQ(Loose(), before) << "the loose book is untouched";
+      const bool repaired = c.damage != Damage::NotAZip;
+      EXPECT_EQ(raised, c.damage == Damage::NotAZip);
       if (c.damage == Damage::NotAZip) {
-        EXPECT_TRUE(raised) << "packing into a file that is no archive is reported";
+        EXPECT_EQ(ReadWholeFile(Disk("X.ZIP")), damaged);
+      } else {
+        EXPECT_EQ(RunTool({"unzip", "-tq", Disk("X.ZIP")}), 0) << "damaged entry written anew";
+      }
+      if (zipOnly && repaired) {
+        EXPECT_TRUE(Loose().empty()) << "packed and checked: the loose files go";
+      } else {
+        EXPECT_EQ(Loose(), before) << "the loose book is untouched";
       }
       ResetCookbookState();
     }
   }
 }
 
-// A change that reaches the book within the archive's two-second time stamp of its
-// packed copy is not freshened; zip-only closing must then keep the loose file.
-TEST_F(CookbookZipTest, ZipOnlyClosingKeepsALooseFileTheArchiveDoesNotHold) {
+// A change made within the two-second time stamp of the packed copy is packed too, and
+// zip-only closing then removes the loose book it checked in the archive.
+TEST_F(CookbookZipTest, ZipOnlyClosingPacksAChangeMadeWithinTheTimeStamp) {
   MakeBook(2);
   PackThroughStore();
   struct stat packed {};
@@ -330,19 +370,35 @@ TEST_F(CookbookZipTest, ZipOnlyClosingKeepsALooseFileTheArchiveDoesNotHold) {
   AddRecipeLoose("Later recipe");
   const struct timespec same[2] = {packed.st_atim, packed.st_mtim};
   ASSERT_EQ(utimensat(AT_FDCWD, Disk("X.RWZ").c_str(), same, 0), 0);
+
+  ZipSettings = {false, true};
+  CookbookPath = "X.RWZ";
+  BookChanged = true;
+  CloseCookbook();
+  EXPECT_TRUE(Loose().empty());
+  CookbookPath = "X";
+  ASSERT_EQ(OpenCookbook(), OpenOutcome::Opened);
+  EXPECT_EQ(RecipesOpen(), 3) << "the later state is the one packed";
+  EXPECT_EQ(storage::testing::CheckKeysMatchRecords(CookbookFileBlock), "");
+}
+
+// An archive whose copies the close cannot replace (Info-ZIP stored them in a folder):
+// zip-only closing keeps the newer loose book.
+TEST_F(CookbookZipTest, ZipOnlyClosingNeverDeletesALooseBookNewerThanTheArchivesCopy) {
+  MakeBook(2);
+  fs::create_directory(dir_.path() + "/book");
+  for (const char* ext : kBookFiles)
+    fs::copy_file(Disk(std::string("X") + ext), dir_.path() + "/book/X" + ext);
+  ASSERT_EQ(RunTool({"zip", "-q", "X.ZIP", "book/X.RWZ", "book/X.IX", "book/X.IX2"}, nullptr, dir_.path()), 0);
+  fs::remove_all(dir_.path() + "/book");
+  AddRecipeLoose("Later recipe");
   const std::map<std::string, Bytes> before = Loose();
 
   ZipSettings = {false, true};
   CookbookPath = "X.RWZ";
   BookChanged = true;
   CloseCookbook();
-  ASSERT_TRUE(There("X.RWZ")) << "the newer loose book was deleted";
-  EXPECT_EQ(Loose().at(".RWZ"), before.at(".RWZ"));
-
-  CookbookPath = "X";
-  ASSERT_EQ(OpenCookbook(), OpenOutcome::Opened);
-  EXPECT_EQ(RecipesOpen(), 3) << "the later state is the one opened";
-  EXPECT_EQ(storage::testing::CheckKeysMatchRecords(CookbookFileBlock), "");
+  EXPECT_EQ(Loose(), before);
 }
 
 // Opening an archive whose loose book is newer opens the loose book and unpacks nothing.
@@ -392,6 +448,20 @@ TEST_F(CookbookZipTest, TheKitReportsEveryFailedItemAsAnError) {
   const Bytes loose = ReadWholeFile(Disk("X.RWZ"));
   EXPECT_THROW(zip.ExtractFiles("X.RWZ"), zip::EAbException);
   EXPECT_EQ(ReadWholeFile(Disk("X.RWZ")), loose);
+}
+
+// A pack into a new archive that fails (the index is missing) raises from the close,
+// leaves no empty archive that a later open would take for the book's, and keeps the
+// loose files.
+TEST_F(CookbookZipTest, AFailedPackIntoANewArchiveLeavesNoArchiveBehind) {
+  MakeBook(1);
+  fs::remove(Disk("X.IX"));
+  const std::map<std::string, Bytes> before = Loose();
+  ZipSettings = {false, true};
+  CookbookPath = "X.RWZ";
+  EXPECT_THROW(CloseCookbook(), zip::EAbFileNotFound);
+  EXPECT_FALSE(There("X.ZIP"));
+  EXPECT_EQ(Loose(), before);
 }
 
 }  // namespace

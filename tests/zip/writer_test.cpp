@@ -231,7 +231,7 @@ TEST(ZipKit, FreshenReplaceStubAndDescriptorsSurviveASave) {
     kit.SetFileName(d / "BOOK1.ZIP");
     kit.SetBaseDirectory(d / "book");
     kit.FreshenFiles("BOOK1.RWZ");
-    EXPECT_EQ(kit.Items(1)->Action, aaFreshen);
+    EXPECT_EQ(kit.Items(kit.Archive()->FindFile("BOOK1.RWZ"))->Action, aaFreshen);
     kit.Save();
     EXPECT_EQ(kit.Archive()->ZipfileComment(), "");
   }
@@ -486,6 +486,17 @@ TEST(ZipSpanning, FreeSpaceIsReadAgainForEachDiskAndImagesCanBeNamed) {
   a->ExtractItemToStreamAt(0, m);
   EXPECT_EQ(std::string(m.Data().begin(), m.Data().end()), ReadFile(d / "src/data.bin"));
   a.reset();
+  // Opening the set asks once for its last disk; cancelling that request aborts the open.
+  {
+    int asks = 0;
+    TAbUnZipper unzipper;
+    unzipper.OnRequestLastDisk = [&](TAbBaseBrowser&, bool& abort) { abort = ++asks == 1; };
+    EXPECT_THROW(unzipper.SetFileName(d / "SET.ZIP"), EAbUserAbort);
+    EXPECT_EQ(unzipper.Count(), 0);
+    unzipper.SetFileName(d / "SET.ZIP");
+    EXPECT_EQ(asks, 2);
+    EXPECT_EQ(unzipper.Count(), 1);
+  }
 
   // A folder with no room for even a header fails the save with the disk-full error and
   // leaves the old archive and no stray file behind.
@@ -529,6 +540,23 @@ TEST(ZipSpanning, FreeSpaceIsReadAgainForEachDiskAndImagesCanBeNamed) {
   EXPECT_EQ(fs::file_size(d / "part1.img"), 100000u);
   EXPECT_EQ(fs::file_size(d / "part2.img"), 50000u);
   EXPECT_FALSE(Exists(d / "NAMED.Z01"));
+  // Reading, the handler names the last image first (number -1), then each disk needed.
+  {
+    std::vector<int> numbers;
+    TAbUnZipper unzipper;
+    unzipper.OnRequestImage = [&](TAbBaseBrowser&, int n, std::string& name, bool&) {
+      numbers.push_back(n);
+      name = d / ("part" + std::to_string(n < 0 ? 2 : n) + ".img");
+    };
+    fs::create_directories(d / "out");
+    unzipper.SetFileName(d / "NAMED.ZIP");
+    unzipper.SetBaseDirectory(d / "out");
+    ASSERT_EQ(unzipper.Count(), 1);
+    unzipper.ExtractFiles("*.*");
+    EXPECT_EQ(ReadFile(d / "out/data.bin"), ReadFile(d / "src/data.bin"));
+    ASSERT_FALSE(numbers.empty());
+    EXPECT_EQ(numbers[0], -1);
+  }
 }
 
 TEST(ZipSpanning, SmallImagesKeepTheMarkerAndPromptsCanBeCancelled) {
@@ -752,4 +780,28 @@ TEST(ZipModel, FreshenFindsBareNamesInSubfoldersWithRecursion) {
   TAbMemoryStream m;
   a->ExtractItemToStreamAt(0, m);
   EXPECT_EQ(std::string(m.Data().begin(), m.Data().end()), "second, newer");
+}
+
+TEST(ZipKit, FilesOf4GiBAndOverAreRefusedAndTheRestIsSaved) {
+  ScratchDir d;
+  WriteFile(d / "src/small.txt", RandomText(2000, 8));
+  WriteFile(d / "src/huge.bin", "");
+  // A sparse file: its size alone decides, nothing is read.
+  ASSERT_EQ(::truncate((d / "src/huge.bin").c_str(), static_cast<off_t>(4294967296LL)), 0);
+  TAbZipKit kit;
+  kit.SetStoreOptions(soStripPath);
+  kit.SetFileName(d / "BIG.ZIP");
+  kit.SetBaseDirectory(d / "src");
+  std::vector<std::pair<TAbErrorClass, int>> failed;
+  kit.OnProcessItemFailure = [&](TAbBaseBrowser&, TAbArchiveItem*, TAbProcessType, TAbErrorClass c, int code) {
+    failed.emplace_back(c, code);
+  };
+  kit.AddFiles("*.*");
+  kit.Save();
+  ASSERT_EQ(failed.size(), 1u);
+  EXPECT_EQ(failed[0].first, ecAbbrevia);
+  EXPECT_EQ(failed[0].second, int(AbTooLarge));
+  auto a = OpenArchive(d / "BIG.ZIP");
+  ASSERT_EQ(a->Count(), 1);
+  EXPECT_EQ(a->Items(0)->FileName(), "small.txt");
 }

@@ -4,11 +4,15 @@
 
 #include <QApplication>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 
 #include "platform/testing/ui_testing.h"
 #include "platform/ui/dialogs_qt.h"
+#include "platform/ui/printer.h"
 
 namespace platform {
 namespace {
@@ -55,6 +59,41 @@ TEST_F(QtDialogsTest, InputBoxGivesTheTextOrNothing) {
   EXPECT_EQ(qt.InputBox("Rename", "New name:", "Cr\xE8me"), std::optional<std::string>("Cr\xE8me br\xFBl\xE9" "e"));
   WhenIdle([] { qobject_cast<QInputDialog*>(QApplication::activeModalWidget())->reject(); });
   EXPECT_EQ(qt.InputBox("Rename", "New name:", ""), std::nullopt);
+}
+
+TEST_F(QtDialogsTest, PrintSetupShowsAndSetsTheProgramsPrinter) {
+  std::string path = std::string(BRIMVALE_BINARY_DIR) + "/captures/print_setup.pdf";
+  ASSERT_TRUE(Printer().SetPrinterName(TPrinter::kPdfPrinter));
+  Printer().SetPdfFile(path);
+  Printer().SetOrientation(TPrinterOrientation::poLandscape);
+  bool landscapeShown = false;
+  std::string fileShown;
+  WhenIdle([&] {
+    auto* d = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(d, nullptr);
+    landscapeShown = d->printer()->pageLayout().orientation() == QPageLayout::Landscape;
+    fileShown = d->printer()->outputFileName().toStdString();
+    d->reject();
+  });
+  EXPECT_FALSE(qt.PrintSetup());
+  EXPECT_TRUE(landscapeShown);
+  EXPECT_EQ(fileShown, path);
+  EXPECT_EQ(Printer().Orientation(), TPrinterOrientation::poLandscape);
+  // The person turns the page and confirms: printing uses the choice.
+  std::string other = std::string(BRIMVALE_BINARY_DIR) + "/captures/print_setup_2.pdf";
+  WhenIdle([&] {
+    auto* d = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(d, nullptr);
+    d->printer()->setPageOrientation(QPageLayout::Portrait);
+    auto* file = d->findChild<QLineEdit*>("filename");  // the dialog's output file field
+    ASSERT_NE(file, nullptr);
+    file->setText(QString::fromStdString(other));
+    d->accept();
+  });
+  EXPECT_TRUE(qt.PrintSetup());
+  EXPECT_EQ(Printer().PrinterName(), TPrinter::kPdfPrinter);
+  EXPECT_EQ(Printer().Orientation(), TPrinterOrientation::poPortrait);
+  EXPECT_EQ(Printer().PdfFile(), other);
 }
 
 }  // namespace

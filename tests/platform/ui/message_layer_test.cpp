@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QWheelEvent>
 #include <QWidget>
 
@@ -139,14 +140,36 @@ TEST_F(MessageLayerTest, KeysArriveAsVirtualKeysAndCp1252Characters) {
                         }));
 }
 
+// A key as a keyboard layout other than the tests' own gives it to the focused widget.
+void SendTyped(int qtKey, Qt::KeyboardModifiers mods, const QString& text) {
+  QKeyEvent press(QEvent::KeyPress, qtKey, mods, text);
+  QApplication::sendEvent(QApplication::focusWidget(), &press);
+  QKeyEvent release(QEvent::KeyRelease, qtKey, mods, text);
+  QApplication::sendEvent(QApplication::focusWidget(), &release);
+}
+
+TEST_F(MessageLayerTest, CharactersOutsideTheCodePageArriveAsQuestionMarks) {
+  const QString lWithStroke = QString::fromUtf8("\xC5\x82");
+  const QString smiley = QString::fromUtf8("\xF0\x9F\x98\x80");
+  SendTyped(Qt::Key_L, Qt::NoModifier, lWithStroke);
+  SendTyped(Qt::Key_unknown, Qt::NoModifier, smiley);
+  SendTyped(Qt::Key_E, Qt::NoModifier, QString::fromUtf8("\xE2\x82\xAC"));  // the euro sign is 0x80
+  EXPECT_EQ(probe->log, (std::vector<std::string>{"KEYDOWN 4C", "CHAR 3F", "KEYUP 4C", "CHAR 3F", "KEYDOWN 45",
+                                                  "CHAR 80", "KEYUP 45"}));
+  // A standard control shows what the program reads from it.
+  before->SetFocus();
+  SendTyped(Qt::Key_E, Qt::NoModifier, QString::fromUtf8("\xE2\x82\xAC"));
+  SendTyped(Qt::Key_L, Qt::NoModifier, lWithStroke);
+  SendTyped(Qt::Key_unknown, Qt::NoModifier, smiley);
+  EXPECT_EQ(before->Text(), "\x80??");
+  auto* line = qobject_cast<QLineEdit*>(before->Widget());
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(line->text(), QString::fromUtf8("\xE2\x82\xAC??"));
+}
+
 // Caps Lock is learnt from the letters typed; an Alt letter follows it too.
 TEST_F(MessageLayerTest, CapsLockToggleFollowsTheLettersTyped) {
-  auto type = [](Qt::KeyboardModifiers mods, const char* text) {
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_A, mods, QString::fromLatin1(text));
-    QApplication::sendEvent(QApplication::focusWidget(), &press);
-    QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, mods, QString::fromLatin1(text));
-    QApplication::sendEvent(QApplication::focusWidget(), &release);
-  };
+  auto type = [](Qt::KeyboardModifiers mods, const char* text) { SendTyped(Qt::Key_A, mods, QString::fromLatin1(text)); };
   type(Qt::NoModifier, "A");
   EXPECT_EQ(GetKeyState(VK_CAPITAL) & 1, 1);
   probe->log.clear();
@@ -250,6 +273,20 @@ TEST_F(MessageLayerTest, MessagesForADestroyedWindowAreDropped) {
   EXPECT_EQ(SendMessage(probeWnd, WM_USER, 0, 0), 0);
   EXPECT_EQ(FindControl(probeWnd), nullptr);
   DeallocateHWnd(reused);
+}
+
+TEST_F(MessageLayerTest, APreviewHandlerMayFreeTheFocusedControl) {
+  std::vector<std::string> seen;
+  form->KeyPreview = true;
+  form->OnKeyPress = [&](TObject*, char& key) {
+    seen.push_back(std::string(1, key));
+    if (key == 'a') delete probe;
+  };
+  probe->OnKeyPress = [&](TObject*, char&) { seen.push_back("probe"); };
+  TypeText("a");
+  ProcessPending();
+  EXPECT_EQ(seen, std::vector<std::string>{"a"});
+  EXPECT_EQ(form->ControlCount(), 2);
 }
 
 TEST_F(MessageLayerTest, TimersFireUntilKilled) {

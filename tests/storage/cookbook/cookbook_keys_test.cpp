@@ -214,6 +214,7 @@ TEST_F(KeysStoreTest, LockConflictsAskWhetherToAbort) {
   IsamStatus.Error = 10065;  // class 2
   dialogs_->ExpectMessage("Cannot get a lock.  Abort?", DialogResult::Yes);
   EXPECT_TRUE(LockRetry());
+  EXPECT_EQ(dialogs_->LastKind(), platform::MessageKind::Information);
   EXPECT_TRUE(LockRetryFlag);
   IsamStatus.Error = 10140;  // class 4: no question
   EXPECT_FALSE(LockRetry());

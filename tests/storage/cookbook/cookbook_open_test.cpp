@@ -500,6 +500,16 @@ TEST_F(ZipTest, NamesAreFoundWithoutCaseAndCutAtTheLastDot) {
   CloseCookbook();
   EXPECT_TRUE(ZipHasCookbook(Data("my.book.zip")));
   EXPECT_FALSE(ZipHasInfoFile(Data("my.book.zip")));
+
+  // With "Use ZIP files only" every name but a ".RWZ" one is looked for in its archive.
+  ZipSettings.ZipOnly = true;
+  std::string path = Data("my.book.dat");
+  ASSERT_TRUE(UnzipCookbook(path));
+  EXPECT_EQ(path, Data("my.book.RWZ"));
+  path = Data("other.dat");
+  dialogs_->ExpectMessage(Data("other.dat") + " not a ZIP file or doesn't contain a OTHER.RWZ file...",
+                          DialogResult::OK);
+  EXPECT_FALSE(UnzipCookbook(path));
 }
 
 TEST_F(OpenTest, SystemErrorShowsCodeAndText) {

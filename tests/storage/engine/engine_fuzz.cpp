@@ -1,7 +1,9 @@
 // Fuzz target: opens a fileblock made of mutated data and index files and walks it
 // (every index both ways, searches, the record scan, variable records, a few changes
 // and the close). The input is split into the data file and the index file at a
-// position given by its first two bytes.
+// position given by its first two bytes. When the first byte is odd, the input's last
+// 32 x (1 + bits 1..3 of the first byte) bytes become a journal and the fileblock is
+// opened in journal mode (the journal is replayed at open; every change is journaled).
 #include <unistd.h>
 
 #include <cstdint>
@@ -78,12 +80,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     started = true;
   }
   if (size < 2) return 0;
-  const size_t split = std::min<size_t>(size - 2, size_t(data[0] | data[1] << 8) * 4);
+  const size_t journal = (data[0] & 1) ? std::min<size_t>(size - 2, 32u * (1 + (data[0] >> 1 & 7))) : 0;
+  const size_t files = size - 2 - journal;
+  const size_t split = std::min<size_t>(files, size_t((data[0] & ~1) | data[1] << 8) * 4);
   const std::string name = ScratchName();
   Write(name + ".RWZ", data + 2, split);
-  Write(name + ".IX", data + 2 + split, size - 2 - split);
+  Write(name + ".IX", data + 2 + split, files - split);
+  if (journal > 0) Write(name + ".DIA", data + 2 + files, journal);
+  else std::remove((name + ".DIA").c_str());
   IsamFileBlockPtr fb = nullptr;
-  BTOpenFileBlock(fb, name, false, false, false, true);
+  BTOpenFileBlock(fb, name, false, false, journal > 0, true);
   if (!IsamStatus.Ok) return 0;
   BTSetVariableRecBuffer(fb);
   static std::vector<uint8_t> buffer(70000);

@@ -77,6 +77,7 @@ class FaultyOsFiles final : public OsFileApi {
     return Call(0x4000) ? real_.Write(h, b, n, d) : osError_;
   }
   uint32_t Flush(int32_t h) override { return Call(0x6800) ? real_.Flush(h) : osError_; }
+  uint32_t Truncate(int32_t h, uint64_t s) override { return Call(0x4000) ? real_.Truncate(h, s) : osError_; }
   uint32_t Attributes(const std::string& n) override { return Call(0x4300) ? real_.Attributes(n) : osError_; }
   uint32_t Copy(const std::string& a, const std::string& b) override { return Call(0) ? real_.Copy(a, b) : osError_; }
 
