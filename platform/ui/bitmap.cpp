@@ -18,15 +18,21 @@ class ImageCanvas : public TQtCanvas {
 };
 }  // namespace
 
+// The canvas and its painter live as long as the bitmap, so a canvas reference stays good:
+// reading, saving or resizing the image only pauses the painting and resumes it.
 struct TBitmap::Impl {
   QImage image;
-  std::unique_ptr<QPainter> painter;
+  QPainter painter;
   std::unique_ptr<ImageCanvas> canvas;
 
-  void EndPainting() {
-    canvas.reset();
-    if (painter) painter->end();
-    painter.reset();
+  void Pause() {
+    if (painter.isActive()) painter.end();
+  }
+  void Resume() {
+    if (canvas && !painter.isActive()) {
+      painter.begin(&image);
+      canvas->Restarted();
+    }
   }
 };
 
@@ -34,45 +40,40 @@ TBitmap::TBitmap() : impl_(std::make_unique<Impl>()) { SetSize(1, 1); }
 
 TBitmap::TBitmap(int width, int height) : impl_(std::make_unique<Impl>()) { SetSize(width, height); }
 
-TBitmap::~TBitmap() { impl_->EndPainting(); }
+TBitmap::~TBitmap() { impl_->Pause(); }
 
 int TBitmap::Width() const { return impl_->image.width(); }
 int TBitmap::Height() const { return impl_->image.height(); }
 
 void TBitmap::SetSize(int width, int height) {
-  impl_->EndPainting();
+  impl_->Pause();
   impl_->image = QImage(std::max(1, width), std::max(1, height), QImage::Format_RGB32);
   impl_->image.fill(Qt::white);
+  impl_->Resume();
 }
 
 TCanvas& TBitmap::Canvas() {
-  if (!impl_->canvas) {
-    impl_->painter = std::make_unique<QPainter>(&impl_->image);
-    impl_->canvas = std::make_unique<ImageCanvas>(impl_->painter.get(), &impl_->image);
-  }
+  if (!impl_->canvas) impl_->canvas = std::make_unique<ImageCanvas>(&impl_->painter, &impl_->image);
+  impl_->Resume();
   return *impl_->canvas;
 }
 
 TColor TBitmap::Pixel(int x, int y) {
-  // Keep the canvas state; only flush what was drawn so far.
-  if (impl_->painter) {
-    TFont f = impl_->canvas->Font;
-    TPen pen = impl_->canvas->Pen;
-    TBrush brush = impl_->canvas->Brush;
-    impl_->EndPainting();
-    Canvas();
-    impl_->canvas->Font = f;
-    impl_->canvas->Pen = pen;
-    impl_->canvas->Brush = brush;
+  impl_->Pause();  // what was drawn so far is in the image
+  TColor colour = clBlack;
+  if (impl_->image.valid(x, y)) {
+    QRgb c = impl_->image.pixel(x, y);
+    colour = RGB(qRed(c), qGreen(c), qBlue(c));
   }
-  if (!impl_->image.valid(x, y)) return clBlack;
-  QRgb c = impl_->image.pixel(x, y);
-  return RGB(qRed(c), qGreen(c), qBlue(c));
+  impl_->Resume();
+  return colour;
 }
 
 bool TBitmap::SaveToPngFile(const std::string& path) {
-  impl_->EndPainting();
-  return impl_->image.save(QString::fromStdString(path), "PNG");
+  impl_->Pause();
+  bool ok = impl_->image.save(QString::fromStdString(path), "PNG");
+  impl_->Resume();
+  return ok;
 }
 
 }  // namespace platform

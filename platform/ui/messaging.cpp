@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <deque>
+#include <limits>
 #include <map>
 #include <vector>
 
@@ -108,11 +109,21 @@ bool MessagePump::event(QEvent* e) {
   return QObject::event(e);
 }
 
+// The caret's rectangle. A caret may be put far off the window (at 2147483647): its far
+// edges then stop at the largest coordinate instead of wrapping round.
+TRect CaretRect() {
+  Layer& l = L();
+  auto far = [](int from, int size) {
+    return static_cast<int>(std::min<std::int64_t>(std::int64_t{from} + size, std::numeric_limits<int>::max()));
+  };
+  return TRect{l.caretPos.X, l.caretPos.Y, far(l.caretPos.X, l.caretWidth), far(l.caretPos.Y, l.caretHeight)};
+}
+
 void CaretInvalidate() {
   Layer& l = L();
   if (l.caretOwner == 0) return;
-  TRect r{l.caretPos.X, l.caretPos.Y, l.caretPos.X + l.caretWidth, l.caretPos.Y + l.caretHeight};
-  InvalidateRect(l.caretOwner, &r);
+  TRect r = IntersectRect(CaretRect(), GetClientRect(l.caretOwner));
+  if (!r.IsEmpty()) InvalidateRect(l.caretOwner, &r);
 }
 
 TControlHost* HostOf(HWND wnd) { return dynamic_cast<TControlHost*>(WidgetOfHandle(wnd)); }
@@ -297,7 +308,7 @@ TCaretState GetCaretState() {
   TCaretState s;
   s.owner = l.caretOwner;
   if (l.caretOwner != 0) {
-    s.rect = TRect{l.caretPos.X, l.caretPos.Y, l.caretPos.X + l.caretWidth, l.caretPos.Y + l.caretHeight};
+    s.rect = CaretRect();
     s.visible = l.caretHide == 0;
   }
   return s;
@@ -307,7 +318,7 @@ TCaretState GetCaretState() {
 bool CaretDrawnIn(HWND wnd, TRect& r) {
   Layer& l = L();
   if (l.caretOwner != wnd || l.caretHide != 0 || !l.caretPhase) return false;
-  r = TRect{l.caretPos.X, l.caretPos.Y, l.caretPos.X + l.caretWidth, l.caretPos.Y + l.caretHeight};
+  r = CaretRect();
   return true;
 }
 

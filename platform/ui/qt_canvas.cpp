@@ -257,6 +257,10 @@ void TQtCanvas::RemoveClip() {
 
 TRect TQtCanvas::ClipRect() const { return clip_; }
 
+void TQtCanvas::Restarted() {
+  if (clipped_) painter_->setClipRect(ToQRect(clip_));
+}
+
 void TQtCanvas::BitBlt(int x, int y, int w, int h, TCanvas& source, int sx, int sy, TCopyMode mode) {
   auto* src = dynamic_cast<TQtCanvas*>(&source);
   if (mode == TCopyMode::DstInvert) {

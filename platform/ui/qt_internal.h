@@ -78,6 +78,9 @@ class TQtCanvas : public TCanvas {
 
   // Memory images that BitBlt can read from.
   virtual const QImage* Image() const { return nullptr; }
+  // The painter was ended and begun again (a memory image read or resized): the clip
+  // rectangle is set on it again.
+  void Restarted();
 
  private:
   void UsePen();

@@ -10,6 +10,7 @@
 #include <QWheelEvent>
 #include <QWidget>
 
+#include <limits>
 #include <memory>
 
 #include "platform/base/exception.h"
@@ -332,6 +333,11 @@ TEST_F(MessageLayerTest, CaretShowsWhereItIsPut) {
   EXPECT_FALSE(GetCaretState().visible);  // hides nest
   ShowCaret(wnd);
   EXPECT_TRUE(GetCaretState().visible);
+  // Put far off the window, as a field parks it: nothing wraps round into view.
+  const int far = std::numeric_limits<int>::max();
+  SetCaretPos(far, far);
+  EXPECT_EQ(GetCaretState().rect, Rect(far, far, far, far));
+  EXPECT_EQ(probe->Widget()->grab().toImage().pixelColor(101, 35), QColor(255, 255, 255));
   DestroyCaret();
   EXPECT_EQ(GetCaretState().owner, 0u);
   shot = probe->Widget()->grab().toImage();

@@ -63,6 +63,24 @@ TEST(QtCanvas, DottedPenGapsTakeTheBackgroundWhenOpaque) {
   EXPECT_EQ(white2 + black2, 39);
 }
 
+TEST(QtCanvas, ACanvasStaysValidWhenTheBitmapIsRead) {
+  TBitmap bmp(20, 20);
+  TCanvas& c = bmp.Canvas();
+  c.SetClipRect(Rect(0, 0, 10, 20));
+  c.Brush.Color = clRed;
+  c.FillRect(Rect(0, 0, 20, 10));
+  EXPECT_EQ(bmp.Pixel(5, 5), clRed);
+  c.Brush.Color = clBlue;  // the same canvas, its clip kept
+  c.FillRect(Rect(0, 10, 20, 20));
+  EXPECT_EQ(bmp.Pixel(5, 15), clBlue);
+  EXPECT_EQ(bmp.Pixel(15, 15), clWhite);
+  bmp.SetSize(30, 30);  // white again, drawn on through the same canvas
+  EXPECT_EQ(bmp.Pixel(5, 5), clWhite);
+  c.FillRect(Rect(0, 0, 30, 30));
+  EXPECT_EQ(bmp.Pixel(5, 5), clBlue);
+  EXPECT_EQ(bmp.Pixel(25, 5), clWhite);
+}
+
 TEST(QtCanvas, ClippingAndBitBlt) {
   TBitmap source(10, 10);
   source.Canvas().Brush.Color = clGreen;

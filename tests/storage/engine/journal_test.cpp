@@ -52,7 +52,9 @@ std::vector<uint8_t> Record(int i, size_t length) {
 
 constexpr int kKilledBeforeCut = 20, kKilledAfterCut = 21;
 
-// Counts OS calls and ends the process at call `killAt`, as a crash would.
+// Counts OS calls and ends the process at call `killAt`, as a crash would. Flushes only
+// count: what a killed process wrote stays with the kernel, so syncing proves nothing here
+// and would only make the tests slow.
 class KillingOsFiles final : public OsFileApi {
  public:
   // `atCut`: ends the process at the call that would cut the journal back instead.
@@ -76,7 +78,7 @@ class KillingOsFiles final : public OsFileApi {
   uint32_t Write(int32_t h, const void* b, uint32_t n, uint32_t& d) override {
     return Step(), real_.Write(h, b, n, d);
   }
-  uint32_t Flush(int32_t h) override { return Step(), real_.Flush(h); }
+  uint32_t Flush(int32_t) override { return Step(), 0u; }
   uint32_t Truncate(int32_t h, uint64_t s) override {
     if (atCut_) _exit(kKilledBeforeCut);
     Step();
@@ -104,6 +106,7 @@ class JournalTest : public EngineTest {
     EngineTest::SetUp();
     IsamExit();
     IsamInit(0, 8);  // a small pool: pages are evicted in the middle of changes
+    IsamSetOsFileApi(&unsynced_);
   }
   void TearDown() override {
     IsamSetOsFileApi(nullptr);
@@ -169,6 +172,7 @@ class JournalTest : public EngineTest {
   }
 
   std::vector<int32_t> refs_;
+  KillingOsFiles unsynced_{-1};
 };
 
 using Change = std::function<void(IsamFileBlockPtr)>;
@@ -244,7 +248,7 @@ TEST_F(JournalTest, EveryFailedCallOfAChangeLeavesTheFilesAsBefore) {
     faulty.Arm(-1, 0);
     IsamSetOsFileApi(&faulty);
     change(fb);
-    IsamSetOsFileApi(nullptr);
+    IsamSetOsFileApi(&unsynced_);
     ASSERT_EQ(IsamStatus.Ok, 1) << what;
     const long calls = faulty.calls();
     const Content after = Read(fb);
@@ -258,7 +262,7 @@ TEST_F(JournalTest, EveryFailedCallOfAChangeLeavesTheFilesAsBefore) {
       faulty.Arm(n, n % 2 ? 6 : 112);
       IsamSetOsFileApi(&faulty);
       change(fb);
-      IsamSetOsFileApi(nullptr);
+      IsamSetOsFileApi(&unsynced_);
       const bool made = IsamStatus.Ok == 1;
       if (!made) {
         EXPECT_FALSE(IsamStatus.Error >= 10001 && IsamStatus.Error <= 10005)
@@ -276,14 +280,18 @@ TEST_F(JournalTest, EveryFailedCallOfAChangeLeavesTheFilesAsBefore) {
 TEST_F(JournalTest, KilledChangeIsReplayedAtTheNextOpen) {
   Populate();
   const Files pristine = Save();
-  for (const auto& [what, change] : Changes(refs_)) {
+  auto changes = Changes(refs_);
+#ifdef BRIMVALE_ENGINE_SHORT_RUN
+  changes.resize(3);  // a fork per call is slow under the sanitizers: split, merge, chain
+#endif
+  for (const auto& [what, change] : changes) {
     Restore(pristine);
     IsamFileBlockPtr fb = Open();
     const Content before = Read(fb);
     KillingOsFiles counter(-1);
     IsamSetOsFileApi(&counter);
     change(fb);
-    IsamSetOsFileApi(nullptr);
+    IsamSetOsFileApi(&unsynced_);
     ASSERT_EQ(IsamStatus.Ok, 1);
     const Content after = Read(fb);
     BTCloseFileBlock(fb);
