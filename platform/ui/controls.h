@@ -7,7 +7,8 @@
 // KeyPreview is on, then the control's own events (either may consume the key by setting it
 // to 0), then the dialog keys — Tab, arrows, Enter and Escape move the focus or press the
 // default or cancel button unless the control's WM_GETDLGCODE asks for them — and finally the
-// control itself (a custom control gets WM_KEYDOWN / WM_SYSKEYDOWN / WM_CHAR).
+// control itself (a custom control gets WM_KEYDOWN, or WM_SYSKEYDOWN and WM_SYSCHAR with Alt,
+// then WM_CHAR). Characters the 1252 code page lacks arrive as '?'.
 #pragma once
 
 #include <cstdint>

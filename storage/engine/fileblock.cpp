@@ -407,8 +407,9 @@ bool ReadKeyHeaders(IsamFileBlock* fb) {
 }
 
 // Opens the journal when there is one; `present` tells whether it exists. Journal mode
-// creates a missing journal holding one zero byte.
-bool OpenJournal(IsamFileBlock* fb, bool readOnly, bool journalMode, bool& present) {
+// creates a missing journal holding one zero byte (`created`).
+bool OpenJournal(IsamFileBlock* fb, bool readOnly, bool journalMode, bool& present,
+                 bool& created) {
   present = false;
   if (OsOpen(fb->JournalFile, readOnly, false)) {
     present = true;
@@ -425,7 +426,8 @@ bool OpenJournal(IsamFileBlock* fb, bool readOnly, bool journalMode, bool& prese
   }
   IsamClearStatus();
   const uint8_t empty = 0;
-  if (!OsCreate(fb->JournalFile) || !OsWrite(fb->JournalFile, &empty, 1)) return false;
+  created = OsCreate(fb->JournalFile);
+  if (!created || !OsWrite(fb->JournalFile, &empty, 1)) return false;
   present = true;
   return true;
 }
@@ -436,9 +438,9 @@ void ReleaseOpenFiles(IsamFileBlock* fb) {
   CloseQuietly(fb->DataFile);
 }
 
-bool OpenFiles(IsamFileBlock* fb, bool readOnly, bool journalMode) {
+bool OpenFiles(IsamFileBlock* fb, bool readOnly, bool journalMode, bool& createdJournal) {
   bool journal = false;
-  if (!OpenJournal(fb, readOnly, journalMode, journal)) return false;
+  if (!OpenJournal(fb, readOnly, journalMode, journal, createdJournal)) return false;
   if (journal && !JournalReplayAtOpen(fb, readOnly)) return false;
   uint8_t state = 0;
   if (!OsOpen(fb->DataFile, readOnly, false) || !ReadDataHeader(fb, state)) return false;
@@ -472,8 +474,10 @@ void BTOpenFileBlock(IsamFileBlockPtr& fileBlock, const std::string& name, bool 
   fb->DataFile.Name = names.data;
   fb->IndexFile.Name = names.index;
   fb->JournalFile.Name = names.journal;
-  if (!OpenFiles(fb.get(), fb->ReadOnly, journalMode)) {
+  bool createdJournal = false;
+  if (!OpenFiles(fb.get(), fb->ReadOnly, journalMode, createdJournal)) {
     ReleaseOpenFiles(fb.get());
+    if (createdJournal) DeleteQuietly(names.journal);  // a failed open leaves nothing behind
     return IsamLeave(NoFileBlock());
   }
   fb->Hook = NoRecordHook;
@@ -545,6 +549,15 @@ bool engine_detail::ReloadHeaders(IsamFileBlock* fb) {
 
 namespace {
 
+// Journal mode: every change is written back when it is made, so the close writes
+// nothing but the "in use" state of a fileblock found damaged. A change left in the
+// journal by a failed undo must meet untouched files at the next open.
+bool FlagDefect(IsamFileBlock* fb) {
+  if (!fb->Defective || fb->JournalPending) return true;
+  const uint8_t inUse = 1;
+  return WriteAt(fb->DataFile, 20, &inUse, 1) && OsFlush(fb->DataFile);
+}
+
 void Unlist(IsamFileBlock* fb) {
   auto& list = Engine().OpenList;
   list.erase(std::remove(list.begin(), list.end(), fb), list.end());
@@ -560,7 +573,7 @@ void BTCloseFileBlock(IsamFileBlockPtr& fileBlock) {
     Fail(10080);
     return IsamLeave(fb);
   }
-  if (!fb->ReadOnly && !WriteBack(fb)) return IsamLeave(fb);
+  if (!fb->ReadOnly && !(fb->JournalMode ? FlagDefect(fb) : WriteBack(fb))) return IsamLeave(fb);
   bool closed = true;
   if (fb->JournalFile.Handle >= 0) closed = OsClose(fb->JournalFile) && closed;
   if (fb->IndexFile.Handle >= 0) closed = OsClose(fb->IndexFile) && closed;

@@ -33,6 +33,11 @@
 // Variable-length records over section size S = L:
 //   first section: bytes 0..S-7 data, S-6 uint16 bytes used, S-4 int32 next section (0)
 //   continuation:  byte 0 = 1, bytes 1..S-7 data, S-6 uint16 used, S-4 int32 next (0)
+//
+// Journal file (journal mode only; its layout and protocol are in journal.cpp): one zero
+// byte, then the before-images of what the running change overwrites. A fileblock opened
+// in journal mode writes back every change before the call returns, and a failed change
+// is undone from the images; a journal left by a crash is replayed at the next open.
 #pragma once
 
 #include <array>
@@ -137,6 +142,9 @@ struct IsamFileBlock {
   // A structure found damaged while open: the close leaves the state "in use" so the
   // next open reports the defect and the fileblock gets rebuilt.
   uint8_t Defective = 0;
+  // Journal mode: a failed change could not be undone. The journal keeps it for the next
+  // open to undo, so this session changes and writes nothing more.
+  uint8_t JournalPending = 0;
   uint32_t Serial = 0;  // tells fileblocks apart in the page pool
 };
 

@@ -21,7 +21,8 @@
 // every page and header is written and flushed, and the journal is cut back to one byte:
 // that is the point where the change counts as made. On a failure before it, the images
 // are written back (last first) and the journal is cut; when that fails too the change's
-// undo error (10001-10005) stands and the journal stays for the next open.
+// undo error (10001-10005) stands, the journal stays for the next open, and the session
+// writes nothing more (not even at close).
 #include <algorithm>
 #include <set>
 
@@ -189,7 +190,7 @@ bool Undo(Change& c) {
 
 bool JournalBeginChange(IsamFileBlock* fb, int32_t undoError) {
   if (!fb->JournalMode) return true;
-  if (fb->Defective) {  // a change that could not be undone waits in the journal
+  if (fb->Defective || fb->JournalPending) {  // damaged: no further changes
     Fail(10010);
     return false;
   }
@@ -232,7 +233,7 @@ void JournalEndChange(IsamFileBlock* fb) {
   const bool undone = Undo(undo);
   IsamRestoreStatus(failure);
   if (!undone) {
-    fb->Defective = 1;
+    fb->JournalPending = 1;
     ReplaceError(undo.UndoError);
   }
 }
@@ -243,7 +244,7 @@ bool JournalReplayAtOpen(IsamFileBlock* fb, bool readOnly) {
     ReplaceError(10180);
     return false;
   }
-  if (HoldsNothing(bytes) || true) return true;
+  if (HoldsNothing(bytes)) return true;
   if (readOnly) {
     ReplaceError(10430);
     return false;

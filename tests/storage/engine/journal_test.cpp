@@ -176,36 +176,44 @@ class JournalTest : public EngineTest {
 };
 
 using Change = std::function<void(IsamFileBlockPtr)>;
+struct ChangeCase {
+  const char* what;
+  int32_t undoError;  // reported when the change fails and cannot be undone either
+  Change run;
+};
 
 // The changes swept: splits, merges, chains grown and freed, an index emptied.
-std::vector<std::pair<const char*, Change>> Changes(const std::vector<int32_t>& refs) {
+std::vector<ChangeCase> Changes(const std::vector<int32_t>& refs) {
   return {
-      {"add key, root split", [](IsamFileBlockPtr fb) { BTAddKey(fb, 1, 7, "k1051"); }},
-      {"delete key, leaves merged",
+      {"add key, root split", 10003, [](IsamFileBlockPtr fb) { BTAddKey(fb, 1, 7, "k1051"); }},
+      {"delete key, leaves merged", 10004,
        [refs](IsamFileBlockPtr fb) { BTDeleteKey(fb, 2, refs[3], "m1003"); }},
-      {"add record of six sections",
+      {"add record of six sections", 10001,
        [](IsamFileBlockPtr fb) {
          int32_t ref = 0;
          const auto r = Record(40, 700);
          BTAddVariableRec(fb, ref, r.data(), uint16_t(r.size()));
        }},
-      {"put a longer record",
+      {"put a longer record", 10001,
        [refs](IsamFileBlockPtr fb) {
          const auto r = Record(41, 500);
          BTPutVariableRec(fb, refs[5], r.data(), uint16_t(r.size()));
        }},
-      {"delete record", [refs](IsamFileBlockPtr fb) { BTDeleteVariableRec(fb, refs[9]); }},
-      {"put fixed record",
+      {"delete record", 10002, [refs](IsamFileBlockPtr fb) { BTDeleteVariableRec(fb, refs[9]); }},
+      {"put fixed record", 10001,
        [refs](IsamFileBlockPtr fb) {
          auto r = Record(42, kRecordLength);
          std::fill(r.end() - 6, r.end(), uint8_t(0));  // one section holding no bytes
          BTPutRec(fb, refs[11], r.data());
        }},
-      {"empty index", [](IsamFileBlockPtr fb) { BTEmptyIndex(fb, 2); }},
+      {"empty index", 10005, [](IsamFileBlockPtr fb) { BTEmptyIndex(fb, 2); }},
   };
 }
 
 TEST_F(JournalTest, OpenCreatesTheJournalAndANormalOpenRemovesIt) {
+  EXPECT_EQ(Open(), nullptr);
+  EXPECT_EQ(IsamStatus.Error, 9903) << "no data file";
+  EXPECT_FALSE(std::filesystem::exists(Journal())) << "a failed open leaves no journal behind";
   BTCreateFileBlock(Name(), kRecordLength, 2, Keys(2, 20, true));
   IsamFileBlockPtr fb = Open(true, true);
   EXPECT_EQ(IsamStatus.Error, 10440) << "read-only journal mode needs a journal";
@@ -240,7 +248,7 @@ TEST_F(JournalTest, EveryFailedCallOfAChangeLeavesTheFilesAsBefore) {
   Populate();
   FaultyOsFiles faulty;
   const Files pristine = Save();
-  for (const auto& [what, change] : Changes(refs_)) {
+  for (const auto& [what, undoError, change] : Changes(refs_)) {
     Restore(pristine);
     IsamFileBlockPtr fb = Open();
     ASSERT_EQ(IsamStatus.Ok, 1) << what;
@@ -277,6 +285,51 @@ TEST_F(JournalTest, EveryFailedCallOfAChangeLeavesTheFilesAsBefore) {
   }
 }
 
+// From call n on every OS call fails, so the undo fails too: the change's undo error is
+// reported, the session writes nothing more, and the next open undoes the change.
+TEST_F(JournalTest, ChangeThatCannotBeUndoneIsUndoneAtTheNextOpen) {
+  Populate();
+  FaultyOsFiles faulty;
+  const Files pristine = Save();
+  for (const auto& [what, undoError, change] : Changes(refs_)) {
+    Restore(pristine);
+    IsamFileBlockPtr fb = Open();
+    const Content before = Read(fb);
+    faulty.Arm(-1, 0);
+    IsamSetOsFileApi(&faulty);
+    change(fb);
+    IsamSetOsFileApi(&unsynced_);
+    const long calls = faulty.calls();
+    const Content after = Read(fb);
+    BTCloseFileBlock(fb);
+    int pending = 0;
+    for (long n = 1; n <= calls; ++n) {
+      Restore(pristine);
+      fb = Open();
+      Read(fb);
+      faulty.Arm(n, 29, true);
+      IsamSetOsFileApi(&faulty);
+      change(fb);
+      const bool made = IsamStatus.Ok == 1;
+      if (IsamStatus.Error == undoError) {
+        ++pending;
+        int32_t ref = 0;
+        BTAddRec(fb, ref, Record(1, kRecordLength).data());
+        EXPECT_EQ(IsamStatus.Error, 10010) << what << " " << n << ": no change after a failed undo";
+        EXPECT_EQ(IsamErrorClass(), 4);
+      } else {
+        EXPECT_TRUE(made || IsamStatus.Error == 10140)
+            << what << " " << n << " " << IsamStatus.Error;
+      }
+      IsamSetOsFileApi(&unsynced_);
+      BTCloseFileBlock(fb);
+      EXPECT_EQ(IsamStatus.Ok, 1) << what << " " << n;
+      EXPECT_EQ(Reopened(), made ? after : before) << what << " call " << n;
+    }
+    EXPECT_GT(pending, 0) << what;
+  }
+}
+
 TEST_F(JournalTest, KilledChangeIsReplayedAtTheNextOpen) {
   Populate();
   const Files pristine = Save();
@@ -284,7 +337,7 @@ TEST_F(JournalTest, KilledChangeIsReplayedAtTheNextOpen) {
 #ifdef BRIMVALE_ENGINE_SHORT_RUN
   changes.resize(3);  // a fork per call is slow under the sanitizers: split, merge, chain
 #endif
-  for (const auto& [what, change] : changes) {
+  for (const auto& [what, undoError, change] : changes) {
     Restore(pristine);
     IsamFileBlockPtr fb = Open();
     const Content before = Read(fb);
@@ -331,7 +384,7 @@ TEST_F(JournalTest, UnfinishedJournalRefusedReadOnlyAndDamagedJournalsGive10180)
   const Content before = Read(fb);
   BTCloseFileBlock(fb);
   // A child killed just before the journal is cut back leaves every image.
-  auto change = Changes(refs_)[2].second;
+  auto change = Changes(refs_)[2].run;
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {

@@ -41,11 +41,13 @@ void WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes);
 // (counted from 1 after Arm) with the Windows error `osError`.
 class FaultyOsFiles final : public OsFileApi {
  public:
-  void Arm(long failAt, uint32_t osError) {
+  // `sticky`: every call after `failAt` fails as well (a disk gone away).
+  void Arm(long failAt, uint32_t osError, bool sticky = false) {
     calls_ = 0;
     failAt_ = failAt;
     osError_ = osError;
     failed_ = false;
+    sticky_ = sticky;
   }
   void Disarm() { failAt_ = -1; }
   long calls() const { return calls_; }
@@ -84,9 +86,9 @@ class FaultyOsFiles final : public OsFileApi {
  private:
   bool Call(uint16_t function) {
     ++calls_;
-    if (calls_ == failAt_) {
+    if (calls_ == failAt_ || (sticky_ && failAt_ > 0 && calls_ > failAt_)) {
+      if (!failed_) failedFunction_ = function;
       failed_ = true;
-      failedFunction_ = function;
       return false;
     }
     return true;
@@ -96,6 +98,7 @@ class FaultyOsFiles final : public OsFileApi {
   long failAt_ = -1;
   uint32_t osError_ = 0;
   bool failed_ = false;
+  bool sticky_ = false;
   uint16_t failedFunction_ = 0;
 };
 
