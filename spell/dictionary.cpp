@@ -13,6 +13,7 @@
 #include "platform/base/codepage.h"
 #include "platform/base/folders.h"
 #include "platform/base/paths.h"
+#include "platform/base/textlines.h"
 #include "spell/errors.h"
 #include "spell/messages.h"
 #include "spell/oemtext.h"
@@ -34,19 +35,10 @@ bool FileExists(const std::string& name) {
 void LoadWordFile(const std::string& name, std::set<std::string>& words) {
   std::ifstream in(platform::ToOsPath(name), std::ios::binary);
   if (!in) throw EFOpenError("Cannot open " + name);
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (in.bad()) throw EInOutError("Read error in " + name, 100);
-  const auto eof = text.find('\x1A');
-  if (eof != std::string::npos) text.resize(eof);
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string_view line(text.data() + start, end - start);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  for (const std::string& line : platform::SplitTextLines(text))
     if (!line.empty()) words.insert(LowerAZ(platform::Cp1252ToCp437(line)));
-    start = end + 1;
-  }
 }
 
 bool WriteAll(int fd, const std::string& data) {

@@ -30,17 +30,23 @@ constexpr int kMaxDisks = 100;
 
 // ---------------- records ----------------
 
+// The fixed fields both file headers share, from version needed to the uncompressed size
+// (22 bytes at `p`); the name and extra field lengths follow them.
+static void GetShared(const uint8_t* p, TAbZipFileHeader& h) {
+  h.VersionNeededToExtract = Get16(p);
+  h.GeneralPurposeBitFlag = Get16(p + 2);
+  h.CompressionMethod = Get16(p + 4);
+  h.LastModFileTime = Get16(p + 6);
+  h.LastModFileDate = Get16(p + 8);
+  h.CRC32 = Get32(p + 10);
+  h.CompressedSize = Get32(p + 14);
+  h.UncompressedSize = Get32(p + 18);
+}
+
 void TAbZipLocalFileHeader::LoadFromStream(TStream& s) {
   uint8_t b[kFixedSize];
   if (s.Read(b, kFixedSize) != kFixedSize || Get32(b) != kSignature) throw EAbZipInvalid();
-  VersionNeededToExtract = Get16(b + 4);
-  GeneralPurposeBitFlag = Get16(b + 6);
-  CompressionMethod = Get16(b + 8);
-  LastModFileTime = Get16(b + 10);
-  LastModFileDate = Get16(b + 12);
-  CRC32 = Get32(b + 14);
-  CompressedSize = Get32(b + 18);
-  UncompressedSize = Get32(b + 22);
+  GetShared(b + 4, *this);
   uint16_t nameLen = Get16(b + 26), extraLen = Get16(b + 28);
   FileName.resize(nameLen);
   ExtraField.resize(extraLen);
@@ -332,14 +338,7 @@ void TAbZipArchive::ReadCentralDirectory() {
     auto item = std::make_unique<TAbZipItem>();
     TAbZipDirectoryFileHeader& h = item->Header;
     h.VersionMadeBy = Get16(p + 4);
-    h.VersionNeededToExtract = Get16(p + 6);
-    h.GeneralPurposeBitFlag = Get16(p + 8);
-    h.CompressionMethod = Get16(p + 10);
-    h.LastModFileTime = Get16(p + 12);
-    h.LastModFileDate = Get16(p + 14);
-    h.CRC32 = Get32(p + 16);
-    h.CompressedSize = Get32(p + 20);
-    h.UncompressedSize = Get32(p + 24);
+    GetShared(p + 6, h);
     std::size_t nameLen = Get16(p + 28), extraLen = Get16(p + 30), commentLen = Get16(p + 32);
     h.DiskNumberStart = Get16(p + 34);
     h.InternalFileAttributes = Get16(p + 36);

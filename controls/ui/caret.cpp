@@ -7,13 +7,6 @@ namespace controls {
 
 using namespace platform;
 
-namespace {
-uint16_t gBlinkTime = 530;
-}
-
-uint16_t GetCaretBlinkTime() { return gBlinkTime; }
-void SetCaretBlinkTime(uint16_t ms) { gBlinkTime = ms; }
-
 // ------------------------------------------------------------------- TOvcCaret
 
 void TOvcCaret::Changed() {
@@ -181,17 +174,17 @@ void TOvcSingleCaret::SetLinked(bool v) {
 }
 
 void TOvcSingleCaret::Link() {
-  savedBlinkTime_ = GetCaretBlinkTime();
+  savedBlinkTime_ = static_cast<uint16_t>(platform::GetCaretBlinkTime());
   // The layer draws every caret as an inverted block of the caret's size.
   CreateCaret(owner_->Handle(), caretWidth_, caretHeight_);
   linked_ = true;
   if (visible_) ShowCaret(owner_->Handle());
   Place();
-  if (shape_->BlinkTime() != 0 && shape_->BlinkTime() != savedBlinkTime_) SetCaretBlinkTime(shape_->BlinkTime());
+  if (shape_->BlinkTime() != 0 && shape_->BlinkTime() != savedBlinkTime_) platform::SetCaretBlinkTime(shape_->BlinkTime());
 }
 
 void TOvcSingleCaret::Unlink() {
-  SetCaretBlinkTime(savedBlinkTime_);
+  platform::SetCaretBlinkTime(savedBlinkTime_);
   DestroyCaret();
   linked_ = false;
 }

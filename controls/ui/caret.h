@@ -139,9 +139,4 @@ class TOvcCaretPair : public TOvcSingleCaret {
   TOvcCaret* ovr_;
 };
 
-// The blink time of the platform caret in milliseconds (the program's setting; the layer
-// blinks at its own pace).
-uint16_t GetCaretBlinkTime();
-void SetCaretBlinkTime(uint16_t ms);
-
 }  // namespace controls

@@ -42,7 +42,7 @@ void TOvcCustomMeter::PaintMeter(TCanvas& c, int w, int h) {
   c.Pen.Mode = TPenMode::pmCopy;
   c.Pen.Width = 1;
   c.Brush.Style = TBrushStyle::bsSolid;
-  // The percentage text must not get a background box.
+  // The percentage text is drawn over the bar without a background box.
   c.BkMode = TBkMode::Transparent;
   if (horizontal) PaintHorizontal(c, w, h, e, doubleEdges);
   else PaintVertical(c, w, h, e, doubleEdges);

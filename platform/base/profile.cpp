@@ -14,6 +14,7 @@
 #include "platform/base/codepage.h"
 #include "platform/base/folders.h"
 #include "platform/base/paths.h"
+#include "platform/base/textlines.h"
 
 namespace platform {
 namespace {
@@ -66,18 +67,7 @@ std::vector<Line> LoadLines(const std::string& osPath) {
   if (!in) return lines;
   std::ostringstream buffer;
   buffer << in.rdbuf();
-  std::string text = buffer.str();
-  const size_t eof = text.find('\x1A');
-  if (eof != std::string::npos) text.resize(eof);
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(Classify(std::move(line)));
-    start = end + 1;
-  }
+  for (std::string& line : SplitTextLines(buffer.str())) lines.push_back(Classify(std::move(line)));
   return lines;
 }
 

@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "platform/base/paths.h"
+#include "platform/base/textlines.h"
 #include "platform/base/winfile.h"
 #include "storage/cookbook/cookbook_state.h"
 #include "storage/engine/isam.h"
@@ -37,17 +38,8 @@ bool ReadTextLines(const std::string& name, std::vector<std::string>& lines) {
   if (!platform::FileExists(name)) return false;
   std::ifstream in(platform::ToOsPath(name), std::ios::binary);
   if (!in) return false;
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (const size_t eof = text.find('\x1A'); eof != std::string::npos) text.resize(eof);
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-    start = end + 1;
-  }
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  lines = platform::SplitTextLines(text);
   return true;
 }
 

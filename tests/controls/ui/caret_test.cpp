@@ -97,7 +97,7 @@ TEST_F(LinkedCaretTest, LinkingMakesThePlatformCaretAtPositionPlusOffset) {
   EXPECT_EQ(s.owner, owner->Handle());
   EXPECT_EQ(s.rect, Rect(40, 2, 42, 18));  // insert mode: vertical line
   EXPECT_TRUE(s.visible);
-  EXPECT_EQ(GetCaretBlinkTime(), 300);
+  EXPECT_EQ(GetCaretBlinkTime(), 300u);
 
   caret.SetInsertMode(false);  // overwrite: block, re-created in place
   s = GetCaretState();
@@ -111,7 +111,7 @@ TEST_F(LinkedCaretTest, LinkingMakesThePlatformCaretAtPositionPlusOffset) {
 
   caret.SetLinked(false);
   EXPECT_EQ(GetCaretState().owner, 0u);
-  EXPECT_EQ(GetCaretBlinkTime(), 530);
+  EXPECT_EQ(GetCaretBlinkTime(), 530u);
 }
 
 TEST_F(LinkedCaretTest, NoWindowNoLinkAndSharedShapesLiveWhileReferenced) {

@@ -1,0 +1,21 @@
+// Splitting text file bytes into lines (LF or CR LF, Ctrl-Z ends the text).
+#include "platform/base/textlines.h"
+
+namespace platform {
+
+std::vector<std::string> SplitTextLines(std::string_view bytes) {
+  if (const size_t eof = bytes.find('\x1A'); eof != std::string_view::npos) bytes = bytes.substr(0, eof);
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < bytes.size()) {
+    size_t end = bytes.find('\n', start);
+    if (end == std::string_view::npos) end = bytes.size();
+    std::string_view line = bytes.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines.emplace_back(line);
+    start = end + 1;
+  }
+  return lines;
+}
+
+}  // namespace platform
