@@ -209,6 +209,19 @@ void TAbArchive::SaveIfNeeded(TAbArchiveItem* item) {
   if (item->Action != aaNone) Save();
 }
 
+void TAbArchive::MarkConfirmed(TAbArchiveItem* item, TAbProcessType type, TAbArchiveAction action) {
+  bool confirm;
+  DoConfirmProcessItem(item, type, confirm);
+  if (!confirm) return;
+  item->Action = action;
+  ListChanged();
+}
+
+void TAbArchive::ListChanged() {
+  isDirty_ = true;
+  if (AutoSave) Save();
+}
+
 void AbClassifyException(std::exception_ptr e, TAbErrorClass& cls, int& code) {
   try {
     std::rethrow_exception(e);
@@ -246,8 +259,7 @@ void TAbArchive::Add(std::unique_ptr<TAbArchiveItem> item) {
     if (!confirm) return;
     if (item->Action != aaStreamAdd) item->Action = aaAdd;
     items_.Add(std::move(item));
-    isDirty_ = true;
-    if (AutoSave) Save();
+    ListChanged();
   });
 }
 
@@ -290,12 +302,7 @@ void TAbArchive::AddFilesEx(const std::string& fileMask, const std::string& excl
 
 void TAbArchive::Delete(TAbArchiveItem* item) {
   Locked([&] {
-    bool confirm;
-    DoConfirmProcessItem(item, ptDelete, confirm);
-    if (!confirm) return;
-    item->Action = aaDelete;
-    isDirty_ = true;
-    if (AutoSave) Save();
+    MarkConfirmed(item, ptDelete, aaDelete);
   });
 }
 
@@ -382,12 +389,7 @@ void TAbArchive::Freshen(TAbArchiveItem* item) {
       }
     }
     if (!NeedsFreshening(item)) return;
-    bool confirm;
-    DoConfirmProcessItem(item, ptFreshen, confirm);
-    if (!confirm) return;
-    item->Action = aaFreshen;
-    isDirty_ = true;
-    if (AutoSave) Save();
+    MarkConfirmed(item, ptFreshen, aaFreshen);
   });
 }
 
@@ -428,8 +430,7 @@ void TAbArchive::Move(TAbArchiveItem* item, const std::string& newName) {
     item->SetFileName(fixed);
     items_.Rehash();
     item->Action = aaMove;
-    isDirty_ = true;
-    if (AutoSave) Save();
+    ListChanged();
   });
 }
 
@@ -437,12 +438,7 @@ void TAbArchive::Replace(TAbArchiveItem* item) {
   Locked([&] {
     if (item->DiskFileName.empty())
       item->DiskFileName = DiskNameOf(item->GetFileName());
-    bool confirm;
-    DoConfirmProcessItem(item, ptReplace, confirm);
-    if (!confirm) return;
-    item->Action = aaReplace;
-    isDirty_ = true;
-    if (AutoSave) Save();
+    MarkConfirmed(item, ptReplace, aaReplace);
   });
 }
 

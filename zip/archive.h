@@ -196,6 +196,10 @@ class TAbArchive {
     --inEvent_;
   }
   void SaveIfNeeded(TAbArchiveItem* item);
+  // Marks the item for the action when the confirm event allows it (then as ListChanged).
+  void MarkConfirmed(TAbArchiveItem* item, TAbProcessType type, TAbArchiveAction action);
+  // The item list changed: the archive needs saving, at once when AutoSave is on.
+  void ListChanged();
   void Log(const std::string& name, TAbProcessType type);
   void ReportFailure(TAbArchiveItem* item, TAbProcessType type);
   bool NeedsFreshening(TAbArchiveItem* item) const;

@@ -54,6 +54,20 @@ void MainWindowSettings(TAbZipKit& kit) {
   kit.SetLogging(true);
 }
 
+void StripPath(TAbZipKit& kit) { kit.SetStoreOptions(soStripPath); }
+
+// Saves the files matching `mask` below `base` into `zipFile` with a fresh zip kit set up
+// by `setup` first.
+void ZipFiles(const std::string& zipFile, const std::string& base, const std::string& mask,
+              void (*setup)(TAbZipKit&) = nullptr) {
+  TAbZipKit kit;
+  if (setup) setup(kit);
+  kit.SetFileName(zipFile);
+  kit.SetBaseDirectory(base);
+  kit.AddFiles(mask);
+  kit.Save();
+}
+
 void ExpectPeersAccept(const std::string& zipFile, const std::string& password) {
   std::string out;
   std::string pw = password.empty() ? "" : " -P '" + password + "'";
@@ -115,14 +129,7 @@ TEST(ZipKit, CookbooksPackForEveryPeerAndUnpackByteIdentical) {
 TEST(ZipKit, CorruptArchiveReportsFailuresAndLeavesTheCookbookUntouched) {
   ScratchDir d;
   MakeCookbook(d / "book");
-  {
-    TAbZipKit kit;
-    MainWindowSettings(kit);
-    kit.SetFileName(d / "BOOK1.ZIP");
-    kit.SetBaseDirectory(d / "book");
-    kit.AddFiles("BOOK1.*");
-    kit.Save();
-  }
+  ZipFiles(d / "BOOK1.ZIP", d / "book", "BOOK1.*", MainWindowSettings);
   // Damage the data of the item BOOK1.RWZ.
   std::size_t at;
   {
@@ -170,14 +177,7 @@ TEST(ZipKit, FreshenReplaceStubAndDescriptorsSurviveASave) {
   ASSERT_EQ(RunCommand("python3 '" + d / "mk.py" + "'"), 0);
   WriteFile(d / "BOOK1.ZIP", "MZ" + std::string(3000, 's') + ReadFile(d / "plain.zip"));
   ASSERT_EQ(RunCommand("zip -q -A '" + d / "BOOK1.ZIP" + "'"), 0);
-  {
-    TAbZipKit kit;
-    kit.SetStoreOptions(soStripPath);
-    kit.SetFileName(d / "BOOK1.ZIP");
-    kit.SetBaseDirectory(d / "book");
-    kit.AddFiles("BOOK1.RWZ");
-    kit.Save();
-  }
+  ZipFiles(d / "BOOK1.ZIP", d / "book", "BOOK1.RWZ", StripPath);
   std::string saved = ReadFile(d / "BOOK1.ZIP");
   EXPECT_EQ(saved.substr(0, 3002), "MZ" + std::string(3000, 's'));
   std::string out;
@@ -185,14 +185,7 @@ TEST(ZipKit, FreshenReplaceStubAndDescriptorsSurviveASave) {
   // Both streamed items, deflated and stored, keep their descriptor after the data when
   // the archive around them is saved (the stub version above lost the flag to zip -A).
   fs::copy_file(d / "plain.zip", d / "DESC.ZIP");
-  {
-    TAbZipKit kit;
-    kit.SetStoreOptions(soStripPath);
-    kit.SetFileName(d / "DESC.ZIP");
-    kit.SetBaseDirectory(d / "book");
-    kit.AddFiles("BOOK1.IX2");
-    kit.Save();
-  }
+  ZipFiles(d / "DESC.ZIP", d / "book", "BOOK1.IX2", StripPath);
   EXPECT_EQ(RunCommand("unzip -t '" + d / "DESC.ZIP" + "'", &out), 0) << out;
   {
     const std::string desc = ReadFile(d / "DESC.ZIP");
@@ -248,13 +241,7 @@ TEST(ZipKit, FreshenReplaceStubAndDescriptorsSurviveASave) {
 TEST(ZipKit, AFailedOrAbortedSaveLeavesTheOldArchive) {
   ScratchDir d;
   MakeCookbook(d / "book");
-  {
-    TAbZipKit kit;
-    kit.SetFileName(d / "BOOK1.ZIP");
-    kit.SetBaseDirectory(d / "book");
-    kit.AddFiles("BOOK1.IX2");
-    kit.Save();
-  }
+  ZipFiles(d / "BOOK1.ZIP", d / "book", "BOOK1.IX2");
   const std::string before = ReadFile(d / "BOOK1.ZIP");
   TAbZipKit kit;
   kit.SetFileName(d / "BOOK1.ZIP");
@@ -291,13 +278,7 @@ TEST(ZipKit, AFullDiskFailsTheSaveAndKeepsTheOldArchive) {
   ScratchDir d;
   MakeCookbook(d / "book");
   WriteFile(d / "book/BIG.BIN", RandomBinary(3 << 20, 11));
-  {
-    TAbZipKit kit;
-    kit.SetFileName(d / "BOOK1.ZIP");
-    kit.SetBaseDirectory(d / "book");
-    kit.AddFiles("BOOK1.IX2");
-    kit.Save();
-  }
+  ZipFiles(d / "BOOK1.ZIP", d / "book", "BOOK1.IX2");
   const std::string before = ReadFile(d / "BOOK1.ZIP");
   // In a child process files may grow to 1 MB only: writes past it fail like a full disk.
   pid_t pid = ::fork();

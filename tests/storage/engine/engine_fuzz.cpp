@@ -80,7 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     started = true;
   }
   if (size < 2) return 0;
-  const size_t journal = (data[0] & 1) ? std::min<size_t>(size - 2, 32u * (1 + (data[0] >> 1 & 7))) : 0;
+  const size_t journalAsked = (data[0] & 1) ? 32u * (1 + (data[0] >> 1 & 7)) : 0;
+  const size_t journal = std::min<size_t>(size - 2, journalAsked);
   const size_t files = size - 2 - journal;
   const size_t split = std::min<size_t>(files, size_t((data[0] & ~1) | data[1] << 8) * 4);
   const std::string name = ScratchName();
