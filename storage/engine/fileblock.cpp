@@ -221,13 +221,7 @@ bool DeleteRecord(IsamFileBlock* fb, int32_t ref) {
 
 // ---- names ----------------------------------------------------------------------------------
 
-namespace {
-
-struct FileNames {
-  std::string data, index, journal;
-};
-
-FileNames NamesOf(const std::string& name) {
+FileNames engine_detail::NamesOf(const std::string& name) {
   const size_t semicolon = name.find(';');
   const std::string dataPart = semicolon == std::string::npos ? name : name.substr(0, semicolon);
   const std::string indexPart = semicolon == std::string::npos ? name : name.substr(semicolon + 1);
@@ -235,12 +229,23 @@ FileNames NamesOf(const std::string& name) {
           ForceExtension(dataPart, "DIA")};
 }
 
-void DeleteQuietly(const std::string& name) {
+void engine_detail::DeleteQuietly(const std::string& name) {
   IsamSavedStatus saved;
   IsamSaveStatus(saved);
   OsDelete(name);
   IsamRestoreStatus(saved);
 }
+
+void engine_detail::CloseQuietly(IsamFileRec& file) {
+  if (file.Handle < 0) return;
+  IsamSavedStatus saved;
+  IsamSaveStatus(saved);
+  OsClose(file);
+  file.Handle = -1;
+  IsamRestoreStatus(saved);
+}
+
+namespace {
 
 // ---- create -----------------------------------------------------------------------------------
 
@@ -265,15 +270,6 @@ bool WriteNewIndexFile(IsamFileRec& file, int numberOfKeys, const IsamKeyDescrAr
     offset += uint32_t(d.SlotSize);
   }
   return OsCreate(file) && OsWrite(file, block0.data(), blockSize) && OsClose(file);
-}
-
-void CloseQuietly(IsamFileRec& file) {
-  if (file.Handle < 0) return;
-  IsamSavedStatus saved;
-  IsamSaveStatus(saved);
-  OsClose(file);
-  file.Handle = -1;
-  IsamRestoreStatus(saved);
 }
 
 }  // namespace
@@ -585,6 +581,22 @@ void BTCloseFileBlock(IsamFileBlockPtr& fileBlock) {
   FileBlockDeleter()(fb);
   fileBlock = nullptr;
   IsamLeave(nullptr);
+}
+
+void engine_detail::CloseLeavingInUse(IsamFileBlockPtr& fileBlock) {
+  if (fileBlock != nullptr && fileBlock->Signature == kIsamSignature) fileBlock->Defective = 1;
+  BTCloseFileBlock(fileBlock);
+}
+
+void engine_detail::AbandonFileBlock(IsamFileBlockPtr& fileBlock) {
+  IsamFileBlock* fb = fileBlock;
+  if (!BTIsOpen(fb)) return;
+  ReleaseOpenFiles(fb);
+  PoolForgetAll(fb, 0);
+  Unlist(fb);
+  fb->Signature = 0;
+  FileBlockDeleter()(fb);
+  fileBlock = nullptr;
 }
 
 void BTDeleteFileBlock(const std::string& name) {

@@ -96,6 +96,25 @@ inline int32_t PageSizeFor(int keyLength, int itemsPerPage = kIsamItemsPerPage) 
 uint64_t SlotPosition(const IsamFileBlock* fb, int keyNr, int32_t slot);
 const IsamFileRec& PartFile(const IsamFileBlock* fb, int keyNr);
 
+// The file names of a fileblock name: "DATA;INDEX" names the two files apart, a plain
+// name serves both; the journal goes beside the data file.
+struct FileNames {
+  std::string data, index, journal;
+};
+FileNames NamesOf(const std::string& name);
+
+// Cleanup steps that keep the status the caller will see.
+void DeleteQuietly(const std::string& name);
+void CloseQuietly(IsamFileRec& file);
+
+// Closes a fileblock whose files must not open as clean afterwards: everything is written
+// back but the data header keeps state 1, so the next open reports 10010.
+void CloseLeavingInUse(IsamFileBlockPtr& fileBlock);
+// Drops an open fileblock without writing anything (a close whose write-back failed
+// leaves it open): its handles are closed, its pages forgotten, and the variable becomes
+// null. A file already marked "in use" on disk stays so.
+void AbandonFileBlock(IsamFileBlockPtr& fileBlock);
+
 // First change of a session: the "in use" state reaches the disk before anything else.
 bool MarkModified(IsamFileBlock* fb);
 // A damaged structure was found: fail with `error` and keep the file marked unclean.

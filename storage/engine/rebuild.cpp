@@ -19,7 +19,6 @@ using namespace engine_detail;
 
 namespace {
 
-constexpr size_t kMaxNameLength = 192;
 constexpr int32_t kMaxFixedLength = 65535;
 constexpr int32_t kMaxSectionLength = 65520;
 constexpr uint32_t kMaxRecordBytes = 65535;
@@ -30,28 +29,23 @@ constexpr const char* kLineBreak = "\r\n";
 // ---- names and status -----------------------------------------------------------------
 
 struct RebuildNames {
-  std::string fileBlock;  // cut to 192 characters
+  std::string fileBlock;
   std::string dataPart, indexPart;
   std::string data, index, saved, log;
 };
 
-RebuildNames NamesOf(const std::string& name) {
+RebuildNames RebuildNamesOf(const std::string& name) {
   RebuildNames n;
-  n.fileBlock = name.substr(0, kMaxNameLength);
-  const size_t semicolon = n.fileBlock.find(';');
-  n.dataPart = semicolon == std::string::npos ? n.fileBlock : n.fileBlock.substr(0, semicolon);
-  n.indexPart = semicolon == std::string::npos ? n.fileBlock : n.fileBlock.substr(semicolon + 1);
-  n.data = ForceExtension(n.dataPart, "RWZ");
-  n.index = ForceExtension(n.indexPart, "IX");
+  n.fileBlock = name;
+  const size_t semicolon = name.find(';');
+  n.dataPart = semicolon == std::string::npos ? name : name.substr(0, semicolon);
+  n.indexPart = semicolon == std::string::npos ? name : name.substr(semicolon + 1);
+  const FileNames files = NamesOf(name);
+  n.data = files.data;
+  n.index = files.index;
   n.saved = ForceExtension(n.dataPart, "SAV");
   n.log = ForceExtension(n.dataPart, "MSG");
   return n;
-}
-
-// The part of a fileblock name under which the index pass builds its scratch files.
-std::string ScratchPart(const std::string& part) {
-  const std::string withExtension = ForceExtension(part, "X");
-  return withExtension.substr(0, withExtension.size() - 2) + "_REBUILD";
 }
 
 class QuietStatus {
@@ -70,16 +64,26 @@ bool ExistsQuietly(const std::string& name) {
   return OsExists(name);
 }
 
-void DeleteQuietly(const std::string& name) {
+// True only when the OS reports that no file of this name exists.
+bool SurelyAbsent(const std::string& name) {
   QuietStatus keep;
-  OsDelete(name);
+  IsamClearStatus();
+  return !OsExists(name) && (IsamStatus.OsError == 2 || IsamStatus.OsError == 3);
 }
 
-void CloseQuietly(IsamFileRec& file) {
-  if (file.Handle < 0) return;
-  QuietStatus keep;
-  OsClose(file);
-  file.Handle = -1;
+// A name beside `part` under which the index pass builds its scratch fileblock. Creating
+// a fileblock deletes whatever files stand under its name, so the name taken is one that
+// no data, index or journal file uses yet ("<stem>_REBUILD", else with a number after).
+std::string ScratchPart(const std::string& part) {
+  const std::string withExtension = ForceExtension(part, "X");
+  const std::string stem = withExtension.substr(0, withExtension.size() - 2) + "_REBUILD";
+  for (int n = 0;; ++n) {
+    const std::string candidate = n == 0 ? stem : stem + std::to_string(n);
+    if (SurelyAbsent(ForceExtension(candidate, "RWZ")) &&
+        SurelyAbsent(ForceExtension(candidate, "IX")) &&
+        SurelyAbsent(ForceExtension(candidate, "DIA")))
+      return candidate;
+  }
 }
 
 bool ReportProgress(int keyNr, int32_t read, int32_t done, uint16_t length, const void* record) {
@@ -209,7 +213,7 @@ class DataPass {
  public:
   DataPass(const std::string& name, int32_t newLength, int32_t oldLength, void* hookArgument,
            IsamRecordHook hook, const RebuildConverter& convert, int32_t sizeAdjust, bool variable)
-      : names_(NamesOf(name)), newLength_(newLength), oldLength_(oldLength),
+      : names_(RebuildNamesOf(name)), newLength_(newLength), oldLength_(oldLength),
         hookArgument_(hookArgument), hook_(hook), convert_(convert), sizeAdjust_(sizeAdjust),
         variable_(variable) {}
 
@@ -416,8 +420,10 @@ class DataPass {
   bool Finish() {
     // The old index is gone: unless the old file had none, the new data file stays
     // "in use" until the index pass has built its index.
-    target_->Defective = oldHadKeys_ ? 1 : 0;
-    BTCloseFileBlock(target_);
+    if (oldHadKeys_)
+      CloseLeavingInUse(target_);
+    else
+      BTCloseFileBlock(target_);
     if (!IsamStatus.Ok) return false;
     finished_ = true;
     if (!OsClose(source_)) return false;
@@ -431,6 +437,7 @@ class DataPass {
     CloseQuietly(source_);
     if (finished_) return;
     if (target_ != nullptr) BTCloseFileBlock(target_);
+    AbandonFileBlock(target_);  // its close failed: its files are deleted next
     if (targetCreated_) BTDeleteFileBlock(names_.fileBlock);
     if (earlierRun_) return;
     IsamClearStatus();
@@ -464,12 +471,9 @@ class IndexPass {
   IndexPass(const std::string& name, int keyCount, const IsamKeyDescrArr& keyTable,
             void* hookArgument, IsamRecordHook hook, bool deleteUnkeyable,
             const RebuildKeyBuilder& keyBuilder, bool variable)
-      : names_(NamesOf(name)), keyCount_(keyCount), keyTable_(keyTable),
+      : names_(RebuildNamesOf(name)), keyCount_(keyCount), keyTable_(keyTable),
         hookArgument_(hookArgument), hook_(hook), deleteUnkeyable_(deleteUnkeyable),
-        keyBuilder_(keyBuilder), variable_(variable) {
-    scratchData_ = ScratchPart(names_.dataPart);
-    scratchIndex_ = ScratchPart(names_.indexPart);
-  }
+        keyBuilder_(keyBuilder), variable_(variable) {}
 
   bool Run() {
     if (!CheckArguments() || !TestDataFile()) {
@@ -534,6 +538,8 @@ class IndexPass {
   // The new, empty index goes under the scratch name; the old index is removed before
   // the data header names the new keys.
   bool PrepareFiles() {
+    scratchData_ = ScratchPart(names_.dataPart);
+    scratchIndex_ = ScratchPart(names_.indexPart);
     scratchCreated_ = true;
     BTCreateFileBlock(scratchData_ + ";" + scratchIndex_, length_, int16_t(keyCount_), keyTable_);
     if (!IsamStatus.Ok) return false;
@@ -649,10 +655,8 @@ class IndexPass {
   // 10010 until a rebuild succeeds.
   void Undo() {
     QuietStatus keep;
-    if (fb_ != nullptr) {
-      fb_->Defective = 1;
-      BTCloseFileBlock(fb_);
-    }
+    if (fb_ != nullptr) CloseLeavingInUse(fb_);
+    AbandonFileBlock(fb_);  // its close failed: the data file stays "in use" on disk
     CloseQuietly(log_);
     CloseQuietly(data_);
     if (scratchCreated_) {

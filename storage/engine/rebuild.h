@@ -14,7 +14,8 @@
 //                <empty line>
 //   <data stem>_REBUILD.RWZ / <index stem>_REBUILD.IX   the index pass's scratch
 //              fileblock: the new index is built under the scratch name and renamed into
-//              place only after the fileblock closed cleanly.
+//              place only after the fileblock closed cleanly. When files of that name
+//              exist already, a number follows "_REBUILD" (the first one free).
 //
 // Safety: a rebuild that fails, is stopped or is killed after it changed anything never
 // leaves files that the next open accepts as clean:

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -18,6 +20,18 @@ using namespace zip;
 using Bytes = std::vector<uint8_t>;
 
 namespace {
+
+// A read function that hands out a copy of `data` from its start, then 0 at the end.
+template <class Buffer>
+AbReadFn ReadFrom(Buffer data) {
+  auto at = std::make_shared<std::size_t>(0);
+  return [data = std::move(data), at](uint8_t* b, std::size_t n) {
+    n = std::min(n, data.size() - *at);
+    std::memcpy(b, data.data() + *at, n);
+    *at += n;
+    return n;
+  };
+}
 
 Bytes ZlibRawDeflate(const Bytes& in, int level, int strategy = Z_DEFAULT_STRATEGY) {
   z_stream z{};
@@ -203,14 +217,7 @@ TEST(Inflate, RejectsEveryMalformedStream) {
 }
 
 TEST(Inflate, RaisesTheInflateErrorThroughTheStreamingForm) {
-  Bytes bad = {0x07, 0x00};
-  std::size_t at = 0;
-  AbReadFn read = [&](uint8_t* b, std::size_t n) {
-    n = std::min(n, bad.size() - at);
-    std::memcpy(b, bad.data() + at, n);
-    at += n;
-    return n;
-  };
+  AbReadFn read = ReadFrom(Bytes{0x07, 0x00});
   try {
     AbInflate(read, [](const uint8_t*, std::size_t) {}, 100);
     FAIL() << "no error";
@@ -223,14 +230,7 @@ TEST(Inflate, RaisesTheInflateErrorThroughTheStreamingForm) {
 namespace {
 
 Bytes RunLegacy(const std::string& file, uint64_t size, const std::function<void(const AbReadFn&, const AbWriteFn&)>& run) {
-  std::string data = ziptest::ReadFile(file);
-  std::size_t at = 0;
-  AbReadFn read = [&](uint8_t* b, std::size_t n) {
-    n = std::min(n, data.size() - at);
-    std::memcpy(b, data.data() + at, n);
-    at += n;
-    return n;
-  };
+  AbReadFn read = ReadFrom(ziptest::ReadFile(file));
   Bytes out;
   run(read, [&](const uint8_t* p, std::size_t n) { out.insert(out.end(), p, p + n); });
   EXPECT_LE(out.size(), size);
@@ -258,15 +258,7 @@ TEST(OlderMethods, TruncatedOrBrokenStreamsRaiseTheDecoderError) {
   if (!ziptest::HaveSharedData()) GTEST_SKIP() << "shared test data absent";
   std::string implode = ziptest::ReadFile(ziptest::SharedZip("zip2/legacy/implode_hamlet_256.bin"));
   std::string reduce = ziptest::ReadFile(ziptest::SharedZip("zip2/legacy/reduce_hamlet_2048.bin"));
-  auto feed = [](const std::string& data) {
-    auto at = std::make_shared<std::size_t>(0);
-    return AbReadFn([data, at](uint8_t* b, std::size_t n) {
-      n = std::min(n, data.size() - *at);
-      std::memcpy(b, data.data() + *at, n);
-      *at += n;
-      return n;
-    });
-  };
+  auto feed = [](const std::string& data) { return ReadFrom(data); };
   AbWriteFn drop = [](const uint8_t*, std::size_t) {};
   EXPECT_THROW(AbExplode(feed(implode.substr(0, implode.size() / 2)), drop, 100000, false, false), EAbZipException);
   EXPECT_THROW(AbUnreduce(feed(reduce.substr(0, reduce.size() / 2)), drop, 100000, 4), EAbZipException);
@@ -368,13 +360,7 @@ TEST(Deflate, SuperFastStillFindsLongMatchesAndGuessesText) {
   EXPECT_LT(packed.size(), 1500u);  // 200 copies of 300 bytes: long matches at level 1
   Bytes text = TextSample(10000), bin = RandomBytes(10000);
   auto guess = [](const Bytes& b) {
-    std::size_t at = 0;
-    return AbDeflate([&](uint8_t* p, std::size_t n) {
-      n = std::min(n, b.size() - at);
-      std::memcpy(p, b.data() + at, n);
-      at += n;
-      return n;
-    }, [](const uint8_t*, std::size_t) {}, 5).isText;
+    return AbDeflate(ReadFrom(b), [](const uint8_t*, std::size_t) {}, 5).isText;
   };
   EXPECT_TRUE(guess(text));
   EXPECT_FALSE(guess(bin));
