@@ -95,6 +95,7 @@ class RebuildFaultTest : public EngineTest {
 
   void TearDown() override {
     IsamSetOsFileApi(nullptr);
+    RebuildProgress = nullptr;
     EngineTest::TearDown();
   }
 
@@ -179,6 +180,27 @@ TEST_F(RebuildFaultTest, IndexPassFailingAtAnyOsCallNeverLeavesACleanOpen) {
     EXPECT_EQ(RecordsOf(Base(), true), kept);
   }
   EXPECT_GT(failures, 50);
+}
+
+TEST_F(RebuildFaultTest, IndexPassWhoseDiskGoesAwayHoldsNoFileOpen) {
+  const std::vector<std::string> kept = MakeBook(Base(), 20);
+  FaultyOsFiles faulty;
+  faulty.Disarm();
+  RebuildProgress = [&faulty](int key, int32_t read, int32_t, uint16_t, const void*) {
+    if (key == 2 && read == 5) faulty.Arm(1, 5, true);  // every call from here on fails
+  };
+  RebuildDataFile(Base(), kBookSection, kBookSection, nullptr, nullptr, RebuildDefaultConvert, 0, true);
+  ASSERT_EQ(IsamStatus.Ok, 1);
+  IsamSetOsFileApi(&faulty);
+  bool logWritten = false;
+  RebuildIndexFile(Base(), kBookKeys, BookKeyTable(), nullptr, nullptr, logWritten, true, BookKey, true);
+  IsamSetOsFileApi(nullptr);
+  RebuildProgress = nullptr;
+  EXPECT_EQ(IsamStatus.Ok, 0);
+  ASSERT_TRUE(faulty.failed());
+  EXPECT_EQ(OpenError(Base()), 10010) << "the files are free and marked for rebuilding";
+  ASSERT_TRUE(RebuildBook(Base())) << IsamStatus.Error;
+  EXPECT_EQ(RecordsOf(Base(), true), kept);
 }
 
 TEST_F(RebuildFaultTest, RefusedMoveFallsBackToCopying) {

@@ -532,5 +532,18 @@ TEST_F(RebuildTest, SplitNamesKeepTheIndexBesideItsOwnName) {
   EXPECT_EQ(RecordsOf(name, true), records);
 }
 
+TEST_F(RebuildTest, CookbookNamedLikeTheScratchFilesIsLeftAlone) {
+  const std::vector<std::string> kept = MakeBook(8);
+  const std::string other = dir_.File("BOOK_REBUILD");
+  testing::MakeBook(other, 5);
+  const auto otherData = ReadWholeFile(other + ".RWZ"), otherIndex = ReadWholeFile(other + ".IX");
+  ASSERT_TRUE(RebuildBook(Base())) << IsamStatus.Error;
+  EXPECT_EQ(RecordsOf(Base(), true), kept);
+  EXPECT_EQ(ReadWholeFile(other + ".RWZ"), otherData);
+  EXPECT_EQ(ReadWholeFile(other + ".IX"), otherIndex);
+  EXPECT_FALSE(FileExists(dir_.File("BOOK_REBUILD1.IX")));
+  EXPECT_FALSE(FileExists(dir_.File("BOOK_REBUILD1.RWZ")));
+}
+
 }  // namespace
 }  // namespace storage::testing
