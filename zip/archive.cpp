@@ -1,6 +1,8 @@
 // The archive model: item list, operations by mask, events, logging.
 #include "zip/archive.h"
 
+#include "platform/base/datadir_fill.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +13,7 @@
 #include <ios>
 
 #include "platform/base/codepage.h"
+#include "platform/base/datadir_fill.h"
 #include "platform/base/paths.h"
 #include "zip/messages.h"
 
@@ -84,12 +87,8 @@ void TAbArchiveList::Clear() {
 namespace {
 
 std::string ProgramFolder() {
-  char buf[4096];
-  ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n <= 0) return ".";
-  buf[n] = 0;
-  std::string path = buf;
-  return path.substr(0, path.find_last_of('/'));
+  std::string folder = platform::ExecutableFolder();
+  return folder.empty() ? std::string(".") : folder;
 }
 
 }  // namespace

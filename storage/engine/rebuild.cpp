@@ -64,26 +64,31 @@ bool ExistsQuietly(const std::string& name) {
   return OsExists(name);
 }
 
-// True only when the OS reports that no file of this name exists.
-bool SurelyAbsent(const std::string& name) {
-  QuietStatus keep;
-  IsamClearStatus();
-  return !OsExists(name) && (IsamStatus.OsError == 2 || IsamStatus.OsError == 3);
-}
-
-// A name beside `part` under which the index pass builds its scratch fileblock. Creating
-// a fileblock deletes whatever files stand under its name, so the name taken is one that
-// no data, index or journal file uses yet ("<stem>_REBUILD", else with a number after).
-std::string ScratchPart(const std::string& part) {
+// Finds a name beside `part` under which the index pass builds its scratch fileblock.
+// Creating a fileblock deletes whatever files stand under its name, so the name taken is
+// one that no data, index or journal file uses yet: "<stem>_REBUILD", else with a number
+// after it. Runs on a clear status; false (10140) when the OS cannot tell.
+bool ScratchPart(const std::string& part, std::string& scratch) {
+  constexpr int kTries = 1000;
   const std::string withExtension = ForceExtension(part, "X");
   const std::string stem = withExtension.substr(0, withExtension.size() - 2) + "_REBUILD";
-  for (int n = 0;; ++n) {
-    const std::string candidate = n == 0 ? stem : stem + std::to_string(n);
-    if (SurelyAbsent(ForceExtension(candidate, "RWZ")) &&
-        SurelyAbsent(ForceExtension(candidate, "IX")) &&
-        SurelyAbsent(ForceExtension(candidate, "DIA")))
-      return candidate;
+  for (int n = 0; n < kTries; ++n) {
+    scratch = n == 0 ? stem : stem + std::to_string(n);
+    bool taken = false;
+    for (const char* extension : {"RWZ", "IX", "DIA"}) {
+      IsamClearStatus();
+      taken = OsExists(ForceExtension(scratch, extension));
+      if (taken) break;
+      if (IsamStatus.OsError != 2 && IsamStatus.OsError != 3) {
+        Fail(10140);
+        return false;
+      }
+    }
+    IsamClearStatus();
+    if (!taken) return true;
   }
+  Fail(10140);
+  return false;
 }
 
 bool ReportProgress(int keyNr, int32_t read, int32_t done, uint16_t length, const void* record) {
@@ -538,8 +543,8 @@ class IndexPass {
   // The new, empty index goes under the scratch name; the old index is removed before
   // the data header names the new keys.
   bool PrepareFiles() {
-    scratchData_ = ScratchPart(names_.dataPart);
-    scratchIndex_ = ScratchPart(names_.indexPart);
+    if (!ScratchPart(names_.dataPart, scratchData_) || !ScratchPart(names_.indexPart, scratchIndex_))
+      return false;
     scratchCreated_ = true;
     BTCreateFileBlock(scratchData_ + ";" + scratchIndex_, length_, int16_t(keyCount_), keyTable_);
     if (!IsamStatus.Ok) return false;

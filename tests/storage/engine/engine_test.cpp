@@ -135,6 +135,17 @@ TEST_F(FileBlockTest, LockCallsOnlyCheckTheFileBlock) {
   EXPECT_EQ(IsamStatus.Error, 10445);
 }
 
+TEST_F(FileBlockTest, CloseRefusesAFileBlockNotInTheOpenList) {
+  CreateAndOpen();
+  IsamFileBlock copy = *fb_;  // carries the signature but was never opened
+  IsamFileBlockPtr p = &copy;
+  BTCloseFileBlock(p);
+  EXPECT_EQ(IsamStatus.Error, 10080);
+  EXPECT_EQ(p, &copy);
+  EXPECT_FALSE(BTIsOpen(&copy));
+  EXPECT_TRUE(BTIsOpen(fb_));
+}
+
 TEST_F(FileBlockTest, LeftoverJournalIsRemovedAtOpen) {
   CreateAndOpen();
   BTCloseFileBlock(fb_);

@@ -106,6 +106,30 @@ TEST_F(FaultTest, OsFailureOnAReadOnlyFileBlockIs10397) {
   EXPECT_FALSE(IsamLockConflict()) << "not a conflict a retry could cure";
 }
 
+TEST_F(FaultTest, CloseThatCannotWriteBackKeepsTheFileBlockOpen) {
+  BTCreateFileBlock(Name(), 64, 1, Keys(1, 10, false));
+  IsamFileBlockPtr fb = nullptr;
+  BTOpenFileBlock(fb, Name(), false, false, false, true);
+  ASSERT_EQ(IsamStatus.Ok, 1);
+  std::vector<uint8_t> rec(64, 0);
+  int32_t ref = 0;
+  BTAddRec(fb, ref, rec.data());
+  BTAddKey(fb, 1, ref, "kept");
+  ASSERT_EQ(IsamStatus.Ok, 1);
+  IsamFileBlockPtr same = fb;
+  FailFirstCall(faulty_, 112, [&] { BTCloseFileBlock(fb); });
+  EXPECT_EQ(IsamStatus.Error, 10140);
+  EXPECT_EQ(fb, same);
+  EXPECT_TRUE(BTIsOpen(fb));
+  EXPECT_EQ(ReadWholeFile(Name() + ".RWZ")[20], 1) << "still in use on disk";
+  BTCloseFileBlock(fb);
+  ASSERT_EQ(IsamStatus.Ok, 1);
+  EXPECT_EQ(fb, nullptr);
+  std::vector<IndexEntry> entries;
+  EXPECT_EQ(CheckIndex(Name() + ".RWZ", Name() + ".IX", 1, &entries), "");
+  EXPECT_EQ(entries, (std::vector<IndexEntry>{{"kept", ref}}));
+}
+
 TEST_F(FaultTest, FirstFailureWinsAcrossAChain) {
   IsamClearStatus();
   IsamFileRec missing{-1, Name() + ".NONE"};
