@@ -1,8 +1,6 @@
 // The archive model: item list, operations by mask, events, logging.
 #include "zip/archive.h"
 
-#include "platform/base/datadir_fill.h"
-
 #include <sys/stat.h>
 #include <unistd.h>
 
