@@ -211,6 +211,45 @@ bool FileWrite(int handle, const void* data, size_t count, size_t* done) {
   return Succeed();
 }
 
+bool FileReadAt(int handle, int64_t offset, void* buffer, size_t count, size_t* done) {
+  size_t got = 0;
+  if (done) *done = 0;
+  if (handle < 0) return Fail(kErrorInvalidHandle);
+  if (offset < 0) return Fail(kErrorNegativeSeek);
+  char* out = static_cast<char*>(buffer);
+  while (got < count) {
+    const ssize_t n = ::pread(handle, out + got, count - got, static_cast<off_t>(offset + int64_t(got)));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (done) *done = got;
+      return Fail(ErrorForHandle(errno, handle));
+    }
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  if (done) *done = got;
+  return Succeed();
+}
+
+bool FileWriteAt(int handle, int64_t offset, const void* data, size_t count, size_t* done) {
+  size_t put = 0;
+  if (done) *done = 0;
+  if (handle < 0) return Fail(kErrorInvalidHandle);
+  if (offset < 0) return Fail(kErrorNegativeSeek);
+  const char* in = static_cast<const char*>(data);
+  while (put < count) {
+    const ssize_t n = ::pwrite(handle, in + put, count - put, static_cast<off_t>(offset + int64_t(put)));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (done) *done = put;
+      return Fail(ErrorForHandle(errno, handle));
+    }
+    put += static_cast<size_t>(n);
+  }
+  if (done) *done = put;
+  return Succeed();
+}
+
 bool FileSeek(int handle, int64_t offset, SeekOrigin origin, int64_t* position) {
   if (handle < 0) return Fail(kErrorInvalidHandle);
   const int whence = origin == SeekOrigin::Begin ? SEEK_SET : origin == SeekOrigin::Current ? SEEK_CUR : SEEK_END;

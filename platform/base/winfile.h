@@ -75,6 +75,10 @@ bool FileClose(int handle);
 bool FileRead(int handle, void* buffer, size_t count, size_t* done);
 // Writes `count` bytes; on failure `*done` holds what was written (112 when the disk is full).
 bool FileWrite(int handle, const void* data, size_t count, size_t* done);
+// Read and write at `offset` without moving the position (pread/pwrite): otherwise as
+// FileRead and FileWrite. A negative offset fails with 131, as a seek to it would.
+bool FileReadAt(int handle, int64_t offset, void* buffer, size_t count, size_t* done);
+bool FileWriteAt(int handle, int64_t offset, const void* data, size_t count, size_t* done);
 // Moves the position; `*position` (may be null) gets the new one.
 bool FileSeek(int handle, int64_t offset, SeekOrigin origin, int64_t* position);
 // Length of the open file (-1 on failure); the position does not move.

@@ -5,13 +5,16 @@
 // Durability: the first change of a session writes state 1 into the data header and
 // flushes it before anything else reaches the files; the close writes every page, key
 // header and record, flushes, and only then writes state 0. A session that ends any
-// other way leaves state 1, and the next open refuses the files with 10010.
+// other way leaves state 1, and the next open refuses the files with 10010. A data file
+// that is filled before its first clean close (the rebuild's new file) is created in
+// state 1 already.
 //
 // Journal mode (journal.cpp) makes every change whole on its own: the change is journaled,
 // written back and flushed before the call returns, and undone when it fails; a journal
 // left by an unfinished change is replayed at the next open before anything is read.
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 #include "storage/engine/internal.h"
 
@@ -428,6 +431,17 @@ bool OpenJournal(IsamFileBlock* fb, bool readOnly, bool journalMode, bool& prese
   return true;
 }
 
+// Makes a fileblock whose files are open known to the engine.
+IsamFileBlock* Enlist(OwnedFileBlock fb, bool modified) {
+  fb->Hook = NoRecordHook;
+  fb->KeepHook = 1;
+  fb->Modified = modified ? 1 : 0;
+  fb->Serial = Engine().NextSerial++;
+  fb->Signature = kIsamSignature;
+  Engine().OpenList.push_back(fb.get());
+  return fb.release();
+}
+
 void ReleaseOpenFiles(IsamFileBlock* fb) {
   CloseQuietly(fb->JournalFile);
   CloseQuietly(fb->IndexFile);
@@ -476,14 +490,40 @@ void BTOpenFileBlock(IsamFileBlockPtr& fileBlock, const std::string& name, bool 
     if (createdJournal) DeleteQuietly(names.journal);  // a failed open leaves nothing behind
     return IsamLeave(NoFileBlock());
   }
-  fb->Hook = NoRecordHook;
-  fb->KeepHook = 1;
-  fb->Modified = 0;
-  fb->Serial = Engine().NextSerial++;
-  fb->Signature = kIsamSignature;
-  Engine().OpenList.push_back(fb.get());
-  fileBlock = fb.release();
+  fileBlock = Enlist(std::move(fb), false);
   IsamLeave(NoFileBlock());
+}
+
+bool engine_detail::CreateInUse(const std::string& name, int32_t recordLength,
+                                IsamFileBlockPtr& fileBlock) {
+  if (recordLength < 21) {
+    Fail(10020);
+    return false;
+  }
+  const FileNames names = NamesOf(name);
+  DeleteQuietly(names.index);
+  DeleteQuietly(names.journal);
+  DeleteQuietly(names.data);
+  OwnedFileBlock fb(new IsamFileBlock);
+  fb->DataFile.Name = names.data;
+  fb->IndexFile.Name = names.index;
+  fb->JournalFile.Name = names.journal;
+  fb->NumberOfKeys = 0;
+  fb->Keys = new IsamKeyDesc[1];
+  fb->Keys[0].FirstFree = -1;
+  fb->Keys[0].FreeSlots = 0;
+  fb->Keys[0].HighestSlot = 0;
+  fb->Keys[0].SlotSize = recordLength;
+  std::vector<uint8_t> slot0(uint32_t(recordLength), 0);
+  EncodeDataHeader(fb.get(), 1, slot0.data());
+  if (!OsCreate(fb->DataFile) || !OsWrite(fb->DataFile, slot0.data(), uint32_t(slot0.size())) ||
+      !OsFlush(fb->DataFile)) {
+    CloseQuietly(fb->DataFile);
+    DeleteQuietly(names.data);
+    return false;
+  }
+  fileBlock = Enlist(std::move(fb), true);
+  return true;
 }
 
 // ---- close ------------------------------------------------------------------------------------

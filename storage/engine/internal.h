@@ -107,6 +107,12 @@ FileNames NamesOf(const std::string& name);
 void DeleteQuietly(const std::string& name);
 void CloseQuietly(IsamFileRec& file);
 
+// Creates the data file of a keyless fileblock `name` (whatever stood under its names is
+// deleted first) with its header in state 1, flushed, and keeps it open as a fileblock
+// with changes under way: a process that dies before the fileblock is closed leaves a
+// file the next open refuses with 10010. Runs inside a call frame.
+bool CreateInUse(const std::string& name, int32_t recordLength, IsamFileBlockPtr& fileBlock);
+
 // Closes a fileblock whose files must not open as clean afterwards: everything is written
 // back but the data header keeps state 1, so the next open reports 10010.
 void CloseLeavingInUse(IsamFileBlockPtr& fileBlock);

@@ -239,15 +239,41 @@ bool OsCopy(const std::string& from, const std::string& to, bool deleteSource) {
   return !deleteSource || OsDelete(from);
 }
 
+namespace {
+// A positioned transfer reports as the seek and the read or write it stands for: the
+// function code and error of whichever part failed, the transfer's code on success.
+bool FailPositioned(uint32_t osError, bool seekFailed, uint16_t transfer) {
+  BeginOs(seekFailed ? kFnSeek : transfer);
+  return FailOs(osError, kHandleOnly);
+}
+}  // namespace
+
 bool ReadAt(const IsamFileRec& file, uint64_t position, void* buffer, uint32_t count) {
-  if (file.Position != int64_t(position) && !OsSeek(file, position)) return false;
-  return OsReadExact(file, buffer, count);
+  if (file.Position == int64_t(position)) return OsReadExact(file, buffer, count);
+  file.Position = -1;
+  uint32_t done = 0;
+  bool seekFailed = false;
+  if (uint32_t e = IsamOsFileApi().ReadAt(file.Handle, position, buffer, count, done, seekFailed))
+    return FailPositioned(e, seekFailed, kFnRead);
+  BeginOs(kFnRead);
+  if (done < count) Fail(10070);
+  return IsamStatus.Ok;
 }
 
 bool WriteAt(const IsamFileRec& file, uint64_t position, const void* data, uint32_t count) {
   if (!JournalBeforeWrite(file, position, count)) return false;
-  if (file.Position != int64_t(position) && !OsSeek(file, position)) return false;
-  return OsWrite(file, data, count);
+  if (file.Position == int64_t(position)) return OsWrite(file, data, count);
+  file.Position = -1;
+  uint32_t done = 0;
+  bool seekFailed = false;
+  if (uint32_t e = IsamOsFileApi().WriteAt(file.Handle, position, data, count, done, seekFailed))
+    return FailPositioned(e, seekFailed, kFnWrite);
+  BeginOs(kFnWrite);
+  if (done < count) {
+    Fail(10075);
+    return false;
+  }
+  return true;
 }
 
 bool ExtendWithZeros(const IsamFileRec& file, uint64_t position, uint32_t count) {
@@ -415,6 +441,53 @@ uint32_t RealOsFiles::Seek(int32_t handle, uint64_t position) {
 uint32_t OsFileApi::Truncate(int32_t handle, uint64_t size) {
   if (::ftruncate(handle, static_cast<off_t>(size)) == 0) return 0;
   return errno == EBADF ? platform::kErrorInvalidHandle : platform::kErrorWriteFault;
+}
+
+uint32_t OsFileApi::ReadAt(int32_t handle, uint64_t position, void* buffer, uint32_t count,
+                          uint32_t& done, bool& seekFailed) {
+  done = 0;
+  seekFailed = true;
+  if (uint32_t e = Seek(handle, position)) return e;
+  seekFailed = false;
+  return Read(handle, buffer, count, done);
+}
+
+uint32_t OsFileApi::WriteAt(int32_t handle, uint64_t position, const void* data, uint32_t count,
+                           uint32_t& done, bool& seekFailed) {
+  done = 0;
+  seekFailed = true;
+  if (uint32_t e = Seek(handle, position)) return e;
+  seekFailed = false;
+  return Write(handle, data, count, done);
+}
+
+namespace {
+// A bad handle or position fails the seek that a positioned call stands for.
+bool IsSeekFailure(uint32_t error) {
+  return error == platform::kErrorInvalidHandle || error == platform::kErrorNegativeSeek;
+}
+}  // namespace
+
+uint32_t RealOsFiles::ReadAt(int32_t handle, uint64_t position, void* buffer, uint32_t count,
+                             uint32_t& done, bool& seekFailed) {
+  size_t n = 0;
+  const bool ok = platform::FileReadAt(handle, static_cast<int64_t>(position), buffer, count, &n);
+  done = static_cast<uint32_t>(n);
+  if (ok) return 0;
+  const uint32_t e = LastErrorOr(platform::kErrorReadFault);
+  seekFailed = IsSeekFailure(e);
+  return e;
+}
+
+uint32_t RealOsFiles::WriteAt(int32_t handle, uint64_t position, const void* data, uint32_t count,
+                              uint32_t& done, bool& seekFailed) {
+  size_t n = 0;
+  const bool ok = platform::FileWriteAt(handle, static_cast<int64_t>(position), data, count, &n);
+  done = static_cast<uint32_t>(n);
+  if (ok) return 0;
+  const uint32_t e = LastErrorOr(platform::kErrorWriteFault);
+  seekFailed = IsSeekFailure(e);
+  return e;
 }
 
 uint32_t RealOsFiles::Size(int32_t handle, uint64_t& size) {

@@ -25,6 +25,13 @@ class OsFileApi {
   virtual uint32_t Read(int32_t handle, void* buffer, uint32_t count, uint32_t& done) = 0;
   virtual uint32_t Write(int32_t handle, const void* data, uint32_t count, uint32_t& done) = 0;
   virtual uint32_t Flush(int32_t handle) = 0;
+  // A seek to `position` and a read or write, as one call where the OS has one. The file
+  // pointer is unknown afterwards. On failure `seekFailed` tells whether the seek part
+  // failed. By default the layer's own Seek and Read or Write are called.
+  virtual uint32_t ReadAt(int32_t handle, uint64_t position, void* buffer, uint32_t count,
+                          uint32_t& done, bool& seekFailed);
+  virtual uint32_t WriteAt(int32_t handle, uint64_t position, const void* data, uint32_t count,
+                           uint32_t& done, bool& seekFailed);
   // Cuts the file to `size` bytes. Layers that pass calls on get the real cut by default.
   virtual uint32_t Truncate(int32_t handle, uint64_t size);
   // 0 when the file's attributes can be read.
@@ -45,6 +52,10 @@ class RealOsFiles final : public OsFileApi {
   uint32_t Read(int32_t handle, void* buffer, uint32_t count, uint32_t& done) override;
   uint32_t Write(int32_t handle, const void* data, uint32_t count, uint32_t& done) override;
   uint32_t Flush(int32_t handle) override;
+  uint32_t ReadAt(int32_t handle, uint64_t position, void* buffer, uint32_t count, uint32_t& done,
+                  bool& seekFailed) override;
+  uint32_t WriteAt(int32_t handle, uint64_t position, const void* data, uint32_t count,
+                   uint32_t& done, bool& seekFailed) override;
   uint32_t Attributes(const std::string& name) override;
   uint32_t Copy(const std::string& from, const std::string& to) override;
 };

@@ -315,12 +315,11 @@ class DataPass {
            Allocate(section_, uint32_t(std::max(oldLength_, newLength_)));
   }
 
+  // The new data file is "in use" from its first byte on: a process that dies during
+  // the pass leaves a file that no open accepts as clean.
   bool CreateTarget() {
     targetCreated_ = true;
-    BTCreateFileBlock(names_.fileBlock, newLength_, 0, IsamKeyDescrArr{});
-    if (!IsamStatus.Ok) return false;
-    BTOpenFileBlock(target_, names_.fileBlock, false, false, false, true);
-    if (!IsamStatus.Ok || !MarkModified(target_)) return false;
+    if (!CreateInUse(names_.fileBlock, newLength_, target_)) return false;
     reader_ = std::make_unique<SlotReader>(source_, uint32_t(oldLength_), lastSlot_);
     writer_ = std::make_unique<SlotWriter>(target_);
     return true;
@@ -441,8 +440,7 @@ class DataPass {
     QuietStatus keep;
     CloseQuietly(source_);
     if (finished_) return;
-    if (target_ != nullptr) BTCloseFileBlock(target_);
-    AbandonFileBlock(target_);  // its close failed: its files are deleted next
+    AbandonFileBlock(target_);  // unwritten, so it stays "in use" until it is deleted
     if (targetCreated_) BTDeleteFileBlock(names_.fileBlock);
     if (earlierRun_) return;
     IsamClearStatus();

@@ -1,5 +1,6 @@
 // A rebuild under failure: an OS call failing at every point of each pass, a refused
-// move aside, and a cookbook whose process was killed at every write of an import.
+// move aside, a data pass whose process was killed at every OS call, and a cookbook whose
+// process was killed at every write of an import.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -67,6 +68,34 @@ class KillingOsFiles final : public OsFileApi {
   long writes_ = 0;
 };
 
+// An OS layer whose process dies just before its `killAt`-th call of any kind.
+class DyingOsFiles final : public OsFileApi {
+ public:
+  explicit DyingOsFiles(long killAt) : killAt_(killAt) {}
+
+  uint32_t Create(const std::string& n, int32_t& h) override { return Step(), real_.Create(n, h); }
+  uint32_t Open(const std::string& n, bool ro, bool sh, int32_t& h) override { return Step(), real_.Open(n, ro, sh, h); }
+  uint32_t Close(int32_t h) override { return Step(), real_.Close(h); }
+  uint32_t Delete(const std::string& n) override { return Step(), real_.Delete(n); }
+  uint32_t Rename(const std::string& a, const std::string& b) override { return Step(), real_.Rename(a, b); }
+  uint32_t Seek(int32_t h, uint64_t p) override { return Step(), real_.Seek(h, p); }
+  uint32_t Size(int32_t h, uint64_t& s) override { return Step(), real_.Size(h, s); }
+  uint32_t Read(int32_t h, void* b, uint32_t n, uint32_t& d) override { return Step(), real_.Read(h, b, n, d); }
+  uint32_t Write(int32_t h, const void* b, uint32_t n, uint32_t& d) override { return Step(), real_.Write(h, b, n, d); }
+  uint32_t Flush(int32_t h) override { return Step(), real_.Flush(h); }
+  uint32_t Truncate(int32_t h, uint64_t s) override { return Step(), real_.Truncate(h, s); }
+  uint32_t Attributes(const std::string& n) override { return Step(), real_.Attributes(n); }
+  uint32_t Copy(const std::string& a, const std::string& b) override { return Step(), real_.Copy(a, b); }
+
+ private:
+  void Step() {
+    if (++calls_ == killAt_) raise(SIGKILL);
+  }
+  RealOsFiles real_;
+  long killAt_;
+  long calls_ = 0;
+};
+
 struct FaultRun {
   bool failed;  // the chosen call came and failed
   bool ok;      // the pass's status after it
@@ -105,6 +134,12 @@ class RebuildFaultTest : public EngineTest {
       fs::remove(dir_.File(name));
     WriteWholeFile(File("RWZ"), rwz);
     if (ix) WriteWholeFile(File("IX"), *ix);
+  }
+
+  // The closed book holds `kept`, in this order (reported by count, not listed).
+  void ExpectRecords(const std::vector<std::string>& kept, const char* what) {
+    const std::vector<std::string> found = RecordsOf(Base(), true);
+    EXPECT_TRUE(found == kept) << what << ": " << found.size() << " records of " << kept.size();
   }
 
   void ExpectNoScratchFiles() {
@@ -231,6 +266,58 @@ TEST_F(RebuildFaultTest, RefusedMoveFallsBackToCopying) {
     EXPECT_EQ(IsamStatus.OsError, c.renameError);
     EXPECT_EQ(ReadWholeFile(File("RWZ")), rwz);
     EXPECT_FALSE(FileExists(File("SAV")));
+  }
+}
+
+// Child side of the data-pass kill test: runs the data pass, stopped by its progress
+// procedure after `stopAfter` records (0: never), and dies just before OS call `killAt`.
+[[noreturn]] void DataPassAndDie(const std::string& base, long killAt, int32_t stopAfter) {
+  static DyingOsFiles* dying = nullptr;
+  dying = new DyingOsFiles(killAt);
+  RebuildProgress = [stopAfter](int, int32_t read, int32_t, uint16_t, const void*) {
+    if (read == stopAfter) IsamStatus.Ok = 0;
+  };
+  IsamSetOsFileApi(dying);
+  RebuildDataFile(base, kBookSection, kBookSection, nullptr, nullptr, RebuildDefaultConvert, 0, true);
+  _exit(0);
+}
+
+// Whatever call of a data pass (run through, or stopped and undone) the process dies at,
+// no open shows fewer records, and running the rebuild again gives every record back;
+// when it stops with 10465 instead, the ".SAV" file holds the whole old data file.
+TEST_F(RebuildFaultTest, DataPassKilledAtAnyOsCallLosesNoRecord) {
+  const std::vector<std::string> kept = MakeBook(Base(), 24, 5);
+  const auto rwz = ReadWholeFile(File("RWZ")), ix = ReadWholeFile(File("IX"));
+  for (const int32_t stopAfter : {0, 16}) {
+    int refused = 0, stopped = 0;
+    long killAt = 1;
+    for (;; ++killAt) {
+      Restore(rwz, &ix);
+      const pid_t child = fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) DataPassAndDie(Base(), killAt, stopAfter);
+      int status = 0;
+      ASSERT_EQ(waitpid(child, &status, 0), child);
+      if (!WIFSIGNALED(status)) break;
+      SCOPED_TRACE("stopped after " + std::to_string(stopAfter) + " records, killed at call " +
+                   std::to_string(killAt));
+      if (OpenError(Base()) == 0)
+        ExpectRecords(kept, "a clean open shows every record");
+      else
+        ++refused;
+      if (!RebuildBook(Base())) {
+        ASSERT_EQ(IsamStatus.Error, 10465);
+        ++stopped;
+        EXPECT_EQ(ReadWholeFile(File("SAV")), rwz);
+        fs::remove(File("RWZ"));  // the user's way out: the old file is the source again
+        ASSERT_TRUE(RebuildBook(Base())) << IsamStatus.Error;
+      }
+      ExpectRecords(kept, "the rebuild gives every record back");
+      EXPECT_FALSE(FileExists(File("SAV")));
+    }
+    EXPECT_GT(killAt, 40);
+    EXPECT_GT(refused, 30) << "the kills fell inside the pass";
+    EXPECT_LT(stopped, 6) << "10465 only once the new data file is complete";
   }
 }
 
