@@ -86,12 +86,15 @@ CookbookInfo LoadCookbookInfo(const std::string& cookbookPath) {
 
 bool SaveCookbookInfo(const std::string& cookbookPath, const std::vector<std::string>& notes,
                       const std::string& heading) {
-  ThirdKeyHeading = heading.substr(0, kHeadingLength);
-  if (TrimBlanks(ThirdKeyHeading).empty()) ThirdKeyHeading = kDefaultThirdKeyHeading;
+  std::string cut = heading.substr(0, kHeadingLength);
+  if (TrimBlanks(cut).empty()) cut = kDefaultThirdKeyHeading;
   std::vector<std::string> lines = notes;
-  lines.push_back(ThirdKeyHeading);
+  lines.push_back(cut);
+  // The heading and the changed flag follow the file: a failed write changes neither.
+  if (!WriteTextLines(CookbookInfoFileName(cookbookPath), lines)) return false;
+  ThirdKeyHeading = cut;
   BookChanged = true;
-  return WriteTextLines(CookbookInfoFileName(cookbookPath), lines);
+  return true;
 }
 
 }  // namespace storage

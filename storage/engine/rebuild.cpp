@@ -247,14 +247,43 @@ class DataPass {
       return false;
     }
     if (ExistsQuietly(names_.saved) && ExistsQuietly(names_.data)) {
-      Fail(10465);
-      return false;
+      if (!UnfinishedTarget()) {
+        Fail(10465);
+        return false;
+      }
+      staleTarget_ = true;
     }
     if (variable_ && !BTEnsureVariableRecBuffer(uint16_t(std::max(newLength_, oldLength_)))) {
       Fail(10411);
       return false;
     }
     return true;
+  }
+
+  // Whether the data file beside the ".SAV" file is the new file of an earlier pass
+  // with these lengths that died before its close: shorter than a header, or a header
+  // naming no keys, no slots, the new record length and state 1, while the ".SAV" header
+  // names keys and the old record length (so it is no copy of that ".SAV" file). Such a
+  // file holds nothing that the ".SAV" file lacks.
+  bool UnfinishedTarget() {
+    QuietStatus keep;
+    uint8_t data[kDataHeaderSize] = {}, saved[kDataHeaderSize] = {};
+    uint64_t dataSize = 0, savedSize = 0;
+    if (!ReadHeader(names_.data, data, dataSize) || !ReadHeader(names_.saved, saved, savedSize))
+      return false;
+    if (savedSize < kDataHeaderSize || GetI32(saved + 12) != oldLength_ || GetI32(saved + 16) == 0)
+      return false;
+    if (dataSize < kDataHeaderSize) return true;
+    return GetI32(data + 8) == 0 && GetI32(data + 12) == newLength_ && GetI32(data + 16) == 0 &&
+           data[20] == 1;
+  }
+
+  static bool ReadHeader(const std::string& name, uint8_t* header, uint64_t& size) {
+    IsamFileRec file{-1, name};
+    const bool ok = OsOpen(file, true, false) && OsSize(file, size) &&
+                    (size < kDataHeaderSize || ReadAt(file, 0, header, kDataHeaderSize));
+    CloseQuietly(file);
+    return ok;
   }
 
   // A data file that another handle holds (an open fileblock) is not moved away from
@@ -270,6 +299,10 @@ class DataPass {
   // The data file becomes the ".SAV" file; a ".SAV" left alone by an interrupted run
   // is taken as it is.
   bool MoveAside() {
+    if (staleTarget_) {  // the earlier run's unfinished file goes; its ".SAV" is the source
+      earlierRun_ = true;
+      return OsDelete(names_.data);
+    }
     if (OsRename(names_.data, names_.saved)) return true;
     IsamSavedStatus renameFailure;
     IsamSaveStatus(renameFailure);
@@ -458,7 +491,8 @@ class DataPass {
   const int32_t sizeAdjust_;
   const bool variable_;
 
-  bool earlierRun_ = false, targetCreated_ = false, finished_ = false, oldHadKeys_ = true;
+  bool staleTarget_ = false, earlierRun_ = false, targetCreated_ = false, finished_ = false;
+  bool oldHadKeys_ = true;
   IsamFileRec source_;
   int32_t lastSlot_ = 0, read_ = 0, written_ = 0;
   IsamFileBlockPtr target_ = nullptr;

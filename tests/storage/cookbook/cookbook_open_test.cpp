@@ -555,6 +555,11 @@ TEST_F(OpenTest, InformationFileHoldsNotesAndHeading) {
     EXPECT_EQ(info.Heading, c.written);
     EXPECT_EQ(ReadThirdKeyHeading(book), c.written);
   }
+  // A write that fails changes neither the heading nor the changed flag.
+  BookChanged = false;
+  EXPECT_FALSE(SaveCookbookInfo(Data("missing-folder/BOOK1.RWZ"), {"n"}, "Other"));
+  EXPECT_FALSE(BookChanged);
+  EXPECT_EQ(ThirdKeyHeading, "Main Ing");
   // Lines ended by LF alone, and a closing Ctrl-Z, read the same.
   WriteWholeFile(Data("BOOK1.IX2"), {'a', '\n', 'H', '\n', 0x1A, 'z'});
   info = LoadCookbookInfo(book);
