@@ -503,7 +503,6 @@ bool engine_detail::CreateInUse(const std::string& name, int32_t recordLength,
   const FileNames names = NamesOf(name);
   DeleteQuietly(names.index);
   DeleteQuietly(names.journal);
-  DeleteQuietly(names.data);
   OwnedFileBlock fb(new IsamFileBlock);
   fb->DataFile.Name = names.data;
   fb->IndexFile.Name = names.index;

@@ -141,7 +141,20 @@ bool UnpackPage(const uint8_t* image, const IsamKeyDesc& d, Page& p) {
   return sound;
 }
 
-// A buffer for a new page: the least recent one, written back first when dirty.
+// The buffer to reuse: among the least recent quarter of the pool, a free one or a leaf
+// first, so that branch pages, which nearly every search passes, stay longer; the least
+// recent one when that quarter holds branch pages only.
+int Victim(const Pool& pool) {
+  const size_t window = std::max<size_t>(1, pool.Buffers.size() / 4);
+  int i = pool.Oldest;
+  for (size_t n = 0; n < window && i >= 0; ++n, i = pool.Buffers[i].Next) {
+    const PoolBuffer& b = pool.Buffers[i];
+    if (b.Owner == nullptr || b.Content.Left == 0) return i;
+  }
+  return pool.Oldest;
+}
+
+// A buffer for a new page, written back first when dirty.
 int TakeBuffer(Pool& pool) {
   const int i = pool.Oldest;
   PoolBuffer& b = pool.Buffers[i];

@@ -225,7 +225,9 @@ class DataPass {
   void Run() {
     if (!CheckArguments() || !NotInUse() || !MoveAside()) return;
     try {
-      if (OpenSource() && AllocateBuffers() && CreateTarget() && CopyRecords() && Finish()) return;
+      // The new data file takes the name right after the move, so that the data file is
+      // missing as briefly as can be.
+      if (CreateTarget() && OpenSource() && AllocateBuffers() && CopyRecords() && Finish()) return;
     } catch (const std::bad_alloc&) {
       Fail(10411);
     } catch (...) {  // thrown by the caller's converter, hook or progress procedure
@@ -344,18 +346,19 @@ class DataPass {
   bool AllocateBuffers() {
     const size_t oldRoom = variable_ ? kMaxRecordBytes : uint32_t(oldLength_);
     const size_t newRoom = variable_ ? kMaxRecordBytes : uint32_t(newLength_);
-    return Allocate(old_, oldRoom) && Allocate(new_, newRoom) &&
-           Allocate(section_, uint32_t(std::max(oldLength_, newLength_)));
+    if (!Allocate(old_, oldRoom) || !Allocate(new_, newRoom) ||
+        !Allocate(section_, uint32_t(std::max(oldLength_, newLength_))))
+      return false;
+    reader_ = std::make_unique<SlotReader>(source_, uint32_t(oldLength_), lastSlot_);
+    writer_ = std::make_unique<SlotWriter>(target_);
+    return true;
   }
 
   // The new data file is "in use" from its first byte on: a process that dies during
   // the pass leaves a file that no open accepts as clean.
   bool CreateTarget() {
     targetCreated_ = true;
-    if (!CreateInUse(names_.fileBlock, newLength_, target_)) return false;
-    reader_ = std::make_unique<SlotReader>(source_, uint32_t(oldLength_), lastSlot_);
-    writer_ = std::make_unique<SlotWriter>(target_);
-    return true;
+    return CreateInUse(names_.fileBlock, newLength_, target_);
   }
 
   bool CopyRecords() {

@@ -5,8 +5,12 @@
 // Files beside the fileblock (names from the data part of the fileblock name):
 //   name.SAV   the old data file, moved aside while the data pass runs; deleted after
 //              success, moved back after a failure. A ".SAV" with no data file beside
-//              it (an interrupted data pass) is taken as the source of the next run; a
-//              ".SAV" together with the data file stops the data pass with 10465.
+//              it (an interrupted data pass) is taken as the source of the next run, and
+//              so is one beside the unfinished new data file of a pass of the same
+//              lengths that died (shorter than a header, or a header in state 1 naming
+//              no keys, no slots and the new length, while the ".SAV" header names keys
+//              and the old length): that file is deleted first. A ".SAV" together with
+//              any other data file stops the data pass with 10465.
 //   name.MSG   the rebuild log, created on its first line (CR LF lines, 1252 text):
 //                Key:<key> KeyNr: k Ref: r not added
 //                Data record deleted - Dump follows      (only when the record is removed)
@@ -19,10 +23,11 @@
 //
 // Safety: a rebuild that fails, is stopped or is killed after it changed anything never
 // leaves files that the next open accepts as clean:
-//   - the data pass marks its new data file "in use" before the first record; it
-//     closes it clean only when the old file had no keys (else the index pass, which
-//     must follow, makes it clean); a failed data pass puts the old data file back,
-//     and the old index is gone, so the next open reports 10010;
+//   - the data pass creates its new data file "in use" (state 1, flushed before the
+//     first record); it closes it clean only when the old file had no keys (else the
+//     index pass, which must follow, makes it clean); a failed data pass deletes the
+//     new file unwritten and puts the old data file back, and the old index is gone,
+//     so the next open reports 10010;
 //   - the index pass removes the old index before it starts and renames the new one
 //     into place only after success; after a failure the data file is left in state 1.
 //

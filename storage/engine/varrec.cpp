@@ -5,6 +5,7 @@
 // the section's room, every link must name a slot of the file that carries the
 // continuation marker, and a chain never runs longer than the largest record needs.
 #include <algorithm>
+#include <memory>
 #include <unordered_set>
 
 #include "storage/engine/internal.h"
@@ -110,17 +111,21 @@ class ChainReader {
       const int32_t count = int32_t(std::clamp<uint32_t>(wanted, 1, kBatchSlots));
       low_ = std::max(1, ref - count + 1);
       high_ = ref;
-      bytes_.resize(size_t(high_ - low_ + 1) * g_.S);
-      if (!ReadAt(fb_->DataFile, SlotPosition(fb_, 0, low_), bytes_.data(), uint32_t(bytes_.size()))) {
+      const size_t size = size_t(high_ - low_ + 1) * g_.S;
+      if (size > capacity_) {  // filled by the read below: no need to clear it first
+        bytes_ = std::make_unique_for_overwrite<uint8_t[]>(size);
+        capacity_ = size;
+      }
+      if (!ReadAt(fb_->DataFile, SlotPosition(fb_, 0, low_), bytes_.get(), uint32_t(size))) {
         low_ = 1;
         high_ = 0;
         return nullptr;
       }
       if (fb_->Hook)
         for (int32_t r = low_; r <= high_; ++r)
-          fb_->Hook(bytes_.data() + size_t(r - low_) * g_.S, int32_t(g_.S), 1, fb_->HookArgument);
+          fb_->Hook(bytes_.get() + size_t(r - low_) * g_.S, int32_t(g_.S), 1, fb_->HookArgument);
     }
-    return bytes_.data() + size_t(ref - low_) * g_.S;
+    return bytes_.get() + size_t(ref - low_) * g_.S;
   }
 
   // The continuation at `ref`, checked.
@@ -143,26 +148,54 @@ class ChainReader {
   IsamFileBlock* fb_;
   Geometry g_;
   int32_t low_ = 1, high_ = 0;
-  std::vector<uint8_t> bytes_;
+  std::unique_ptr<uint8_t[]> bytes_;
+  size_t capacity_ = 0;
 };
 
-// Frees a chain of continuations starting at `link`; `firstFreed` (0: none) names the
-// first section when it was freed already.
-bool DeleteContinuations(IsamFileBlock* fb, int32_t link, ChainReader& chain, int32_t firstFreed) {
+// Collects the continuations of a chain starting at `link` onto `slots`, checked: every
+// link names a marked continuation and the chain neither loops nor runs too long.
+bool CollectContinuations(IsamFileBlock* fb, int32_t link, ChainReader& chain, std::vector<int32_t>& slots) {
   const Geometry g = GeometryOf(fb);
-  std::unordered_set<int32_t> freed;  // a chain that loops must not free a slot twice
-  if (firstFreed != 0) freed.insert(firstFreed);
+  std::unordered_set<int32_t> seen(slots.begin(), slots.end());  // a loop must not free a slot twice
   for (uint32_t sections = 0; link != 0; ++sections) {
-    if (sections >= MaxSections(g) || !freed.insert(link).second) {
+    if (sections >= MaxSections(g) || !seen.insert(link).second) {
       MarkDefective(fb);
       return false;
     }
     const uint8_t* s = chain.Section(link, MaxSections(g) - sections);
     if (!s) return false;
-    const int32_t next = GetI32(s + g.S - 4);
-    if (!DeleteRecord(fb, link)) return false;
-    link = next;
+    slots.push_back(link);
+    link = GetI32(s + g.S - 4);
   }
+  return true;
+}
+
+// Frees data slots in the given order: each freed slot, zero but for its link, heads the
+// free chain in turn. Neighbouring slots go out in one write.
+bool ReleaseDataSlots(IsamFileBlock* fb, const std::vector<int32_t>& slots) {
+  if (slots.empty()) return true;
+  if (!MarkModified(fb)) return false;
+  IsamKeyDesc& d = fb->Keys[0];
+  const uint32_t S = uint32_t(d.SlotSize);
+  std::vector<int32_t> order(slots);
+  std::sort(order.begin(), order.end());
+  std::vector<uint8_t> images(order.size() * S, 0);
+  int32_t link = d.FirstFree;
+  for (const int32_t slot : slots) {
+    const size_t at = size_t(std::lower_bound(order.begin(), order.end(), slot) - order.begin());
+    PutI32(images.data() + at * S, link);
+    link = slot;
+  }
+  for (size_t j = 0; j < order.size();) {
+    size_t k = j + 1;
+    while (k < order.size() && order[k] == order[k - 1] + 1) ++k;
+    if (!WriteAt(fb->DataFile, SlotPosition(fb, 0, order[j]), images.data() + j * S, uint32_t((k - j) * S)))
+      return false;
+    j = k;
+  }
+  d.HeaderDirty = 1;
+  d.FirstFree = slots.back();
+  d.FreeSlots += int32_t(slots.size());
   return true;
 }
 
@@ -209,7 +242,8 @@ bool PutVariable(IsamFileBlock* fb, int32_t ref, const uint8_t* data, uint32_t l
     return false;
   BuildSection(g, SectionBuffer().data(), false, data, std::min(length, g.FirstRoom), newLink);
   if (!PutRecord(fb, ref, SectionBuffer().data())) return false;
-  return DeleteContinuations(fb, oldLink, oldChain, 0);
+  std::vector<int32_t> oldSlots;
+  return CollectContinuations(fb, oldLink, oldChain, oldSlots) && ReleaseDataSlots(fb, oldSlots);
 }
 
 bool DeleteVariable(IsamFileBlock* fb, int32_t ref) {
@@ -220,8 +254,9 @@ bool DeleteVariable(IsamFileBlock* fb, int32_t ref) {
   }
   int32_t link = 0;
   ChainReader chain(fb);
-  if (!ReadLink(fb, ref, chain, link) || !DeleteRecord(fb, ref)) return false;
-  return DeleteContinuations(fb, link, chain, ref);
+  std::vector<int32_t> slots{ref};
+  if (!ReadLink(fb, ref, chain, link) || !CollectContinuations(fb, link, chain, slots)) return false;
+  return ReleaseDataSlots(fb, slots);
 }
 
 bool GetVariable(IsamFileBlock* fb, int32_t ref, uint8_t* destination, uint32_t limit,

@@ -169,6 +169,56 @@ TEST_F(RebuildTest, SavedFileBesideTheDataFileStopsWith10465AndChangesNothing) {
   EXPECT_EQ(ReadWholeFile(File("IX")), ix);
 }
 
+// A data file beside the ".SAV" file is taken for an earlier run's unfinished new file,
+// and replaced, only when it plainly is one; anything else stops the run with 10465.
+TEST_F(RebuildTest, UnfinishedNewDataFileBesideTheSavedFileIsReplacedOnlyWhenPlainlyOne) {
+  struct Case {
+    const char* what;
+    size_t size;  // bytes of the data file; the header below when 21 or more
+    int32_t highest, length, keys;
+    uint8_t state;
+    int32_t oldLength;  // as the run is asked to read the ".SAV" file
+    bool replaced;
+  };
+  const Case cases[] = {
+      {"new file, header only", kBookSection, 0, kBookSection, 0, 1, kBookSection, true},
+      {"new file with records written", 5 * kBookSection, 0, kBookSection, 0, 1, kBookSection, true},
+      {"new file cut short", 7, 0, 0, 0, 0, kBookSection, true},
+      {"closed clean", kBookSection, 0, kBookSection, 0, 0, kBookSection, false},
+      {"closed with its slots counted", 3 * kBookSection, 2, kBookSection, 0, 1, kBookSection, false},
+      {"other record length", 512, 0, 512, 0, 1, kBookSection, false},
+      {"names keys", kBookSection, 0, kBookSection, 4, 1, kBookSection, false},
+      {"the .SAV file read with another length", kBookSection, 0, kBookSection, 0, 1, 512, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const char* extension : {"RWZ", "IX", "SAV", "MSG"}) fs::remove(File(extension));
+    const std::vector<std::string> kept = MakeBook(9, 4);
+    fs::rename(File("RWZ"), File("SAV"));
+    std::vector<uint8_t> data(c.size, 0);
+    if (c.size >= 21) {
+      const int32_t header[] = {-1, 0, c.highest, c.length, c.keys};
+      std::memcpy(data.data(), header, sizeof header);
+      data[20] = c.state;
+    }
+    WriteWholeFile(File("RWZ"), data);
+    const auto saved = ReadWholeFile(File("SAV"));
+    RebuildDataFile(Base(), kBookSection, c.oldLength, nullptr, nullptr, RebuildDefaultConvert, 0, true);
+    if (c.replaced) {
+      ASSERT_EQ(IsamStatus.Ok, 1) << IsamStatus.Error;
+      EXPECT_FALSE(FileExists(File("SAV")));
+      bool logWritten = false;
+      RebuildIndexFile(Base(), kBookKeys, BookKeyTable(), nullptr, nullptr, logWritten, true, BookKey, true);
+      ASSERT_EQ(IsamStatus.Ok, 1) << IsamStatus.Error;
+      EXPECT_EQ(RecordsOf(Base(), true), kept);
+    } else {
+      EXPECT_EQ(IsamStatus.Error, 10465);
+      EXPECT_EQ(ReadWholeFile(File("RWZ")), data);
+      EXPECT_EQ(ReadWholeFile(File("SAV")), saved);
+    }
+  }
+}
+
 TEST_F(RebuildTest, MissingDataFileAndSavedFileGive10410) {
   RebuildDataFile(Base(), kBookSection, kBookSection, nullptr, nullptr, RebuildDefaultConvert, 0, true);
   EXPECT_EQ(IsamStatus.Error, 10410);
