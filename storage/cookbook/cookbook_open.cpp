@@ -349,6 +349,9 @@ OpenOutcome OpenCookbook() {
     OpenName = ResolveCookbookName(CookbookPath);
     OpenFileBlock();
     int32_t error = IsamStatus.Error;
+    // An interrupted rebuild leaves the records in the ".SAV" file: any failed open then
+    // offers the rebuild, which takes them back, rather than a new empty cookbook.
+    if (!IsamStatus.Ok && error != 10010 && Exists(ForceExtension(OpenName, "SAV"))) error = 10010;
     if (IsamStatus.Ok) {
       BookName(CookbookPath);
       ReadHeading();

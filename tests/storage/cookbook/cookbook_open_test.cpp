@@ -177,6 +177,31 @@ TEST_F(OpenTest, DefectiveIndexIsRebuiltByTheEngine) {
   CloseCookbook();
 }
 
+TEST_F(OpenTest, InterruptedRebuildOffersTheRebuildNotANewBook) {
+  EngineRebuilder engine;
+  StoreServices().Rebuilder = &engine;
+  // Killed after the data file was moved aside: only ".SAV" is left.
+  MakeBook("BOOK.RWZ", 12);
+  std::remove(Data("BOOK.IX").c_str());
+  ASSERT_EQ(std::rename(Data("BOOK.RWZ").c_str(), Data("BOOK.SAV").c_str()), 0);
+  CookbookPath = "BOOK.RWZ";
+  dialogs_->ExpectMessage("Index file is defective.  Rebuild?", DialogResult::Yes);
+  ASSERT_EQ(OpenCookbook(), OpenOutcome::Opened);
+  ExpectOpenAndSound();
+  EXPECT_EQ(ReadAll().size(), 12u);
+  CloseCookbook();
+
+  // Killed before the new data file got its header: an empty file beside ".SAV".
+  std::remove(Data("BOOK.IX").c_str());
+  ASSERT_EQ(std::rename(Data("BOOK.RWZ").c_str(), Data("BOOK.SAV").c_str()), 0);
+  WriteWholeFile(Data("BOOK.RWZ"), {});
+  dialogs_->ExpectMessage("Index file is defective.  Rebuild?", DialogResult::Yes);
+  ASSERT_EQ(OpenCookbook(), OpenOutcome::Opened);
+  ExpectOpenAndSound();
+  EXPECT_EQ(ReadAll().size(), 12u);
+  CloseCookbook();
+}
+
 TEST_F(OpenTest, OtherFailureOffersAnotherFile) {
   MakeBook("BOOK.RWZ");
   MakeBook("SPARE.RWZ", 2);
