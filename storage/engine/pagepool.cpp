@@ -156,7 +156,7 @@ int Victim(const Pool& pool) {
 
 // A buffer for a new page, written back first when dirty.
 int TakeBuffer(Pool& pool) {
-  const int i = pool.Oldest;
+  const int i = Victim(pool);
   PoolBuffer& b = pool.Buffers[i];
   if (b.Owner && b.Dirty && !WritePage(b)) return -1;
   Release(pool, i);

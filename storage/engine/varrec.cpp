@@ -56,10 +56,8 @@ void BuildSection(const Geometry& g, uint8_t* s, bool continuation, const uint8_
 }
 
 // Writes images[j] (S bytes each) to slots[j], one write for each run of neighbours.
-bool WriteSections(IsamFileBlock* fb, const std::vector<int32_t>& slots, uint8_t* images) {
+bool WriteSlotRuns(IsamFileBlock* fb, const std::vector<int32_t>& slots, const uint8_t* images) {
   const uint32_t S = uint32_t(fb->Keys[0].SlotSize);
-  if (fb->Hook)
-    for (size_t j = 0; j < slots.size(); ++j) fb->Hook(images + j * S, int32_t(S), 0, fb->HookArgument);
   for (size_t j = 0; j < slots.size();) {
     size_t k = j + 1;
     while (k < slots.size() && slots[k] == slots[k - 1] + 1) ++k;
@@ -68,6 +66,14 @@ bool WriteSections(IsamFileBlock* fb, const std::vector<int32_t>& slots, uint8_t
     j = k;
   }
   return true;
+}
+
+// Writes section images through the record hook.
+bool WriteSections(IsamFileBlock* fb, const std::vector<int32_t>& slots, uint8_t* images) {
+  const uint32_t S = uint32_t(fb->Keys[0].SlotSize);
+  if (fb->Hook)
+    for (size_t j = 0; j < slots.size(); ++j) fb->Hook(images + j * S, int32_t(S), 0, fb->HookArgument);
+  return WriteSlotRuns(fb, slots, images);
 }
 
 // Takes slots for the continuations of the bytes after the first section, in the order
@@ -186,13 +192,7 @@ bool ReleaseDataSlots(IsamFileBlock* fb, const std::vector<int32_t>& slots) {
     PutI32(images.data() + at * S, link);
     link = slot;
   }
-  for (size_t j = 0; j < order.size();) {
-    size_t k = j + 1;
-    while (k < order.size() && order[k] == order[k - 1] + 1) ++k;
-    if (!WriteAt(fb->DataFile, SlotPosition(fb, 0, order[j]), images.data() + j * S, uint32_t((k - j) * S)))
-      return false;
-    j = k;
-  }
+  if (!WriteSlotRuns(fb, order, images.data())) return false;
   d.HeaderDirty = 1;
   d.FirstFree = slots.back();
   d.FreeSlots += int32_t(slots.size());
