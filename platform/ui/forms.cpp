@@ -327,6 +327,14 @@ void TForm::Show() {
   Place();
   bool wasVisible = Widget()->isVisible();
   visible_ = true;
+  // On activation Qt focuses the window's focus child, or else its first child in creation
+  // order. The form's first control goes by tab order (or is its active control), so it is
+  // made the focus child before the window shows; OnActivate may still move the focus.
+  auto focusFirst = [this] {
+    TWinControl* first = lastActive_ != nullptr && lastActive_->CanFocus() ? lastActive_ : FindNextControl(nullptr, true, true);
+    if (first != nullptr) first->SetFocus();
+  };
+  if (!wasVisible) focusFirst();
   Widget()->show();
   Widget()->raise();
   Widget()->activateWindow();
@@ -335,8 +343,7 @@ void TForm::Show() {
   if (QApplication::activeWindow() != Widget()) QApplication::setActiveWindow(Widget());
   if (!wasVisible) {
     if (OnShow) OnShow(this);
-    TWinControl* first = lastActive_ != nullptr && lastActive_->CanFocus() ? lastActive_ : FindNextControl(nullptr, true, true);
-    if (first != nullptr) first->SetFocus();
+    focusFirst();
   }
 }
 
