@@ -174,80 +174,64 @@ bool FileClose(int handle) {
   return Succeed();
 }
 
+namespace {
+
+// Moves `count` bytes with `step(done so far)` (a read or write of the rest), retrying
+// interrupted calls. A read stops early at the end of the file.
+template <class Step>
+bool Transfer(int handle, size_t count, size_t* done, bool stopAtEnd, Step step) {
+  size_t moved = 0;
+  if (done) *done = 0;
+  while (moved < count) {
+    const ssize_t n = step(moved);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (done) *done = moved;
+      return Fail(ErrorForHandle(errno, handle));
+    }
+    if (n == 0 && stopAtEnd) break;
+    moved += static_cast<size_t>(n);
+  }
+  if (done) *done = moved;
+  return Succeed();
+}
+
+}  // namespace
+
 bool FileRead(int handle, void* buffer, size_t count, size_t* done) {
-  size_t got = 0;
   if (done) *done = 0;
   if (handle < 0) return Fail(kErrorInvalidHandle);
   char* out = static_cast<char*>(buffer);
-  while (got < count) {
-    const ssize_t n = ::read(handle, out + got, count - got);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      if (done) *done = got;
-      return Fail(ErrorForHandle(errno, handle));
-    }
-    if (n == 0) break;
-    got += static_cast<size_t>(n);
-  }
-  if (done) *done = got;
-  return Succeed();
+  return Transfer(handle, count, done, true,
+                  [&](size_t got) { return ::read(handle, out + got, count - got); });
 }
 
 bool FileWrite(int handle, const void* data, size_t count, size_t* done) {
-  size_t put = 0;
   if (done) *done = 0;
   if (handle < 0) return Fail(kErrorInvalidHandle);
   const char* in = static_cast<const char*>(data);
-  while (put < count) {
-    const ssize_t n = ::write(handle, in + put, count - put);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      if (done) *done = put;
-      return Fail(ErrorForHandle(errno, handle));
-    }
-    put += static_cast<size_t>(n);
-  }
-  if (done) *done = put;
-  return Succeed();
+  return Transfer(handle, count, done, false,
+                  [&](size_t put) { return ::write(handle, in + put, count - put); });
 }
 
 bool FileReadAt(int handle, int64_t offset, void* buffer, size_t count, size_t* done) {
-  size_t got = 0;
   if (done) *done = 0;
   if (handle < 0) return Fail(kErrorInvalidHandle);
   if (offset < 0) return Fail(kErrorNegativeSeek);
   char* out = static_cast<char*>(buffer);
-  while (got < count) {
-    const ssize_t n = ::pread(handle, out + got, count - got, static_cast<off_t>(offset + int64_t(got)));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      if (done) *done = got;
-      return Fail(ErrorForHandle(errno, handle));
-    }
-    if (n == 0) break;
-    got += static_cast<size_t>(n);
-  }
-  if (done) *done = got;
-  return Succeed();
+  return Transfer(handle, count, done, true, [&](size_t got) {
+    return ::pread(handle, out + got, count - got, static_cast<off_t>(offset + int64_t(got)));
+  });
 }
 
 bool FileWriteAt(int handle, int64_t offset, const void* data, size_t count, size_t* done) {
-  size_t put = 0;
   if (done) *done = 0;
   if (handle < 0) return Fail(kErrorInvalidHandle);
   if (offset < 0) return Fail(kErrorNegativeSeek);
   const char* in = static_cast<const char*>(data);
-  while (put < count) {
-    const ssize_t n = ::pwrite(handle, in + put, count - put, static_cast<off_t>(offset + int64_t(put)));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      if (done) *done = put;
-      return Fail(ErrorForHandle(errno, handle));
-    }
-    put += static_cast<size_t>(n);
-  }
-  if (done) *done = put;
-  return Succeed();
+  return Transfer(handle, count, done, false, [&](size_t put) {
+    return ::pwrite(handle, in + put, count - put, static_cast<off_t>(offset + int64_t(put)));
+  });
 }
 
 bool FileSeek(int handle, int64_t offset, SeekOrigin origin, int64_t* position) {
