@@ -48,20 +48,8 @@ Names Entries(const std::string& folder) {
 class DataFillTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* name : kNames) {
-      const char* value = std::getenv(name);
-      saved_.push_back(value ? std::optional<std::string>(value) : std::nullopt);
-    }
     ::mkdir(installed_.c_str(), 0755);
     UseFolders(home_, installed_);
-  }
-  void TearDown() override {
-    for (size_t i = 0; i < std::size(kNames); ++i) {
-      if (saved_[i])
-        ::setenv(kNames[i], saved_[i]->c_str(), 1);
-      else
-        ::unsetenv(kNames[i]);
-    }
   }
   static void UseFolders(const std::string& home, const std::string& installed) {
     ::setenv("BRIMVALE_HOME", home.c_str(), 1);
@@ -69,8 +57,7 @@ class DataFillTest : public ::testing::Test {
   }
   void Install(const std::string& name, const std::string& text) { WriteFile(installed_ + "/" + name, text); }
 
-  static constexpr const char* kNames[] = {"BRIMVALE_HOME", "BRIMVALE_RESOURCES"};
-  std::vector<std::optional<std::string>> saved_;
+  SavedEnvironment environment_{"BRIMVALE_HOME", "BRIMVALE_RESOURCES"};
   ScratchFolder scratch_;
   const std::string installed_ = scratch_ / "share";
   const std::string home_ = scratch_ / "home/brimvale";  // neither it nor its parent exists yet

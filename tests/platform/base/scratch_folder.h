@@ -1,10 +1,14 @@
-// A scratch folder for one test, removed with everything in it afterwards.
+// A scratch folder for one test, removed with everything in it afterwards, and saved
+// environment variables.
 #pragma once
 
 #include <stdlib.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 class ScratchFolder {
  public:
@@ -24,4 +28,33 @@ class ScratchFolder {
 
  private:
   std::string path_;
+};
+
+// Environment variables put back as they were when the test ends.
+class SavedEnvironment {
+ public:
+  explicit SavedEnvironment(std::initializer_list<const char*> names) {
+    for (const char* name : names) {
+      const char* value = std::getenv(name);
+      saved_.push_back({name, value != nullptr, value ? value : ""});
+    }
+  }
+  ~SavedEnvironment() {
+    for (const Entry& e : saved_) {
+      if (e.set)
+        ::setenv(e.name, e.value.c_str(), 1);
+      else
+        ::unsetenv(e.name);
+    }
+  }
+  SavedEnvironment(const SavedEnvironment&) = delete;
+  SavedEnvironment& operator=(const SavedEnvironment&) = delete;
+
+ private:
+  struct Entry {
+    const char* name;
+    bool set;
+    std::string value;
+  };
+  std::vector<Entry> saved_;
 };

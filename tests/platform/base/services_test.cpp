@@ -57,23 +57,8 @@ TEST(Dialogs, ScriptAnswersInOrderAndRefusesTheUnexpected) {
 
 class FoldersTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    for (const char* name : kNames) {
-      const char* value = std::getenv(name);
-      saved_.push_back(value ? std::optional<std::string>(value) : std::nullopt);
-    }
-  }
-  void TearDown() override {
-    for (size_t i = 0; i < std::size(kNames); ++i) {
-      if (saved_[i])
-        ::setenv(kNames[i], saved_[i]->c_str(), 1);
-      else
-        ::unsetenv(kNames[i]);
-    }
-  }
-  static constexpr const char* kNames[] = {"BRIMVALE_HOME", "BRIMVALE_CONFIG", "XDG_DATA_HOME", "XDG_CONFIG_HOME",
-                                           "XDG_RUNTIME_DIR"};
-  std::vector<std::optional<std::string>> saved_;
+  SavedEnvironment environment_{"BRIMVALE_HOME", "BRIMVALE_CONFIG", "XDG_DATA_HOME", "XDG_CONFIG_HOME",
+                                "XDG_RUNTIME_DIR"};
 };
 
 unsigned ModeOf(const std::string& path) {
