@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <memory>
 #include <random>
 
 #include "tests/zip/test_support.h"
@@ -177,13 +178,36 @@ TEST(ZipStreams, SlidingWindowAndBitBucket) {
 }
 
 TEST(ZipCrypt, HeadersRoundTripAndRetriesAskForNewPasswords) {
-  TAbMemoryStream s;
-  TAbZDecoder enc("pw", &s, 0xA1B2C3D4u, true);
-  enc.EncodeHeader();
-  std::string plain = "A recipe that nobody else should read.";
-  std::string data = plain;
-  enc.EncryptBuffer(reinterpret_cast<uint8_t*>(data.data()), data.size());
-  s.WriteBuffer(data.data(), static_cast<int64_t>(data.size()));
+  const std::string plain = "A recipe that nobody else should read.";
+  // One check byte lets a wrong password through once in 256 headers; the header is
+  // random, so pick one that every wrong password below fails, or the retry counts
+  // would depend on chance.
+  auto rejects = [](TAbMemoryStream& stream, const std::string& pw) {
+    stream.Seek(0, 0);
+    TAbZDecoder probe(pw, &stream, 0xA1B2C3D4u, true);
+    probe.Retries = 0;
+    try {
+      probe.DecodeHeader();
+    } catch (const EAbZipInvalidPassword&) {
+      return true;
+    }
+    return false;
+  };
+  std::unique_ptr<TAbMemoryStream> holder;
+  uint8_t firstHeader[12] = {};
+  for (int tries = 0; tries < 100; ++tries) {
+    holder = std::make_unique<TAbMemoryStream>();
+    TAbZDecoder enc("pw", holder.get(), 0xA1B2C3D4u, true);
+    enc.EncodeHeader();
+    std::memcpy(firstHeader, enc.Header(), sizeof firstHeader);
+    std::string data = plain;
+    enc.EncryptBuffer(reinterpret_cast<uint8_t*>(data.data()), data.size());
+    holder->WriteBuffer(data.data(), static_cast<int64_t>(data.size()));
+    bool all = true;
+    for (const char* pw : {"bad", "still bad", "nope1", "nope2", "nope3"}) all = all && rejects(*holder, pw);
+    if (all) break;
+  }
+  TAbMemoryStream& s = *holder;
   EXPECT_EQ(s.Size(), static_cast<int64_t>(plain.size() + 12));
 
   s.Seek(0, 0);
@@ -222,5 +246,5 @@ TEST(ZipCrypt, HeadersRoundTripAndRetriesAskForNewPasswords) {
   TAbMemoryStream s2;
   TAbZDecoder enc2("pw", &s2, 0xA1B2C3D4u, true);
   enc2.EncodeHeader();
-  EXPECT_NE(std::memcmp(enc.Header(), enc2.Header(), 10), 0);
+  EXPECT_NE(std::memcmp(firstHeader, enc2.Header(), 10), 0);
 }
