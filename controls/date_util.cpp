@@ -95,7 +95,7 @@ std::int32_t AddTime(std::int32_t t, std::uint8_t hours, std::uint8_t minutes, s
 std::int32_t SubtractTime(std::int32_t t, std::uint8_t hours, std::uint8_t minutes,
                           std::uint8_t seconds) {
   if (t < 0 || t >= kSecondsPerDay) return kBadTime;
-  std::int32_t r = t - TimeFromHMS(static_cast<std::uint8_t>(hours % 24), minutes, seconds);
+  std::int32_t r = t - TimeFromHMS(hours, minutes, seconds);
   return r < 0 ? r + kSecondsPerDay : r;
 }
 

@@ -2,7 +2,6 @@
 #include "controls/intl_sup.h"
 
 #include <algorithm>
-#include <vector>
 
 #include "controls/component_strings.h"
 #include "controls/date_util.h"
@@ -85,17 +84,13 @@ void ReplaceSeparator(std::string& out, std::string_view picture, char letter, c
 // Blanks in upper-case number fields and in name fields go; in the 't' field blanks
 // go, and so does the picture's blank before it when the field starts with a blank.
 void Pack(std::string& out, std::string_view picture) {
-  static constexpr std::string_view kPacked = "DHMSNnWwTt";
-  std::vector<bool> drop(out.size(), false);
-  for (std::size_t i = 0; i < picture.size(); ++i)
-    drop[i] = out[i] == ' ' && kPacked.find(picture[i]) != std::string_view::npos;
+  std::string packedPicture(picture);
   const PictureRun t = FindPictureRun(picture, 't');
-  if (t.found() && t.pos > 0 && out[t.pos] == ' ' && picture[t.pos - 1] == ' ')
-    drop[t.pos - 1] = true;
-  std::string packed;
-  for (std::size_t i = 0; i < out.size(); ++i)
-    if (!drop[i]) packed += out[i];
-  out = packed;
+  if (t.found() && t.pos > 0 && out[t.pos] == ' ' && picture[t.pos - 1] == ' ') {
+    out.erase(t.pos - 1, 1);
+    packedPicture.erase(t.pos - 1, 1);
+  }
+  storage::RemovePackedBlanks(out, packedPicture, "DHMSNnWwTt");
 }
 
 // Widens the first run of `letter` (lower case first, else upper case) to `wanted`.
@@ -199,10 +194,12 @@ std::string TOvcIntlSup::BuildTimePicture(bool ShowSeconds) const {
   return picture;
 }
 
-void TOvcIntlSup::FillLiterals(std::string& out, std::string_view picture) const {
+void TOvcIntlSup::FinishDateString(std::string& out, std::string_view picture, bool pack) const {
+  ReplaceSeparator(out, picture, '/', SlashChar);
   storage::FillTextRun(out, FindPictureRun(picture, 'f'), LiteralF);
   storage::FillTextRun(out, FindPictureRun(picture, 'g'), LiteralG);
   storage::FillTextRun(out, FindPictureRun(picture, 'h'), LiteralH);
+  if (pack) Pack(out, picture);
 }
 
 std::string TOvcIntlSup::DMYtoDateString(std::string_view picture, std::int32_t day,
@@ -215,9 +212,7 @@ std::string TOvcIntlSup::DMYtoDateString(std::string_view picture, std::int32_t 
   FillNumber(out, picture, 'y', fullYear);
   FillName(out, picture, 'n', storage::LongMonthName(month));
   FillName(out, picture, 'w', storage::LongDayName(DayOfWeekDMY(day, month, year, epoch)));
-  ReplaceSeparator(out, picture, '/', SlashChar);
-  FillLiterals(out, picture);
-  if (pack) Pack(out, picture);
+  FinishDateString(out, picture, pack);
   return out;
 }
 
@@ -231,9 +226,7 @@ std::string TOvcIntlSup::DateToDateString(std::string_view picture, std::int32_t
   // No date: every date field is blank (a year too, not a year 0).
   std::string out(picture);
   for (char letter : {'m', 'd', 'y', 'n', 'w'}) BlankField(out, picture, letter);
-  ReplaceSeparator(out, picture, '/', SlashChar);
-  FillLiterals(out, picture);
-  if (pack) Pack(out, picture);
+  FinishDateString(out, picture, pack);
   return out;
 }
 

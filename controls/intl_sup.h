@@ -76,7 +76,8 @@ class TOvcIntlSup {
 
  private:
   void ReadIntlSettings(const storage::IntlProfile& profile, const StringLookup& componentString);
-  void FillLiterals(std::string& out, std::string_view picture) const;
+  // The date separator and literal texts in place, then packing when asked for.
+  void FinishDateString(std::string& out, std::string_view picture, bool pack) const;
 };
 
 // The settings every field and table cell uses, made on first use.

@@ -15,6 +15,13 @@ namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
+// Display width after `c` when the text before it is `width` columns wide: a tab goes
+// on to the next multiple of the tab size (a size of 0 counts as 1).
+int32_t WidthAfter(char c, int32_t width, uint8_t tabSize) {
+  const int32_t tab = tabSize ? tabSize : 1;
+  return c == '\t' ? (width / tab + 1) * tab : width + 1;
+}
+
 uint16_t RoundUp(size_t n, size_t step) { return uint16_t((n + step - 1) / step * step); }
 
 // Takes the next piece of a block, up to a line feed; carriage returns and line feeds
@@ -45,11 +52,10 @@ EEditorOutOfMemory::EEditorOutOfMemory()
 int32_t NextLineStart(std::string_view text, int32_t start, int32_t wrapColumn,
                       uint8_t tabSize) {
   const int32_t length = int32_t(text.size());
-  const int32_t tab = tabSize ? tabSize : 1;
   // Characters from `start` whose display width first reaches the wrap column.
   int32_t width = 0, count = -1;
   for (int32_t i = start; i < length; ++i) {
-    width = text[i] == '\t' ? (width / tab + 1) * tab : width + 1;
+    width = WidthAfter(text[i], width, tabSize);
     if (width >= wrapColumn) {
       count = i - start + 1;
       break;
@@ -367,19 +373,16 @@ void TParaList::PosOfLine(int32_t line, int32_t& para, int32_t& pos) {
 }
 
 int32_t TParaList::ColumnOfPos(std::string_view text, int32_t pos) const {
-  const int32_t tab = tabSize_ ? tabSize_ : 1;
   int32_t width = 0;
   int32_t inText = std::min<int32_t>(std::max(pos, 1) - 1, int32_t(text.size()));
-  for (int32_t i = 0; i < inText; ++i)
-    width = text[i] == '\t' ? (width / tab + 1) * tab : width + 1;
+  for (int32_t i = 0; i < inText; ++i) width = WidthAfter(text[i], width, tabSize_);
   return width + 1 + std::max<int32_t>(pos - 1 - inText, 0);
 }
 
 int32_t TParaList::PosOfColumn(std::string_view text, int32_t column) const {
-  const int32_t tab = tabSize_ ? tabSize_ : 1;
   int32_t width = 0;
   for (int32_t i = 0; i < int32_t(text.size()); ++i) {
-    int32_t next = text[i] == '\t' ? (width / tab + 1) * tab : width + 1;
+    int32_t next = WidthAfter(text[i], width, tabSize_);
     if (column < next + 1) return i + 1;
     width = next;
   }
