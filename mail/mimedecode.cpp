@@ -21,10 +21,6 @@ bool SameText(std::string_view a, std::string_view b) {
   return platform::AnsiCompareText(a, b) == 0;
 }
 
-bool StartsWith(std::string_view s, std::string_view prefix) {
-  return s.size() >= prefix.size() && s.substr(0, prefix.size()) == prefix;
-}
-
 // A header line split into its lower-case field name and its value.
 struct THeaderField {
   std::string name;
@@ -183,7 +179,7 @@ void TMimeDecode::ProcessLine(std::string_view line, bool terminated) {
       break;
     case THandler::Boundaries:
     case THandler::PartData:
-      if (StartsWith(line, MsgBoundary)) {
+      if (line.starts_with(MsgBoundary)) {
         BoundaryLine(line);
       } else if (handler_ == THandler::PartData) {
         PartDataLine(line, terminated);

@@ -6,9 +6,9 @@
 
 #include <algorithm>
 #include <cstring>
-#include <cerrno>
 
 #include "platform/base/paths.h"
+#include "platform/base/winfile.h"
 #include "spell/errors.h"
 #include "spell/oemtext.h"
 
@@ -25,21 +25,13 @@ bool SignatureMatches(const std::array<unsigned char, dct::kHeaderSize>& header)
                      [](unsigned char c) { return c == 0; });
 }
 
-}  // namespace
-
 // Reads exactly `count` bytes at `offset`; false on a short read or an error.
-static bool ReadAt(int fd, void* data, size_t count, uint64_t offset) {
-  auto* p = static_cast<unsigned char*>(data);
-  while (count > 0) {
-    const ssize_t n = ::pread(fd, p, count, static_cast<off_t>(offset));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    p += n;
-    count -= static_cast<size_t>(n);
-    offset += static_cast<uint64_t>(n);
-  }
-  return true;
+bool ReadAt(int fd, void* data, size_t count, uint64_t offset) {
+  size_t done = 0;
+  return platform::FileReadAt(fd, static_cast<int64_t>(offset), data, count, &done) && done == count;
 }
+
+}  // namespace
 
 TDCTFile::TDCTFile(const std::string& FileName) : FileName_(FileName) {
   File_ = ::open(platform::ToOsPath(FileName).c_str(), O_RDONLY | O_CLOEXEC);
@@ -84,29 +76,31 @@ uint32_t TDCTFile::GetNode(uint32_t n) {
   return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
 }
 
-uint32_t TDCTFile::FindSiblingIndex(uint32_t start, unsigned char ch) {
+uint32_t TDCTFile::FindSibling(uint32_t start, unsigned char ch) {
   for (uint32_t k = 0; k < kMaxSiblings; ++k) {
     const uint32_t node = GetNode(start + k);
-    if (dct::NodeChar(node) == ch || dct::NodeIsLast(node)) return start + k;
+    if (dct::NodeChar(node) == ch || dct::NodeIsLast(node)) return node;
   }
   throw TEDictionaryCorrupt();
 }
 
-uint32_t TDCTFile::FindSibling(uint32_t start, unsigned char ch) {
-  return GetNode(FindSiblingIndex(start, ch));
+std::optional<uint32_t> TDCTFile::FollowPath(std::string_view word) {
+  if (word.empty()) return std::nullopt;
+  uint32_t list = 1;
+  uint32_t entry = 0;
+  for (const char ch : word) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (list == 0) return std::nullopt;
+    entry = FindSibling(list, c);
+    if (dct::NodeChar(entry) != c) return std::nullopt;
+    list = dct::NodeChild(entry);
+  }
+  return entry;
 }
 
 bool TDCTFile::Contains(std::string_view word) {
-  word = word.substr(0, kMaxWordLength);
-  uint32_t node = 1;
-  while (node != 0 && !word.empty()) {
-    const uint32_t entry = FindSibling(node, static_cast<unsigned char>(word[0]));
-    if (dct::NodeChar(entry) != static_cast<unsigned char>(word[0])) return false;
-    word.remove_prefix(1);
-    if (word.empty()) return dct::NodeEndsWord(entry);
-    node = dct::NodeChild(entry);
-  }
-  return false;
+  const std::optional<uint32_t> entry = FollowPath(word.substr(0, kMaxWordLength));
+  return entry && dct::NodeEndsWord(*entry);
 }
 
 }  // namespace spell

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,8 +29,9 @@ class TDCTFile : public TLinkedListNode {
   // From node `start` on, the first sibling whose character is `ch`, else the last
   // sibling of the list (the caller compares the character).
   uint32_t FindSibling(uint32_t start, unsigned char ch);
-  // Index of that node, for callers that walk on from it.
-  uint32_t FindSiblingIndex(uint32_t start, unsigned char ch);
+  // The node word of the last character of the path from the root that spells `word`
+  // (lower case, code page 437); nothing when `word` is empty or the path breaks off.
+  std::optional<uint32_t> FollowPath(std::string_view word);
   // True when `word` (lower case, code page 437) is a complete word of the file.
   bool Contains(std::string_view word);
 

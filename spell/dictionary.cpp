@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -14,6 +13,7 @@
 #include "platform/base/folders.h"
 #include "platform/base/paths.h"
 #include "platform/base/textlines.h"
+#include "platform/base/winfile.h"
 #include "spell/errors.h"
 #include "spell/messages.h"
 #include "spell/oemtext.h"
@@ -41,17 +41,6 @@ void LoadWordFile(const std::string& name, std::set<std::string>& words) {
     if (!line.empty()) words.insert(LowerAZ(platform::Cp1252ToCp437(line)));
 }
 
-bool WriteAll(int fd, const std::string& data) {
-  size_t done = 0;
-  while (done < data.size()) {
-    const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
 // Writes the words through a temporary file beside the target and a rename, so a
 // failure never leaves a half-written dictionary.
 bool WriteWordFile(const std::string& name, const std::set<std::string>& words) {
@@ -61,7 +50,8 @@ bool WriteWordFile(const std::string& name, const std::set<std::string>& words) 
   std::string temp = target + ".XXXXXX";
   const int fd = ::mkstemp(temp.data());
   if (fd < 0) return false;
-  bool ok = WriteAll(fd, text);
+  size_t written = 0;
+  bool ok = platform::FileWrite(fd, text.data(), text.size(), &written) && written == text.size();
   ok = (::fchmod(fd, 0644) == 0) && ok;
   ok = (::close(fd) == 0) && ok;
   if (ok) ok = ::rename(temp.c_str(), target.c_str()) == 0;

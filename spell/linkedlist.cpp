@@ -44,24 +44,23 @@ void TLinkedList::InsertBefore(TLinkedListNode* existing, TLinkedListNode* node)
   ++Count;
 }
 
-void TLinkedList::Remove(TLinkedListNode* node) {
-  if (!node) return;
+bool TLinkedList::Unlink(TLinkedListNode* node) {
+  if (!node) return false;
   bool found = false;
   TLinkedListNode* prev = Predecessor(node, found);
-  if (!found) return;
+  if (!found) return false;
   if (prev) prev->Next = node->Next;
   else Head = node->Next;
   if (Tail == node) Tail = prev;
   node->Next = nullptr;
   --Count;
+  return true;
 }
 
+void TLinkedList::Remove(TLinkedListNode* node) { Unlink(node); }
+
 void TLinkedList::Delete(TLinkedListNode* node) {
-  bool found = false;
-  Predecessor(node, found);
-  if (!node || !found) return;
-  Remove(node);
-  delete node;
+  if (Unlink(node)) delete node;
 }
 
 void TLinkedList::Clear() {

@@ -41,6 +41,8 @@ class TLinkedList {
   // The node before `node`, or null when `node` is the head or not in the list.
   // `found` tells whether `node` is in the list at all.
   TLinkedListNode* Predecessor(TLinkedListNode* node, bool& found) const;
+  // Takes `node` out of the list; false when it is not in it.
+  bool Unlink(TLinkedListNode* node);
 };
 
 }  // namespace spell

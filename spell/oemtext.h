@@ -17,6 +17,8 @@ std::string LowerAZ(std::string_view s);
 std::string UpperAZ(std::string_view s);
 // Upper case of one OEM character (A-Z and the accented lower-case letters).
 unsigned char OemUpper(unsigned char c);
+// Lower case of one OEM character (A-Z and the accented capitals that have a lower form).
+unsigned char OemLower(unsigned char c);
 // Gives `suggestion` the letter case of `given`: capitals stay capitals, a capitalised
 // word gives a capitalised suggestion, a lower-case word a lower-case one.
 std::string ApplyCasePattern(std::string_view given, std::string_view suggestion);

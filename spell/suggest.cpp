@@ -220,11 +220,10 @@ std::vector<std::string> TDictionary::WordsWithPrefix(std::string_view prefix, i
   const std::string kept = platform::Cp1252ToCp437(prefix.substr(0, kMaxWordLength));
   const std::string lower = LowerAZ(kept);
   uint32_t list = 1;
-  for (char c : lower) {
-    if (list == 0) return found;
-    const uint32_t entry = file->FindSibling(list, static_cast<unsigned char>(c));
-    if (dct::NodeChar(entry) != static_cast<unsigned char>(c)) return found;
-    list = dct::NodeChild(entry);
+  if (!lower.empty()) {
+    const std::optional<uint32_t> entry = file->FollowPath(lower);
+    if (!entry) return found;
+    list = dct::NodeChild(*entry);
   }
   if (list == 0) return found;
   std::vector<uint32_t> path{list};

@@ -28,9 +28,7 @@ std::vector<uint32_t> BoundaryNodes() {
     const bool last = k == 10;
     nodes[249 + k] = MakeNode(ch, ch == 'b' ? 261 : 0, ch == 'b' || ch == 'k', last);
   }
-  nodes.push_back(MakeNode('q', 0, true, true));  // node 261
-  nodes[260] = nodes.back();
-  nodes.pop_back();
+  nodes[260] = MakeNode('q', 0, true, true);  // node 261
   return nodes;
 }
 

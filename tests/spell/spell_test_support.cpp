@@ -7,6 +7,7 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "spell/oemtext.h"
 #include "tools/dictbuild/dctwriter.h"
 
 namespace spell_test {
@@ -87,12 +88,6 @@ std::vector<MisspellingCase> ReadCodespellList(const std::string& path) {
 
 namespace {
 
-std::string Folded(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
-
 bool AcceptsAll(const std::string& text, const std::function<bool(const std::string&)>& accepts) {
   size_t start = 0;
   while (start < text.size()) {
@@ -125,9 +120,9 @@ Quality ScoreSuggestions(const std::vector<MisspellingCase>& cases,
     ++q.cases;
     const std::vector<std::string> got = suggest(c.wrong);
     for (size_t i = 0; i < got.size() && i < 5; ++i) {
-      const std::string g = Folded(got[i]);
+      const std::string g = spell::LowerAZ(got[i]);
       const bool hit = std::any_of(c.corrections.begin(), c.corrections.end(),
-                                   [&](const std::string& r) { return Folded(r) == g; });
+                                   [&](const std::string& r) { return spell::LowerAZ(r) == g; });
       if (!hit) continue;
       if (i == 0) ++q.first;
       ++q.topFive;

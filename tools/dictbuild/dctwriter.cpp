@@ -16,22 +16,6 @@ namespace {
 
 using spell::dct::MakeNode;
 
-// Code page 437 lower case: A-Z and the accented capitals that have a lower form.
-unsigned char OemLower(unsigned char c) {
-  if (c >= 'A' && c <= 'Z') return static_cast<unsigned char>(c - 'A' + 'a');
-  switch (c) {
-    case 0x80: return 0x87;
-    case 0x8E: return 0x84;
-    case 0x8F: return 0x86;
-    case 0x90: return 0x82;
-    case 0x92: return 0x91;
-    case 0x99: return 0x94;
-    case 0x9A: return 0x81;
-    case 0xA5: return 0xA4;
-    default: return c;
-  }
-}
-
 bool IsAsciiUpper(char c) { return c >= 'A' && c <= 'Z'; }
 
 // One sibling list: per node its character, end-of-word flag and child list id.
@@ -122,7 +106,7 @@ WordVerdict JudgeWord(std::string_view line, std::string& word) {
   if (oem.size() >= spell::kMaxWordLength) return WordVerdict::kTooLong;
   if (oem.size() == 1 && oem != "a" && oem != "I") return WordVerdict::kSingleLetter;
   if (oem.size() > 1 && std::all_of(oem.begin(), oem.end(), IsAsciiUpper)) return WordVerdict::kAcronym;
-  for (char& c : oem) c = static_cast<char>(OemLower(static_cast<unsigned char>(c)));
+  for (char& c : oem) c = static_cast<char>(spell::OemLower(static_cast<unsigned char>(c)));
   word = std::move(oem);
   return WordVerdict::kKeep;
 }
