@@ -69,9 +69,7 @@ void TFvcBrowser::FirstTimeInit() {
   if (initialised_ || list_ == nullptr || !HandleAllocated()) return;
   initialised_ = true;
   ComputeMetrics();
-  ShowScrollBar(Handle(), SB_HORZ, HasHorz(scrollBars_));
-  ShowScrollBar(Handle(), SB_VERT, HasVert(scrollBars_));
-  if (HasVert(scrollBars_)) SetScrollRange(Handle(), SB_VERT, 0, kBrowserScrollScale, true);
+  ShowScrollBars();
   Relayout();
   if (OnFirstUserInit) OnFirstUserInit(this);
 }
@@ -404,9 +402,7 @@ void TFvcBrowser::SetScrollBars(TScrollBarMode mode) {
   if (mode == scrollBars_) return;
   scrollBars_ = mode;
   if (!HandleAllocated()) return;
-  ShowScrollBar(Handle(), SB_HORZ, HasHorz(mode));
-  ShowScrollBar(Handle(), SB_VERT, HasVert(mode));
-  if (HasVert(mode)) SetScrollRange(Handle(), SB_VERT, 0, kBrowserScrollScale, true);
+  ShowScrollBars();
   UpdateHorzBar();
   UpdateVertThumb();
 }
@@ -425,8 +421,8 @@ void TFvcBrowser::ComputeMetrics() {
   TBitmap probe(1, 1);
   probe.Canvas().Font = Font();
   TTextMetric tm = probe.Canvas().GetTextMetrics();
-  textHeight_ = tm.tmHeight + tm.tmExternalLeading;
-  rowPitch_ = std::max(1, textHeight_ + (useSeparator_ ? 1 : 0));
+  const int textHeight = tm.tmHeight + tm.tmExternalLeading;
+  rowPitch_ = std::max(1, textHeight + (useSeparator_ ? 1 : 0));
   horizStep_ = std::max(1, (tm.tmMaxCharWidth + tm.tmAveCharWidth) / 2);
   avgCharWidth_ = std::max(1, tm.tmAveCharWidth);
 }
@@ -445,6 +441,12 @@ void TFvcBrowser::Relayout() {
   list_->SetPageLength(rows, changed);
   AdoptListRow();
   InvalidateAll();
+}
+
+void TFvcBrowser::ShowScrollBars() {
+  ShowScrollBar(Handle(), SB_HORZ, HasHorz(scrollBars_));
+  ShowScrollBar(Handle(), SB_VERT, HasVert(scrollBars_));
+  if (HasVert(scrollBars_)) SetScrollRange(Handle(), SB_VERT, 0, kBrowserScrollScale, true);
 }
 
 void TFvcBrowser::UpdateHorzBar() {
@@ -544,12 +546,6 @@ LRESULT TFvcBrowser::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       if (initialised_) Relayout();
       RaisePending();
       return 0;
-    case WM_SETFOCUS:
-      hasFocus_ = true;
-      break;
-    case WM_KILLFOCUS:
-      hasFocus_ = false;
-      break;
     case WM_LBUTTONDOWN:
       TakeFocus();
       ClickRow(GET_Y_LPARAM(lParam));

@@ -158,6 +158,8 @@ class TFvcBrowser : public platform::TCustomControl, public BrowseListOwner {
   void AdoptListRow();
   void ReportRowChange();
   void UpdateVertThumb();
+  // Shows the bars the mode asks for; the vertical one spans the scroll scale.
+  void ShowScrollBars();
   void UpdateHorzBar();
   void ClampCurrent();
   // Ends an open filtered scan; 4 when the progress handler failed.
@@ -186,7 +188,6 @@ class TFvcBrowser : public platform::TCustomControl, public BrowseListOwner {
   int horizOfs_ = 0;
   int horizMax_ = 0;
   bool filterScanOpen_ = false;
-  bool hasFocus_ = false;
   bool initialised_ = false;
   bool filterEnabled_ = false;
   bool useSeparator_ = true;
@@ -200,7 +201,6 @@ class TFvcBrowser : public platform::TCustomControl, public BrowseListOwner {
   platform::TColor highlightColor_ = platform::clHighlight;
   platform::TColor highlightTxtColor_ = platform::clHighlightText;
   TScrollBarMode scrollBars_ = TScrollBarMode::sbBoth;
-  int textHeight_ = 16;
   int rowPitch_ = 17;
   int horizStep_ = 8;
   int avgCharWidth_ = 8;

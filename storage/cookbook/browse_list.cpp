@@ -175,6 +175,14 @@ void TBrowseList::Prepend(const RowRec& row) {
   }
 }
 
+void TBrowseList::PackUsedRowsUp() {
+  const int first = FirstUsedRow(), last = LastUsedRow();
+  const int used = first == 0 ? 0 : last - first + 1;
+  if (first > 1)
+    for (int i = 1; i <= used; ++i) MoveRow(i, i + first - 1);
+  for (int i = used + 1; i <= pageLen_; ++i) ClearRow(i, false);
+}
+
 void TBrowseList::KeepCurrentInPage() {
   const int last = LastUsedRow();
   curRow_ = std::clamp(curRow_, 1, std::max(last, 1));
@@ -274,11 +282,16 @@ void TBrowseList::Unlock() {
   if (lockCount_ > 0 && --lockCount_ == 0) BTUnlockFileBlock(fb_);
 }
 
+bool TBrowseList::BelowRange(const std::string& key) const {
+  return keyNr_ != 0 && !low_.empty() && key.substr(0, low_.size()).compare(low_) < 0;
+}
+
+bool TBrowseList::AboveRange(const std::string& key) const {
+  return keyNr_ != 0 && !high_.empty() && key.substr(0, high_.size()).compare(high_) > 0;
+}
+
 bool TBrowseList::InRange(const std::string& key) const {
-  if (keyNr_ == 0) return true;
-  if (!low_.empty() && key.substr(0, low_.size()).compare(low_) < 0) return false;
-  if (!high_.empty() && key.substr(0, high_.size()).compare(high_) > 0) return false;
-  return true;
+  return !BelowRange(key) && !AboveRange(key);
 }
 
 // ---- accepted rows -------------------------------------------------------------------------
@@ -391,11 +404,7 @@ int32_t TBrowseList::Last(bool& pageChanged) {
     curRow_ = 1;
     return Store(result != 0 ? result : 1);
   }
-  if (first > 1) {
-    const int used = pageLen_ - first + 1;
-    for (int i = 1; i <= used; ++i) MoveRow(i, i + first - 1);
-    for (int i = used + 1; i <= pageLen_; ++i) ClearRow(i, false);
-  }
+  PackUsedRowsUp();
   curRow_ = LastUsedRow();
   if (result > 1) return Store(result);
   return Store(CompletePage(1, pageLen_, pageChanged));
@@ -522,14 +531,7 @@ int32_t TBrowseList::RebuildRaw(bool& pageChanged) {
       if (result > 1) return result;
     }
   }
-  const int first = FirstUsedRow(), last = LastUsedRow();
-  if (first > 1) {
-    const int used = last - first + 1;
-    for (int i = 1; i <= used; ++i) MoveRow(i, i + first - 1);
-    for (int i = used + 1; i <= pageLen_; ++i) ClearRow(i, false);
-  } else {
-    for (int i = last + 1; i <= pageLen_; ++i) ClearRow(i, false);
-  }
+  PackUsedRowsUp();
   return CompletePage(1, pageLen_, pageChanged);
 }
 
@@ -565,10 +567,10 @@ int32_t TBrowseList::GoTo(int keyNr, const std::string& key, int32_t ref, int cu
   curRow_ = std::clamp(curRow, 1, pageLen_);
   std::string k = key.substr(0, kBrowseKeyLength);
   int32_t r = ref;
-  if (keyNr_ != 0 && !low_.empty() && k.substr(0, low_.size()).compare(low_) < 0) {
+  if (BelowRange(k)) {
     k = low_;
     r = 0;
-  } else if (keyNr_ != 0 && !high_.empty() && k.substr(0, high_.size()).compare(high_) > 0) {
+  } else if (AboveRange(k)) {
     k = EndOfRange(high_);
     r = INT32_MAX;
   }

@@ -132,6 +132,9 @@ class TBrowseList {
   };
 
   RowRec& R(int n) { return *rows_[n - 1]; }
+  // The key lies before the low key / after the high key (never for key number 0).
+  bool BelowRange(const std::string& key) const;
+  bool AboveRange(const std::string& key) const;
   int32_t Store(int32_t result);
   int32_t Accept(RowRec& row);
   int32_t NextAccepted(RowRec& row);
@@ -143,6 +146,8 @@ class TBrowseList {
   void MoveRow(int to, int from);
   void ForgetKeys();
   void ClearRow(int n, bool display);
+  // Moves the used rows up to start at row 1 and empties the keys of the rows below them.
+  void PackUsedRowsUp();
   void KeepCurrentInPage();
   int32_t StepForwardRaw(int n, int& moved, bool complete, int mode, bool& pageChanged);
   int32_t StepBackwardRaw(int n, int& moved, bool complete, int mode, bool& pageChanged);

@@ -84,10 +84,14 @@ CookbookInfo LoadCookbookInfo(const std::string& cookbookPath) {
   return info;
 }
 
+std::string FitThirdKeyHeading(const std::string& heading) {
+  const std::string cut = heading.substr(0, kHeadingLength);
+  return TrimBlanks(cut).empty() ? kDefaultThirdKeyHeading : cut;
+}
+
 bool SaveCookbookInfo(const std::string& cookbookPath, const std::vector<std::string>& notes,
                       const std::string& heading) {
-  std::string cut = heading.substr(0, kHeadingLength);
-  if (TrimBlanks(cut).empty()) cut = kDefaultThirdKeyHeading;
+  const std::string cut = FitThirdKeyHeading(heading);
   std::vector<std::string> lines = notes;
   lines.push_back(cut);
   // The heading and the changed flag follow the file: a failed write changes neither.

@@ -23,6 +23,8 @@ std::string CookbookInfoFileName(const std::string& cookbookPath);
 std::string ReadThirdKeyHeading(const std::string& cookbookPath);
 // What the information dialog shows: the notes and the heading ("Main Ing" without a file).
 CookbookInfo LoadCookbookInfo(const std::string& cookbookPath);
+// A heading as it is kept: its first 11 characters; a blank one gives "Main Ing".
+std::string FitThirdKeyHeading(const std::string& heading);
 // Saves the notes and the heading (cut to 11; blank gives "Main Ing") as the dialog's OK
 // does: sets ThirdKeyHeading and BookChanged. The file is replaced whole or not at all;
 // false when it could not be written.

@@ -20,7 +20,6 @@
 #include "storage/cookbook/cookbook_state.h"
 #include "storage/cookbook/recipe_record.h"
 #include "storage/cookbook/store_dialogs.h"
-#include "storage/util/shortstring.h"
 
 namespace storage {
 
@@ -32,7 +31,6 @@ CookbookServices& StoreServices() {
 namespace {
 
 constexpr size_t kPathLength = 255;
-constexpr size_t kHeadingLength = 11;
 constexpr const char* kDefaultBook = "BOOK1.RWZ";
 
 // ---- names ---------------------------------------------------------------------------
@@ -196,10 +194,7 @@ FirstRecord CheckFirstRecord() {
   return CurRecipe.FormatLevel == "e" ? FirstRecord::Current : FirstRecord::Earlier;
 }
 
-void ReadHeading() {
-  ThirdKeyHeading = ReadThirdKeyHeading(OpenName).substr(0, kHeadingLength);
-  if (TrimBlanks(ThirdKeyHeading).empty()) ThirdKeyHeading = kDefaultThirdKeyHeading;
-}
+void ReadHeading() { ThirdKeyHeading = FitThirdKeyHeading(ReadThirdKeyHeading(OpenName)); }
 
 // Offers another file; false when the user declines (the application then ends).
 bool PickAnotherBook(int32_t error) {

@@ -240,9 +240,10 @@ TEST_F(KeysStoreTest, TooLongRecipeIsRefusedBeforeAnythingIsWritten) {
                          std::string(8000, 'd'));
   int32_t ref = 0;
   BookChanged = false;
+  const int32_t records = BTRecordsInUse(CookbookFileBlock);
   EXPECT_THROW(InsertRecipe(ref), ERecipeTooLong);
   EXPECT_FALSE(BookChanged);
-  EXPECT_EQ(BTRecordsInUse(CookbookFileBlock), BTRecordsInUse(CookbookFileBlock));
+  EXPECT_EQ(BTRecordsInUse(CookbookFileBlock), records);
   EXPECT_EQ(BTUsedKeys(CookbookFileBlock, 1), 3);
   EXPECT_EQ(CheckKeysMatchRecords(CookbookFileBlock), "");
   CloseBook();

@@ -14,6 +14,7 @@
 #include "platform/base/paths.h"
 #include "storage/cookbook/cookbook_keys.h"
 #include "storage/cookbook/cookbook_state.h"
+#include "zip/utils.h"
 
 namespace storage::testing {
 
@@ -126,26 +127,9 @@ void MemoryZipKit::Save() {
   ++Saves;
 }
 
+// The zip component's own test, as the program's kit answers it.
 bool MemoryZipKit::MatchesWildcard(const std::string& name, const std::string& pattern) const {
-  const std::string n = Upper(name), p = Upper(pattern);
-  // Classic '*' / '?' matching with backtracking to the last star.
-  size_t i = 0, j = 0, star = std::string::npos, mark = 0;
-  while (i < n.size()) {
-    if (j < p.size() && (p[j] == '?' || p[j] == n[i])) {
-      ++i;
-      ++j;
-    } else if (j < p.size() && p[j] == '*') {
-      star = j++;
-      mark = i;
-    } else if (star != std::string::npos) {
-      j = star + 1;
-      i = ++mark;
-    } else {
-      return false;
-    }
-  }
-  while (j < p.size() && p[j] == '*') ++j;
-  return j == p.size();
+  return zip::AbFileMatch(name, pattern);
 }
 
 void MemoryZipKit::MakeArchive(const std::string& archive, const std::vector<std::string>& files) {
