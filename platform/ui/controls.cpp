@@ -400,13 +400,18 @@ LRESULT TWinControl::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   }
 }
 
-int TWinControl::TabOrder() const {
-  if (parent_ == nullptr) return -1;
+std::vector<TWinControl*> TWinControl::WinChildrenInTabOrder() const {
   std::vector<TWinControl*> list;
-  for (TControl* c : parent_->controls_) {
+  for (TControl* c : controls_) {
     if (auto* w = dynamic_cast<TWinControl*>(c)) list.push_back(w);
   }
   std::stable_sort(list.begin(), list.end(), [](TWinControl* a, TWinControl* b) { return a->tabOrder_ < b->tabOrder_; });
+  return list;
+}
+
+int TWinControl::TabOrder() const {
+  if (parent_ == nullptr) return -1;
+  std::vector<TWinControl*> list = parent_->WinChildrenInTabOrder();
   auto it = std::find(list.begin(), list.end(), this);
   return static_cast<int>(it - list.begin());
 }
@@ -436,12 +441,7 @@ void TWinControl::RemoveChild(TControl* c) {
 }
 
 void TWinControl::CollectTabList(std::vector<TWinControl*>& out) const {
-  std::vector<TWinControl*> list;
-  for (TControl* c : controls_) {
-    if (auto* w = dynamic_cast<TWinControl*>(c)) list.push_back(w);
-  }
-  std::stable_sort(list.begin(), list.end(), [](TWinControl* a, TWinControl* b) { return a->tabOrder_ < b->tabOrder_; });
-  for (TWinControl* w : list) {
+  for (TWinControl* w : WinChildrenInTabOrder()) {
     out.push_back(w);
     w->CollectTabList(out);
   }
@@ -469,10 +469,6 @@ TWinControl* TWinControl::FindNextControl(TWinControl* current, bool forward, bo
 
 void TWinControl::SelectNext(TWinControl* current, bool forward, bool checkTabStop) {
   if (TWinControl* next = FindNextControl(current, forward, checkTabStop)) next->SetFocus();
-}
-
-void TWinControl::SetBounds(int left, int top, int width, int height) {
-  TControl::SetBounds(left, top, width, height);
 }
 
 void TWinControl::BoundsChanged() { Realign(); }

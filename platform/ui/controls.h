@@ -172,7 +172,6 @@ class TWinControl : public TControl {
   TKeyEvent OnKeyUp;
   TKeyPressEvent OnKeyPress;
 
-  void SetBounds(int left, int top, int width, int height) override;
   bool SetLayoutProperty(const std::string& name, const TLayoutValue& value,
                          const TEventTable& events) override;
 
@@ -209,6 +208,8 @@ class TWinControl : public TControl {
   friend class TForm;
   void AddChild(TControl* c);
   void RemoveChild(TControl* c);
+  // The windowed children, ordered by TabOrder (creation order among equals).
+  std::vector<TWinControl*> WinChildrenInTabOrder() const;
   void CollectTabList(std::vector<TWinControl*>& out) const;
 
   HWND handle_ = 0;

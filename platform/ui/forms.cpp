@@ -202,8 +202,6 @@ void TForm::BuildFromLayout(const TLayoutObject& root) {
       bool known = false;
       try {
         known = p.component->SetLayoutProperty(prop.name, prop.value, events_);
-      } catch (const EFormLayoutError& e) {
-        throw EFormLayoutError("line " + std::to_string(prop.line) + ": " + p.object->name + "." + prop.name + ": " + e.what());
       } catch (const std::exception& e) {
         throw EFormLayoutError("line " + std::to_string(prop.line) + ": " + p.object->name + "." + prop.name + ": " + e.what());
       }
@@ -382,17 +380,17 @@ int TForm::ShowModal() {
   QEventLoop loop;
   while (ModalResult == mrNone && !Application().Terminated() && Widget()->isVisible()) {
     loop.processEvents(QEventLoop::WaitForMoreEvents);
-    if (ModalResult != mrNone && !ModalCloseAllowed()) ModalResult = mrNone;
+    TCloseAction action = TCloseAction::caHide;
+    if (ModalResult != mrNone && !CloseAllowed(action)) ModalResult = mrNone;
   }
   if (ModalResult == mrNone) ModalResult = mrCancel;
   return ModalResult;
 }
 
-bool TForm::ModalCloseAllowed() {
+bool TForm::CloseAllowed(TCloseAction& action) {
   bool canClose = true;
   if (OnCloseQuery) OnCloseQuery(this, canClose);
   if (!canClose) return false;
-  TCloseAction action = TCloseAction::caHide;
   if (OnClose) OnClose(this, action);
   return action != TCloseAction::caNone;
 }
@@ -403,12 +401,8 @@ void TForm::Close() {
     ModalResult = mrCancel;
     return;
   }
-  bool canClose = true;
-  if (OnCloseQuery) OnCloseQuery(this, canClose);
-  if (!canClose) return;
   TCloseAction action = TCloseAction::caHide;
-  if (OnClose) OnClose(this, action);
-  if (action == TCloseAction::caNone) return;
+  if (!CloseAllowed(action)) return;
   Hide();
   if (Application().MainForm() == this) Application().Terminate();
   else if (action == TCloseAction::caFree) Release();

@@ -99,7 +99,9 @@ class TForm : public TWinControl {
 
  private:
   void BuildFromLayout(const TLayoutObject& root);
-  bool ModalCloseAllowed();
+  // Asks OnCloseQuery, then OnClose with `action` (caHide on entry); false when either
+  // refuses (OnCloseQuery's CanClose false, or caNone).
+  bool CloseAllowed(TCloseAction& action);
   void Place();
 
   TEventTable events_;

@@ -85,6 +85,14 @@ WindowEntry* Entry(HWND wnd) {
   return &e;
 }
 
+// Asks the event loop to drain the queue once (no second request while one waits).
+void ScheduleDrain() {
+  Layer& l = L();
+  if (l.drainScheduled) return;
+  l.drainScheduled = true;
+  QCoreApplication::postEvent(Pump(), new QEvent(kDrainEvent));
+}
+
 void DrainQueue() {
   Layer& l = L();
   l.drainScheduled = false;
@@ -95,10 +103,7 @@ void DrainQueue() {
     if (Entry(m.wnd) == nullptr) continue;  // the window died meanwhile
     Application().Guard([&] { SendMessage(m.wnd, m.msg, m.wParam, m.lParam); });
   }
-  if (!l.queue.empty() && !l.drainScheduled) {
-    l.drainScheduled = true;
-    QCoreApplication::postEvent(Pump(), new QEvent(kDrainEvent));
-  }
+  if (!l.queue.empty()) ScheduleDrain();
 }
 
 bool MessagePump::event(QEvent* e) {
@@ -127,6 +132,9 @@ void CaretInvalidate() {
 }
 
 TControlHost* HostOf(HWND wnd) { return dynamic_cast<TControlHost*>(WidgetOfHandle(wnd)); }
+
+// The host of a window whose own scroll bar `bar` (SB_HORZ or SB_VERT) is asked for, or null.
+TControlHost* BarHostOf(HWND wnd, int bar) { return bar == SB_HORZ || bar == SB_VERT ? HostOf(wnd) : nullptr; }
 
 // A timer may be killed from its own WM_TIMER: it is stopped now and freed later.
 void StopTimer(QTimer* timer) {
@@ -192,12 +200,8 @@ LRESULT SendMessage(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 bool PostMessage(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (Entry(wnd) == nullptr) return false;
-  Layer& l = L();
-  l.queue.push_back(PostedMessage{wnd, msg, wParam, lParam});
-  if (!l.drainScheduled) {
-    l.drainScheduled = true;
-    QCoreApplication::postEvent(Pump(), new QEvent(kDrainEvent));
-  }
+  L().queue.push_back(PostedMessage{wnd, msg, wParam, lParam});
+  ScheduleDrain();
   return true;
 }
 
@@ -478,8 +482,8 @@ bool ShowScrollBar(HWND wnd, int bar, bool show) {
 }
 
 bool SetScrollRange(HWND wnd, int bar, int min, int max, bool) {
-  TControlHost* h = HostOf(wnd);
-  if (h == nullptr || (bar != SB_HORZ && bar != SB_VERT)) return false;
+  TControlHost* h = BarHostOf(wnd, bar);
+  if (h == nullptr) return false;
   {
     QSignalBlocker block(h->Bar(bar));
     h->Bar(bar)->setRange(min, max);
@@ -489,8 +493,8 @@ bool SetScrollRange(HWND wnd, int bar, int min, int max, bool) {
 }
 
 int SetScrollPos(HWND wnd, int bar, int pos, bool) {
-  TControlHost* h = HostOf(wnd);
-  if (h == nullptr || (bar != SB_HORZ && bar != SB_VERT)) return 0;
+  TControlHost* h = BarHostOf(wnd, bar);
+  if (h == nullptr) return 0;
   QScrollBar* sb = h->Bar(bar);
   int old = sb->value();
   QSignalBlocker block(sb);
@@ -499,22 +503,22 @@ int SetScrollPos(HWND wnd, int bar, int pos, bool) {
 }
 
 int GetScrollPos(HWND wnd, int bar) {
-  TControlHost* h = HostOf(wnd);
-  if (h == nullptr || (bar != SB_HORZ && bar != SB_VERT)) return 0;
+  TControlHost* h = BarHostOf(wnd, bar);
+  if (h == nullptr) return 0;
   return h->Bar(bar)->value();
 }
 
 bool GetScrollRange(HWND wnd, int bar, int& min, int& max) {
-  TControlHost* h = HostOf(wnd);
-  if (h == nullptr || (bar != SB_HORZ && bar != SB_VERT)) return false;
+  TControlHost* h = BarHostOf(wnd, bar);
+  if (h == nullptr) return false;
   min = h->Bar(bar)->minimum();
   max = h->Bar(bar)->maximum();
   return true;
 }
 
 bool IsScrollBarShown(HWND wnd, int bar) {
-  TControlHost* h = HostOf(wnd);
-  if (h == nullptr || (bar != SB_HORZ && bar != SB_VERT)) return false;
+  TControlHost* h = BarHostOf(wnd, bar);
+  if (h == nullptr) return false;
   return !h->Bar(bar)->isHidden();
 }
 

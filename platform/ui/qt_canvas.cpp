@@ -122,10 +122,10 @@ void TQtCanvas::TextOut(int x, int y, std::string_view text) {
   painter_->setBackgroundMode(Qt::TransparentMode);  // the cell is filled here
   QFontMetrics fm(painter_->font());
   QString s = ToQt(text);
-  if (TextBackground())
-    painter_->fillRect(QRect(x, y, fm.horizontalAdvance(s), fm.height()), ToQColor(Brush.Color));
+  int width = fm.horizontalAdvance(s);
+  if (TextBackground()) painter_->fillRect(QRect(x, y, width, fm.height()), ToQColor(Brush.Color));
   painter_->drawText(x, y + fm.ascent(), s);
-  pos_ = {x + fm.horizontalAdvance(s), y};
+  pos_ = {x + width, y};
 }
 
 void TQtCanvas::TextRect(const TRect& r, int x, int y, std::string_view text) {
@@ -172,12 +172,13 @@ TSize TQtCanvas::TextExtent(std::string_view text) {
 }
 
 TTextMetric TQtCanvas::GetTextMetrics() {
-  QFontMetrics fm(ToQFont(Font));
+  QFont font = ToQFont(Font);
+  QFontMetrics fm(font);
   TTextMetric tm;
   tm.tmAscent = fm.ascent();
   tm.tmDescent = fm.descent();
   tm.tmHeight = fm.ascent() + fm.descent();
-  tm.tmInternalLeading = std::max(0, tm.tmHeight - ToQFont(Font).pixelSize());
+  tm.tmInternalLeading = std::max(0, tm.tmHeight - font.pixelSize());
   tm.tmExternalLeading = std::max(0, fm.leading());
   tm.tmAveCharWidth = fm.averageCharWidth();
   tm.tmMaxCharWidth = fm.maxWidth();

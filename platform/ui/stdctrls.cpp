@@ -698,6 +698,13 @@ class PageWidget : public QWidget {
     area->setGeometry(0, h, width(), std::max(0, height() - h));
   }
 };
+
+QTabBar* TabsOf(const TPageControl* pc) { return static_cast<PageWidget*>(pc->Widget())->tabs; }
+
+// Page `i` shows, every other page hides.
+void ShowOnlyPage(const TPageControl* pc, int i) {
+  for (int k = 0; k < pc->PageCount(); ++k) pc->Pages(k)->SetVisible(k == i);
+}
 }  // namespace
 
 TPageControl::TPageControl(TComponent* owner) : TWinControl(owner) {
@@ -707,21 +714,21 @@ TPageControl::TPageControl(TComponent* owner) : TWinControl(owner) {
   SetWidget(w);
   QObject::connect(w->tabs, &QTabBar::currentChanged, [this](int i) {
     if (i < 0 || i >= PageCount()) return;
-    for (int k = 0; k < PageCount(); ++k) Pages(k)->SetVisible(k == i);
+    ShowOnlyPage(this, i);
     if (!settingPage_ && !Loading() && OnChange) Application().Guard([this] { OnChange(this); });
   });
 }
 
-QWidget* TPageControl::TabBar() const { return static_cast<PageWidget*>(Widget())->tabs; }
+QWidget* TPageControl::TabBar() const { return TabsOf(this); }
 
 TRect TPageControl::ClientRect() const {
-  int h = static_cast<PageWidget*>(Widget())->tabs->sizeHint().height();
+  int h = TabsOf(this)->sizeHint().height();
   return TRect{4, h + 4, std::max(4, width_ - 4), std::max(h + 4, height_ - 4)};
 }
 
 void TPageControl::InsertPage(TTabSheet* page) {
   pages_.push_back(page);
-  static_cast<PageWidget*>(Widget())->tabs->addTab(ToQt(page->Caption()));
+  TabsOf(this)->addTab(ToQt(page->Caption()));
   page->SetVisible(PageCount() == 1 || page == ActivePage());
   TRect r = ClientRect();
   page->SetBounds(r.Left, r.Top, r.Width(), r.Height());
@@ -733,7 +740,7 @@ void TPageControl::RemovePage(TTabSheet* page) {
   if (it == pages_.end()) return;
   int index = static_cast<int>(it - pages_.begin());
   pages_.erase(it);
-  if (Widget() != nullptr) static_cast<PageWidget*>(Widget())->tabs->removeTab(index);
+  if (Widget() != nullptr) TabsOf(this)->removeTab(index);
 }
 
 TTabSheet* TPageControl::ActivePage() const {
@@ -746,13 +753,13 @@ void TPageControl::SetActivePage(TTabSheet* page) {
   if (it != pages_.end()) SetActivePageIndex(static_cast<int>(it - pages_.begin()));
 }
 
-int TPageControl::ActivePageIndex() const { return static_cast<PageWidget*>(Widget())->tabs->currentIndex(); }
+int TPageControl::ActivePageIndex() const { return TabsOf(this)->currentIndex(); }
 
 void TPageControl::SetActivePageIndex(int i) {
   if (i < 0 || i >= PageCount()) return;
-  auto* tabs = static_cast<PageWidget*>(Widget())->tabs;
+  QTabBar* tabs = TabsOf(this);
   if (tabs->currentIndex() == i) {
-    for (int k = 0; k < PageCount(); ++k) Pages(k)->SetVisible(k == i);
+    ShowOnlyPage(this, i);
   } else {
     settingPage_ = true;
     tabs->setCurrentIndex(i);
@@ -807,7 +814,7 @@ int TTabSheet::PageIndex() const {
 void TTabSheet::SetCaption(const std::string& text) {
   caption_ = text;
   int i = PageIndex();
-  if (i >= 0) static_cast<PageWidget*>(pageControl_->Widget())->tabs->setTabText(i, ToQt(text));
+  if (i >= 0) TabsOf(pageControl_)->setTabText(i, ToQt(text));
 }
 
 bool TTabSheet::SetLayoutProperty(const std::string& name, const TLayoutValue& v, const TEventTable& events) {
