@@ -109,16 +109,13 @@ void TAbArchive::Locked(F&& body) {
   padLock_.SetLocked(true);
   TAbArchiveStatus before = status_;
   status_ = asBusy;
-  ++busyDepth_;
   try {
     body();
   } catch (...) {
-    --busyDepth_;
     if (status_ == asBusy) status_ = before;
     padLock_.SetLocked(false);
     throw;
   }
-  --busyDepth_;
   if (status_ == asBusy) status_ = before;
   padLock_.SetLocked(false);
 }
@@ -200,10 +197,6 @@ void TAbArchive::Log(const std::string& name, TAbProcessType type) {
   std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &tm);
   std::ofstream log(platform::ToOsPath(logFile_), std::ios::binary | std::ios::app);
   log << name << AbStrRes(word) << stamp << "\r\n";
-}
-
-void TAbArchive::SaveIfNeeded(TAbArchiveItem* item) {
-  if (item->Action != aaNone) Save();
 }
 
 void TAbArchive::MarkConfirmed(TAbArchiveItem* item, TAbProcessType type, TAbArchiveAction action) {
@@ -319,20 +312,15 @@ void TAbArchive::ExtractAt(int index, const std::string& newName) {
     CurrentItem = item;
     try {
       ExtractItemAt(index, newName);
+    } catch (const EAbUserAbort&) {
+      // An abort is reported like any failure, then ends the archive's use.
+      CurrentItem = nullptr;
+      ReportFailure(item, ptExtract);
+      status_ = asInvalid;
+      throw;
     } catch (...) {
       CurrentItem = nullptr;
-      bool aborted = false;
-      try {
-        throw;
-      } catch (const EAbUserAbort&) {
-        aborted = true;
-      } catch (...) {
-      }
       ReportFailure(item, ptExtract);
-      if (aborted) {
-        status_ = asInvalid;
-        throw;
-      }
       return;
     }
     CurrentItem = nullptr;

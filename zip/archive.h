@@ -195,7 +195,6 @@ class TAbArchive {
     }
     --inEvent_;
   }
-  void SaveIfNeeded(TAbArchiveItem* item);
   // Marks the item for the action when the confirm event allows it (then as ListChanged).
   void MarkConfirmed(TAbArchiveItem* item, TAbProcessType type, TAbArchiveAction action);
   // The item list changed: the archive needs saving, at once when AutoSave is on.
@@ -218,7 +217,6 @@ class TAbArchive {
   bool logging_ = false;
   TAbArchiveList items_;
   TAbPadLock padLock_;
-  int busyDepth_ = 0;
   int inEvent_ = 0;
 };
 

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "zip/utils.h"
+
 namespace zip {
 
 bool AbBitReader::FillBuffer() {
@@ -58,15 +60,14 @@ bool AbBitReader::CopyBytes(uint8_t* out, std::size_t n) {
 bool AbBitReader::AtEnd() { return count_ == 0 && pos_ == end_ && !FillBuffer(); }
 
 bool AbOutWindow::Flush() {
-  if (Total() > limit_) return false;
-  if (pos > flushed_) write_(buf_.data() + flushed_, pos - flushed_);
+  if (!Finish()) return false;
   if (pos > kHistory) {
     std::size_t drop = pos - kHistory;
     std::memmove(buf_.data(), buf_.data() + drop, kHistory);
     base_ += drop;
     pos = kHistory;
+    flushed_ = pos;
   }
-  flushed_ = pos;
   return true;
 }
 
@@ -107,11 +108,6 @@ bool AbBuildDecodeTable(const uint8_t* lengths, int count, int rootBits, AbCodeK
     code = (code + lenCount[len - 1]) << 1;
     next[len] = code;
   }
-  auto reverse = [](unsigned c, int n) {
-    unsigned r = 0;
-    for (int i = 0; i < n; ++i, c >>= 1) r = (r << 1) | (c & 1);
-    return r;
-  };
   const unsigned rootMask = (1u << rootBits) - 1;
   // Longest code under each root prefix, to size the sub-tables.
   std::vector<uint8_t> subMax(std::size_t(1) << rootBits, 0);
@@ -119,7 +115,7 @@ bool AbBuildDecodeTable(const uint8_t* lengths, int count, int rootBits, AbCodeK
   for (int s = 0; s < count; ++s) {
     int len = lengths[s];
     if (!len) continue;
-    rev[s] = reverse(next[len]++, len);
+    rev[s] = AbReverseBits(next[len]++, len);
     if (len > rootBits) {
       uint8_t& m = subMax[rev[s] & rootMask];
       m = std::max<uint8_t>(m, static_cast<uint8_t>(len));

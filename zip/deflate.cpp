@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "zip/utils.h"
+
 namespace zip {
 namespace {
 
@@ -77,9 +79,7 @@ struct Tables {
     for (int i = 0; i < n; ++i) {
       int l = len[i];
       if (!l) continue;
-      unsigned v = next[l]++, r = 0;
-      for (int b = 0; b < l; ++b, v >>= 1) r = (r << 1) | (v & 1);
-      code[i] = static_cast<uint16_t>(r);
+      code[i] = static_cast<uint16_t>(AbReverseBits(next[l]++, l));
     }
   }
   int DCode(int dist) const { return dist < 256 ? distCode[dist] : distCode[256 + (dist >> 7)]; }
@@ -93,13 +93,10 @@ const Tables& T() {
 struct Tree {
   int elems;        // number of symbols
   int maxLength;    // 15, or 7 for the bit-length tree
-  const int* extra; // extra bits per code (for cost), may be null
-  int extraBase;
   std::vector<uint16_t> freq, code;
   std::vector<uint8_t> len;
   int maxCode = 0;
-  Tree(int n, int maxLen, const int* ex, int base)
-      : elems(n), maxLength(maxLen), extra(ex), extraBase(base), freq(n), code(n), len(n) {}
+  Tree(int n, int maxLen) : elems(n), maxLength(maxLen), freq(n), code(n), len(n) {}
 };
 
 class Deflater {
@@ -108,8 +105,7 @@ class Deflater {
       : read_(read), write_(write),
         window_(2 * kWSize + kMaxMatch + 8, 0), prev_(kWSize, 0), head_(kHashSize, 0),
         dist_(kLitBufSize), lit_(kLitBufSize),
-        ltree_(kLCodes + 2, kMaxBits, kExtraLBits, 257), dtree_(kDCodes, kMaxBits, kExtraDBits, 0),
-        bltree_(kBLCodes, kMaxBLBits, kExtraBLBits, 0) {
+        ltree_(kLCodes + 2, kMaxBits), dtree_(kDCodes, kMaxBits), bltree_(kBLCodes, kMaxBLBits) {
     if (level < 1 || level > 9) level = 5;
     level_ = level;
     cfg_ = kConfig[level];

@@ -150,8 +150,7 @@ class BucketSink {
 }  // namespace
 
 std::string AbSafeRelativeName(const std::string& storedUtf8, bool restorePath, bool& isFolder) {
-  std::string name = storedUtf8;
-  std::replace(name.begin(), name.end(), '\\', '/');
+  std::string name = platform::NormalizeSeparators(storedUtf8);
   isFolder = !name.empty() && name.back() == '/';
   // Drive prefixes and leading separators are dropped: the name stays below the base.
   if (name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0]))) name.erase(0, 2);

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "platform/base/codepage.h"
+#include "platform/base/paths.h"
 #include "zip/messages.h"
 
 namespace zip {
@@ -182,12 +183,7 @@ std::string AbExtractFilePath(std::string_view fileName) {
   return std::string(at == std::string_view::npos ? std::string_view() : fileName.substr(0, at + 1));
 }
 
-std::string AbNativePath(std::string_view value) {
-  std::string r(value);
-  for (char& c : r)
-    if (c == '\\') c = '/';
-  return r;
-}
+std::string AbNativePath(std::string_view value) { return platform::NormalizeSeparators(value); }
 
 bool AbDirectoryExists(std::string_view dir) {
   if (dir.find_first_of("*?") != std::string_view::npos || dir.empty()) return false;

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/base/codepage.h"
+#include "platform/base/paths.h"
 #include "zip/messages.h"
 
 namespace zip {
@@ -147,10 +148,7 @@ TAbZipArchive::TAbZipArchive(TStream* stream) : TAbArchive(stream) {}
 TAbZipArchive::~TAbZipArchive() = default;
 
 std::string TAbZipArchive::FixName(const std::string& value) const {
-  std::string name = TAbArchive::FixName(value);
-  for (char& c : name)
-    if (c == '\\') c = '/';
-  return name;
+  return platform::NormalizeSeparators(TAbArchive::FixName(value));
 }
 
 std::unique_ptr<TAbArchiveItem> TAbZipArchive::CreateItem(const std::string& fileName) {
@@ -241,8 +239,7 @@ void TAbZipArchive::SwitchToDisk(int disk) {
       Fire([&] { OnRequestImage(*this, disk, name, abort); });
       if (abort) throw EAbUserAbort();
     }
-    if (!AbFileExists(name)) throw EAbFileNotFound();
-    diskStream_ = std::make_unique<TAbFileStream>(name, fmOpenRead);
+    diskStream_ = std::make_unique<TAbFileStream>(name, fmOpenRead);  // EAbFileNotFound when missing
     stream_ = diskStream_.get();
   }
   currentDisk_ = disk;
@@ -274,7 +271,6 @@ void TAbZipArchive::LoadArchive() {
     if (OnRequestImage) Fire([&] { OnRequestImage(*this, -1, lastName, abort); });
     if (abort) throw EAbUserAbort();
     if (!lastName.empty()) {
-      if (!AbFileExists(lastName)) throw EAbFileNotFound();
       diskStream_ = std::make_unique<TAbFileStream>(lastName, fmOpenRead);
       endPos = FindEndRecord(*diskStream_, footer_);
       if (endPos < 0) throw EAbZipInvalid();
@@ -284,7 +280,6 @@ void TAbZipArchive::LoadArchive() {
     }
     for (int n = 1; n < kMaxDisks && endPos < 0; ++n) {
       std::string name = AbImageName(ArchiveName(), n);
-      if (!AbFileExists(name)) throw EAbFileNotFound();
       diskStream_ = std::make_unique<TAbFileStream>(name, fmOpenRead);
       endPos = FindEndRecord(*diskStream_, footer_);
       if (endPos >= 0) {

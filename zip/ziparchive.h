@@ -157,10 +157,6 @@ class TAbZipArchive : public TAbArchive {
   int64_t FindEndRecord(TStream& s, TAbZipDirectoryFileFooter& footer);
   std::string DiskName(int disk) const;
   void ReadCentralDirectory();
-  void SaveSingle();
-  void SaveSpanned(int64_t diskSize);
-  void WriteItems(class AbSpanWriter& out, std::vector<uint8_t>& directory, int& entries);
-  void FinishSave();
 
   TAbZipDirectoryFileFooter footer_;
   bool spanned_ = false, executable_ = false, altNaming_ = false;
