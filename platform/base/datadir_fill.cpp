@@ -17,11 +17,6 @@ namespace {
 
 using Step = DataFillProblem::Step;
 
-bool IsFolder(const std::string& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 // The folder above `path` ("" above a top-level name or "/").
 std::string ParentFolder(const std::string& path) {
   const size_t cut = path.find_last_of('/');

@@ -38,6 +38,11 @@ std::string ChosenFolder(const char* override, const char* xdgVariable, const ch
 
 }  // namespace
 
+bool IsFolder(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 bool MakeFolders(const std::string& path, unsigned mode) {
   if (path.empty()) return false;
   struct stat st;

@@ -23,6 +23,9 @@ std::string WorkFolder();
 // for a file name to be appended.
 std::string DataDir();
 
+// True when the OS path names a folder (symbolic links followed).
+bool IsFolder(const std::string& path);
+
 // Makes `path` and its missing parents; new folders get `mode`. False on failure.
 bool MakeFolders(const std::string& path, unsigned mode);
 

@@ -104,4 +104,10 @@ std::string JoinPath(std::string_view folder, std::string_view name) {
   return out;
 }
 
+std::string OsFolderOf(std::string_view osPath) {
+  const size_t cut = osPath.find_last_of('/');
+  if (cut == std::string_view::npos) return ".";
+  return cut == 0 ? "/" : std::string(osPath.substr(0, cut));
+}
+
 }  // namespace platform

@@ -28,4 +28,8 @@ std::string ExtractName(std::string_view name);
 // Joins folder and name with one `/` (nothing added when the folder is empty).
 std::string JoinPath(std::string_view folder, std::string_view name);
 
+// Folder of an OS path, ready for a system call: "." when it has no `/`, "/" for a name
+// at the top.
+std::string OsFolderOf(std::string_view osPath);
+
 }  // namespace platform

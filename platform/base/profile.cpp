@@ -108,9 +108,7 @@ bool ValidName(std::string_view section, std::string_view key) {
 bool StoreLines(const std::string& osPath, const std::vector<Line>& lines) {
   std::string text;
   for (const Line& line : lines) text += line.text + "\r\n";
-  const size_t cut = osPath.find_last_of('/');
-  const std::string folder = cut == std::string::npos ? "." : (cut == 0 ? "/" : osPath.substr(0, cut));
-  std::string temp = folder + "/.profile.XXXXXX";
+  std::string temp = OsFolderOf(osPath) + "/.profile.XXXXXX";
   const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) return false;
   struct stat st;

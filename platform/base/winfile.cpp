@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <string>
 
+#include "platform/base/folders.h"
 #include "platform/base/paths.h"
 
 namespace platform {
@@ -26,17 +27,6 @@ bool Succeed() {
 bool Fail(uint32_t error) {
   tLastError = error;
   return false;
-}
-
-bool IsFolder(const std::string& path) {
-  struct stat st;
-  return ::stat(path.empty() ? "." : path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-std::string OsFolderOf(const std::string& osPath) {
-  const size_t cut = osPath.find_last_of('/');
-  if (cut == std::string::npos) return ".";
-  return cut == 0 ? "/" : osPath.substr(0, cut);
 }
 
 // errno after a call on `osPath`: a missing entry is "file not found" only when its

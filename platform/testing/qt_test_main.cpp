@@ -17,7 +17,7 @@ class UnexpectedDialogCheck : public ::testing::EmptyTestEventListener {
   }
   void OnTestEnd(const ::testing::TestInfo&) override {
     const auto& failures = platform::testing::FallbackDialogs().Failures();
-    for (size_t i = failuresBefore_; i < failures.size(); ++i) ADD_FAILURE() << "unexpected dialog: " << failures[i];
+    for (size_t i = failuresBefore_; i < failures.size(); ++i) ADD_FAILURE() << failures[i];
   }
   size_t failuresBefore_ = 0;
 };

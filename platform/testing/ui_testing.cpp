@@ -13,7 +13,6 @@
 
 #include <cstdlib>
 
-#include "platform/base/codepage.h"
 #include "platform/ui/qt_internal.h"
 
 #ifndef BRIMVALE_BINARY_DIR

@@ -11,10 +11,8 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,15 +24,6 @@ namespace {
 
 using Names = std::vector<std::string>;
 using Step = DataFillProblem::Step;
-
-void WriteFile(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // Every entry of a folder, sorted ("." and ".." left out).
 Names Entries(const std::string& folder) {
@@ -55,7 +44,7 @@ class DataFillTest : public ::testing::Test {
     ::setenv("BRIMVALE_HOME", home.c_str(), 1);
     ::setenv("BRIMVALE_RESOURCES", installed.c_str(), 1);
   }
-  void Install(const std::string& name, const std::string& text) { WriteFile(installed_ + "/" + name, text); }
+  void Install(const std::string& name, const std::string& text) { WriteWholeFile(installed_ + "/" + name, text); }
 
   SavedEnvironment environment_{"BRIMVALE_HOME", "BRIMVALE_RESOURCES"};
   ScratchFolder scratch_;
@@ -72,8 +61,8 @@ TEST_F(DataFillTest, FirstStartCopiesEveryFileLaterStartsOnlyNewOnes) {
   EXPECT_TRUE(first.problems.empty());
   EXPECT_EQ(first.copied, (Names{"TIPS.TXT", "VELLDICT.DCT"}));
   EXPECT_EQ(Entries(home_), (Names{"TIPS.TXT", "VELLDICT.DCT"}));  // no temporary files left
-  EXPECT_EQ(ReadFile(home_ + "/VELLDICT.DCT"), std::string("dict\0\x1a\xff", 7));
-  EXPECT_EQ(ReadFile(home_ + "/TIPS.TXT"), "Salt the water.\r\n");
+  EXPECT_EQ(ReadWholeFile(home_ + "/VELLDICT.DCT"), std::string("dict\0\x1a\xff", 7));
+  EXPECT_EQ(ReadWholeFile(home_ + "/TIPS.TXT"), "Salt the water.\r\n");
 
   DataFillResult second = FillDataFolder();
   EXPECT_TRUE(second.copied.empty());
@@ -91,15 +80,15 @@ TEST_F(DataFillTest, TheUsersOwnFilesStayWhateverTheirLetterCase) {
   Install("TIPS.TXT", "installed tips");
   Install("Lists.txt", "installed lists");
   std::filesystem::create_directories(home_);
-  WriteFile(home_ + "/velldict.dct", "my dictionary");
-  WriteFile(home_ + "/TIPS.TXT", "my tips");
+  WriteWholeFile(home_ + "/velldict.dct", "my dictionary");
+  WriteWholeFile(home_ + "/TIPS.TXT", "my tips");
 
   DataFillResult result = FillDataFolder();
   EXPECT_TRUE(result.problems.empty());
   EXPECT_EQ(result.copied, (Names{"Lists.txt"}));
   EXPECT_EQ(Entries(home_), (Names{"Lists.txt", "TIPS.TXT", "velldict.dct"}));
-  EXPECT_EQ(ReadFile(home_ + "/velldict.dct"), "my dictionary");
-  EXPECT_EQ(ReadFile(home_ + "/TIPS.TXT"), "my tips");
+  EXPECT_EQ(ReadWholeFile(home_ + "/velldict.dct"), "my dictionary");
+  EXPECT_EQ(ReadWholeFile(home_ + "/TIPS.TXT"), "my tips");
 }
 
 TEST_F(DataFillTest, NothingInstalledIsNoProblem) {
@@ -137,7 +126,7 @@ TEST_F(DataFillTest, AFileThatCannotBeReadIsReportedAndTheRestCopied) {
 
 TEST_F(DataFillTest, FoldersThatCannotBeUsedAreReported) {
   const std::string file = scratch_ / "plain-file";
-  WriteFile(file, "x");
+  WriteWholeFile(file, "x");
   Install("TIPS.TXT", "tips");
   struct Case {
     std::string home, installed;
@@ -160,7 +149,7 @@ TEST_F(DataFillTest, FoldersThatCannotBeUsedAreReported) {
     EXPECT_EQ(result.problems[0].error, c.error);
     EXPECT_NE(DescribeDataFillProblem(result.problems[0]).find(c.path), std::string::npos);
   }
-  EXPECT_EQ(ReadFile(file), "x");
+  EXPECT_EQ(ReadWholeFile(file), "x");
 }
 
 // Runs `body` in a child process that has no power to write past folder permissions

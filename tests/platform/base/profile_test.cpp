@@ -4,9 +4,6 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "platform/base/folders.h"
 #include "scratch_folder.h"
 
@@ -39,22 +36,13 @@ const char kFixture[] =
     "\x1A"
     "Trailing=after the end mark\r\n";
 
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void Put(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
-
 TEST(Profile, ReadsAsWindowsDoes) {
   ScratchFolder dir;
   std::string lfOnly = kFixture;
   for (size_t at; (at = lfOnly.find("\r\n")) != std::string::npos;) lfOnly.erase(at, 1);
   for (const std::string& text : {std::string(kFixture), lfOnly}) {
     const std::string file = dir / "Fixture.INI";
-    Put(file, text);
+    WriteWholeFile(file, text);
     const std::string name = dir / "fixture.ini";  // the file is found without case
     const auto read = [&](const char* section, const char* key) {
       return GetPrivateProfileString(section, key, "def  ", name);
@@ -89,7 +77,7 @@ TEST(Profile, ReadsAsWindowsDoes) {
   EXPECT_EQ(GetPrivateProfileString("Settings", "Name", "dflt", missing), "dflt");
   EXPECT_EQ(GetPrivateProfileInt("Settings", "Number", 5, missing), 5);
 
-  Put(dir / "long.ini", "[S]\r\nK=" + std::string(3000, 'v') + "\r\n");
+  WriteWholeFile(dir / "long.ini", "[S]\r\nK=" + std::string(3000, 'v') + "\r\n");
   EXPECT_EQ(GetPrivateProfileString("S", "K", "", dir / "long.ini"), std::string(kProfileValueMax, 'v'));
 }
 
@@ -106,7 +94,7 @@ TEST(Profile, IntegerTexts) {
 TEST(Profile, WritesKeepUnrelatedLines) {
   ScratchFolder dir;
   const std::string file = dir / "brimvale.ini";
-  Put(file,
+  WriteWholeFile(file,
       "; keep me\r\n"
       "[Configuration]\r\n"
       "Subtitle = My Book\r\n"
@@ -122,7 +110,7 @@ TEST(Profile, WritesKeepUnrelatedLines) {
   EXPECT_TRUE(ini.WriteString("Window", "BrowseTop", "150"));
   EXPECT_TRUE(ini.DeleteKey("Window", "BrowseLeft"));
   EXPECT_TRUE(ini.DeleteKey("Window", "NotThere"));
-  EXPECT_EQ(Slurp(file),
+  EXPECT_EQ(ReadWholeFile(file),
             "; keep me\r\n"
             "[Configuration]\r\n"
             "Subtitle = My Book\r\n"
@@ -139,12 +127,12 @@ TEST(Profile, WritesKeepUnrelatedLines) {
   EXPECT_EQ(ini.ReadString("Custom Color", "ColorA", ""), "ColorA=FFFFFF");
 
   // Refused writes change nothing.
-  const std::string before = Slurp(file);
+  const std::string before = ReadWholeFile(file);
   EXPECT_FALSE(ini.WriteString("Window", "Key", "two\r\nlines"));
   EXPECT_FALSE(ini.WriteString("Window", "A=B", "x"));
   EXPECT_FALSE(ini.WriteString("Win]dow", "A", "x"));
   EXPECT_FALSE(ini.WriteString("Window", "", "x"));
-  EXPECT_EQ(Slurp(file), before);
+  EXPECT_EQ(ReadWholeFile(file), before);
 
   EXPECT_TRUE(ini.EraseSection("WINDOW"));
   EXPECT_EQ(ini.ReadInteger("Window", "BrowseTop", 7), 7);
@@ -154,9 +142,8 @@ TEST(Profile, WritesKeepUnrelatedLines) {
 }
 
 TEST(Profile, SettingsFolderAndIntlProfile) {
+  SavedEnvironment environment({"BRIMVALE_CONFIG"});
   ScratchFolder dir;
-  const char* old = std::getenv("BRIMVALE_CONFIG");
-  const std::string saved = old ? old : "";
   ::setenv("BRIMVALE_CONFIG", (dir / "config").c_str(), 1);
 
   EXPECT_EQ(GetProfileString("intl", "sDecimal", "."), ".");  // no WIN.INI: the default
@@ -166,15 +153,10 @@ TEST(Profile, SettingsFolderAndIntlProfile) {
   ASSERT_EQ(::stat((dir / "config/BRIMVALE.INI").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 
-  Put(dir / "config/win.ini", "[Intl]\r\nsDecimal=,\r\niCurrDigits=3\r\n");
+  WriteWholeFile(dir / "config/win.ini", "[Intl]\r\nsDecimal=,\r\niCurrDigits=3\r\n");
   EXPECT_EQ(GetProfileString("intl", "sDecimal", "."), ",");
   EXPECT_EQ(GetProfileInt("intl", "iCurrDigits", 2), 3);
   EXPECT_EQ(GetProfileString("intl", "sThousand", ","), ",");
-
-  if (old)
-    ::setenv("BRIMVALE_CONFIG", saved.c_str(), 1);
-  else
-    ::unsetenv("BRIMVALE_CONFIG");
 }
 
 }  // namespace

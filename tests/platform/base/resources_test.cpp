@@ -4,7 +4,6 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 
 #include "scratch_folder.h"
 
@@ -32,12 +31,7 @@ TEST(Resources, CompilerOutputAndRefusals) {
   const auto run = [&](const std::string& args) {
     return std::system((rescomp + " " + dir / "out.cpp " + args + " 2>" + dir / "err.txt").c_str());
   };
-  const auto slurp = [&](const std::string& name) {
-    std::ifstream in(dir / name);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-  };
+  const auto slurp = [&](const std::string& name) { return ReadWholeFile(dir / name); };
   ASSERT_EQ(run("bitmap:" + dir / "Arrow.bmp" + " strings:" + dir / "good.txt"), 0) << slurp("err.txt");
   const std::string out = slurp("out.cpp");
   EXPECT_NE(out.find("66,77,0,1,255,"), std::string::npos);

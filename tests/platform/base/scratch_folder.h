@@ -1,12 +1,14 @@
-// A scratch folder for one test, removed with everything in it afterwards, and saved
-// environment variables.
+// A scratch folder for one test, removed with everything in it afterwards, saved
+// environment variables, and whole files written and read back.
 #pragma once
 
 #include <stdlib.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <initializer_list>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -58,3 +60,16 @@ class SavedEnvironment {
   };
   std::vector<Entry> saved_;
 };
+
+// The bytes of a file ("" when it cannot be read).
+inline std::string ReadWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Writes `bytes` as the whole file.
+inline void WriteWholeFile(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}

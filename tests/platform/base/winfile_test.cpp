@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <functional>
 #include <string>
 
@@ -11,10 +10,6 @@
 
 namespace platform {
 namespace {
-
-void WriteText(const std::string& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
 
 std::string ReadAll(const std::string& name) {
   const int h = FileOpen(name, FileAccess::ReadOnly, FileShare::Shared);
@@ -63,8 +58,8 @@ TEST(WinFile, CreateWriteSeekReadBeyond4GiB) {
 // Real failures give the Windows numbers the engine maps.
 TEST(WinFile, ErrorNumbersOfRealFailures) {
   ScratchFolder dir;
-  WriteText(dir / "present.dat", "x");
-  WriteText(dir / "other.dat", "y");
+  WriteWholeFile(dir / "present.dat", "x");
+  WriteWholeFile(dir / "other.dat", "y");
   const std::string missingFile = dir / "absent.dat";
   const std::string missingFolder = dir / "nodir\\absent.dat";
   const std::string underAFile = dir / "present.dat/absent.dat";
@@ -115,7 +110,7 @@ TEST(WinFile, ErrorNumbersOfRealFailures) {
 
 TEST(WinFile, WriteOnReadOnlyHandleIsAccessDenied) {
   ScratchFolder dir;
-  WriteText(dir / "a.dat", "abc");
+  WriteWholeFile(dir / "a.dat", "abc");
   const int h = FileOpen(dir / "a.dat", FileAccess::ReadOnly, FileShare::Shared);
   ASSERT_GE(h, 0);
   size_t done = 9;
@@ -130,7 +125,7 @@ TEST(WinFile, WriteOnReadOnlyHandleIsAccessDenied) {
 TEST(WinFile, SharingRules) {
   ScratchFolder dir;
   const std::string name = dir / "book.ix";
-  WriteText(name, "keep");
+  WriteWholeFile(name, "keep");
 
   const int exclusive = FileOpen(name, FileAccess::ReadWrite, FileShare::Exclusive);
   ASSERT_GE(exclusive, 0);
@@ -160,7 +155,7 @@ TEST(WinFile, SharingRules) {
 
 TEST(WinFile, MoveCopyAndAttributes) {
   ScratchFolder dir;
-  WriteText(dir / "a.dat", std::string(200000, 'q'));
+  WriteWholeFile(dir / "a.dat", std::string(200000, 'q'));
   ASSERT_TRUE(FileCopy(dir / "A.DAT", dir / "b.dat"));
   EXPECT_EQ(ReadAll(dir / "b.dat"), std::string(200000, 'q'));
   ASSERT_TRUE(FileMove(dir / "b.dat", dir / "C.Dat"));
@@ -175,8 +170,8 @@ TEST(WinFile, MoveCopyAndAttributes) {
 TEST(Paths, CaseInsensitiveLookupKeepsNewNamesAsGiven) {
   ScratchFolder dir;
   std::filesystem::create_directories(dir / "Recipes/Sub");
-  WriteText(dir / "Recipes/Sub/Book1.RWZ", "b");
-  WriteText(dir / "Recipes/\xC3\x89t\xC3\xA9.txt", "e");  // "Été.txt" on disk (UTF-8)
+  WriteWholeFile(dir / "Recipes/Sub/Book1.RWZ", "b");
+  WriteWholeFile(dir / "Recipes/\xC3\x89t\xC3\xA9.txt", "e");  // "Été.txt" on disk (UTF-8)
 
   const std::string base = FromOsPath(dir.path());
   EXPECT_EQ(ToOsPath(base + "\\RECIPES\\sub\\book1.rwz"), dir / "Recipes/Sub/Book1.RWZ");
