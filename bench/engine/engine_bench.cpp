@@ -312,8 +312,9 @@ void RunSize(const std::string& dir, int n, bool largeCache) {
   Row("point look-up by key", n, cache, e.lookup, s.lookup);
   Row("50-row page walk", n, cache, e.page, s.page);
   Row("delete", n, cache, e.remove, s.remove);
+  const uintmax_t engineBytes = engine.FileBytes(), sqliteBytes = sqlite.FileBytes();
   std::printf("%-28s N=%-7d %-6s engine %10ju bytes  sqlite %10ju bytes  ratio %6.2f\n", "file size", n, cache,
-              engine.FileBytes(), sqlite.FileBytes(), double(engine.FileBytes()) / double(sqlite.FileBytes()));
+              engineBytes, sqliteBytes, double(engineBytes) / double(sqliteBytes));
   std::fflush(stdout);
 }
 

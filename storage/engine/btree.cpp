@@ -417,7 +417,6 @@ bool FixUnderflow(IsamFileBlock* fb, int keyNr, TreePath& path, int level) {
       d.HeaderDirty = 1;
       return FreePage(fb, keyNr, pageNr);
     }
-    if (page.Count >= half) return true;
     const PathLevel parentLevel = path.Levels[level - 1];
     Page parent;
     if (!CopyPage(fb, keyNr, parentLevel.Page, parent)) return false;

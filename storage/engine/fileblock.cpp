@@ -36,31 +36,35 @@ uint64_t SlotPosition(const IsamFileBlock* fb, int keyNr, int32_t slot) {
 
 namespace {
 
-void EncodeDataHeader(const IsamFileBlock* fb, uint8_t state, uint8_t* out) {
-  const IsamKeyDesc& d = fb->Keys[0];
+void EncodeDataHeader(const IsamKeyDesc& d, int numberOfKeys, uint8_t state, uint8_t* out) {
   std::memset(out, 0, kDataHeaderSize);
   PutI32(out + 0, d.FirstFree);
   PutI32(out + 4, d.FreeSlots);
   PutI32(out + 8, d.HighestSlot);
   PutI32(out + 12, d.SlotSize);
-  out[16] = fb->NumberOfKeys;
+  out[16] = uint8_t(numberOfKeys);
   out[20] = state;
 }
 
 bool WriteDataHeader(IsamFileBlock* fb, uint8_t state) {
   uint8_t header[kDataHeaderSize];
-  EncodeDataHeader(fb, state, header);
+  EncodeDataHeader(fb->Keys[0], fb->NumberOfKeys, state, header);
   return WriteAt(fb->DataFile, 0, header, kDataHeaderSize);
 }
 
-// The free-chain fields of a header agree with its highest slot.
+// Writes the state byte 1 ("in use") into the data header and flushes it.
+bool WriteInUseState(IsamFileBlock* fb) {
+  const uint8_t inUse = 1;
+  return WriteAt(fb->DataFile, 20, &inUse, 1) && OsFlush(fb->DataFile);
+}
+
+}  // namespace
+
 bool FreeChainFieldsSound(int32_t firstFree, int32_t freeSlots, int32_t highest) {
   if (highest < 0 || freeSlots < 0 || freeSlots > highest) return false;
   if (freeSlots == 0) return firstFree == -1;
   return firstFree >= 1 && firstFree <= highest;
 }
-
-}  // namespace
 
 void EncodeKeyHeader(const IsamKeyDesc& d, uint8_t* out) {
   std::memset(out, 0, kKeyHeaderSize);
@@ -88,8 +92,7 @@ void NoRecordHook(void*, int32_t, int, void*) {}
 
 bool MarkModified(IsamFileBlock* fb) {
   if (fb->Modified) return true;
-  const uint8_t inUse = 1;
-  if (!WriteAt(fb->DataFile, 20, &inUse, 1) || !OsFlush(fb->DataFile)) return false;
+  if (!WriteInUseState(fb)) return false;
   fb->Modified = 1;
   return true;
 }
@@ -224,12 +227,16 @@ bool DeleteRecord(IsamFileBlock* fb, int32_t ref) {
 
 // ---- names ----------------------------------------------------------------------------------
 
-FileNames engine_detail::NamesOf(const std::string& name) {
+NameParts engine_detail::SplitName(const std::string& name) {
   const size_t semicolon = name.find(';');
-  const std::string dataPart = semicolon == std::string::npos ? name : name.substr(0, semicolon);
-  const std::string indexPart = semicolon == std::string::npos ? name : name.substr(semicolon + 1);
-  return {ForceExtension(dataPart, "RWZ"), ForceExtension(indexPart, "IX"),
-          ForceExtension(dataPart, "DIA")};
+  if (semicolon == std::string::npos) return {name, name};
+  return {name.substr(0, semicolon), name.substr(semicolon + 1)};
+}
+
+FileNames engine_detail::NamesOf(const std::string& name) {
+  const NameParts parts = SplitName(name);
+  return {ForceExtension(parts.data, "RWZ"), ForceExtension(parts.index, "IX"),
+          ForceExtension(parts.data, "DIA")};
 }
 
 void engine_detail::DeleteQuietly(const std::string& name) {
@@ -254,9 +261,9 @@ namespace {
 
 bool WriteNewDataFile(IsamFileRec& file, int32_t recordLength, int numberOfKeys) {
   std::vector<uint8_t> slot0(uint32_t(recordLength), 0);
-  PutI32(slot0.data() + 0, -1);
-  PutI32(slot0.data() + 12, recordLength);
-  slot0[16] = uint8_t(numberOfKeys);
+  IsamKeyDesc empty;  // no slots, an empty free chain
+  empty.SlotSize = recordLength;
+  EncodeDataHeader(empty, numberOfKeys, 0, slot0.data());
   return OsCreate(file) && OsWrite(file, slot0.data(), uint32_t(slot0.size())) && OsClose(file);
 }
 
@@ -514,7 +521,7 @@ bool engine_detail::CreateInUse(const std::string& name, int32_t recordLength,
   fb->Keys[0].HighestSlot = 0;
   fb->Keys[0].SlotSize = recordLength;
   std::vector<uint8_t> slot0(uint32_t(recordLength), 0);
-  EncodeDataHeader(fb.get(), 1, slot0.data());
+  EncodeDataHeader(fb->Keys[0], fb->NumberOfKeys, 1, slot0.data());
   if (!OsCreate(fb->DataFile) || !OsWrite(fb->DataFile, slot0.data(), uint32_t(slot0.size())) ||
       !OsFlush(fb->DataFile)) {
     CloseQuietly(fb->DataFile);
@@ -529,10 +536,16 @@ bool engine_detail::CreateInUse(const std::string& name, int32_t recordLength,
 
 namespace {
 
-bool WriteBack(IsamFileBlock* fb) {
+// Writes every dirty page and key header of the fileblock.
+bool WritePagesAndKeyHeaders(IsamFileBlock* fb) {
   if (!PoolWriteBack(fb)) return false;
   for (int k = 1; k <= fb->NumberOfKeys; ++k)
     if (fb->Keys[k].HeaderDirty && !WriteKeyHeader(fb, k)) return false;
+  return true;
+}
+
+bool WriteBack(IsamFileBlock* fb) {
+  if (!WritePagesAndKeyHeaders(fb)) return false;
   const bool changed = fb->Modified || fb->Defective;
   if (changed && fb->NumberOfKeys > 0 && !OsFlush(fb->IndexFile)) return false;
   if (changed && !OsFlush(fb->DataFile)) return false;
@@ -543,9 +556,7 @@ bool WriteBack(IsamFileBlock* fb) {
 }  // namespace
 
 bool engine_detail::FlushChange(IsamFileBlock* fb) {
-  if (!PoolWriteBack(fb)) return false;
-  for (int k = 1; k <= fb->NumberOfKeys; ++k)
-    if (fb->Keys[k].HeaderDirty && !WriteKeyHeader(fb, k)) return false;
+  if (!WritePagesAndKeyHeaders(fb)) return false;
   if (!fb->Modified) return true;
   if (!WriteDataHeader(fb, 0)) return false;
   fb->Keys[0].HeaderDirty = 0;
@@ -589,8 +600,7 @@ namespace {
 // journal by a failed undo must meet untouched files at the next open.
 bool FlagDefect(IsamFileBlock* fb) {
   if (!fb->Defective || fb->JournalPending) return true;
-  const uint8_t inUse = 1;
-  return WriteAt(fb->DataFile, 20, &inUse, 1) && OsFlush(fb->DataFile);
+  return WriteInUseState(fb);
 }
 
 void Unlist(IsamFileBlock* fb) {

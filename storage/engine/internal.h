@@ -96,12 +96,21 @@ inline int32_t PageSizeFor(int keyLength, int itemsPerPage = kIsamItemsPerPage) 
 uint64_t SlotPosition(const IsamFileBlock* fb, int keyNr, int32_t slot);
 const IsamFileRec& PartFile(const IsamFileBlock* fb, int keyNr);
 
-// The file names of a fileblock name: "DATA;INDEX" names the two files apart, a plain
-// name serves both; the journal goes beside the data file.
+// The parts of a fileblock name: "DATA;INDEX" names the two files apart, a plain name
+// serves both.
+struct NameParts {
+  std::string data, index;
+};
+NameParts SplitName(const std::string& name);
+
+// The file names of a fileblock name; the journal goes beside the data file.
 struct FileNames {
   std::string data, index, journal;
 };
 FileNames NamesOf(const std::string& name);
+
+// The free-chain fields of a data or key header agree with its highest slot.
+bool FreeChainFieldsSound(int32_t firstFree, int32_t freeSlots, int32_t highest);
 
 // Cleanup steps that keep the status the caller will see.
 void DeleteQuietly(const std::string& name);
@@ -137,6 +146,16 @@ bool AddRecord(IsamFileBlock* fb, int32_t& ref, const void* buffer);
 bool PutRecord(IsamFileBlock* fb, int32_t ref, const void* buffer);
 bool GetRecord(IsamFileBlock* fb, int32_t ref, void* buffer);
 bool DeleteRecord(IsamFileBlock* fb, int32_t ref);
+
+// ---- variable-length record sections -------------------------------------------------
+
+// Byte 0 of a continuation section.
+inline constexpr uint8_t kContinuationMarker = 1;
+
+// Writes one section image of `slotSize` bytes: marker (continuations), `count` data
+// bytes, zero tail, the count at slotSize - 6 and the next section's slot at slotSize - 4.
+void BuildSection(uint32_t slotSize, uint8_t* out, bool continuation, const uint8_t* data,
+                  uint32_t count, int32_t link);
 
 // ---- index pages -----------------------------------------------------------------------
 

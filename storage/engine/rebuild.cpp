@@ -23,7 +23,6 @@ constexpr int32_t kMaxFixedLength = 65535;
 constexpr int32_t kMaxSectionLength = 65520;
 constexpr uint32_t kMaxRecordBytes = 65535;
 constexpr uint32_t kBufferBytes = 32768;
-constexpr uint8_t kContinuationMarker = 1;
 constexpr const char* kLineBreak = "\r\n";
 
 // ---- names and status -----------------------------------------------------------------
@@ -37,9 +36,9 @@ struct RebuildNames {
 RebuildNames RebuildNamesOf(const std::string& name) {
   RebuildNames n;
   n.fileBlock = name;
-  const size_t semicolon = name.find(';');
-  n.dataPart = semicolon == std::string::npos ? name : name.substr(0, semicolon);
-  n.indexPart = semicolon == std::string::npos ? name : name.substr(semicolon + 1);
+  const NameParts parts = SplitName(name);
+  n.dataPart = parts.data;
+  n.indexPart = parts.index;
   const FileNames files = NamesOf(name);
   n.data = files.data;
   n.index = files.index;
@@ -443,14 +442,10 @@ class DataPass {
     uint32_t offset = 0;
     bool first = true;
     do {
-      const uint32_t start = first ? 0 : 1;
-      const uint32_t count = std::min<uint32_t>(s - 6 - start, length - offset);
-      std::fill(section_.begin(), section_.begin() + s, uint8_t(0));
-      if (!first) section_[0] = kContinuationMarker;
-      std::memcpy(section_.data() + start, new_.data() + offset, count);
+      const uint32_t count = std::min<uint32_t>(s - 6 - (first ? 0 : 1), length - offset);
+      const int32_t link = offset + count < length ? writer_->NextSlot() + 1 : 0;
+      BuildSection(s, section_.data(), !first, new_.data() + offset, count, link);
       offset += count;
-      PutU16(section_.data() + s - 6, uint16_t(count));
-      PutI32(section_.data() + s - 4, offset < length ? writer_->NextSlot() + 1 : 0);
       if (!writer_->Append(section_.data())) return false;
       first = false;
     } while (offset < length);
@@ -561,10 +556,8 @@ class IndexPass {
     if (highest < 0 || length_ < 21 || length_ > kMaxFixedLength || size % uint32_t(length_) != 0 ||
         size / uint32_t(length_) - 1 != uint64_t(highest))
       return Inconsistent();
-    if (freeSlots < 0 || freeSlots > highest || (freeSlots == 0) != (firstFree == -1))
-      return Inconsistent();
+    if (!FreeChainFieldsSound(firstFree, freeSlots, highest)) return Inconsistent();
     if (firstFree == -1) return true;
-    if (firstFree < 1 || firstFree > highest) return Inconsistent();
     uint8_t head[4];
     if (!ReadAt(data_, uint64_t(uint32_t(firstFree)) * uint32_t(length_), head, 4)) return false;
     return GetI32(head) != 0 || Inconsistent();

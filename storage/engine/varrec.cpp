@@ -21,8 +21,6 @@ std::vector<uint8_t>& SectionBuffer() {
   return buffer;
 }
 
-constexpr uint8_t kContinuationMarker = 1;
-
 struct Geometry {
   uint32_t S, FirstRoom, ContRoom;
 };
@@ -42,17 +40,6 @@ bool BufferReady(const IsamFileBlock* fb) {
   if (SectionBuffer().size() >= uint32_t(fb->Keys[0].SlotSize)) return true;
   Fail(10040);
   return false;
-}
-
-// Writes one section image: marker (continuations), data, zero tail, count and link.
-void BuildSection(const Geometry& g, uint8_t* s, bool continuation, const uint8_t* data,
-                  uint32_t count, int32_t link) {
-  std::memset(s, 0, g.S);
-  const uint32_t start = continuation ? 1 : 0;
-  if (continuation) s[0] = kContinuationMarker;
-  if (count) std::memcpy(s + start, data, count);
-  PutU16(s + g.S - 6, uint16_t(count));
-  PutI32(s + g.S - 4, link);
 }
 
 // Writes images[j] (S bytes each) to slots[j], one write for each run of neighbours.
@@ -93,7 +80,7 @@ bool PrepareChain(IsamFileBlock* fb, const uint8_t* data, uint32_t length, uint3
   for (uint32_t j = 0; j < sections; ++j) {
     const uint32_t piece = sections - 1 - j;  // the last piece takes the first slot
     const uint32_t offset = g.FirstRoom + piece * g.ContRoom;
-    BuildSection(g, images.data() + size_t(j) * g.S, true, data + offset,
+    BuildSection(g.S, images.data() + size_t(j) * g.S, true, data + offset,
                  std::min(g.ContRoom, length - offset), link);
     link = slots[j];
   }
@@ -136,7 +123,7 @@ class ChainReader {
 
   // The continuation at `ref`, checked.
   const uint8_t* Section(int32_t ref, uint32_t wanted) {
-    if (ref < 1 || ref > fb_->Keys[0].HighestSlot) {
+    if (!InRange(fb_, ref)) {
       MarkDefective(fb_);
       return nullptr;
     }
@@ -215,7 +202,7 @@ bool AddVariable(IsamFileBlock* fb, int32_t& ref, const uint8_t* data, uint32_t 
   std::vector<uint8_t> images;
   int32_t link = 0;
   if (!PrepareChain(fb, data, length, 1, slots, images, link)) return false;
-  BuildSection(g, images.data() + (slots.size() - 1) * g.S, false, data, std::min(length, g.FirstRoom), link);
+  BuildSection(g.S, images.data() + (slots.size() - 1) * g.S, false, data, std::min(length, g.FirstRoom), link);
   if (!WriteSections(fb, slots, images.data())) return false;
   ref = slots.back();
   return true;
@@ -240,7 +227,7 @@ bool PutVariable(IsamFileBlock* fb, int32_t ref, const uint8_t* data, uint32_t l
       !PrepareChain(fb, data, length, 0, slots, images, newLink) ||
       !WriteSections(fb, slots, images.data()))
     return false;
-  BuildSection(g, SectionBuffer().data(), false, data, std::min(length, g.FirstRoom), newLink);
+  BuildSection(g.S, SectionBuffer().data(), false, data, std::min(length, g.FirstRoom), newLink);
   if (!PutRecord(fb, ref, SectionBuffer().data())) return false;
   std::vector<int32_t> oldSlots;
   return CollectContinuations(fb, oldLink, oldChain, oldSlots) && ReleaseDataSlots(fb, oldSlots);
@@ -262,7 +249,7 @@ bool DeleteVariable(IsamFileBlock* fb, int32_t ref) {
 bool GetVariable(IsamFileBlock* fb, int32_t ref, uint8_t* destination, uint32_t limit,
                  uint16_t& length) {
   if (!BufferReady(fb)) return false;
-  if (ref < 1 || ref > fb->Keys[0].HighestSlot) {
+  if (!InRange(fb, ref)) {
     Fail(10070);
     return false;
   }
@@ -290,6 +277,16 @@ bool GetVariable(IsamFileBlock* fb, int32_t ref, uint8_t* destination, uint32_t 
 }
 
 }  // namespace
+
+void engine_detail::BuildSection(uint32_t slotSize, uint8_t* out, bool continuation,
+                                 const uint8_t* data, uint32_t count, int32_t link) {
+  std::memset(out, 0, slotSize);
+  const uint32_t start = continuation ? 1 : 0;
+  if (continuation) out[0] = kContinuationMarker;
+  if (count) std::memcpy(out + start, data, count);
+  PutU16(out + slotSize - 6, uint16_t(count));
+  PutI32(out + slotSize - 4, link);
+}
 
 bool BTSetVariableRecBuffer(IsamFileBlockPtr fb) {
   if (fb == nullptr || fb->Signature != kIsamSignature) return false;

@@ -216,11 +216,16 @@ void TStSorter::QuickSort(std::size_t first, std::size_t last) {
   }
 }
 
-void TStSorter::WriteRun() {
+int TStSorter::CreateRunFile() {
   if (mergeFiles_ == INT32_MAX) Fail(stscTooManyFiles);
   ++mergeFiles_;
   const int handle = platform::FileCreate(RunName(mergeFiles_));
   if (handle == platform::kInvalidFileHandle) Fail(stscCreateFileErr);
+  return handle;
+}
+
+void TStSorter::WriteRun() {
+  const int handle = CreateRunFile();
   const std::size_t bytes = inBuffer_ * static_cast<std::size_t>(recordLength_);
   std::size_t done = 0;
   const bool ok = platform::FileWrite(handle, buffer_.get(), bytes, &done) && done == bytes;
@@ -283,10 +288,7 @@ bool TStSorter::TakeSmallest(void* record) {
 
 void TStSorter::MergeIntoNewRun(std::int32_t first, std::int32_t count) {
   OpenInputs(first, count);
-  if (mergeFiles_ == INT32_MAX) Fail(stscTooManyFiles);
-  ++mergeFiles_;
-  const int handle = platform::FileCreate(RunName(mergeFiles_));
-  if (handle == platform::kInvalidFileHandle) Fail(stscCreateFileErr);
+  const int handle = CreateRunFile();
   char* output = buffer_.get() + kMergeWidth * mergeBufferSize_;
   outputFill_ = 0;
   try {

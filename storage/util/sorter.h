@@ -79,6 +79,7 @@ class TStSorter {
   void QuickSort(std::size_t lo, std::size_t hi);
   void SortBuffer();
   void WriteRun();
+  int CreateRunFile();  // the next run file, numbered after the last one made
   void PrepareMerge();
   void MergeIntoNewRun(std::int32_t first, std::int32_t count);
   void OpenInputs(std::int32_t first, std::int32_t count);

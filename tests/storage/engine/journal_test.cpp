@@ -56,29 +56,12 @@ constexpr int kKilledBeforeCut = 20, kKilledAfterCut = 21;
 // Counts OS calls and ends the process at call `killAt`, as a crash would. Flushes only
 // count: what a killed process wrote stays with the kernel, so syncing proves nothing here
 // and would only make the tests slow.
-class KillingOsFiles final : public OsFileApi {
+class KillingOsFiles final : public PassingOsFiles {
  public:
   // `atCut`: ends the process at the call that would cut the journal back instead.
   explicit KillingOsFiles(long killAt, bool atCut = false) : killAt_(killAt), atCut_(atCut) {}
   long calls = 0;
   long lastTruncate = 0;
-  uint32_t Create(const std::string& n, int32_t& h) override { return Step(), real_.Create(n, h); }
-  uint32_t Open(const std::string& n, bool ro, bool sh, int32_t& h) override {
-    return Step(), real_.Open(n, ro, sh, h);
-  }
-  uint32_t Close(int32_t h) override { return Step(), real_.Close(h); }
-  uint32_t Delete(const std::string& n) override { return Step(), real_.Delete(n); }
-  uint32_t Rename(const std::string& a, const std::string& b) override {
-    return Step(), real_.Rename(a, b);
-  }
-  uint32_t Seek(int32_t h, uint64_t p) override { return Step(), real_.Seek(h, p); }
-  uint32_t Size(int32_t h, uint64_t& s) override { return Step(), real_.Size(h, s); }
-  uint32_t Read(int32_t h, void* b, uint32_t n, uint32_t& d) override {
-    return Step(), real_.Read(h, b, n, d);
-  }
-  uint32_t Write(int32_t h, const void* b, uint32_t n, uint32_t& d) override {
-    return Step(), real_.Write(h, b, n, d);
-  }
   uint32_t Flush(int32_t) override { return Step(), 0u; }
   uint32_t Truncate(int32_t h, uint64_t s) override {
     if (atCut_) _exit(kKilledBeforeCut);
@@ -86,17 +69,13 @@ class KillingOsFiles final : public OsFileApi {
     lastTruncate = calls;
     return real_.Truncate(h, s);
   }
-  uint32_t Attributes(const std::string& n) override { return Step(), real_.Attributes(n); }
-  uint32_t Copy(const std::string& a, const std::string& b) override {
-    return Step(), real_.Copy(a, b);
-  }
 
  private:
+  uint32_t Before(uint16_t) override { return Step(), 0u; }
   // The exit code tells whether the journal had been cut back (the change made) or not.
   void Step() {
     if (++calls == killAt_) _exit(lastTruncate > 0 ? kKilledAfterCut : kKilledBeforeCut);
   }
-  RealOsFiles real_;
   long killAt_;
   bool atCut_;
 };
@@ -440,7 +419,7 @@ TEST_F(JournalTest, UnfinishedJournalRefusedReadOnlyAndDamagedJournalsGive10180)
     Restore(crashed);
     auto beyond = j;
     beyond[4 + 1 + 5] = 0x7F;  // the first image's position, bits 40..47
-    const uint32_t n = uint32_t(beyond[13] | beyond[14] << 8 | beyond[15] << 16 | beyond[16] << 24);
+    const uint32_t n = uint32_t(GetI32Of(beyond, 13));
     uint32_t h = 2166136261u;
     for (size_t i = 1; i < 1 + 16 + n; ++i) h = (h ^ beyond[i]) * 16777619u;
     for (int b = 0; b < 4; ++b) beyond[1 + 16 + n + b] = uint8_t(h >> (8 * b));

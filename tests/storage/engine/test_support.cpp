@@ -51,12 +51,13 @@ IsamKeyDescrArr Keys(int count, int keyLength, bool dups) {
   return keys;
 }
 
-namespace {
-
-int32_t I32(const std::vector<uint8_t>& f, uint64_t at) {
+int32_t GetI32Of(const std::vector<uint8_t>& f, uint64_t at) {
   return int32_t(uint32_t(f[at]) | uint32_t(f[at + 1]) << 8 | uint32_t(f[at + 2]) << 16 |
                  uint32_t(f[at + 3]) << 24);
 }
+
+namespace {
+
 uint16_t U16(const std::vector<uint8_t>& f, uint64_t at) { return uint16_t(f[at] | f[at + 1] << 8); }
 
 struct IndexGeometry {
@@ -87,7 +88,7 @@ struct Walker {
     }
     const uint64_t at = page * g.block + g.offset;
     const int n = U16(file, at);
-    const int32_t left = I32(file, at + 2);
+    const int32_t left = GetI32Of(file, at + 2);
     const int half = g.itemsPerPage / 2;
     if (n < 1 || n > g.itemsPerPage || (!isRoot && n < half)) {
       problem << "page " << page << " holds " << n << " items";
@@ -102,10 +103,10 @@ struct Walker {
     for (int i = 0; i < n; ++i) {
       const uint64_t item = at + 6 + uint64_t(i) * (g.keyLength + 9);
       const int len = file[item + 8];
-      all.push_back({std::string(reinterpret_cast<const char*>(&file[item + 9]), size_t(len)), I32(file, item)});
+      all.push_back({std::string(reinterpret_cast<const char*>(&file[item + 9]), size_t(len)), GetI32Of(file, item)});
       for (int b = len; b < g.keyLength; ++b)
         if (file[item + 9 + b] != 0) problem << "unused key byte not zero in page " << page;
-      const int32_t child = I32(file, item + 4);
+      const int32_t child = GetI32Of(file, item + 4);
       if ((child == 0) != (left == 0)) problem << "mixed leaf and inner links in page " << page;
       if (child != 0) Walk(child, depth + 1, false);
     }
@@ -124,7 +125,7 @@ std::string CheckIndex(const std::string& dataPath, const std::string& indexPath
   if (keyNr < 1 || keyNr > keys) return "no such key";
   IndexGeometry g;
   for (int k = 1; k <= keys; ++k) {
-    const uint64_t pageSize = uint64_t(I32(index, g.block + 12));
+    const uint64_t pageSize = uint64_t(GetI32Of(index, g.block + 12));
     if (k == keyNr) {
       g.offset = g.block;
       g.pageSize = pageSize;
@@ -132,8 +133,8 @@ std::string CheckIndex(const std::string& dataPath, const std::string& indexPath
     g.block += pageSize;
   }
   const uint64_t h = g.offset;
-  const int32_t firstFree = I32(index, h), freeCount = I32(index, h + 4), highest = I32(index, h + 8);
-  const int32_t root = I32(index, h + 16), stored = I32(index, h + 22);
+  const int32_t firstFree = GetI32Of(index, h), freeCount = GetI32Of(index, h + 4), highest = GetI32Of(index, h + 8);
+  const int32_t root = GetI32Of(index, h + 16), stored = GetI32Of(index, h + 22);
   g.itemsPerPage = U16(index, h + 26) ? U16(index, h + 26) : 62;
   g.keyLength = int((g.pageSize - 6) / uint64_t(g.itemsPerPage)) - 9;
   if (index.size() < (uint64_t(highest) + 1) * g.block) return "index file shorter than its pages";
@@ -146,7 +147,7 @@ std::string CheckIndex(const std::string& dataPath, const std::string& indexPath
   }
   if (int32_t(w.all.size()) != stored) return "header counts " + std::to_string(stored) + " entries, tree holds " + std::to_string(w.all.size());
   int32_t chain = 0;
-  for (int32_t p = firstFree; p != -1; p = I32(index, uint64_t(p) * g.block + g.offset)) {
+  for (int32_t p = firstFree; p != -1; p = GetI32Of(index, uint64_t(p) * g.block + g.offset)) {
     if (p < 1 || p > highest) return "free page link out of range";
     if (++w.seen[p] > 1) return "free page " + std::to_string(p) + " also in use or listed twice";
     if (++chain > highest) return "free chain loops";
@@ -161,11 +162,11 @@ std::string CheckIndex(const std::string& dataPath, const std::string& indexPath
 std::string CheckDataFile(const std::string& dataPath) {
   const std::vector<uint8_t> data = ReadWholeFile(dataPath);
   if (data.size() < 21) return "data file too short";
-  const int32_t firstFree = I32(data, 0), freeCount = I32(data, 4), highest = I32(data, 8), L = I32(data, 12);
+  const int32_t firstFree = GetI32Of(data, 0), freeCount = GetI32Of(data, 4), highest = GetI32Of(data, 8), L = GetI32Of(data, 12);
   if (data[20] != 0) return "state byte not 0";
   if (data.size() != (uint64_t(highest) + 1) * uint64_t(L)) return "file size does not match the highest slot";
   std::set<int32_t> seen;
-  for (int32_t s = firstFree; s != -1; s = I32(data, uint64_t(s) * L)) {
+  for (int32_t s = firstFree; s != -1; s = GetI32Of(data, uint64_t(s) * L)) {
     if (s < 1 || s > highest) return "free link out of range";
     if (!seen.insert(s).second) return "free chain loops";
     for (int32_t b = 4; b < L; ++b)

@@ -36,10 +36,61 @@ class EngineTest : public ::testing::Test {
 
 std::vector<uint8_t> ReadWholeFile(const std::string& path);
 void WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes);
+// The little-endian int32 at byte `at` of a file's bytes.
+int32_t GetI32Of(const std::vector<uint8_t>& f, uint64_t at);
+
+// An OS layer that passes every call to the real one. `Before` sees each call first, with
+// the engine's code of its function (0 for a copy); a nonzero result fails the call with
+// that error instead of passing it on. ReadAt and WriteAt keep their default: a Seek and
+// a Read or Write of this layer.
+class PassingOsFiles : public OsFileApi {
+ public:
+  uint32_t Create(const std::string& n, int32_t& h) override {
+    return Pass(0x3C00, [&] { return real_.Create(n, h); });
+  }
+  uint32_t Open(const std::string& n, bool ro, bool sh, int32_t& h) override {
+    return Pass(uint16_t(0x3D00 | (sh ? 0x40 : 0x10) | (ro ? 0 : 2)),
+                [&] { return real_.Open(n, ro, sh, h); });
+  }
+  uint32_t Close(int32_t h) override { return Pass(0x3E00, [&] { return real_.Close(h); }); }
+  uint32_t Delete(const std::string& n) override { return Pass(0x4100, [&] { return real_.Delete(n); }); }
+  uint32_t Rename(const std::string& a, const std::string& b) override {
+    return Pass(0x5600, [&] { return real_.Rename(a, b); });
+  }
+  uint32_t Seek(int32_t h, uint64_t p) override { return Pass(0x4200, [&] { return real_.Seek(h, p); }); }
+  uint32_t Size(int32_t h, uint64_t& s) override { return Pass(0x4202, [&] { return real_.Size(h, s); }); }
+  uint32_t Read(int32_t h, void* b, uint32_t n, uint32_t& d) override {
+    return Pass(0x3F00, [&] { return real_.Read(h, b, n, d); });
+  }
+  uint32_t Write(int32_t h, const void* b, uint32_t n, uint32_t& d) override {
+    return Pass(0x4000, [&] { return real_.Write(h, b, n, d); });
+  }
+  uint32_t Flush(int32_t h) override { return Pass(0x6800, [&] { return real_.Flush(h); }); }
+  uint32_t Truncate(int32_t h, uint64_t s) override {
+    return Pass(0x4000, [&] { return real_.Truncate(h, s); });
+  }
+  uint32_t Attributes(const std::string& n) override {
+    return Pass(0x4300, [&] { return real_.Attributes(n); });
+  }
+  uint32_t Copy(const std::string& a, const std::string& b) override {
+    return Pass(0, [&] { return real_.Copy(a, b); });
+  }
+
+ protected:
+  virtual uint32_t Before(uint16_t /*function*/) { return 0; }
+  RealOsFiles real_;
+
+ private:
+  template <class Call>
+  uint32_t Pass(uint16_t function, Call call) {
+    const uint32_t error = Before(function);
+    return error ? error : call();
+  }
+};
 
 // An OS layer that passes calls to the real one and fails call number `failAt`
 // (counted from 1 after Arm) with the Windows error `osError`.
-class FaultyOsFiles final : public OsFileApi {
+class FaultyOsFiles final : public PassingOsFiles {
  public:
   // `sticky`: every call after `failAt` fails as well (a disk gone away).
   void Arm(long failAt, uint32_t osError, bool sticky = false) {
@@ -56,34 +107,15 @@ class FaultyOsFiles final : public OsFileApi {
   // The engine's code of the operation that was made to fail.
   uint16_t failedFunction() const { return failedFunction_; }
 
-  uint32_t Create(const std::string& n, int32_t& h) override { return Call(0x3C00) ? real_.Create(n, h) : osError_; }
-  uint32_t Open(const std::string& n, bool ro, bool sh, int32_t& h) override {
-    return Call(uint16_t(0x3D00 | (sh ? 0x40 : 0x10) | (ro ? 0 : 2))) ? real_.Open(n, ro, sh, h) : osError_;
-  }
   // A failed close still lets the handle go, as a failing close does on the OS.
   uint32_t Close(int32_t h) override {
     const bool pass = Call(0x3E00);
     const uint32_t result = real_.Close(h);
     return pass ? result : osError_;
   }
-  uint32_t Delete(const std::string& n) override { return Call(0x4100) ? real_.Delete(n) : osError_; }
-  uint32_t Rename(const std::string& a, const std::string& b) override {
-    return Call(0x5600) ? real_.Rename(a, b) : osError_;
-  }
-  uint32_t Seek(int32_t h, uint64_t p) override { return Call(0x4200) ? real_.Seek(h, p) : osError_; }
-  uint32_t Size(int32_t h, uint64_t& s) override { return Call(0x4202) ? real_.Size(h, s) : osError_; }
-  uint32_t Read(int32_t h, void* b, uint32_t n, uint32_t& d) override {
-    return Call(0x3F00) ? real_.Read(h, b, n, d) : osError_;
-  }
-  uint32_t Write(int32_t h, const void* b, uint32_t n, uint32_t& d) override {
-    return Call(0x4000) ? real_.Write(h, b, n, d) : osError_;
-  }
-  uint32_t Flush(int32_t h) override { return Call(0x6800) ? real_.Flush(h) : osError_; }
-  uint32_t Truncate(int32_t h, uint64_t s) override { return Call(0x4000) ? real_.Truncate(h, s) : osError_; }
-  uint32_t Attributes(const std::string& n) override { return Call(0x4300) ? real_.Attributes(n) : osError_; }
-  uint32_t Copy(const std::string& a, const std::string& b) override { return Call(0) ? real_.Copy(a, b) : osError_; }
 
  private:
+  uint32_t Before(uint16_t function) override { return Call(function) ? 0 : osError_; }
   bool Call(uint16_t function) {
     ++calls_;
     if (calls_ == failAt_ || (sticky_ && failAt_ > 0 && calls_ > failAt_)) {
@@ -93,7 +125,6 @@ class FaultyOsFiles final : public OsFileApi {
     }
     return true;
   }
-  RealOsFiles real_;
   long calls_ = 0;
   long failAt_ = -1;
   uint32_t osError_ = 0;

@@ -16,58 +16,33 @@ namespace {
 namespace fs = std::filesystem;
 
 // An OS layer that refuses renames and copies with chosen errors (0 lets them pass).
-class RefusingOsFiles final : public OsFileApi {
+class RefusingOsFiles final : public PassingOsFiles {
  public:
   uint32_t renameError = 0, copyError = 0;
 
-  uint32_t Create(const std::string& n, int32_t& h) override { return real_.Create(n, h); }
-  uint32_t Open(const std::string& n, bool ro, bool sh, int32_t& h) override { return real_.Open(n, ro, sh, h); }
-  uint32_t Close(int32_t h) override { return real_.Close(h); }
-  uint32_t Delete(const std::string& n) override { return real_.Delete(n); }
   uint32_t Rename(const std::string& a, const std::string& b) override {
     return renameError ? renameError : real_.Rename(a, b);
   }
-  uint32_t Seek(int32_t h, uint64_t p) override { return real_.Seek(h, p); }
-  uint32_t Size(int32_t h, uint64_t& s) override { return real_.Size(h, s); }
-  uint32_t Read(int32_t h, void* b, uint32_t n, uint32_t& d) override { return real_.Read(h, b, n, d); }
-  uint32_t Write(int32_t h, const void* b, uint32_t n, uint32_t& d) override { return real_.Write(h, b, n, d); }
-  uint32_t Flush(int32_t h) override { return real_.Flush(h); }
-  uint32_t Attributes(const std::string& n) override { return real_.Attributes(n); }
   uint32_t Copy(const std::string& a, const std::string& b) override {
     return copyError ? copyError : real_.Copy(a, b);
   }
-
- private:
-  RealOsFiles real_;
 };
 
 // An OS layer whose process dies just before its `killAt`-th call of any kind, or with
 // `writesOnly` its `killAt`-th write.
-class DyingOsFiles final : public OsFileApi {
+class DyingOsFiles final : public PassingOsFiles {
  public:
   DyingOsFiles(long killAt, bool writesOnly) : killAt_(killAt), writesOnly_(writesOnly) {}
 
-  uint32_t Create(const std::string& n, int32_t& h) override { return Step(), real_.Create(n, h); }
-  uint32_t Open(const std::string& n, bool ro, bool sh, int32_t& h) override { return Step(), real_.Open(n, ro, sh, h); }
-  uint32_t Close(int32_t h) override { return Step(), real_.Close(h); }
-  uint32_t Delete(const std::string& n) override { return Step(), real_.Delete(n); }
-  uint32_t Rename(const std::string& a, const std::string& b) override { return Step(), real_.Rename(a, b); }
-  uint32_t Seek(int32_t h, uint64_t p) override { return Step(), real_.Seek(h, p); }
-  uint32_t Size(int32_t h, uint64_t& s) override { return Step(), real_.Size(h, s); }
-  uint32_t Read(int32_t h, void* b, uint32_t n, uint32_t& d) override { return Step(), real_.Read(h, b, n, d); }
   uint32_t Write(int32_t h, const void* b, uint32_t n, uint32_t& d) override {
     return Step(true), real_.Write(h, b, n, d);
   }
-  uint32_t Flush(int32_t h) override { return Step(), real_.Flush(h); }
-  uint32_t Truncate(int32_t h, uint64_t s) override { return Step(), real_.Truncate(h, s); }
-  uint32_t Attributes(const std::string& n) override { return Step(), real_.Attributes(n); }
-  uint32_t Copy(const std::string& a, const std::string& b) override { return Step(), real_.Copy(a, b); }
 
  private:
+  uint32_t Before(uint16_t) override { return Step(), 0u; }
   void Step(bool write = false) {
     if ((write || !writesOnly_) && ++calls_ == killAt_) raise(SIGKILL);
   }
-  RealOsFiles real_;
   long killAt_;
   bool writesOnly_;
   long calls_ = 0;

@@ -167,11 +167,6 @@ inline void ExpectIndexesMatch(const std::string& base, bool variable, int keys,
   }
 }
 
-inline int32_t GetI32Of(const std::vector<uint8_t>& f, uint64_t at) {
-  return int32_t(uint32_t(f[at]) | uint32_t(f[at + 1]) << 8 | uint32_t(f[at + 2]) << 16 |
-                 uint32_t(f[at + 3]) << 24);
-}
-
 inline bool FileExists(const std::string& path) { return std::filesystem::exists(path); }
 
 }  // namespace storage::testing
