@@ -167,7 +167,8 @@ bool FileClose(int handle) {
 namespace {
 
 // Moves `count` bytes with `step(done so far)` (a read or write of the rest), retrying
-// interrupted calls. A read stops early at the end of the file.
+// interrupted calls. A read stops early at the end of the file; a write that makes no
+// progress fails.
 template <class Step>
 bool Transfer(int handle, size_t count, size_t* done, bool stopAtEnd, Step step) {
   size_t moved = 0;
@@ -179,7 +180,12 @@ bool Transfer(int handle, size_t count, size_t* done, bool stopAtEnd, Step step)
       if (done) *done = moved;
       return Fail(ErrorForHandle(errno, handle));
     }
-    if (n == 0 && stopAtEnd) break;
+    if (n == 0) {
+      if (stopAtEnd) break;
+      // A write that moves nothing would be retried for ever: report it as a full disk.
+      if (done) *done = moved;
+      return Fail(ErrorForHandle(ENOSPC, handle));
+    }
     moved += static_cast<size_t>(n);
   }
   if (done) *done = moved;
