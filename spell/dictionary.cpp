@@ -46,17 +46,7 @@ void LoadWordFile(const std::string& name, std::set<std::string>& words) {
 bool WriteWordFile(const std::string& name, const std::set<std::string>& words) {
   std::string text;
   for (const std::string& w : words) text += platform::Cp437ToCp1252(w) + "\r\n";
-  const std::string target = platform::ToOsPath(name);
-  std::string temp = target + ".XXXXXX";
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) return false;
-  size_t written = 0;
-  bool ok = platform::FileWrite(fd, text.data(), text.size(), &written) && written == text.size();
-  ok = (::fchmod(fd, 0644) == 0) && ok;
-  ok = (::close(fd) == 0) && ok;
-  if (ok) ok = ::rename(temp.c_str(), target.c_str()) == 0;
-  if (!ok) ::unlink(temp.c_str());
-  return ok;
+  return platform::ReplaceFileContents(platform::ToOsPath(name), text, 0644);
 }
 
 // The shared user dictionary of other programs: CUSTOM.DIC in MSAPPS/PROOF under the

@@ -1,10 +1,6 @@
 #include "platform/base/profile.h"
 
-#include <fcntl.h>
-#include <stdio.h>
-#include <stdlib.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <charconv>
 #include <fstream>
@@ -15,6 +11,7 @@
 #include "platform/base/folders.h"
 #include "platform/base/paths.h"
 #include "platform/base/textlines.h"
+#include "platform/base/winfile.h"
 
 namespace platform {
 namespace {
@@ -104,27 +101,13 @@ bool ValidName(std::string_view section, std::string_view key) {
          (key.empty() || (!k.empty() && k.front() != '[' && k.front() != ';'));
 }
 
-// Writes the lines beside the file under a temporary name, then moves them into place.
+// Writes the lines in place of the file; a new file is private to the user.
 bool StoreLines(const std::string& osPath, const std::vector<Line>& lines) {
   std::string text;
   for (const Line& line : lines) text += line.text + "\r\n";
-  std::string temp = OsFolderOf(osPath) + "/.profile.XXXXXX";
-  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) return false;
   struct stat st;
   const mode_t mode = ::stat(osPath.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0600;
-  bool ok = ::fchmod(fd, mode) == 0;
-  for (size_t put = 0; ok && put < text.size();) {
-    const ssize_t n = ::write(fd, text.data() + put, text.size() - put);
-    if (n < 0 && errno == EINTR) continue;
-    ok = n > 0;
-    if (ok) put += static_cast<size_t>(n);
-  }
-  ok = ok && ::fdatasync(fd) == 0;
-  ok = ::close(fd) == 0 && ok;
-  ok = ok && ::rename(temp.c_str(), osPath.c_str()) == 0;
-  if (!ok) ::unlink(temp.c_str());
-  return ok;
+  return ReplaceFileContents(osPath, text, mode);
 }
 
 }  // namespace

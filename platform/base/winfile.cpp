@@ -313,6 +313,29 @@ bool FileCopy(std::string_view from, std::string_view to) {
   return Succeed();
 }
 
+bool ReplaceFileContents(const std::string& osPath, std::string_view data, uint32_t mode) {
+  std::string temp = OsFolderOf(osPath) + "/.save.XXXXXX";
+  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) return FailForPath(errno, osPath);
+  size_t written = 0;
+  bool ok = ::fchmod(fd, static_cast<mode_t>(mode)) == 0 && FileWrite(fd, data.data(), data.size(), &written) &&
+            written == data.size() && ::fdatasync(fd) == 0;
+  int err = errno;
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    err = errno;
+  }
+  if (ok && ::rename(temp.c_str(), osPath.c_str()) != 0) {
+    ok = false;
+    err = errno;
+  }
+  if (!ok) {
+    ::unlink(temp.c_str());
+    return FailForPath(err, osPath);
+  }
+  return Succeed();
+}
+
 uint32_t FileGetAttributes(std::string_view name) {
   const std::string path = ToOsPath(name);
   struct stat st;

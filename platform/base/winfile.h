@@ -20,6 +20,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace platform {
@@ -93,6 +94,11 @@ bool FileMove(std::string_view from, std::string_view to);
 // Copies a file; fails when the target exists (80). The target appears complete or not
 // at all (it is written beside under a temporary name and then moved into place).
 bool FileCopy(std::string_view from, std::string_view to);
+// Makes `data` the whole content of the file at the OS path `osPath`: it is written to a
+// temporary file beside it, synced to disk and renamed over the old one, so a failure
+// leaves the old file as it was and no temporary file behind. The file gets the
+// permission bits `mode`.
+bool ReplaceFileContents(const std::string& osPath, std::string_view data, uint32_t mode);
 // Attributes of a file or folder, kInvalidFileAttributes (and the error) when missing.
 uint32_t FileGetAttributes(std::string_view name);
 // True when the attributes of `name` can be read.

@@ -1,8 +1,6 @@
 // TStringList.
 #include "platform/ui/stringlist.h"
 
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -12,6 +10,7 @@
 
 #include "platform/base/codepage.h"
 #include "platform/base/paths.h"
+#include "platform/base/winfile.h"
 
 namespace platform {
 
@@ -157,28 +156,7 @@ bool TStringList::LoadFromFile(std::string_view fileName) {
 }
 
 bool TStringList::SaveToFile(std::string_view fileName) const {
-  std::string path = ToOsPath(fileName);
-  std::string tmp = path + ".XXXXXX";
-  int fd = mkstemp(tmp.data());
-  if (fd < 0) return false;
-  std::string data = Text();
-  const char* p = data.data();
-  size_t left = data.size();
-  bool ok = true;
-  while (left > 0) {
-    ssize_t n = ::write(fd, p, left);
-    if (n <= 0) {
-      ok = false;
-      break;
-    }
-    p += n;
-    left -= static_cast<size_t>(n);
-  }
-  ok = ok && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  if (ok) ok = std::rename(tmp.c_str(), path.c_str()) == 0;
-  if (!ok) ::unlink(tmp.c_str());
-  return ok;
+  return ReplaceFileContents(ToOsPath(fileName), Text(), 0600);
 }
 
 }  // namespace platform

@@ -1,9 +1,6 @@
 // Reading and writing the cookbook information file.
 #include "storage/cookbook/cookbook_info.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -21,16 +18,6 @@ namespace {
 
 constexpr size_t kHeadingLength = 11;
 
-bool WriteAll(int fd, const std::string& text) {
-  size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n <= 0) return false;
-    done += size_t(n);
-  }
-  return true;
-}
-
 }  // namespace
 
 bool ReadTextLines(const std::string& name, std::vector<std::string>& lines) {
@@ -44,19 +31,9 @@ bool ReadTextLines(const std::string& name, std::vector<std::string>& lines) {
 }
 
 bool WriteTextLines(const std::string& name, const std::vector<std::string>& lines) {
-  const std::string target = platform::ToOsPath(name);
-  const size_t slash = target.rfind('/');
-  std::string temp = (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) +
-                     ".brimvale-XXXXXX";
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) return false;
   std::string text;
   for (const std::string& line : lines) text += line + "\r\n";
-  const bool written = WriteAll(fd, text) && ::fsync(fd) == 0;
-  const bool closed = ::close(fd) == 0;
-  if (written && closed && std::rename(temp.c_str(), target.c_str()) == 0) return true;
-  std::remove(temp.c_str());
-  return false;
+  return platform::ReplaceFileContents(platform::ToOsPath(name), text, 0600);
 }
 
 std::string CookbookInfoFileName(const std::string& cookbookPath) {

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
 #include <functional>
+#include <vector>
 #include <string>
 
 #include "platform/base/paths.h"
@@ -165,6 +170,32 @@ TEST(WinFile, MoveCopyAndAttributes) {
   EXPECT_EQ(FileGetAttributes(dir.path()), kFileAttributeDirectory);
   EXPECT_TRUE(FileDelete(dir / "C.DAT"));
   EXPECT_FALSE(FileExists(dir / "c.dat"));
+}
+
+TEST(WinFile, ReplaceFileContentsIsAllOrNothing) {
+  ScratchFolder dir;
+  const std::string name = dir / "notes.txt";
+  WriteWholeFile(name, "old contents");
+  ASSERT_TRUE(ReplaceFileContents(name, "new contents", 0640));
+  EXPECT_EQ(ReadWholeFile(name), "new contents");
+  struct stat st {};
+  ASSERT_EQ(::stat(name.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  // Failures (a folder in the way of the rename, a missing folder) leave what was there
+  // and no temporary file behind.
+  ASSERT_EQ(::mkdir((dir / "taken").c_str(), 0700), 0);
+  WriteWholeFile(dir / "taken/inside", "x");
+  EXPECT_FALSE(ReplaceFileContents(dir / "taken", "data", 0600));
+  EXPECT_NE(GetLastError(), kErrorSuccess);
+  EXPECT_FALSE(ReplaceFileContents(dir / "missing/file.txt", "data", 0600));
+  EXPECT_EQ(GetLastError(), kErrorPathNotFound);
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+    left.push_back(entry.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"notes.txt", "taken"}));
+  EXPECT_EQ(ReadWholeFile(dir / "taken/inside"), "x");
+  EXPECT_EQ(ReadWholeFile(name), "new contents");
 }
 
 TEST(Paths, CaseInsensitiveLookupKeepsNewNamesAsGiven) {
