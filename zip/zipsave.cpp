@@ -13,6 +13,7 @@
 #include <climits>
 #include <cstring>
 
+#include "platform/base/paths.h"
 #include "zip/compress.h"
 #include "zip/messages.h"
 #include "zip/ziparchive.h"
@@ -112,9 +113,7 @@ class AbSpanWriter {
       return;
     }
     std::string final = AbNativePath(diskName_(k));
-    std::size_t slash = final.find_last_of('/');
-    std::string folder = slash == std::string::npos ? std::string(".") : final.substr(0, slash);
-    if (folder.empty()) folder.assign(1, '/');
+    const std::string folder = platform::OsFolderOf(final);
     if (freeSpace_) {
       int64_t room = freeSpace_(folder);
       if (room >= 0) capacity_ = std::min(capacity_, room);
