@@ -557,7 +557,7 @@ TEST_F(BigBookTest, BrowsesAndCapturesAHundredThousandRecipes) {
 
 TEST(Xvfb, BrowserOfAHundredThousandRecipesOnScreen) {
   if (platform::testing::PlatformName() != "xcb")
-    GTEST_SKIP() << "runs under xvfb-run with QT_QPA_PLATFORM=xcb (test storage_browser_xvfb)";
+    GTEST_SKIP() << "runs under xvfb-run with QT_QPA_PLATFORM=xcb (test controls_browser_xvfb)";
   ScratchCookbook book(100000, SpreadName);
   BrowserForm view(book, 420, 330);
   TypeText("s");

@@ -1,5 +1,5 @@
 // The record browser control (see fvc_browser.h).
-#include "storage/browser/fvc_browser.h"
+#include "controls/browser/fvc_browser.h"
 
 #include <algorithm>
 #include <utility>

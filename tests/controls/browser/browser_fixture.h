@@ -11,7 +11,7 @@
 
 #include "platform/ui/forms.h"
 #include "platform/ui/recording_canvas.h"
-#include "storage/browser/fvc_browser.h"
+#include "controls/browser/fvc_browser.h"
 #include "storage/cookbook/recipe_record.h"
 #include "storage/engine/isam.h"
 
