@@ -1,0 +1,35 @@
+// The three supporting lists the main window keeps for the whole run: "aisle.lst",
+// "prep.lst" and "coupon.lst" in the data folder, one entry per line (formats belong to
+// the shopping parts). A list is loaded at start-up when its file exists and written
+// back at the end only when it was loaded or changed, through a temporary file and a
+// rename, so a list that could not be read is never overwritten with nothing.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct SupportList {
+  const char* FileName;
+  std::vector<std::string> Lines;
+  bool Loaded = false;
+  bool Changed = false;  // set by whoever edits the lines
+};
+
+extern SupportList AisleList;
+extern SupportList PrepList;
+extern SupportList CouponList;
+
+// Loads the list from the data folder when its file exists (Loaded tells).
+void LoadSupportList(SupportList& list);
+// Writes it back when loaded or changed; false when that write failed.
+bool SaveSupportList(const SupportList& list);
+// Removes the first line that holds "^" with an empty first field, and stops there.
+void DropBlankAisleLine(std::vector<std::string>& lines);
+
+void LoadSupportLists();
+// True when every list that was due was written.
+bool SaveSupportLists();
+
+}  // namespace app
