@@ -7,6 +7,17 @@
 
 namespace platform {
 
+QImage PictureFromBytes(const std::string& bytes) {
+  auto data = reinterpret_cast<const uchar*>(bytes.data());
+  QImage image;
+  if (bytes.size() > 4) {
+    std::uint32_t length = data[0] | (data[1] << 8) | (data[2] << 16) | (static_cast<std::uint32_t>(data[3]) << 24);
+    if (length == bytes.size() - 4 && image.loadFromData(data + 4, static_cast<int>(length))) return image;
+  }
+  if (bytes.size() <= static_cast<size_t>(INT32_MAX)) image.loadFromData(data, static_cast<int>(bytes.size()));
+  return image;
+}
+
 namespace {
 class ImageCanvas : public TQtCanvas {
  public:

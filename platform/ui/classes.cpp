@@ -37,6 +37,12 @@ TComponent* TComponent::FindComponent(const std::string& name) const {
   return nullptr;
 }
 
+void TComponent::ComponentNotFound(const std::string& name, bool otherClass) const {
+  std::string where = name_.empty() ? std::string("the owner") : name_;
+  throw EComponentNotFound(otherClass ? name + " of " + where + " is not of the class asked for"
+                                      : "no component named " + name + " in " + where);
+}
+
 void TComponent::InsertComponent(TComponent* c) {
   components_.push_back(c);
   Notification(c, TOperation::opInsert);
@@ -82,6 +88,17 @@ int LayoutInt(const TLayoutValue& v) {
   return static_cast<int>(v.integer);
 }
 
+double LayoutFloat(const TLayoutValue& v) {
+  if (v.kind == TLayoutValue::Kind::Float) return v.number;
+  if (v.kind == TLayoutValue::Kind::Integer) return static_cast<double>(v.integer);
+  throw EFormLayoutError("number expected");
+}
+
+const std::string& LayoutBytes(const TLayoutValue& v) {
+  if (v.kind != TLayoutValue::Kind::Binary) throw EFormLayoutError("binary {...} value expected");
+  return v.text;
+}
+
 bool LayoutBool(const TLayoutValue& v) {
   if (v.kind == TLayoutValue::Kind::Ident) {
     if (AnsiCompareText(v.text, "True") == 0) return true;
@@ -122,8 +139,11 @@ std::map<std::string, TComponentFactory>& Registry() {
 }  // namespace
 
 void RegisterComponentClass(const std::string& className, TComponentFactory factory) {
-  Registry()[className] = std::move(factory);
+  if (!Registry().emplace(className, std::move(factory)).second)
+    throw std::logic_error("component class " + className + " registered twice");
 }
+
+bool IsComponentClassRegistered(const std::string& className) { return Registry().count(className) != 0; }
 
 TComponent* CreateComponentByClass(const std::string& className, TComponent* owner) {
   auto it = Registry().find(className);

@@ -7,13 +7,21 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/ui/form_layout.h"
 #include "platform/ui/wintypes.h"
 
 namespace platform {
+
+// Raised by TComponent::Find for a name that is missing or of another class.
+class EComponentNotFound : public std::logic_error {
+ public:
+  using std::logic_error::logic_error;
+};
 
 class TObject {
  public:
@@ -73,8 +81,17 @@ class TComponent : public TObject {
   TComponent* Components(int i) const { return components_.at(static_cast<size_t>(i)); }
   // The owned component of that name (compared without letter case), or null.
   TComponent* FindComponent(const std::string& name) const;
+  // The owned component of that name and class. Find raises EComponentNotFound when there
+  // is none or it is of another class (a form's fields must all be there); TryFind answers
+  // null instead, for components that may be missing.
   template <class T>
   T* Find(const std::string& name) const {
+    T* found = TryFind<T>(name);
+    if (found == nullptr) ComponentNotFound(name, FindComponent(name) != nullptr);
+    return found;
+  }
+  template <class T>
+  T* TryFind(const std::string& name) const {
     return dynamic_cast<T*>(FindComponent(name));
   }
 
@@ -105,6 +122,7 @@ class TComponent : public TObject {
   void MarkDestroying() { destroying_ = true; }
 
  private:
+  [[noreturn]] void ComponentNotFound(const std::string& name, bool otherClass) const;
   void InsertComponent(TComponent* c);
   void RemoveComponent(TComponent* c);
 
@@ -118,16 +136,32 @@ class TComponent : public TObject {
 
 // Layout value helpers for SetLayoutProperty implementations (throw EFormLayoutError).
 int LayoutInt(const TLayoutValue& v);
+// A float, or an integer taken as one.
+double LayoutFloat(const TLayoutValue& v);
+// The bytes of a binary {...} value.
+const std::string& LayoutBytes(const TLayoutValue& v);
 bool LayoutBool(const TLayoutValue& v);
 std::string LayoutString(const TLayoutValue& v);
 std::string LayoutIdent(const TLayoutValue& v);
 TColor LayoutColor(const TLayoutValue& v);
 std::vector<std::string> LayoutStrings(const TLayoutValue& v);
+// The named value of `table` (enum names of a property); an error names the property's
+// value when it is not there.
+template <class E, size_t N>
+E LayoutEnum(const TLayoutValue& v, const std::pair<const char*, E> (&table)[N]) {
+  std::string id = LayoutIdent(v);
+  for (const auto& [name, value] : table) {
+    if (id == name) return value;
+  }
+  throw EFormLayoutError("unknown value " + id);
+}
 
 // Classes creatable from layouts, by class name. The layer registers its own; later
-// libraries register theirs (the record browser, the data table, the controller ...).
+// libraries register theirs (the record browser, the data table, the controller ...),
+// once for the whole program: a second registration of a name raises std::logic_error.
 using TComponentFactory = std::function<TComponent*(TComponent* owner)>;
 void RegisterComponentClass(const std::string& className, TComponentFactory factory);
+bool IsComponentClassRegistered(const std::string& className);
 TComponent* CreateComponentByClass(const std::string& className, TComponent* owner);
 
 }  // namespace platform

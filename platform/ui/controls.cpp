@@ -81,9 +81,15 @@ void TControl::SetWidget(QWidget* widget) {
   QObject::connect(widget, &QObject::destroyed, [this, widget] {
     if (widget_ == widget) widget_ = nullptr;
   });
-  widget->setGeometry(left_, top_, width_, height_);
+  PlaceWidget();
   ApplyFont();
   ApplyColor();
+}
+
+void TControl::PlaceWidget() {
+  if (widget_ == nullptr) return;
+  TPoint o = parent_ != nullptr ? parent_->ClientOffset() : TPoint{0, 0};
+  widget_->setGeometry(left_ + o.X, top_ + o.Y, width_, height_);
 }
 
 void TControl::SetParent(TWinControl* parent) {
@@ -93,12 +99,16 @@ void TControl::SetParent(TWinControl* parent) {
   if (parent_ != nullptr) {
     parent_->AddChild(this);
     if (parentFont_ && !(font_ == parent_->font_)) InheritFont(parent_->font_);
+    if (parentColor_ && parent_->color_ != color_) SetParentColor(true);
+    if (ParentCtl3D) Ctl3D = parent_->Ctl3D;
     if (widget_ != nullptr) {
       QWidget* host = parent_->Widget();
       if (auto* form = dynamic_cast<TForm*>(parent_)) host = form->ClientWidget();
       widget_->setParent(host);
-      widget_->setGeometry(left_, top_, width_, height_);
+      PlaceWidget();
       widget_->setVisible(visible_);
+      // The window scroll bars of a custom control stay above its children.
+      if (auto* bars = dynamic_cast<TControlHost*>(host)) bars->LayoutBars();
     }
     if (align_ != TAlign::alNone) parent_->Realign();
   } else if (widget_ != nullptr) {
@@ -112,7 +122,7 @@ void TControl::SetBounds(int left, int top, int width, int height) {
   top_ = top;
   width_ = std::max(0, width);
   height_ = std::max(0, height);
-  if (widget_ != nullptr) widget_->setGeometry(left_, top_, width_, height_);
+  PlaceWidget();
   if (changed) {
     BoundsChanged();
     if (parent_ != nullptr && align_ != TAlign::alNone) parent_->Realign();
@@ -156,14 +166,25 @@ void TControl::SetCaption(const std::string& text) { caption_ = text; }
 
 void TControl::SetHint(const std::string& hint) {
   hint_ = hint;
+  bool show = ShowHint;
+  for (const TControl* c = this; c->ParentShowHint && c->parent_ != nullptr; c = c->parent_) show = c->parent_->ShowHint;
   // A hint "short|long" shows its short part as the tooltip.
   std::string shortHint = hint.substr(0, hint.find('|'));
-  if (widget_ != nullptr) widget_->setToolTip(ShowHint ? ToQt(shortHint) : QString());
+  if (widget_ != nullptr) widget_->setToolTip(show ? ToQt(shortHint) : QString());
+}
+
+void TControl::SetParentColor(bool v) {
+  parentColor_ = v;
+  if (v && parent_ != nullptr) {
+    SetColor(parent_->Color());
+    parentColor_ = true;
+  }
 }
 
 void TControl::SetColor(TColor c) {
   color_ = c;
   colorSet_ = true;
+  parentColor_ = false;
   ApplyColor();
   Invalidate();
 }
@@ -269,12 +290,15 @@ bool TControl::SetLayoutProperty(const std::string& name, const TLayoutValue& v,
   else if (name == "Visible") SetVisible(LayoutBool(v));
   else if (name == "Enabled") SetEnabled(LayoutBool(v));
   else if (name == "Hint") SetHint(LayoutString(v));
-  else if (name == "ShowHint") { ShowHint = LayoutBool(v); SetHint(hint_); }
+  else if (name == "ShowHint") { ShowHint = LayoutBool(v); ParentShowHint = false; SetHint(hint_); }
+  else if (name == "ParentShowHint") { ParentShowHint = LayoutBool(v); SetHint(hint_); }
   else if (name == "ParentFont") SetParentFont(LayoutBool(v));
-  else if (name == "ParentShowHint" || name == "ParentColor" ||
-           name == "ParentCtl3D" || name == "Ctl3D" || name == "DragCursor" || name == "DragMode")
-    return true;  // inheritance from the parent is how the layer works anyway
-  else if (name == "Align") SetAlign(AlignFromName(LayoutIdent(v)));
+  else if (name == "ParentColor") SetParentColor(LayoutBool(v));
+  else if (name == "Ctl3D") { Ctl3D = LayoutBool(v); ParentCtl3D = false; }
+  else if (name == "ParentCtl3D") {
+    ParentCtl3D = LayoutBool(v);
+    if (ParentCtl3D && parent_ != nullptr) Ctl3D = parent_->Ctl3D;
+  } else if (name == "Align") SetAlign(AlignFromName(LayoutIdent(v)));
   else if (name == "Color") SetColor(LayoutColor(v));
   else if (name == "Cursor") {
     static const std::pair<const char*, int> kCursors[] = {
@@ -295,7 +319,12 @@ bool TControl::SetLayoutProperty(const std::string& name, const TLayoutValue& v,
     std::string p = LayoutIdent(v);
     f.Pitch = p == "fpFixed" ? TFontPitch::fpFixed : p == "fpVariable" ? TFontPitch::fpVariable : TFontPitch::fpDefault;
     SetFont(f);
-  } else if (name == "Font.Charset") return true;
+  } else if (name == "Font.Charset") {
+    // Text is 1252 throughout: only the default and the Western character sets fit it.
+    std::string cs = v.kind == TLayoutValue::Kind::Integer ? std::to_string(LayoutInt(v)) : LayoutIdent(v);
+    if (cs != "DEFAULT_CHARSET" && cs != "ANSI_CHARSET" && cs != "0" && cs != "1")
+      throw EFormLayoutError("unsupported character set " + cs);
+  }
   else if (name == "PopupMenu") {
     auto* form = dynamic_cast<TComponent*>(Owner());
     TComponent* menu = form != nullptr ? form->FindComponent(LayoutIdent(v)) : nullptr;
@@ -436,6 +465,10 @@ void TWinControl::SetFocus() {
 
 void TWinControl::AddChild(TControl* c) { controls_.push_back(c); }
 
+void TWinControl::PlaceChildren() {
+  for (TControl* c : controls_) c->PlaceWidget();
+}
+
 void TWinControl::RemoveChild(TControl* c) {
   controls_.erase(std::remove(controls_.begin(), controls_.end(), c), controls_.end());
 }
@@ -541,6 +574,13 @@ void TCustomControl::SetBorderStyle(TBorderStyle s) {
     host->LayoutBars();
     host->update();
   }
+  PlaceChildren();
+  Realign();
+}
+
+TPoint TCustomControl::ClientOffset() const {
+  auto* host = dynamic_cast<TControlHost*>(Widget());
+  return host != nullptr ? TPoint{host->BorderWidth(), host->BorderWidth()} : TPoint{0, 0};
 }
 
 TRect TCustomControl::ClientRect() const {
@@ -637,6 +677,8 @@ void TControlHost::LayoutBars() {
   bool hv = !hbar_->isHidden(), vv = !vbar_->isHidden();
   vbar_->setGeometry(width() - b - vw, b, vw, height() - 2 * b - (hv ? hh : 0));
   hbar_->setGeometry(b, height() - b - hh, width() - 2 * b - (vv ? vw : 0), hh);
+  vbar_->raise();
+  hbar_->raise();
 }
 
 void TControlHost::ScrollAction(int bar, int action) {

@@ -74,6 +74,14 @@ class TControl : public TComponent {
   const std::string& Hint() const { return hint_; }
   void SetHint(const std::string& hint);
   bool ShowHint = true;
+  // ShowHint follows the parent's while ParentShowHint is on.
+  bool ParentShowHint = true;
+  // Sunken three-dimensional border (else a flat one), and following the parent's.
+  bool Ctl3D = true;
+  bool ParentCtl3D = true;
+  // Whether the control takes its parent's colour.
+  bool ParentColor() const { return parentColor_; }
+  void SetParentColor(bool v);
 
   TColor Color() const { return color_; }
   // A colour set by the program or the layout (the class's own default is left to Qt).
@@ -114,6 +122,8 @@ class TControl : public TComponent {
  protected:
   // Subclasses create their widget in their constructor and hand it over here.
   void SetWidget(QWidget* widget);
+  // Puts the widget at the control's bounds, in the parent's client coordinates.
+  void PlaceWidget();
   virtual void ApplyFont();
   // Takes a font from the parent and passes it on to children that follow theirs.
   void InheritFont(const TFont& f);
@@ -132,6 +142,7 @@ class TControl : public TComponent {
   int cursor_ = crDefault;
   bool colorSet_ = false;
   bool parentFont_ = true;
+  bool parentColor_ = false;
 
  private:
   friend class TWinControl;
@@ -177,6 +188,13 @@ class TWinControl : public TControl {
 
   // Lays out the aligned children (called on resize and when alignment changes).
   void Realign();
+
+  // Where the client area's (0, 0) lies in the control's own window. Children's Left and
+  // Top are client coordinates: a bordered custom control's children start inside the
+  // border, a scroll box's move with its scrolled area.
+  virtual TPoint ClientOffset() const { return TPoint{0, 0}; }
+  // Places every child's window again (after the client offset changed).
+  void PlaceChildren();
 
   // Key chain steps, also used by the layer's input filter. Answer true when the key
   // was consumed.
@@ -227,6 +245,7 @@ class TCustomControl : public TWinControl {
   TBorderStyle BorderStyle() const { return borderStyle_; }
   void SetBorderStyle(TBorderStyle s);
   TRect ClientRect() const override;
+  TPoint ClientOffset() const override;
 
   LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
   bool SetLayoutProperty(const std::string& name, const TLayoutValue& value,

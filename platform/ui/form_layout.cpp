@@ -3,6 +3,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <cmath>
 
 namespace platform {
 
@@ -116,9 +117,15 @@ class Parser {
     if (c == '\'' || c == '#') {
       v.kind = TLayoutValue::Kind::String;
       v.text = StringValue();
-    } else if (c == '-' || std::isdigit(static_cast<unsigned char>(c))) {
-      v.kind = TLayoutValue::Kind::Integer;
-      v.integer = IntegerValue();
+    } else if (c == '-' || c == '+' || std::isdigit(static_cast<unsigned char>(c))) {
+      NumberValue(v);
+    } else if (c == '{') {
+      v.kind = TLayoutValue::Kind::Binary;
+      v.text = BinaryValue();
+    } else if (c == '<') {
+      v.kind = TLayoutValue::Kind::Collection;
+      ++pos_;
+      CollectionItems(v, depth);
     } else if (c == '[') {
       v.kind = TLayoutValue::Kind::Set;
       ++pos_;
@@ -158,14 +165,101 @@ class Parser {
     return v;
   }
 
-  std::int64_t IntegerValue() {
+  bool Digit() const { return pos_ < s_.size() && std::isdigit(static_cast<unsigned char>(s_[pos_])); }
+  void Digits() {
+    while (Digit()) ++pos_;
+  }
+
+  // An integer, or a float when a fraction or an exponent follows the digits.
+  void NumberValue(TLayoutValue& v) {
     size_t start = pos_;
-    if (s_[pos_] == '-') ++pos_;
-    while (pos_ < s_.size() && std::isdigit(static_cast<unsigned char>(s_[pos_]))) ++pos_;
-    std::int64_t value = 0;
-    auto [ptr, ec] = std::from_chars(s_.data() + start, s_.data() + pos_, value);
-    if (ec != std::errc() || ptr != s_.data() + pos_) Fail("bad number");
-    return value;
+    if (s_[pos_] == '-' || s_[pos_] == '+') ++pos_;
+    if (!Digit()) Fail("bad number");
+    Digits();
+    bool isFloat = false;
+    if (pos_ < s_.size() && s_[pos_] == '.') {
+      isFloat = true;
+      ++pos_;
+      if (!Digit()) Fail("bad number");
+      Digits();
+    }
+    if (pos_ < s_.size() && (s_[pos_] == 'e' || s_[pos_] == 'E')) {
+      isFloat = true;
+      ++pos_;
+      if (pos_ < s_.size() && (s_[pos_] == '-' || s_[pos_] == '+')) ++pos_;
+      if (!Digit()) Fail("bad number");
+      Digits();
+    }
+    if (pos_ < s_.size() && IsIdentChar(s_[pos_])) Fail("bad number");
+    // from_chars takes no leading '+'.
+    size_t from = s_[start] == '+' ? start + 1 : start;
+    const char* first = s_.data() + from;
+    const char* last = s_.data() + pos_;
+    if (isFloat) {
+      v.kind = TLayoutValue::Kind::Float;
+      auto [ptr, ec] = std::from_chars(first, last, v.number);
+      if (ec != std::errc() || ptr != last || !std::isfinite(v.number)) Fail("bad number");
+    } else {
+      v.kind = TLayoutValue::Kind::Integer;
+      auto [ptr, ec] = std::from_chars(first, last, v.integer);
+      if (ec != std::errc() || ptr != last) Fail("bad number");
+    }
+  }
+
+  static int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+  }
+
+  // '{' hex pairs '}': the bytes. Blanks and line breaks may stand between pairs.
+  std::string BinaryValue() {
+    ++pos_;  // '{'
+    std::string out;
+    for (;;) {
+      SkipSpace();
+      if (pos_ >= s_.size()) Fail("'}' missing");
+      if (s_[pos_] == '}') {
+        ++pos_;
+        return out;
+      }
+      int high = HexDigit(s_[pos_]);
+      int low = pos_ + 1 < s_.size() ? HexDigit(s_[pos_ + 1]) : -1;
+      if (high < 0 || low < 0) Fail("bad hex digits in binary value");
+      out += static_cast<char>(high * 16 + low);
+      pos_ += 2;
+    }
+  }
+
+  // After '<': "item" property... "end", repeated, then '>'.
+  void CollectionItems(TLayoutValue& v, int depth) {
+    for (;;) {
+      SkipSpace();
+      if (pos_ >= s_.size()) Fail("'>' missing");
+      if (s_[pos_] == '>') {
+        ++pos_;
+        return;
+      }
+      if (!PeekWord("item")) Fail("'item' expected");
+      pos_ += 4;
+      std::vector<TLayoutProperty> item;
+      for (;;) {
+        SkipSpace();
+        if (pos_ >= s_.size()) Fail("'end' missing for item");
+        if (PeekWord("end")) {
+          pos_ += 3;
+          break;
+        }
+        TLayoutProperty prop;
+        prop.line = line_;
+        prop.name = DottedName();
+        Expect('=');
+        prop.value = ParseValue(depth + 1);
+        item.push_back(std::move(prop));
+      }
+      v.items.push_back(std::move(item));
+    }
   }
 
   // One string: quoted runs and #codes back to back, pieces joined by '+'.

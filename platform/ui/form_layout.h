@@ -10,6 +10,14 @@
 //     Items.Strings = (             list of values, one after another, closed by ')'
 //       'Cake(s)'
 //       'Dozen')
+//     Zoom = 1.5                    floating-point number: digits with a '.' and/or an
+//                                   exponent ("-2.5E3"); a number without either is integer
+//     Glyph.Data = {                binary: pairs of hex digits, blanks and line breaks
+//       424D3E000000}               between pairs allowed (picture files: BMP, ICO, PNG)
+//     Panels = <                    collection: items, each a run of properties closed by
+//       item                        'end'; '<>' is an empty collection
+//         Width = 50
+//       end>
 //     object Button1: TButton       child component, nested to any depth (at most 64)
 //       OnClick = Button1Click      events name a handler of the form's handler table
 //     end
@@ -30,13 +38,18 @@ class EFormLayoutError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+struct TLayoutProperty;
+
 struct TLayoutValue {
-  enum class Kind { Integer, String, Ident, Set, List };
+  enum class Kind { Integer, String, Ident, Set, List, Float, Binary, Collection };
   Kind kind = Kind::Integer;
   std::int64_t integer = 0;
-  std::string text;                // String and Ident
+  double number = 0;               // Float
+  std::string text;                // String and Ident; the bytes of a Binary value
   std::vector<std::string> set;    // Set
   std::vector<TLayoutValue> list;  // List
+  // Collection: one property run per item.
+  std::vector<std::vector<TLayoutProperty>> items;
 };
 
 struct TLayoutProperty {

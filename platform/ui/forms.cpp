@@ -3,6 +3,9 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QIcon>
+#include <QPixmap>
+#include <QWindow>
 #include <QEventLoop>
 #include <QMenuBar>
 #include <QPointer>
@@ -93,10 +96,50 @@ std::vector<std::string>& LayoutFolders() {
 }
 
 TPosition PositionFromName(const std::string& n) {
-  if (n == "poScreenCenter" || n == "poDesktopCenter") return TPosition::poScreenCenter;
-  if (n == "poMainFormCenter" || n == "poOwnerFormCenter") return TPosition::poMainFormCenter;
-  if (n == "poDefault" || n == "poDefaultPosOnly" || n == "poDefaultSizeOnly") return TPosition::poDefault;
-  return TPosition::poDesigned;
+  static const std::pair<const char*, TPosition> kPositions[] = {
+      {"poDesigned", TPosition::poDesigned},           {"poDefault", TPosition::poDefault},
+      {"poDefaultPosOnly", TPosition::poDefault},      {"poDefaultSizeOnly", TPosition::poDefault},
+      {"poScreenCenter", TPosition::poScreenCenter},   {"poDesktopCenter", TPosition::poScreenCenter},
+      {"poMainFormCenter", TPosition::poMainFormCenter}, {"poOwnerFormCenter", TPosition::poMainFormCenter}};
+  for (const auto& [name, value] : kPositions) {
+    if (n == name) return value;
+  }
+  throw EFormLayoutError("unknown position " + n);
+}
+
+TBorderStyle FormBorderFromName(const std::string& n) {
+  static const std::pair<const char*, TBorderStyle> kStyles[] = {
+      {"bsNone", TBorderStyle::bsNone},     {"bsSingle", TBorderStyle::bsSingle},
+      {"bsSizeable", TBorderStyle::bsSizeable}, {"bsDialog", TBorderStyle::bsDialog},
+      {"bsToolWindow", TBorderStyle::bsToolWindow}, {"bsSizeToolWin", TBorderStyle::bsSizeable}};
+  for (const auto& [name, value] : kStyles) {
+    if (n == name) return value;
+  }
+  throw EFormLayoutError("unknown border style " + n);
+}
+
+TBorderIcons BorderIconsOf(const TLayoutValue& v) {
+  if (v.kind != TLayoutValue::Kind::Set) throw EFormLayoutError("set of border icons expected");
+  TBorderIcons icons = 0;
+  for (const auto& n : v.set) {
+    if (n == "biSystemMenu") icons |= biSystemMenu;
+    else if (n == "biMinimize") icons |= biMinimize;
+    else if (n == "biMaximize") icons |= biMaximize;
+    else if (n == "biHelp") icons |= biHelp;
+    else throw EFormLayoutError("unknown border icon " + n);
+  }
+  return icons;
+}
+
+TFormStyle FormStyleFromName(const std::string& n) {
+  if (n == "fsNormal") return TFormStyle::fsNormal;
+  if (n == "fsStayOnTop") return TFormStyle::fsStayOnTop;
+  throw EFormLayoutError("unsupported form style " + n);
+}
+
+int MulDivRound(int value, int m, int d) {
+  long long p = static_cast<long long>(value) * m;
+  return static_cast<int>(p >= 0 ? (p + d / 2) / d : -((-p + d / 2) / d));
 }
 
 }  // namespace
@@ -210,7 +253,44 @@ void TForm::BuildFromLayout(const TLayoutObject& root) {
     }
   }
   for (const auto& p : order) p.component->Loaded();
+  int screenPpi = Screen().PixelsPerInch();
+  if (Scaled && DesignPixelsPerInch != screenPpi) ScaleBy(screenPpi, DesignPixelsPerInch);
   if (OnCreate) OnCreate(this);
+}
+
+namespace {
+void ScaleControl(TControl* c, int m, int d) {
+  if (!c->ParentFont()) {
+    TFont f = c->Font();
+    f.SetHeight(MulDivRound(f.Height(), m, d));
+    c->SetFont(f);
+  }
+  if (auto* w = dynamic_cast<TWinControl*>(c)) {
+    for (int i = 0; i < w->ControlCount(); ++i) {
+      TControl* child = w->Controls(i);
+      child->SetBounds(MulDivRound(child->Left(), m, d), MulDivRound(child->Top(), m, d),
+                       MulDivRound(child->Width(), m, d), MulDivRound(child->Height(), m, d));
+      ScaleControl(child, m, d);
+    }
+  }
+}
+}  // namespace
+
+void TForm::ScaleBy(int m, int d) {
+  if (m <= 0 || d <= 0 || m == d) return;
+  TRect client = ClientRect();
+  TFont f = Font();
+  f.SetHeight(MulDivRound(f.Height(), m, d));
+  SetFont(f);
+  ScaleControl(this, m, d);
+  SetClientSize(MulDivRound(client.Width(), m, d), MulDivRound(client.Height(), m, d));
+}
+
+bool TForm::SetIconData(const std::string& bytes) {
+  QImage image = PictureFromBytes(bytes);
+  if (image.isNull()) return false;
+  Widget()->setWindowIcon(QIcon(QPixmap::fromImage(image)));
+  return true;
 }
 
 bool TForm::SetLayoutProperty(const std::string& name, const TLayoutValue& v, const TEventTable& events) {
@@ -218,17 +298,23 @@ bool TForm::SetLayoutProperty(const std::string& name, const TLayoutValue& v, co
   else if (name == "ClientHeight") SetClientSize(ClientWidth(), LayoutInt(v));
   else if (name == "KeyPreview") KeyPreview = LayoutBool(v);
   else if (name == "Position") Position = PositionFromName(LayoutIdent(v));
-  else if (name == "BorderStyle") {
-    std::string s = LayoutIdent(v);
-    FormBorderStyle = s == "bsDialog" ? TBorderStyle::bsDialog : s == "bsSingle" ? TBorderStyle::bsSingle
-                    : s == "bsNone" ? TBorderStyle::bsNone : s == "bsToolWindow" ? TBorderStyle::bsToolWindow
-                    : TBorderStyle::bsSizeable;
-  } else if (name == "ActiveControl") {
-    auto* c = Find<TWinControl>(LayoutIdent(v));
+  else if (name == "BorderStyle") FormBorderStyle = FormBorderFromName(LayoutIdent(v));
+  else if (name == "BorderIcons") BorderIcons = BorderIconsOf(v);
+  else if (name == "FormStyle") FormStyle = FormStyleFromName(LayoutIdent(v));
+  else if (name == "HelpFile") HelpFile = LayoutString(v);
+  else if (name == "PixelsPerInch") {
+    DesignPixelsPerInch = LayoutInt(v);
+    if (DesignPixelsPerInch <= 0) throw EFormLayoutError("pixels per inch must be positive");
+  } else if (name == "Scaled") Scaled = LayoutBool(v);
+  else if (name == "Icon.Data") {
+    if (!SetIconData(LayoutBytes(v))) throw EFormLayoutError("the icon is no readable picture");
+  }
+  else if (name == "ActiveControl") {
+    auto* c = TryFind<TWinControl>(LayoutIdent(v));
     if (c == nullptr) throw EFormLayoutError("no control named " + LayoutIdent(v));
     lastActive_ = c;
   } else if (name == "Menu") {
-    auto* m = Find<TMainMenu>(LayoutIdent(v));
+    auto* m = TryFind<TMainMenu>(LayoutIdent(v));
     if (m == nullptr) throw EFormLayoutError("no main menu named " + LayoutIdent(v));
     SetMenu(m);
   } else if (name == "OnCreate") OnCreate = events.Get<TNotifyEvent>(LayoutIdent(v));
@@ -241,10 +327,11 @@ bool TForm::SetLayoutProperty(const std::string& name, const TLayoutValue& v, co
   else if (name == "OnClose") OnClose = events.Get<TCloseEvent>(LayoutIdent(v));
   else if (name == "OnCloseQuery") OnCloseQuery = events.Get<TCloseQueryEvent>(LayoutIdent(v));
   else if (name == "Visible") visible_ = LayoutBool(v);  // a layout never shows its form
-  else if (name == "PixelsPerInch" || name == "TextHeight" || name == "OldCreateOrder" || name == "Scaled" ||
-           name == "FormStyle" || name == "BorderIcons" || name == "HelpFile" || name == "Icon.Data")
-    return true;
-  else return TWinControl::SetLayoutProperty(name, v, events);
+  else if (name == "TextHeight" || name == "OldCreateOrder") {
+    // Records of the designer (the height of its sample text, its event order) that
+    // change nothing at run time; checked for their kind only.
+    (void)(name == "TextHeight" ? LayoutInt(v) : LayoutBool(v));
+  } else return TWinControl::SetLayoutProperty(name, v, events);
   return true;
 }
 
@@ -258,6 +345,8 @@ void TForm::SetBounds(int left, int top, int width, int height) {
   top_ = top;
   width_ = std::max(0, width);
   height_ = std::max(0, height);
+  // A fixed frame keeps the size the program gives it.
+  if (Widget()->minimumSize() == Widget()->maximumSize()) Widget()->setFixedSize(width_, height_);
   Widget()->setGeometry(left_, top_, width_, height_);
   FrameOf(this)->Arrange();
   Realign();
@@ -309,13 +398,56 @@ void TForm::Place() {
   placed_ = true;
   QScreen* screen = QGuiApplication::primaryScreen();
   if (screen == nullptr) return;
-  QRect avail = screen->availableGeometry();
   QWidget* anchor = nullptr;
   if (Position == TPosition::poMainFormCenter && Application().MainForm() != nullptr && Application().MainForm() != this)
     anchor = Application().MainForm()->Widget();
-  if (Position == TPosition::poScreenCenter || anchor != nullptr) {
-    QRect around = anchor != nullptr ? anchor->geometry() : avail;
-    SetBounds(around.x() + (around.width() - width_) / 2, around.y() + (around.height() - height_) / 2, width_, height_);
+  if (Position == TPosition::poScreenCenter || Position == TPosition::poMainFormCenter) {
+    QRect around = anchor != nullptr ? anchor->geometry() : screen->geometry();
+    int left = std::max(0, around.x() + (around.width() - width_) / 2);
+    int top = std::max(0, around.y() + (around.height() - height_) / 2);
+    SetBounds(left, top, width_, height_);
+  }
+}
+
+void TForm::ApplyFrame() {
+  QWidget* frame = Widget();
+  Qt::WindowFlags flags = Qt::Window;
+  switch (FormBorderStyle) {
+    case TBorderStyle::bsDialog: flags = Qt::Dialog; break;
+    case TBorderStyle::bsToolWindow: flags = Qt::Tool; break;
+    case TBorderStyle::bsNone: flags = Qt::Window | Qt::FramelessWindowHint; break;
+    default: break;
+  }
+  if (FormBorderStyle != TBorderStyle::bsNone) {
+    flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if (BorderIcons & biSystemMenu) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    bool dialogLike = FormBorderStyle == TBorderStyle::bsDialog || FormBorderStyle == TBorderStyle::bsToolWindow;
+    if ((BorderIcons & biMinimize) && !dialogLike) flags |= Qt::WindowMinimizeButtonHint;
+    if ((BorderIcons & biMaximize) && !dialogLike && FormBorderStyle == TBorderStyle::bsSizeable)
+      flags |= Qt::WindowMaximizeButtonHint;
+    if ((BorderIcons & biHelp) && dialogLike) flags |= Qt::WindowContextHelpButtonHint;
+  }
+  if (FormStyle == TFormStyle::fsStayOnTop) flags |= Qt::WindowStaysOnTopHint;
+  if (frame->windowFlags() != flags) frame->setWindowFlags(flags);
+  if (FormBorderStyle == TBorderStyle::bsSizeable) {
+    frame->setMinimumSize(0, 0);
+    frame->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  } else {
+    frame->setFixedSize(width_, height_);
+  }
+  // A dialog belongs to the window it was opened from: the window manager keeps it above
+  // that window. Only the window system learns of it; Qt's ownership stays as it is, so
+  // either form may go first.
+  ownerWindow_ = nullptr;
+  if (FormBorderStyle == TBorderStyle::bsDialog) {
+    TForm* owner = Screen().ActiveForm();
+    if (owner == nullptr || owner == this) owner = Application().MainForm();
+    if (owner != nullptr && owner != this && owner->Widget()->isVisible()) {
+      ownerWindow_ = owner;
+      frame->winId();
+      owner->Widget()->winId();
+      frame->windowHandle()->setTransientParent(owner->Widget()->windowHandle());
+    }
   }
 }
 
@@ -324,6 +456,7 @@ void TForm::Show() {
   FrameOf(this)->AdjustForBar();
   Place();
   bool wasVisible = Widget()->isVisible();
+  if (!wasVisible) ApplyFrame();
   visible_ = true;
   // On activation Qt focuses the window's focus child, or else its first child in creation
   // order. The form's first control goes by tab order (or is its active control), so it is
@@ -578,6 +711,11 @@ void TScreen::SetCursor(int cursor) {
 int TScreen::Width() const {
   QScreen* s = QGuiApplication::primaryScreen();
   return s != nullptr ? s->geometry().width() : 0;
+}
+
+int TScreen::PixelsPerInch() const {
+  QScreen* s = QGuiApplication::primaryScreen();
+  return s != nullptr ? static_cast<int>(s->logicalDotsPerInchY() + 0.5) : 96;
 }
 
 int TScreen::Height() const {

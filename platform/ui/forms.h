@@ -30,6 +30,10 @@ class TMainMenu;
 class TButton;
 
 enum class TPosition { poDesigned, poDefault, poScreenCenter, poMainFormCenter };
+enum class TFormStyle { fsNormal, fsStayOnTop };
+// Title-bar buttons (set of flags); the close button comes with biSystemMenu.
+enum TBorderIcon : unsigned { biSystemMenu = 1, biMinimize = 2, biMaximize = 4, biHelp = 8 };
+using TBorderIcons = unsigned;
 
 class TForm : public TWinControl {
  public:
@@ -54,8 +58,30 @@ class TForm : public TWinControl {
   void Release();
 
   bool KeyPreview = false;
+  // Where Show puts the form the first time: poDesigned keeps Left and Top, poScreenCenter
+  // centres it on the screen, poMainFormCenter on the main form (on the screen when there
+  // is none). A centred form is kept on the screen's top-left edge.
   TPosition Position = TPosition::poDesigned;
+  // The window's frame, applied when the form shows: bsSizeable can be resized; bsSingle,
+  // bsDialog and bsToolWindow keep their size; a bsDialog form is a dialog window owned by
+  // the form that was active when it showed (or the main form): it stays above that window
+  // and has no minimise or maximise button. bsNone has no frame.
   TBorderStyle FormBorderStyle = TBorderStyle::bsSizeable;
+  TBorderIcons BorderIcons = biSystemMenu | biMinimize | biMaximize;
+  TFormStyle FormStyle = TFormStyle::fsNormal;
+  std::string HelpFile;
+  // The layout's design resolution and whether the form scales to the screen's
+  // (Screen().PixelsPerInch()) when they differ: positions, sizes and fonts of the form and
+  // its controls grow or shrink by screen / design.
+  int DesignPixelsPerInch = 96;
+  bool Scaled = true;
+  // Scales the form and every control on it by m / d (positions, sizes, font heights).
+  void ScaleBy(int m, int d);
+  // The window's icon from a picture file's bytes (ICO, BMP or PNG); false when they are
+  // no readable picture.
+  bool SetIconData(const std::string& bytes);
+  // The form this one is owned by while shown (a bsDialog form's), or null.
+  TForm* OwnerWindow() const { return ownerWindow_; }
   TWinControl* ActiveControl() const;
   void SetActiveControl(TWinControl* c);
 
@@ -103,6 +129,7 @@ class TForm : public TWinControl {
   // refuses (OnCloseQuery's CanClose false, or caNone).
   bool CloseAllowed(TCloseAction& action);
   void Place();
+  void ApplyFrame();
 
   TEventTable events_;
   QWidget* client_ = nullptr;
@@ -111,6 +138,7 @@ class TForm : public TWinControl {
   bool placed_ = false;
   TWinControl* lastActive_ = nullptr;
   TWinControl* focused_ = nullptr;
+  TForm* ownerWindow_ = nullptr;
 };
 
 // Where layouts come from: the function answers the layout text of a name, or nothing.
@@ -165,6 +193,8 @@ class TScreen {
   void SetCursor(int cursor);
   int Width() const;
   int Height() const;
+  // Logical dots per inch of the primary screen (96 when there is no screen).
+  int PixelsPerInch() const;
   TForm* ActiveForm() const;
   TWinControl* ActiveControl() const;
 

@@ -467,6 +467,14 @@ void ScrollWindow(HWND wnd, int dx, int dy, const TRect* r) {
   QRegion uncovered = QRegion(q).subtracted(QRegion(q.translated(dx, dy)));
   h->pending = h->pending.subtracted(QRegion(q)).united(moved).united(uncovered);
   h->scroll(dx, dy, q);
+  // Scrolling the whole client area takes the child windows along, as on Windows.
+  if (r == nullptr) {
+    TCustomControl* c = h->Control();
+    for (int i = 0; i < c->ControlCount(); ++i) {
+      TControl* child = c->Controls(i);
+      child->SetBounds(child->Left() + dx, child->Top() + dy, child->Width(), child->Height());
+    }
+  }
 }
 
 bool ShowScrollBar(HWND wnd, int bar, bool show) {

@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QImage>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QRegion>
@@ -25,6 +26,9 @@ std::string FromQt(const QString& s);
 QColor ToQColor(TColor c);
 QFont ToQFont(const TFont& f);
 Qt::CursorShape ToQtCursor(int cursor);
+// The picture in a picture file's bytes (BMP, ICO, PNG ...), also when a 32-bit length of
+// the rest goes before them as the class library stores pictures; null when unreadable.
+QImage PictureFromBytes(const std::string& bytes);
 
 // Virtual-key code of a Qt key event (0 when it has none).
 int VirtualKeyOf(const QKeyEvent& e);

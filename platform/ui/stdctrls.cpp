@@ -233,7 +233,7 @@ bool TLabel::SetLayoutProperty(const std::string& name, const TLayoutValue& v, c
   else if (name == "WordWrap") As<QLabel>(this)->setWordWrap(LayoutBool(v));
   else if (name == "AutoSize" || name == "Layout") return true;
   else if (name == "FocusControl") {
-    FocusControl = Owner() != nullptr ? Owner()->Find<TWinControl>(LayoutIdent(v)) : nullptr;
+    FocusControl = Owner() != nullptr ? Owner()->TryFind<TWinControl>(LayoutIdent(v)) : nullptr;
     if (FocusControl == nullptr) throw EFormLayoutError("no control named " + LayoutIdent(v));
     As<QLabel>(this)->setTextFormat(Qt::PlainText);
     As<QLabel>(this)->setBuddy(FocusControl->Widget());
@@ -777,7 +777,7 @@ bool TPageControl::SetLayoutProperty(const std::string& name, const TLayoutValue
 
 void TPageControl::Loaded() {
   TWinControl::Loaded();
-  if (!activePageName_.empty() && Owner() != nullptr) SetActivePage(Owner()->Find<TTabSheet>(activePageName_));
+  if (!activePageName_.empty() && Owner() != nullptr) SetActivePage(Owner()->TryFind<TTabSheet>(activePageName_));
   else SetActivePageIndex(0);
   TRect r = ClientRect();
   for (TTabSheet* p : pages_) p->SetBounds(r.Left, r.Top, r.Width(), r.Height());
@@ -819,7 +819,7 @@ void TTabSheet::SetCaption(const std::string& text) {
 
 bool TTabSheet::SetLayoutProperty(const std::string& name, const TLayoutValue& v, const TEventTable& events) {
   if (name == "PageControl") {
-    auto* pc = Owner() != nullptr ? Owner()->Find<TPageControl>(LayoutIdent(v)) : nullptr;
+    auto* pc = Owner() != nullptr ? Owner()->TryFind<TPageControl>(LayoutIdent(v)) : nullptr;
     if (pc == nullptr) throw EFormLayoutError("no page control named " + LayoutIdent(v));
     SetPageControl(pc);
     return true;

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <vector>
+
 #include "platform/ui/recording_canvas.h"
 
 namespace controls {
@@ -11,9 +15,20 @@ namespace {
 
 using namespace platform;
 
-TEST(DrawUtil, LoadsAProgramBitmapResource) {
+// The test bitmap is no part of the program's resources: the test puts it in a module of
+// its own, read from the source tree.
+std::vector<unsigned char> ReadTestBitmap() {
+  std::ifstream in(BRIMVALE_SOURCE_DIR "/tests/controls/ui/data/TESTPATTERN.bmp", std::ios::binary);
+  return std::vector<unsigned char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+TEST(DrawUtil, LoadsABitmapResource) {
+  const std::vector<unsigned char> bytes = ReadTestBitmap();
+  ASSERT_FALSE(bytes.empty());
+  const ResourceEntry entries[] = {{"TESTPATTERN", kResourceBitmap, bytes.data(), bytes.size()}};
+  const ResourceModule module(entries);
   for (const char* name : {"TESTPATTERN", "testpattern"}) {
-    const auto bitmap = LoadBitmapResource(name);
+    const auto bitmap = LoadBitmapResource(module, name);
     ASSERT_NE(bitmap, nullptr) << name;
     ASSERT_EQ(bitmap->Width(), 3);
     ASSERT_EQ(bitmap->Height(), 2);

@@ -22,7 +22,17 @@ TEST(Component, OwnerFreesOwnedAndNotifies) {
   auto* a = new TComponent(owner);
   a->SetName("Button1");
   EXPECT_EQ(owner->FindComponent("BUTTON1"), a);
-  EXPECT_EQ(owner->Find<Watcher>("Button1"), nullptr);  // wrong type
+  EXPECT_EQ(owner->TryFind<Watcher>("Button1"), nullptr);  // wrong type
+  EXPECT_EQ(owner->Find<TComponent>("Button1"), a);
+  // A form's field that is missing, or of another class, stops the form loudly.
+  owner->SetName("Form1");
+  EXPECT_THROW(owner->Find<Watcher>("Button1"), EComponentNotFound);
+  try {
+    owner->Find<TComponent>("Button9");
+    ADD_FAILURE() << "found a missing component";
+  } catch (const EComponentNotFound& e) {
+    EXPECT_STREQ(e.what(), "no component named Button9 in Form1");
+  }
   auto* outsider = new Watcher(nullptr);
   outsider->FreeNotification(a);
   delete a;

@@ -43,6 +43,45 @@ TEST(FormLayout, ParsesValuesAndNesting) {
   EXPECT_EQ(root.children[0].children[0].properties[0].value.text, "Button1Click");
 }
 
+TEST(FormLayout, ParsesFloatsBinaryValuesAndCollections) {
+  const char* text =
+      "object Form1: TForm1\n"
+      "  Zoom = 1.5\n"
+      "  Scale = -2.5E2\n"
+      "  Tiny = 3e-1\n"
+      "  Glyph.Data = {\n"
+      "    424D00ff\n"
+      "    7F}\n"
+      "  Empty = {}\n"
+      "  Panels = <\n"
+      "    item\n"
+      "      Width = 50\n"
+      "    end\n"
+      "    item\n"
+      "      Text = 'Caps'\n"
+      "      Bevel = pbLowered\n"
+      "    end>\n"
+      "  Columns = <>\n"
+      "end\n";
+  TLayoutObject root = ParseFormLayout(text);
+  ASSERT_EQ(root.properties.size(), 7u);
+  EXPECT_EQ(root.properties[0].value.kind, TLayoutValue::Kind::Float);
+  EXPECT_DOUBLE_EQ(root.properties[0].value.number, 1.5);
+  EXPECT_DOUBLE_EQ(root.properties[1].value.number, -250.0);
+  EXPECT_DOUBLE_EQ(root.properties[2].value.number, 0.3);
+  EXPECT_EQ(root.properties[3].value.kind, TLayoutValue::Kind::Binary);
+  EXPECT_EQ(root.properties[3].value.text, std::string("\x42\x4D\x00\xFF\x7F", 5));
+  EXPECT_TRUE(root.properties[4].value.text.empty());
+  const TLayoutValue& panels = root.properties[5].value;
+  ASSERT_EQ(panels.kind, TLayoutValue::Kind::Collection);
+  ASSERT_EQ(panels.items.size(), 2u);
+  EXPECT_EQ(panels.items[0][0].name, "Width");
+  EXPECT_EQ(panels.items[0][0].value.integer, 50);
+  EXPECT_EQ(panels.items[1][1].value.text, "pbLowered");
+  EXPECT_EQ(panels.items[1][1].line, 15);
+  EXPECT_TRUE(root.properties[6].value.items.empty());
+}
+
 TEST(FormLayout, FaultsNameTheirLine) {
   struct Case {
     const char* text;
@@ -58,6 +97,16 @@ TEST(FormLayout, FaultsNameTheirLine) {
       {"object F: TF\n  L = 99999999999999999999\nend\n", "line 2: bad number"},
       {"object F: TF\n  S = [a b]\nend\n", "line 2: ']' expected"},
       {"", "line 1: 'object' expected"},
+      {"object F: TF\n  Z = 1.\nend\n", "line 2: bad number"},  // digits must follow the point
+      {"object F: TF\n  Z = 1.5e\nend\n", "line 2: bad number"},
+      {"object F: TF\n  Z = 1e999\nend\n", "line 2: bad number"},
+      {"object F: TF\n  Z = 12abc\nend\n", "line 2: bad number"},
+      {"object F: TF\n  G = {4\n2}\nend\n", "line 2: bad hex digits"},
+      {"object F: TF\n  G = {4G}\nend\n", "line 2: bad hex digits"},
+      {"object F: TF\n  G = {42\n", "line 3: '}' missing"},
+      {"object F: TF\n  P = <\n    Width = 5\n  end>\nend\n", "line 3: 'item' expected"},
+      {"object F: TF\n  P = <\n    item\n      Width = 5\n", "line 5: 'end' missing for item"},
+      {"object F: TF\n  P = <\n    item\n    end\n", "line 5: '>' missing"},
   };
   for (const auto& c : cases) {
     try {

@@ -14,7 +14,7 @@ namespace platform::test {
 
 inline void UseSourceLayouts() {
   static bool added = false;
-  if (!added) AddFormLayoutFolder(BRIMVALE_SOURCE_DIR "/resources/forms");
+  if (!added) AddFormLayoutFolder(BRIMVALE_SOURCE_DIR "/tests/platform/ui/layouts");
   added = true;
 }
 

@@ -1,0 +1,137 @@
+// A form's frame and place: dialog and single borders keep their size, a dialog is owned
+// by the window it was opened from, centred and designed positions; a form's layout names
+// nothing the layer would drop.
+#include <gtest/gtest.h>
+
+#include <QWidget>
+#include <QWindow>
+
+#include <memory>
+
+#include "platform/testing/ui_testing.h"
+#include "platform/ui/forms.h"
+#include "platform/ui/stdctrls.h"
+
+namespace platform {
+namespace {
+
+using namespace platform::testing;
+
+std::unique_ptr<TForm> FormFrom(const std::string& properties) {
+  auto form = std::make_unique<TForm>(nullptr);
+  form->LoadLayoutText("object Dlg: TDlg\n  Left = 40\n  Top = 30\n  ClientWidth = 287\n  ClientHeight = 218\n" +
+                       properties + "end\n");
+  return form;
+}
+
+class FormFrameTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    main = FormFrom("  Caption = 'Main'\n");
+    main->Show();
+    ProcessPending();
+  }
+  void TearDown() override {
+    main.reset();
+    ProcessPending();
+  }
+  std::unique_ptr<TForm> main;
+};
+
+TEST_F(FormFrameTest, ADialogIsFixedOwnedAndCentred) {
+  auto dialog = FormFrom("  BorderStyle = bsDialog\n  Position = poScreenCenter\n");
+  EXPECT_EQ(dialog->FormBorderStyle, TBorderStyle::bsDialog);
+  dialog->Show();
+  ProcessPending();
+  QWidget* frame = dialog->Widget();
+  EXPECT_EQ(frame->windowType(), Qt::Dialog);
+  EXPECT_EQ(frame->minimumSize(), frame->maximumSize());
+  EXPECT_EQ(frame->maximumSize(), QSize(287, 218));
+  EXPECT_FALSE(frame->windowFlags() & Qt::WindowMaximizeButtonHint);
+  EXPECT_FALSE(frame->windowFlags() & Qt::WindowMinimizeButtonHint);
+  EXPECT_EQ(dialog->OwnerWindow(), main.get());
+  ASSERT_NE(frame->windowHandle(), nullptr);
+  EXPECT_EQ(frame->windowHandle()->transientParent(), main->Widget()->windowHandle());
+  EXPECT_EQ(dialog->Left(), (Screen().Width() - 287) / 2);
+  EXPECT_EQ(dialog->Top(), (Screen().Height() - 218) / 2);
+  // The program may still size it.
+  dialog->SetBounds(dialog->Left(), dialog->Top(), 300, 230);
+  EXPECT_EQ(frame->size(), QSize(300, 230));
+  // The owner may go first.
+  main.reset();
+  ProcessPending();
+  dialog->Hide();
+}
+
+TEST_F(FormFrameTest, PositionsAndFrames) {
+  struct Case {
+    const char* properties;
+    Qt::WindowType type;
+    bool fixed;
+    int left, top;  // -1: centred on the screen
+  };
+  const Case cases[] = {
+      {"", Qt::Window, false, 40, 30},
+      {"  Position = poDesigned\n  BorderStyle = bsSingle\n", Qt::Window, true, 40, 30},
+      {"  Position = poScreenCenter\n  BorderStyle = bsToolWindow\n", Qt::Tool, true, -1, -1},
+      {"  Position = poMainFormCenter\n  BorderStyle = bsSizeable\n", Qt::Window, false, -1, -1},
+  };
+  for (const auto& c : cases) {
+    auto form = FormFrom(c.properties);
+    form->Show();
+    ProcessPending();
+    SCOPED_TRACE(c.properties);
+    EXPECT_EQ(form->Widget()->windowType(), c.type);
+    EXPECT_EQ(form->Widget()->minimumSize() == form->Widget()->maximumSize(), c.fixed);
+    EXPECT_EQ(form->OwnerWindow(), nullptr);
+    EXPECT_EQ(form->Left(), c.left < 0 ? (Screen().Width() - form->Width()) / 2 : c.left);
+    EXPECT_EQ(form->Top(), c.top < 0 ? (Screen().Height() - form->Height()) / 2 : c.top);
+    form->Hide();
+  }
+}
+
+TEST_F(FormFrameTest, FormPropertiesTakeEffect) {
+  auto form = FormFrom(
+      "  BorderIcons = [biSystemMenu]\n  FormStyle = fsStayOnTop\n  HelpFile = 'BRIMVALE.HLP'\n"
+      "  Font.Charset = DEFAULT_CHARSET\n  Scaled = False\n  PixelsPerInch = 120\n  TextHeight = 13\n");
+  form->Show();
+  ProcessPending();
+  EXPECT_TRUE(form->Widget()->windowFlags() & Qt::WindowStaysOnTopHint);
+  EXPECT_FALSE(form->Widget()->windowFlags() & Qt::WindowMinimizeButtonHint);
+  EXPECT_EQ(form->HelpFile, "BRIMVALE.HLP");
+  EXPECT_EQ(form->ClientWidth(), 287);  // not scaled
+  form->Hide();
+  EXPECT_GT(Screen().PixelsPerInch(), 0);
+}
+
+TEST_F(FormFrameTest, ALayoutOfAnotherResolutionIsScaledToTheScreen) {
+  int ppi = Screen().PixelsPerInch();
+  auto form = std::make_unique<TForm>(nullptr);
+  form->LoadLayoutText("object F: TF\n  ClientWidth = 200\n  ClientHeight = 100\n  PixelsPerInch = " +
+                       std::to_string(ppi * 2) + "\n  object E: TEdit\n    Left = 20\n    Top = 10\n"
+                       "    Width = 100\n    Height = 22\n    ParentFont = False\n    Font.Height = -22\n  end\nend\n");
+  EXPECT_EQ(form->ClientWidth(), 100);
+  EXPECT_EQ(form->ClientHeight(), 50);
+  auto* e = form->Find<TEdit>("E");
+  EXPECT_EQ(e->BoundsRect(), (TRect{10, 5, 60, 16}));
+  EXPECT_EQ(e->Font().Height(), -11);
+}
+
+TEST_F(FormFrameTest, UnknownAndUnsupportedPropertiesStopTheLoad) {
+  const char* const cases[] = {
+      "  Ctl3Dee = True\n",            // unknown
+      "  BorderStyle = bsFancy\n",     // unknown value
+      "  Position = poSomewhere\n",
+      "  FormStyle = fsMDIForm\n",     // unsupported
+      "  Font.Charset = SHIFTJIS_CHARSET\n",
+      "  BorderIcons = [biWhatever]\n",
+      "  Icon.Data = {0011}\n",        // no picture
+      "  object E: TEdit\n    DragMode = dmAutomatic\n  end\n",
+  };
+  for (const char* c : cases) {
+    EXPECT_THROW(FormFrom(c), EFormLayoutError) << c;
+  }
+}
+
+}  // namespace
+}  // namespace platform
