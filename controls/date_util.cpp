@@ -59,11 +59,23 @@ std::int32_t AddMonthsClamped(std::int32_t julian, std::int32_t months, std::int
 
 std::int32_t CurrentDate() { return platform::CurrentClock().Today(); }
 
+namespace {
+// The day number of 30 December 1899, day 0 of the platform's date-time.
+std::int32_t DayOfDateTimeZero() {
+  static const std::int32_t day = DMYtoDate(30, 12, 1899, 0);
+  return day;
+}
+}  // namespace
+
 std::int32_t DateTimeToDate(double dateTime) {
   if (!std::isfinite(dateTime) || std::fabs(dateTime) > 2.0e6) return kBadDate;
-  static const std::int32_t kDayOfDateTimeZero = DMYtoDate(30, 12, 1899, 0);
-  const auto n = kDayOfDateTimeZero + static_cast<std::int32_t>(std::trunc(dateTime));
+  const auto n = DayOfDateTimeZero() + static_cast<std::int32_t>(std::trunc(dateTime));
   return storage::IsDayNumber(n) ? n : kBadDate;
+}
+
+double DateToDateTime(std::int32_t julian) {
+  if (!storage::IsDayNumber(julian)) return std::nan("");
+  return static_cast<double>(julian - DayOfDateTimeZero());
 }
 
 void SplitTime(std::int32_t t, std::uint8_t& hours, std::uint8_t& minutes, std::uint8_t& seconds) {

@@ -41,6 +41,9 @@ std::int32_t CurrentDate();
 // The day number of the date part of a platform date-time (days since 30 December
 // 1899, fraction = time of day); -1 when it is outside the calendar.
 std::int32_t DateTimeToDate(double dateTime);
+// The platform date-time (fraction 0) of a day number; NaN for -1 or any number outside
+// the calendar. With DateTimeToDate the one place where the two counts meet.
+double DateToDateTime(std::int32_t julian);
 
 // Hours, minutes, seconds of a time; 0, 0, 0 for a time outside 0..86399.
 void SplitTime(std::int32_t t, std::uint8_t& hours, std::uint8_t& minutes, std::uint8_t& seconds);
