@@ -315,9 +315,10 @@ bool TControl::SetLayoutProperty(const std::string& name, const TLayoutValue& v,
   else if (name == "Font.Color") { TFont f = font_; f.Color = LayoutColor(v); SetFont(f); }
   else if (name == "Font.Style") { TFont f = font_; f.Style = FontStylesOf(v); SetFont(f); }
   else if (name == "Font.Pitch") {
+    static const std::pair<const char*, TFontPitch> kPitches[] = {
+        {"fpDefault", TFontPitch::fpDefault}, {"fpVariable", TFontPitch::fpVariable}, {"fpFixed", TFontPitch::fpFixed}};
     TFont f = font_;
-    std::string p = LayoutIdent(v);
-    f.Pitch = p == "fpFixed" ? TFontPitch::fpFixed : p == "fpVariable" ? TFontPitch::fpVariable : TFontPitch::fpDefault;
+    f.Pitch = LayoutEnum(v, kPitches);
     SetFont(f);
   } else if (name == "Font.Charset") {
     // Text is 1252 throughout: only the default and the Western character sets fit it.
@@ -411,7 +412,7 @@ LRESULT TWinControl::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       TMouseButton b = msg == WM_LBUTTONUP ? TMouseButton::mbLeft
                        : msg == WM_RBUTTONUP ? TMouseButton::mbRight : TMouseButton::mbMiddle;
       if (OnMouseUp) OnMouseUp(this, b, MouseShift(wParam), x, y);
-      if (msg == WM_RBUTTONUP && PopupMenu != nullptr) {
+      if (msg == WM_RBUTTONUP && PopupMenu != nullptr && PopupMenu->AutoPopup) {
         TPoint p = ClientToScreen(TPoint{x, y});
         PopupMenu->PopupComponent = this;
         PopupMenu->Popup(p.X, p.Y);
@@ -507,7 +508,7 @@ void TWinControl::SelectNext(TWinControl* current, bool forward, bool checkTabSt
 void TWinControl::BoundsChanged() { Realign(); }
 
 void TWinControl::Realign() {
-  TRect area = ClientRect();
+  TRect area = AlignArea();
   auto place = [&](TAlign which) {
     for (TControl* c : controls_) {
       if (c->align_ != which || !c->visible_) continue;
@@ -618,8 +619,9 @@ void TCustomControl::PaintTo(TCanvas& canvas, const TRect& updateRect) {
 
 bool TCustomControl::SetLayoutProperty(const std::string& name, const TLayoutValue& v, const TEventTable& events) {
   if (name == "BorderStyle") {
-    std::string s = LayoutIdent(v);
-    SetBorderStyle(s == "bsNone" ? TBorderStyle::bsNone : TBorderStyle::bsSingle);
+    static const std::pair<const char*, TBorderStyle> kStyles[] = {
+        {"bsNone", TBorderStyle::bsNone}, {"bsSingle", TBorderStyle::bsSingle}};
+    SetBorderStyle(LayoutEnum(v, kStyles));
     return true;
   }
   return TWinControl::SetLayoutProperty(name, v, events);

@@ -193,6 +193,8 @@ class TWinControl : public TControl {
   // Top are client coordinates: a bordered custom control's children start inside the
   // border, a scroll box's move with its scrolled area.
   virtual TPoint ClientOffset() const { return TPoint{0, 0}; }
+  // The part of the client area that aligned children share (a panel keeps its bevels).
+  virtual TRect AlignArea() const { return ClientRect(); }
   // Places every child's window again (after the client offset changed).
   void PlaceChildren();
 

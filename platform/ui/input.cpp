@@ -335,7 +335,7 @@ class InputFilter : public QObject {
           break;
         case QEvent::MouseButtonRelease:
           if (c->OnMouseUp) c->OnMouseUp(c, b, shift, p.x(), p.y());
-          if (b == TMouseButton::mbRight && c->PopupMenu != nullptr) {
+          if (b == TMouseButton::mbRight && c->PopupMenu != nullptr && c->PopupMenu->AutoPopup) {
             c->PopupMenu->PopupComponent = c;
             QPoint g = e->globalPosition().toPoint();
             c->PopupMenu->Popup(g.x(), g.y());

@@ -94,7 +94,7 @@ bool TMenuItem::SetLayoutProperty(const std::string& name, const TLayoutValue& v
   else if (name == "RadioItem") { RadioItem = LayoutBool(v); action_->setCheckable(true); }
   else if (name == "GroupIndex") GroupIndex = LayoutInt(v);
   else if (name == "OnClick") OnClick = events.Get<TNotifyEvent>(LayoutIdent(v));
-  else if (name == "HelpContext") return true;
+  else if (name == "HelpContext") HelpContext = LayoutInt(v);
   else return TComponent::SetLayoutProperty(name, v, events);
   return true;
 }
@@ -144,7 +144,7 @@ void TPopupMenu::Popup(int x, int y) {
 
 bool TPopupMenu::SetLayoutProperty(const std::string& name, const TLayoutValue& v, const TEventTable& events) {
   if (name == "OnPopup") OnPopup = events.Get<TNotifyEvent>(LayoutIdent(v));
-  else if (name == "AutoPopup") return true;
+  else if (name == "AutoPopup") AutoPopup = LayoutBool(v);
   else return TComponent::SetLayoutProperty(name, v, events);
   return true;
 }

@@ -32,6 +32,7 @@ class TMenuItem : public TComponent {
   bool Visible() const { return visible_; }
   void SetVisible(bool v);
   std::string Hint;
+  int HelpContext = 0;
   bool RadioItem = false;
   int GroupIndex = 0;
 
@@ -91,6 +92,8 @@ class TPopupMenu : public TMenu {
   explicit TPopupMenu(TComponent* owner) : TMenu(owner) {}
   TNotifyEvent OnPopup;
   TComponent* PopupComponent = nullptr;
+  // Whether a right click on a control whose PopupMenu this is shows it.
+  bool AutoPopup = true;
   // Shows the menu at a screen point (does not wait for a choice).
   void Popup(int x, int y);
   bool SetLayoutProperty(const std::string& name, const TLayoutValue& value,

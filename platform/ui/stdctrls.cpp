@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
@@ -32,15 +33,8 @@ W* As(const TControl* c) {
 TAlignment AlignmentFromName(const std::string& n) {
   if (n == "taRightJustify") return TAlignment::taRightJustify;
   if (n == "taCenter") return TAlignment::taCenter;
-  return TAlignment::taLeftJustify;
-}
-
-Qt::Alignment ToQtAlignment(TAlignment a) {
-  switch (a) {
-    case TAlignment::taRightJustify: return Qt::AlignRight | Qt::AlignVCenter;
-    case TAlignment::taCenter: return Qt::AlignCenter;
-    default: return Qt::AlignLeft | Qt::AlignVCenter;
-  }
+  if (n == "taLeftJustify") return TAlignment::taLeftJustify;
+  throw EFormLayoutError("unknown alignment " + n);
 }
 
 void SetBackground(QWidget* w, TColor c) {
@@ -56,7 +50,72 @@ QStringList ToQtList(const TStringList& l) {
   return out;
 }
 
+TButtonLayout ButtonLayoutFromName(const std::string& n) {
+  static const std::pair<const char*, TButtonLayout> kLayouts[] = {
+      {"blGlyphLeft", TButtonLayout::blGlyphLeft}, {"blGlyphRight", TButtonLayout::blGlyphRight},
+      {"blGlyphTop", TButtonLayout::blGlyphTop},   {"blGlyphBottom", TButtonLayout::blGlyphBottom}};
+  for (const auto& [name, value] : kLayouts) {
+    if (n == name) return value;
+  }
+  throw EFormLayoutError("unknown button layout " + n);
+}
+
+// The glyph's pictures as an icon: the first is the normal one, the second the disabled,
+// the third the pressed one. Pixels of the bottom-left pixel's colour are transparent.
+QIcon GlyphIcon(const TGlyph& glyph, int numGlyphs) {
+  QImage image = PictureFromBytes(glyph.bytes).convertToFormat(QImage::Format_ARGB32);
+  if (image.isNull()) return QIcon();
+  QRgb clear = image.pixel(0, image.height() - 1);
+  for (int y = 0; y < image.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < image.width(); ++x) {
+      if (line[x] == clear) line[x] = qRgba(0, 0, 0, 0);
+    }
+  }
+  int n = std::clamp(numGlyphs, 1, 4);
+  int w = image.width() / n;
+  QIcon icon;
+  icon.addPixmap(QPixmap::fromImage(image.copy(0, 0, w, image.height())), QIcon::Normal);
+  if (n >= 2) icon.addPixmap(QPixmap::fromImage(image.copy(w, 0, w, image.height())), QIcon::Disabled);
+  if (n >= 3) icon.addPixmap(QPixmap::fromImage(image.copy(2 * w, 0, w, image.height())), QIcon::Active, QIcon::On);
+  return icon;
+}
+
+int NumGlyphsOf(const TLayoutValue& v) {
+  int n = LayoutInt(v);
+  if (n < 1 || n > 4) throw EFormLayoutError("NumGlyphs must be 1 to 4");
+  return n;
+}
+
+// Spacing and Margin: the layer shows the class library's defaults only.
+void RequireDefault(const std::string& name, const TLayoutValue& v, int defaultValue) {
+  if (LayoutInt(v) != defaultValue)
+    throw EFormLayoutError(name + " other than " + std::to_string(defaultValue) + " is not supported");
+}
+
+// Glyph properties shared by both button classes; false for another property.
+template <class Button>
+bool GlyphProperty(Button* b, const std::string& name, const TLayoutValue& v) {
+  if (name == "Glyph.Data") {
+    if (!b->SetGlyph(LayoutBytes(v))) throw EFormLayoutError("the glyph is no readable picture");
+  } else if (name == "NumGlyphs") b->SetNumGlyphs(NumGlyphsOf(v));
+  else if (name == "Layout") b->SetLayout(ButtonLayoutFromName(LayoutIdent(v)));
+  else if (name == "Spacing") RequireDefault(name, v, 4);
+  else if (name == "Margin") RequireDefault(name, v, -1);
+  else return false;
+  return true;
+}
+
 }  // namespace
+
+bool TGlyph::Load(const std::string& pictureBytes) {
+  QImage image = PictureFromBytes(pictureBytes);
+  if (image.isNull()) return false;
+  bytes = pictureBytes;
+  width = image.width();
+  height = image.height();
+  return true;
+}
 
 // ------------------------------------------------------------------ buttons
 
@@ -129,8 +188,31 @@ bool TBitBtn::SetLayoutProperty(const std::string& name, const TLayoutValue& v, 
     if (k == "bkCustom") return true;
     throw EFormLayoutError("unknown button kind " + k);
   }
-  if (name == "Glyph.Data" || name == "NumGlyphs" || name == "Layout" || name == "Spacing") return true;
+  if (GlyphProperty(this, name, v)) return true;
   return TButton::SetLayoutProperty(name, v, events);
+}
+
+bool TBitBtn::SetGlyph(const std::string& pictureBytes) {
+  if (!glyph_.Load(pictureBytes)) return false;
+  ShowGlyph();
+  return true;
+}
+
+void TBitBtn::SetNumGlyphs(int n) {
+  numGlyphs_ = std::clamp(n, 1, 4);
+  ShowGlyph();
+}
+
+void TBitBtn::ShowGlyph() {
+  auto* b = As<QPushButton>(this);
+  b->setIcon(GlyphIcon(glyph_, numGlyphs_));
+  b->setIconSize(QSize(glyph_.width / numGlyphs_, glyph_.height));
+}
+
+void TBitBtn::SetLayout(TButtonLayout layout) {
+  if (layout == TButtonLayout::blGlyphTop || layout == TButtonLayout::blGlyphBottom)
+    throw EFormLayoutError("a button shows its glyph left or right of the caption only");
+  Widget()->setLayoutDirection(layout == TButtonLayout::blGlyphRight ? Qt::RightToLeft : Qt::LeftToRight);
 }
 
 TSpeedButton::TSpeedButton(TComponent* owner) : TGraphicControl(owner) {
@@ -154,6 +236,7 @@ void TSpeedButton::SetDown(bool v) {
 void TSpeedButton::SetCaption(const std::string& text) {
   caption_ = text;
   As<QToolButton>(this)->setText(ToQt(text));
+  ShowGlyph();
 }
 
 void TSpeedButton::Click() {
@@ -174,9 +257,39 @@ bool TSpeedButton::SetLayoutProperty(const std::string& name, const TLayoutValue
   else if (name == "AllowAllUp") AllowAllUp = LayoutBool(v);
   else if (name == "Down") SetDown(LayoutBool(v));
   else if (name == "Flat") As<QToolButton>(this)->setAutoRaise(LayoutBool(v));
-  else if (name == "Glyph.Data" || name == "NumGlyphs" || name == "Layout" || name == "Spacing" || name == "Margin") return true;
+  else if (GlyphProperty(this, name, v)) return true;
   else return TGraphicControl::SetLayoutProperty(name, v, events);
   return true;
+}
+
+bool TSpeedButton::SetGlyph(const std::string& pictureBytes) {
+  if (!glyph_.Load(pictureBytes)) return false;
+  ShowGlyph();
+  return true;
+}
+
+void TSpeedButton::SetNumGlyphs(int n) {
+  numGlyphs_ = std::clamp(n, 1, 4);
+  ShowGlyph();
+}
+
+void TSpeedButton::SetLayout(TButtonLayout layout) {
+  if (layout == TButtonLayout::blGlyphBottom)
+    throw EFormLayoutError("a speed button shows its glyph left, right or above the caption only");
+  layout_ = layout;
+  ShowGlyph();
+}
+
+void TSpeedButton::ShowGlyph() {
+  auto* b = As<QToolButton>(this);
+  if (!glyph_.Empty()) {
+    b->setIcon(GlyphIcon(glyph_, numGlyphs_));
+    b->setIconSize(QSize(glyph_.width / numGlyphs_, glyph_.height));
+  }
+  b->setLayoutDirection(layout_ == TButtonLayout::blGlyphRight ? Qt::RightToLeft : Qt::LeftToRight);
+  if (glyph_.Empty()) b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  else if (caption_.empty()) b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+  else b->setToolButtonStyle(layout_ == TButtonLayout::blGlyphTop ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonTextBesideIcon);
 }
 
 // ------------------------------------------------------------------- labels
@@ -195,6 +308,7 @@ void TLabel::SetCaption(const std::string& text) {
   if (FocusControl != nullptr) {
     // Qt shows the accelerator and moves the focus to the buddy, as the class library does.
     As<QLabel>(this)->setText(ToQt(text));
+    FitText();
     return;
   }
   // '&' marks the accelerator; "&&" is an ampersand.
@@ -207,6 +321,7 @@ void TLabel::SetCaption(const std::string& text) {
     shown += text[i];
   }
   As<QLabel>(this)->setText(ToQt(shown));
+  FitText();
 }
 
 void TLabel::Notification(TComponent* component, TOperation operation) {
@@ -219,8 +334,41 @@ void TLabel::Notification(TComponent* component, TOperation operation) {
 
 void TLabel::SetAlignment(TAlignment a) {
   alignment_ = a;
-  Qt::Alignment h = a == TAlignment::taRightJustify ? Qt::AlignRight : a == TAlignment::taCenter ? Qt::AlignHCenter : Qt::AlignLeft;
-  As<QLabel>(this)->setAlignment(h | Qt::AlignTop);
+  SetLayout(layout_);
+}
+
+void TLabel::SetLayout(TTextLayout layout) {
+  layout_ = layout;
+  Qt::Alignment h = alignment_ == TAlignment::taRightJustify ? Qt::AlignRight
+                    : alignment_ == TAlignment::taCenter ? Qt::AlignHCenter : Qt::AlignLeft;
+  Qt::Alignment v = layout == TTextLayout::tlCenter ? Qt::AlignVCenter
+                    : layout == TTextLayout::tlBottom ? Qt::AlignBottom : Qt::AlignTop;
+  As<QLabel>(this)->setAlignment(h | v);
+}
+
+void TLabel::SetAutoSize(bool v) {
+  autoSize_ = v;
+  FitText();
+}
+
+void TLabel::SetWordWrap(bool v) {
+  As<QLabel>(this)->setWordWrap(v);
+  FitText();
+}
+
+void TLabel::ApplyFont() {
+  TGraphicControl::ApplyFont();
+  FitText();
+}
+
+void TLabel::FitText() {
+  if (!autoSize_ || Widget() == nullptr) return;
+  auto* l = As<QLabel>(this);
+  if (l->wordWrap()) SetHeight(l->heightForWidth(width_));
+  else {
+    QSize hint = l->sizeHint();
+    SetBounds(left_, top_, hint.width(), hint.height());
+  }
 }
 
 void TLabel::ApplyColor() {
@@ -230,8 +378,13 @@ void TLabel::ApplyColor() {
 bool TLabel::SetLayoutProperty(const std::string& name, const TLayoutValue& v, const TEventTable& events) {
   if (name == "Alignment") SetAlignment(AlignmentFromName(LayoutIdent(v)));
   else if (name == "Transparent") transparent_ = LayoutBool(v);
-  else if (name == "WordWrap") As<QLabel>(this)->setWordWrap(LayoutBool(v));
-  else if (name == "AutoSize" || name == "Layout") return true;
+  else if (name == "WordWrap") SetWordWrap(LayoutBool(v));
+  else if (name == "AutoSize") SetAutoSize(LayoutBool(v));
+  else if (name == "Layout") {
+    static const std::pair<const char*, TTextLayout> kLayouts[] = {
+        {"tlTop", TTextLayout::tlTop}, {"tlCenter", TTextLayout::tlCenter}, {"tlBottom", TTextLayout::tlBottom}};
+    SetLayout(LayoutEnum(v, kLayouts));
+  }
   else if (name == "FocusControl") {
     FocusControl = Owner() != nullptr ? Owner()->TryFind<TWinControl>(LayoutIdent(v)) : nullptr;
     if (FocusControl == nullptr) throw EFormLayoutError("no control named " + LayoutIdent(v));
@@ -273,11 +426,51 @@ int TEdit::SelStart() const {
 int TEdit::SelLength() const { return static_cast<int>(As<QLineEdit>(this)->selectedText().size()); }
 void TEdit::SelectAll() { As<QLineEdit>(this)->selectAll(); }
 
+namespace {
+TBorderStyle FrameStyleFromName(const std::string& n) {
+  if (n == "bsNone") return TBorderStyle::bsNone;
+  if (n == "bsSingle") return TBorderStyle::bsSingle;
+  throw EFormLayoutError("border style must be bsNone or bsSingle");
+}
+}  // namespace
+
+void TEdit::SetAutoSize(bool v) {
+  autoSize_ = v;
+  FitHeight();
+}
+
+void TEdit::FitHeight() {
+  if (autoSize_ && !Loading() && Widget() != nullptr) SetHeight(Widget()->sizeHint().height());
+}
+
+void TEdit::ApplyFont() {
+  TWinControl::ApplyFont();
+  FitHeight();
+}
+
+void TEdit::Loaded() {
+  TWinControl::Loaded();
+  FitHeight();
+}
+
+void TEdit::SetBorderStyle(TBorderStyle s) { As<QLineEdit>(this)->setFrame(s != TBorderStyle::bsNone); }
+
+LRESULT TEdit::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  // Entering by keyboard or program selects the text; a click places the caret instead.
+  if (msg == WM_SETFOCUS && GetKeyState(VK_LBUTTON) >= 0) {
+    if (AutoSelect) SelectAll();
+    else As<QLineEdit>(this)->deselect();
+  }
+  return TWinControl::WndProc(msg, wParam, lParam);
+}
+
 bool TEdit::SetLayoutProperty(const std::string& name, const TLayoutValue& v, const TEventTable& events) {
   if (name == "MaxLength") SetMaxLength(LayoutInt(v));
   else if (name == "ReadOnly") SetReadOnly(LayoutBool(v));
   else if (name == "OnChange") OnChange = events.Get<TNotifyEvent>(LayoutIdent(v));
-  else if (name == "AutoSelect" || name == "AutoSize" || name == "BorderStyle") return true;
+  else if (name == "AutoSelect") AutoSelect = LayoutBool(v);
+  else if (name == "AutoSize") SetAutoSize(LayoutBool(v));
+  else if (name == "BorderStyle") SetBorderStyle(FrameStyleFromName(LayoutIdent(v)));
   else return TWinControl::SetLayoutProperty(name, v, events);
   return true;
 }
@@ -368,13 +561,17 @@ bool TMemo::SetLayoutProperty(const std::string& name, const TLayoutValue& v, co
   else if (name == "WantReturns") WantReturns = LayoutBool(v);
   else if (name == "WantTabs") WantTabs = LayoutBool(v);
   else if (name == "ScrollBars") {
-    std::string s = LayoutIdent(v);
-    SetScrollBars(s == "ssVertical" ? TScrollStyle::ssVertical : s == "ssHorizontal" ? TScrollStyle::ssHorizontal
-                  : s == "ssBoth" ? TScrollStyle::ssBoth : TScrollStyle::ssNone);
+    static const std::pair<const char*, TScrollStyle> kStyles[] = {{"ssNone", TScrollStyle::ssNone},
+        {"ssHorizontal", TScrollStyle::ssHorizontal}, {"ssVertical", TScrollStyle::ssVertical}, {"ssBoth", TScrollStyle::ssBoth}};
+    SetScrollBars(LayoutEnum(v, kStyles));
   } else if (name == "OnChange") OnChange = events.Get<TNotifyEvent>(LayoutIdent(v));
-  else if (name == "BorderStyle") return true;
+  else if (name == "BorderStyle") SetBorderStyle(FrameStyleFromName(LayoutIdent(v)));
   else return TWinControl::SetLayoutProperty(name, v, events);
   return true;
+}
+
+void TMemo::SetBorderStyle(TBorderStyle s) {
+  As<QPlainTextEdit>(this)->setFrameStyle(s == TBorderStyle::bsNone ? QFrame::NoFrame : QFrame::StyledPanel | QFrame::Sunken);
 }
 
 // ------------------------------------------------------- check and radio boxes
@@ -387,22 +584,50 @@ TCheckBox::TCheckBox(TComponent* owner) : TWinControl(owner) {
   QObject::connect(b, &QCheckBox::clicked, [this] { Application().Guard([this] { Click(); }); });
 }
 
-bool TCheckBox::Checked() const { return As<QCheckBox>(this)->isChecked(); }
+bool TCheckBox::Checked() const { return As<QCheckBox>(this)->checkState() == Qt::Checked; }
 
-void TCheckBox::SetChecked(bool v) {
-  if (v == Checked()) return;
-  As<QCheckBox>(this)->setChecked(v);
-  if (!Loading()) Click();  // changing Checked runs OnClick, as in the class library
-}
+void TCheckBox::SetChecked(bool v) { SetState(v ? TCheckBoxState::cbChecked : TCheckBoxState::cbUnchecked); }
 
 void TCheckBox::SetCaption(const std::string& text) {
   caption_ = text;
   As<QCheckBox>(this)->setText(ToQt(text));
 }
 
+TCheckBoxState TCheckBox::State() const {
+  switch (As<QCheckBox>(this)->checkState()) {
+    case Qt::Checked: return TCheckBoxState::cbChecked;
+    case Qt::PartiallyChecked: return TCheckBoxState::cbGrayed;
+    default: return TCheckBoxState::cbUnchecked;
+  }
+}
+
+void TCheckBox::SetState(TCheckBoxState s) {
+  if (s == State()) return;
+  if (s == TCheckBoxState::cbGrayed) As<QCheckBox>(this)->setTristate(true);
+  As<QCheckBox>(this)->setCheckState(s == TCheckBoxState::cbChecked ? Qt::Checked
+                                     : s == TCheckBoxState::cbGrayed ? Qt::PartiallyChecked : Qt::Unchecked);
+  if (!Loading()) Click();  // changing the state runs OnClick, as in the class library
+}
+
+void TCheckBox::SetAllowGrayed(bool v) { As<QCheckBox>(this)->setTristate(v); }
+
+namespace {
+// The class library puts the caption right of the box unless the alignment says left.
+void SetCaptionSide(QWidget* w, TAlignment a) {
+  w->setLayoutDirection(a == TAlignment::taLeftJustify ? Qt::RightToLeft : Qt::LeftToRight);
+}
+}  // namespace
+
+void TCheckBox::SetAlignment(TAlignment a) { SetCaptionSide(Widget(), a); }
+
 bool TCheckBox::SetLayoutProperty(const std::string& name, const TLayoutValue& v, const TEventTable& events) {
-  if (name == "Checked" || name == "State") SetChecked(name == "Checked" ? LayoutBool(v) : LayoutIdent(v) == "cbChecked");
-  else if (name == "Alignment" || name == "AllowGrayed") return true;
+  if (name == "Checked") SetChecked(LayoutBool(v));
+  else if (name == "State") {
+    static const std::pair<const char*, TCheckBoxState> kStates[] = {{"cbUnchecked", TCheckBoxState::cbUnchecked},
+        {"cbChecked", TCheckBoxState::cbChecked}, {"cbGrayed", TCheckBoxState::cbGrayed}};
+    SetState(LayoutEnum(v, kStates));
+  } else if (name == "Alignment") SetAlignment(AlignmentFromName(LayoutIdent(v)));
+  else if (name == "AllowGrayed") SetAllowGrayed(LayoutBool(v));
   else return TWinControl::SetLayoutProperty(name, v, events);
   return true;
 }
@@ -429,9 +654,11 @@ void TRadioButton::SetCaption(const std::string& text) {
   As<QRadioButton>(this)->setText(ToQt(text));
 }
 
+void TRadioButton::SetAlignment(TAlignment a) { SetCaptionSide(Widget(), a); }
+
 bool TRadioButton::SetLayoutProperty(const std::string& name, const TLayoutValue& v, const TEventTable& events) {
   if (name == "Checked") SetChecked(LayoutBool(v));
-  else if (name == "Alignment") return true;
+  else if (name == "Alignment") SetAlignment(AlignmentFromName(LayoutIdent(v)));
   else return TWinControl::SetLayoutProperty(name, v, events);
   return true;
 }
@@ -461,6 +688,9 @@ void TComboBox::ItemsToWidget() {
   QString text = c->currentText();
   c->clear();
   c->addItems(ToQtList(items_));
+  if (int h = c->property("brimvaleItemHeight").toInt(); h > 0) {
+    for (int i = 0; i < c->count(); ++i) c->setItemData(i, QSize(0, h), Qt::SizeHintRole);
+  }
   if (c->isEditable()) {
     c->setCurrentIndex(-1);
     c->setEditText(text);
@@ -517,12 +747,23 @@ bool TComboBox::SetLayoutProperty(const std::string& name, const TLayoutValue& v
   else if (name == "ItemIndex") SetItemIndex(LayoutInt(v));
   else if (name == "MaxLength") { MaxLength = LayoutInt(v); SetStyle(style_); }
   else if (name == "Style") {
-    std::string s = LayoutIdent(v);
-    SetStyle(s == "csDropDownList" ? TComboBoxStyle::csDropDownList : s == "csSimple" ? TComboBoxStyle::csSimple : TComboBoxStyle::csDropDown);
+    static const std::pair<const char*, TComboBoxStyle> kStyles[] = {{"csDropDown", TComboBoxStyle::csDropDown},
+        {"csDropDownList", TComboBoxStyle::csDropDownList}, {"csSimple", TComboBoxStyle::csSimple}};
+    SetStyle(LayoutEnum(v, kStyles));
   } else if (name == "OnChange") OnChange = events.Get<TNotifyEvent>(LayoutIdent(v));
-  else if (name == "ItemHeight" || name == "DropDownCount") return true;
+  else if (name == "ItemHeight") SetItemHeight(LayoutInt(v));
+  else if (name == "DropDownCount") SetDropDownCount(LayoutInt(v));
   else return TWinControl::SetLayoutProperty(name, v, events);
   return true;
+}
+
+void TComboBox::SetDropDownCount(int n) { As<QComboBox>(this)->setMaxVisibleItems(std::max(1, n)); }
+
+void TComboBox::SetItemHeight(int pixels) {
+  // The rows of the dropped list take the height as their size hint.
+  auto* c = As<QComboBox>(this);
+  c->setProperty("brimvaleItemHeight", pixels);
+  for (int i = 0; i < c->count(); ++i) c->setItemData(i, QSize(0, pixels), Qt::SizeHintRole);
 }
 
 TListBox::TListBox(TComponent* owner) : TWinControl(owner) {
@@ -544,7 +785,24 @@ void TListBox::ItemsToWidget() {
   syncing_ = true;
   l->clear();
   l->addItems(ToQtList(items_));
+  if (itemHeight_ > 0) {
+    for (int i = 0; i < l->count(); ++i) l->item(i)->setSizeHint(QSize(0, itemHeight_));
+  }
   syncing_ = false;
+}
+
+void TListBox::SetItemHeight(int pixels) {
+  itemHeight_ = pixels;
+  ItemsToWidget();
+}
+
+void TListBox::Loaded() {
+  TWinControl::Loaded();
+  if (!IntegralHeight) return;
+  auto* l = As<QListWidget>(this);
+  int row = itemHeight_ > 0 ? itemHeight_ : l->fontMetrics().height();
+  int frame = 2 * l->frameWidth();
+  if (row > 0 && height_ > frame) SetHeight(frame + (height_ - frame) / row * row);
 }
 
 int TListBox::ItemIndex() const { return As<QListWidget>(this)->currentRow(); }
@@ -560,7 +818,8 @@ void TListBox::SetSorted(bool v) { items_.SetSorted(v); }
 bool TListBox::SetLayoutProperty(const std::string& name, const TLayoutValue& v, const TEventTable& events) {
   if (name == "Items.Strings") items_.Assign(LayoutStrings(v));
   else if (name == "Sorted") SetSorted(LayoutBool(v));
-  else if (name == "ItemHeight" || name == "IntegralHeight") return true;
+  else if (name == "ItemHeight") SetItemHeight(LayoutInt(v));
+  else if (name == "IntegralHeight") IntegralHeight = LayoutBool(v);
   else return TWinControl::SetLayoutProperty(name, v, events);
   return true;
 }
@@ -581,56 +840,169 @@ void TGroupBox::SetCaption(const std::string& text) {
 
 TRect TGroupBox::ClientRect() const { return TRect{0, 0, width_, height_}; }
 
+namespace {
+// The panel's face: frame, bevels, colour and caption, as TPanel describes them.
+class PanelWidget : public QWidget {
+ public:
+  explicit PanelWidget(TPanel* panel) : panel_(panel) {}
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    QRect r = rect();
+    if (panel_->BorderStyle() == TBorderStyle::bsSingle) {
+      Frame(p, r, panel_->Ctl3D ? clBtnShadow : clWindowFrame, panel_->Ctl3D ? clBtnHighlight : clWindowFrame, 1);
+      if (panel_->Ctl3D) Frame(p, r, cl3DDkShadow, cl3DLight, 1);
+    }
+    Bevel(p, r, panel_->BevelOuter());
+    Frame(p, r, panel_->Color(), panel_->Color(), panel_->BorderWidth());
+    Bevel(p, r, panel_->BevelInner());
+    p.fillRect(r, ToQColor(panel_->Color()));
+    p.setFont(font());
+    p.setPen(ToQColor(panel_->Font().Color));
+    Qt::Alignment h = panel_->Alignment() == TAlignment::taLeftJustify ? Qt::AlignLeft
+                      : panel_->Alignment() == TAlignment::taRightJustify ? Qt::AlignRight : Qt::AlignHCenter;
+    p.drawText(r, static_cast<int>(h | Qt::AlignVCenter), ToQt(panel_->Caption()));
+  }
+
+ private:
+  void Bevel(QPainter& p, QRect& r, TBevelCut cut) {
+    if (cut == TBevelCut::bvNone) return;
+    bool lowered = cut == TBevelCut::bvLowered;
+    Frame(p, r, lowered ? clBtnShadow : clBtnHighlight, lowered ? clBtnHighlight : clBtnShadow, panel_->BevelWidth());
+  }
+  // `width` rings: top and left in `topLeft`, bottom and right in `bottomRight`; `r`
+  // shrinks by the width.
+  static void Frame(QPainter& p, QRect& r, TColor topLeft, TColor bottomRight, int width) {
+    for (int i = 0; i < width && r.width() > 0 && r.height() > 0; ++i) {
+      p.fillRect(QRect(r.left(), r.top(), r.width(), 1), ToQColor(topLeft));
+      p.fillRect(QRect(r.left(), r.top(), 1, r.height()), ToQColor(topLeft));
+      p.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), ToQColor(bottomRight));
+      p.fillRect(QRect(r.right(), r.top(), 1, r.height()), ToQColor(bottomRight));
+      r.adjust(1, 1, -1, -1);
+    }
+  }
+  TPanel* panel_;
+};
+
+TBevelCut BevelFromName(const std::string& n) {
+  static const std::pair<const char*, TBevelCut> kCuts[] = {
+      {"bvNone", TBevelCut::bvNone}, {"bvLowered", TBevelCut::bvLowered}, {"bvRaised", TBevelCut::bvRaised}};
+  for (const auto& [name, value] : kCuts) {
+    if (n == name) return value;
+  }
+  throw EFormLayoutError("unknown bevel " + n);
+}
+}  // namespace
+
 TPanel::TPanel(TComponent* owner) : TWinControl(owner) {
   width_ = 185;
   height_ = 41;
   TabStop = false;
-  auto* l = new QLabel;
-  l->setTextFormat(Qt::PlainText);
-  l->setAlignment(Qt::AlignCenter);
-  l->setFrameStyle(QFrame::Panel | QFrame::Raised);
-  l->setLineWidth(1);
-  SetWidget(l);
+  SetWidget(new PanelWidget(this));
 }
 
 void TPanel::SetCaption(const std::string& text) {
   caption_ = text;
-  As<QLabel>(this)->setText(ToQt(text));
+  Invalidate();
+}
+
+void TPanel::Changed() {
+  PlaceChildren();
+  Realign();
+  Invalidate();
 }
 
 void TPanel::SetBevelOuter(TBevelCut b) {
   bevelOuter_ = b;
-  auto* l = As<QLabel>(this);
-  l->setFrameStyle(b == TBevelCut::bvNone ? QFrame::NoFrame
-                   : QFrame::Panel | (b == TBevelCut::bvLowered ? QFrame::Sunken : QFrame::Raised));
+  Changed();
+}
+
+void TPanel::SetBevelInner(TBevelCut b) {
+  bevelInner_ = b;
+  Changed();
+}
+
+void TPanel::SetBevelWidth(int w) {
+  bevelWidth_ = std::max(1, w);
+  Changed();
+}
+
+void TPanel::SetBorderWidth(int w) {
+  borderWidth_ = std::max(0, w);
+  Changed();
+}
+
+void TPanel::SetBorderStyle(TBorderStyle s) {
+  borderStyle_ = s;
+  Changed();
 }
 
 void TPanel::SetAlignment(TAlignment a) {
   alignment_ = a;
-  As<QLabel>(this)->setAlignment(ToQtAlignment(a));
+  Invalidate();
 }
 
-void TPanel::ApplyColor() {
-  if (Widget() != nullptr) SetBackground(Widget(), color_);
+// A single border is outside the client area (children start inside it); bevels and the
+// border width are inside it.
+TPoint TPanel::ClientOffset() const {
+  int b = borderStyle_ == TBorderStyle::bsSingle ? (Ctl3D ? 2 : 1) : 0;
+  return TPoint{b, b};
 }
+
+TRect TPanel::ClientRect() const {
+  TPoint o = ClientOffset();
+  return TRect{0, 0, std::max(0, width_ - 2 * o.X), std::max(0, height_ - 2 * o.Y)};
+}
+
+TRect TPanel::AlignArea() const {
+  TRect r = ClientRect();
+  int inset = borderWidth_ + (bevelOuter_ != TBevelCut::bvNone ? bevelWidth_ : 0) +
+              (bevelInner_ != TBevelCut::bvNone ? bevelWidth_ : 0);
+  return TRect{r.Left + inset, r.Top + inset, std::max(r.Left + inset, r.Right - inset),
+               std::max(r.Top + inset, r.Bottom - inset)};
+}
+
+void TPanel::ApplyColor() { Invalidate(); }
 
 bool TPanel::SetLayoutProperty(const std::string& name, const TLayoutValue& v, const TEventTable& events) {
-  auto bevel = [](const std::string& n) {
-    return n == "bvNone" ? TBevelCut::bvNone : n == "bvLowered" ? TBevelCut::bvLowered : TBevelCut::bvRaised;
-  };
-  if (name == "BevelOuter") SetBevelOuter(bevel(LayoutIdent(v)));
+  if (name == "BevelOuter") SetBevelOuter(BevelFromName(LayoutIdent(v)));
+  else if (name == "BevelInner") SetBevelInner(BevelFromName(LayoutIdent(v)));
+  else if (name == "BevelWidth") SetBevelWidth(LayoutInt(v));
+  else if (name == "BorderWidth") SetBorderWidth(LayoutInt(v));
+  else if (name == "BorderStyle") SetBorderStyle(FrameStyleFromName(LayoutIdent(v)));
   else if (name == "Alignment") SetAlignment(AlignmentFromName(LayoutIdent(v)));
-  else if (name == "BevelInner" || name == "BevelWidth" || name == "BorderWidth" || name == "BorderStyle") return true;
   else return TWinControl::SetLayoutProperty(name, v, events);
   return true;
 }
 
 // ------------------------------------------------------------------ tab set
 
+namespace {
+// The tab strip with its own background: plain, or dotted with white.
+class TabSetBar : public QTabBar {
+ public:
+  explicit TabSetBar(TTabSet* set) : set_(set) {}
+
+ protected:
+  void paintEvent(QPaintEvent* e) override {
+    {
+      QPainter p(this);
+      p.fillRect(rect(), ToQColor(set_->BackgroundColor));
+      if (set_->DitherBackground) p.fillRect(rect(), QBrush(Qt::white, Qt::Dense4Pattern));
+    }
+    QTabBar::paintEvent(e);
+  }
+
+ private:
+  TTabSet* set_;
+};
+}  // namespace
+
 TTabSet::TTabSet(TComponent* owner) : TWinControl(owner) {
   width_ = 185;
   height_ = 21;
-  auto* bar = new QTabBar;
+  auto* bar = new TabSetBar(this);
   bar->setShape(QTabBar::RoundedSouth);
   bar->setExpanding(false);
   bar->setDrawBase(false);
@@ -655,6 +1027,26 @@ void TTabSet::TabsToWidget() {
 
 int TTabSet::TabIndex() const { return As<QTabBar>(this)->currentIndex(); }
 
+namespace {
+QString CssColor(TColor c) { return ToQColor(c).name(); }
+}  // namespace
+
+void TTabSet::UpdateLook() {
+  As<QTabBar>(this)->setStyleSheet(
+      QString("QTabBar::tab { background: %1; border: 1px solid %3; padding: 1px 6px; }"
+              "QTabBar::tab:selected { background: %2; }"
+              "QTabBar::tab:first { margin-left: %4px; } QTabBar::tab:last { margin-right: %5px; }")
+          .arg(CssColor(UnselectedColor), CssColor(SelectedColor), CssColor(clBtnShadow))
+          .arg(StartMargin)
+          .arg(EndMargin));
+  Invalidate();
+}
+
+void TTabSet::Loaded() {
+  TWinControl::Loaded();
+  UpdateLook();
+}
+
 void TTabSet::SetTabIndex(int i) {
   if (i == TabIndex()) return;
   bool allow = true;
@@ -671,9 +1063,12 @@ bool TTabSet::SetLayoutProperty(const std::string& name, const TLayoutValue& v, 
     As<QTabBar>(this)->setCurrentIndex(LayoutInt(v));
     syncing_ = false;
   } else if (name == "OnChange") OnChange = events.Get<TTabChangeEvent>(LayoutIdent(v));
-  else if (name == "DitherBackground" || name == "StartMargin" || name == "EndMargin" || name == "SelectedColor" ||
-           name == "UnselectedColor" || name == "BackgroundColor")
-    return true;
+  else if (name == "DitherBackground") DitherBackground = LayoutBool(v);
+  else if (name == "StartMargin") StartMargin = LayoutInt(v);
+  else if (name == "EndMargin") EndMargin = LayoutInt(v);
+  else if (name == "SelectedColor") SelectedColor = LayoutColor(v);
+  else if (name == "UnselectedColor") UnselectedColor = LayoutColor(v);
+  else if (name == "BackgroundColor") BackgroundColor = LayoutColor(v);
   else return TWinControl::SetLayoutProperty(name, v, events);
   return true;
 }
@@ -770,15 +1165,28 @@ void TPageControl::SetActivePageIndex(int i) {
 bool TPageControl::SetLayoutProperty(const std::string& name, const TLayoutValue& v, const TEventTable& events) {
   if (name == "ActivePage") activePageName_ = LayoutIdent(v);
   else if (name == "OnChange") OnChange = events.Get<TNotifyEvent>(LayoutIdent(v));
-  else if (name == "TabIndex" || name == "MultiLine" || name == "TabHeight" || name == "TabWidth") return true;
+  else if (name == "TabIndex") tabIndex_ = LayoutInt(v);
+  else if (name == "MultiLine") {
+    if (LayoutBool(v)) throw EFormLayoutError("tabs in several rows are not supported");
+  } else if (name == "TabHeight") SetTabSize(tabWidth_, LayoutInt(v));
+  else if (name == "TabWidth") SetTabSize(LayoutInt(v), tabHeight_);
   else return TWinControl::SetLayoutProperty(name, v, events);
   return true;
+}
+
+void TPageControl::SetTabSize(int width, int height) {
+  tabWidth_ = std::max(0, width);
+  tabHeight_ = std::max(0, height);
+  QString css;
+  if (tabWidth_ > 0) css += QString("min-width: %1px; max-width: %1px; ").arg(tabWidth_);
+  if (tabHeight_ > 0) css += QString("min-height: %1px; max-height: %1px; ").arg(tabHeight_);
+  TabsOf(this)->setStyleSheet(css.isEmpty() ? QString() : "QTabBar::tab { " + css + "}");
 }
 
 void TPageControl::Loaded() {
   TWinControl::Loaded();
   if (!activePageName_.empty() && Owner() != nullptr) SetActivePage(Owner()->TryFind<TTabSheet>(activePageName_));
-  else SetActivePageIndex(0);
+  else SetActivePageIndex(std::max(0, tabIndex_));
   TRect r = ClientRect();
   for (TTabSheet* p : pages_) p->SetBounds(r.Left, r.Top, r.Width(), r.Height());
 }
@@ -824,7 +1232,12 @@ bool TTabSheet::SetLayoutProperty(const std::string& name, const TLayoutValue& v
     SetPageControl(pc);
     return true;
   }
-  if (name == "ImageIndex") return true;
+  if (name == "ImageIndex") {
+    // The picture of the tab in the page control's image list; page controls here have
+    // none, so, as in the class library without one, no picture shows.
+    ImageIndex = LayoutInt(v);
+    return true;
+  }
   return TWinControl::SetLayoutProperty(name, v, events);
 }
 

@@ -34,11 +34,36 @@ class TButton : public TWinControl {
 
 enum class TBitBtnKind { bkCustom, bkOK, bkCancel, bkHelp, bkYes, bkNo, bkClose, bkAbort, bkRetry, bkIgnore, bkAll };
 
+// Where a button's glyph sits beside its caption. Buttons show the glyph left or right of
+// the caption, speed buttons also above it; the layer refuses what it cannot show.
+enum class TButtonLayout { blGlyphLeft, blGlyphRight, blGlyphTop, blGlyphBottom };
+
+// A button picture as the class library keeps it: NumGlyphs (1 to 4) images side by side
+// (up, disabled, down, held down); the colour of the bottom-left pixel is transparent.
+struct TGlyph {
+  // Reads a picture file's bytes (BMP, PNG ...); false when they are no picture.
+  bool Load(const std::string& pictureBytes);
+  bool Empty() const { return width == 0; }
+  int width = 0, height = 0;
+  std::string bytes;  // the picture file as loaded
+};
+
 class TBitBtn : public TButton {
  public:
   explicit TBitBtn(TComponent* owner) : TButton(owner) {}
+  const TGlyph& Glyph() const { return glyph_; }
+  // Shows the picture (see TGlyph); false when the bytes are no picture.
+  bool SetGlyph(const std::string& pictureBytes);
+  int NumGlyphs() const { return numGlyphs_; }
+  void SetNumGlyphs(int n);
+  void SetLayout(TButtonLayout layout);
   bool SetLayoutProperty(const std::string& name, const TLayoutValue& value,
                          const TEventTable& events) override;
+
+ private:
+  void ShowGlyph();
+  TGlyph glyph_;
+  int numGlyphs_ = 1;
 };
 
 class TSpeedButton : public TGraphicControl {
@@ -50,11 +75,23 @@ class TSpeedButton : public TGraphicControl {
   void SetDown(bool v);
   void SetCaption(const std::string& text) override;
   void Click() override;
+  const TGlyph& Glyph() const { return glyph_; }
+  bool SetGlyph(const std::string& pictureBytes);
+  int NumGlyphs() const { return numGlyphs_; }
+  void SetNumGlyphs(int n);
+  void SetLayout(TButtonLayout layout);
   bool SetLayoutProperty(const std::string& name, const TLayoutValue& value,
                          const TEventTable& events) override;
+
+ private:
+  void ShowGlyph();
+  TGlyph glyph_;
+  int numGlyphs_ = 1;
+  TButtonLayout layout_ = TButtonLayout::blGlyphLeft;
 };
 
 enum class TAlignment { taLeftJustify, taRightJustify, taCenter };
+enum class TTextLayout { tlTop, tlCenter, tlBottom };
 
 class TLabel : public TGraphicControl {
  public:
@@ -62,16 +99,26 @@ class TLabel : public TGraphicControl {
   void SetCaption(const std::string& text) override;
   TWinControl* FocusControl = nullptr;
   void SetAlignment(TAlignment a);
+  // Vertical place of the text in the label.
+  void SetLayout(TTextLayout layout);
+  // With AutoSize the label takes the size of its text (width only when it wraps words).
+  bool AutoSize() const { return autoSize_; }
+  void SetAutoSize(bool v);
+  void SetWordWrap(bool v);
   bool SetLayoutProperty(const std::string& name, const TLayoutValue& value,
                          const TEventTable& events) override;
   void Notification(TComponent* component, TOperation operation) override;
 
  protected:
   void ApplyColor() override;
+  void ApplyFont() override;
 
  private:
+  void FitText();
   TAlignment alignment_ = TAlignment::taLeftJustify;
+  TTextLayout layout_ = TTextLayout::tlTop;
   bool transparent_ = false;
+  bool autoSize_ = false;
 };
 
 class TEdit : public TWinControl {
@@ -86,12 +133,25 @@ class TEdit : public TWinControl {
   int SelStart() const;
   int SelLength() const;
   void SelectAll();
+  // Entering the edit selects its whole text (else the text is left unselected).
+  bool AutoSelect = true;
+  // With AutoSize the edit's height follows its font.
+  void SetAutoSize(bool v);
+  // bsNone: no frame; bsSingle (the default): a sunken frame.
+  void SetBorderStyle(TBorderStyle s);
   TNotifyEvent OnChange;
   bool SetLayoutProperty(const std::string& name, const TLayoutValue& value,
                          const TEventTable& events) override;
+  LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+  void Loaded() override;
+
+ protected:
+  void ApplyFont() override;
 
  private:
+  void FitHeight();
   int maxLength_ = 0;
+  bool autoSize_ = false;
 };
 
 enum class TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
@@ -108,6 +168,8 @@ class TMemo : public TWinControl {
   void SetReadOnly(bool v);
   void SetScrollBars(TScrollStyle s);
   void SetWordWrap(bool v);
+  // bsNone: no frame; bsSingle (the default): a sunken frame.
+  void SetBorderStyle(TBorderStyle s);
   bool WantReturns = true;
   bool WantTabs = false;
   // Caret line and column (0-based), and moving the caret.
@@ -128,11 +190,19 @@ class TMemo : public TWinControl {
   bool syncing_ = false;
 };
 
+enum class TCheckBoxState { cbUnchecked, cbChecked, cbGrayed };
+
 class TCheckBox : public TWinControl {
  public:
   explicit TCheckBox(TComponent* owner);
   bool Checked() const;
   void SetChecked(bool v);
+  // The third state shows only with AllowGrayed.
+  TCheckBoxState State() const;
+  void SetState(TCheckBoxState s);
+  void SetAllowGrayed(bool v);
+  // taRightJustify (the default): caption right of the box; taLeftJustify: left of it.
+  void SetAlignment(TAlignment a);
   void SetCaption(const std::string& text) override;
   bool SetLayoutProperty(const std::string& name, const TLayoutValue& value,
                          const TEventTable& events) override;
@@ -147,6 +217,8 @@ class TRadioButton : public TWinControl {
   explicit TRadioButton(TComponent* owner);
   bool Checked() const;
   void SetChecked(bool v);
+  // taRightJustify (the default): caption right of the button; taLeftJustify: left of it.
+  void SetAlignment(TAlignment a);
   void SetCaption(const std::string& text) override;
   bool SetLayoutProperty(const std::string& name, const TLayoutValue& value,
                          const TEventTable& events) override;
@@ -171,6 +243,9 @@ class TComboBox : public TWinControl {
   void SetStyle(TComboBoxStyle s);
   bool DroppedDown() const;
   void SetDroppedDown(bool v);
+  // Rows the dropped list shows at most, and the height of one row in pixels.
+  void SetDropDownCount(int n);
+  void SetItemHeight(int pixels);
   int MaxLength = 0;
   // The user edited the text or chose an item (not fired when the program sets them).
   TNotifyEvent OnChange;
@@ -192,12 +267,18 @@ class TListBox : public TWinControl {
   int ItemIndex() const;
   void SetItemIndex(int i);
   void SetSorted(bool v);
+  // The height of one row in pixels.
+  void SetItemHeight(int pixels);
+  // With IntegralHeight the list's height shrinks to whole rows.
+  bool IntegralHeight = false;
   bool SetLayoutProperty(const std::string& name, const TLayoutValue& value,
                          const TEventTable& events) override;
+  void Loaded() override;
 
  private:
   void ItemsToWidget();
   TStringList items_;
+  int itemHeight_ = 0;
   bool syncing_ = false;
 };
 
@@ -210,12 +291,28 @@ class TGroupBox : public TWinControl {
 
 enum class TBevelCut { bvNone, bvLowered, bvRaised };
 
+// A panel draws, from the outside in: a frame (BorderStyle bsSingle), the outer bevel,
+// BorderWidth pixels of its colour, the inner bevel (each bevel BevelWidth wide), then its
+// face with the caption centred vertically. Aligned children fill what lies inside.
 class TPanel : public TWinControl {
  public:
   explicit TPanel(TComponent* owner);
   void SetCaption(const std::string& text) override;
+  TBevelCut BevelOuter() const { return bevelOuter_; }
+  TBevelCut BevelInner() const { return bevelInner_; }
+  int BevelWidth() const { return bevelWidth_; }
+  int BorderWidth() const { return borderWidth_; }
+  TBorderStyle BorderStyle() const { return borderStyle_; }
+  TAlignment Alignment() const { return alignment_; }
   void SetBevelOuter(TBevelCut b);
+  void SetBevelInner(TBevelCut b);
+  void SetBevelWidth(int w);
+  void SetBorderWidth(int w);
+  void SetBorderStyle(TBorderStyle s);
   void SetAlignment(TAlignment a);
+  TPoint ClientOffset() const override;
+  TRect ClientRect() const override;
+  TRect AlignArea() const override;
   bool SetLayoutProperty(const std::string& name, const TLayoutValue& value,
                          const TEventTable& events) override;
 
@@ -224,7 +321,12 @@ class TPanel : public TWinControl {
   LRESULT DialogCode(WPARAM) const override { return 0; }
 
  private:
+  void Changed();
   TBevelCut bevelOuter_ = TBevelCut::bvRaised;
+  TBevelCut bevelInner_ = TBevelCut::bvNone;
+  int bevelWidth_ = 1;
+  int borderWidth_ = 0;
+  TBorderStyle borderStyle_ = TBorderStyle::bsNone;
   TAlignment alignment_ = TAlignment::taCenter;
 };
 
@@ -236,9 +338,21 @@ class TTabSet : public TWinControl {
   TStringList& Tabs() { return tabs_; }
   int TabIndex() const;
   void SetTabIndex(int i);
+  // Colours of the selected tab, the other tabs and the strip behind them; with
+  // DitherBackground the strip is a dotted mix of its colour and white. The margins are
+  // the free pixels before the first tab and after the last.
+  TColor SelectedColor = clBtnFace;
+  TColor UnselectedColor = clWindow;
+  TColor BackgroundColor = clBtnFace;
+  bool DitherBackground = true;
+  int StartMargin = 5;
+  int EndMargin = 5;
+  // Applies the colours and margins above after the program changed them.
+  void UpdateLook();
   TTabChangeEvent OnChange;
   bool SetLayoutProperty(const std::string& name, const TLayoutValue& value,
                          const TEventTable& events) override;
+  void Loaded() override;
 
  private:
   void TabsToWidget();
@@ -254,6 +368,7 @@ class TTabSheet : public TWinControl {
   TPageControl* PageControl() const { return pageControl_; }
   void SetPageControl(TPageControl* pc);
   int PageIndex() const;
+  int ImageIndex = -1;
   void SetCaption(const std::string& text) override;
   void SetParent(TWinControl* parent) override;
   bool SetLayoutProperty(const std::string& name, const TLayoutValue& value,
@@ -275,6 +390,8 @@ class TPageControl : public TWinControl {
   void SetActivePageIndex(int i);
   // The user chose another page (not fired when the program sets the page).
   TNotifyEvent OnChange;
+  // Fixed tab sizes in pixels (0: as wide or high as the caption needs).
+  void SetTabSize(int width, int height);
   TRect ClientRect() const override;
   // Layer and test use: the tab strip.
   QWidget* TabBar() const;
@@ -288,6 +405,8 @@ class TPageControl : public TWinControl {
   void RemovePage(TTabSheet* page);
   std::vector<TTabSheet*> pages_;
   std::string activePageName_;
+  int tabIndex_ = -1;
+  int tabWidth_ = 0, tabHeight_ = 0;
   bool settingPage_ = false;  // OnChange is for the user's choice only
 };
 
