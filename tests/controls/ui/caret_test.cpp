@@ -5,7 +5,7 @@
 #include "controls/ui/caret.h"
 #include "controls/ui/colors.h"
 #include "controls/ui/meter.h"
-#include "controls/ui/user_data.h"
+#include "controls/user_data.h"
 #include "platform/ui/bitmap.h"
 #include "platform/ui/forms.h"
 

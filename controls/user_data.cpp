@@ -1,5 +1,5 @@
 // User mask characters and substitution characters (see user_data.h).
-#include "controls/ui/user_data.h"
+#include "controls/user_data.h"
 
 namespace controls {
 
