@@ -2,7 +2,7 @@
 #include "app/ui/cookbookform.h"
 
 #include "controls/ui/controller.h"
-#include "controls/ui/meter.h"
+#include "controls/ui/picture_field.h"
 #include "platform/base/exception.h"
 #include "platform/base/winfile.h"
 #include "storage/cookbook/cookbook_info.h"
@@ -21,13 +21,13 @@ std::string BookName() { return storage::ResolveCookbookName(storage::CookbookPa
 }  // namespace
 
 Tcookbookform::Tcookbookform(TComponent* owner) : TForm(owner) {
-  controls::RegisterMeterClasses();
+  controls::RegisterEntryFieldClasses();
   Events().Add<TNotifyEvent>("FormActivate", [this](TObject* s) { FormActivate(s); });
   Events().Add<TNotifyEvent>("FormHide", [this](TObject* s) { FormHide(s); });
   Events().Add<TNotifyEvent>("Button1Click", [this](TObject* s) { Button1Click(s); });
   LoadLayout("COOKBOOKFORM");
   Label1 = Find<TLabel>("Label1");
-  cat2 = Find<TEdit>("cat2");
+  cat2 = Find<controls::TOvcPictureField>("cat2");
   label3 = Find<TLabel>("label3");
   Label2 = Find<TLabel>("Label2");
   Memo1 = Find<TMemo>("Memo1");

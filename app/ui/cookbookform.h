@@ -7,6 +7,7 @@
 
 namespace controls {
 class TOvcController;
+class TOvcPictureField;
 }
 
 namespace app {
@@ -16,7 +17,7 @@ class Tcookbookform : public platform::TForm {
   explicit Tcookbookform(platform::TComponent* owner);
 
   platform::TLabel* Label1;
-  platform::TEdit* cat2;
+  controls::TOvcPictureField* cat2;
   platform::TLabel* label3;
   platform::TLabel* Label2;
   platform::TMemo* Memo1;

@@ -13,6 +13,7 @@
 
 #include "app/ui/cookbookform.h"
 #include "controls/ui/controller.h"
+#include "controls/ui/picture_field.h"
 #include "platform/testing/ui_testing.h"
 #include "storage/cookbook/cookbook_state.h"
 #include "tests/storage/engine/test_support.h"
@@ -151,13 +152,14 @@ TEST_F(CookbookFormTest, OkWritesTheNotesThenTheHeadingAsTheLastLine) {
   EXPECT_EQ(form->cat2->Text(), "P\xE2tes");
 }
 
+// The heading's mask takes eleven characters and capitalises each word's first letter.
 TEST_F(CookbookFormTest, HeadingCannotBeTypedPastElevenCharacters) {
   Open();
-  TypeHeading("Mushrooms and more");
-  EXPECT_EQ(form->cat2->Text(), "Mushrooms a");
+  TypeHeading("mushrooms and more");
+  EXPECT_EQ(form->cat2->Text(), "Mushrooms A");
   Click(form->Button1);
-  EXPECT_EQ(InfoFile(), "Mushrooms a\r\n");
-  EXPECT_EQ(storage::ThirdKeyHeading, "Mushrooms a");
+  EXPECT_EQ(InfoFile(), "Mushrooms A\r\n");
+  EXPECT_EQ(storage::ThirdKeyHeading, "Mushrooms A");
 }
 
 TEST_F(CookbookFormTest, BookWithoutExtensionKeepsItsInformationInNameDotIX2) {
