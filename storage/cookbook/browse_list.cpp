@@ -16,14 +16,15 @@ constexpr int kLockConflictRepeats = 32;
 constexpr int kLockTries = 5;
 constexpr uint32_t kLockWaitMs = 30;
 
-// Runs an engine call, repeating it after a lock conflict; the result is the error class.
+// Runs an engine call, repeating it after a real lock conflict (any other failure is
+// final at once); the result is the error class.
 template <typename Call>
 int32_t Retried(Call call, int repeats = kLockConflictRepeats) {
   for (int attempt = 0;; ++attempt) {
     call();
     if (IsamStatus.Ok) return 0;
     const int cls = IsamErrorClass();
-    if (cls != 2 || attempt >= repeats) return cls;
+    if (!IsamLockConflict() || attempt >= repeats) return cls;
     platform::CurrentClock().Sleep(kLockWaitMs);
   }
 }

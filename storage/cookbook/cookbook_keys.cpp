@@ -22,12 +22,13 @@ bool Guarded(Call call) {
   }
 }
 
-// Takes the cookbook lock, asking at every failure whether to give up.
+// Takes the cookbook lock, asking at every conflict whether to give up; any other
+// failure ends the operation at once.
 bool TakeCookbookLock() {
   for (;;) {
     BTLockFileBlock(CookbookFileBlock);
     if (IsamStatus.Ok) return true;
-    if (AskYesNo("The files are in use.  Abort?")) return false;
+    if (!IsamLockConflict() || AskYesNo("The files are in use.  Abort?")) return false;
   }
 }
 
@@ -36,6 +37,32 @@ bool ReleaseCookbookLock() {
   BTUnlockFileBlock(CookbookFileBlock);
   return IsamStatus.Ok;
 }
+
+// The engine status of the step that stopped a compound operation, kept across the
+// undo steps and the unlock so the caller reports the error that stopped it.
+class StopReason {
+ public:
+  // Passes `ok` through; the first failure's status is kept.
+  bool Note(bool ok) {
+    if (!ok && !held_) {
+      IsamSaveStatus(status_);
+      held_ = true;
+    }
+    return ok;
+  }
+  // Releases the cookbook lock and ends the operation; after a failure the status is the
+  // stopping step's again.
+  bool Finish(bool ok) {
+    const bool unlocked = ReleaseCookbookLock();
+    BookChanged = true;
+    if (held_) IsamRestoreStatus(status_);
+    return ok && unlocked;
+  }
+
+ private:
+  IsamSavedStatus status_;
+  bool held_ = false;
+};
 
 void ThrowWhenTooLong(TRecipeRec& recipe) {
   recipe.IngCount = uint16_t(CountIngredientLines(recipe));
@@ -95,7 +122,7 @@ std::optional<std::string> BrowserHeaderText(int keyNr, const std::string& third
 }
 
 bool LockRetry() {
-  LockRetryFlag = IsamErrorClass() == 2;
+  LockRetryFlag = IsamLockConflict();
   return LockRetryFlag &&
          AskYesNo("Cannot get a lock.  Abort?", platform::MessageKind::Information);
 }
@@ -134,17 +161,16 @@ bool UpdateKeys(const std::string& oldKey, const std::string& newKey, int32_t re
 bool InsertRecipe(int32_t& reference) {
   ThrowWhenTooLong(CurRecipe);
   if (!TakeCookbookLock()) return false;
+  StopReason stop;
   bool added[4] = {false, false, false, false};  // [0] record, [k] key k
-  added[0] = AddRecipeRecord(CurRecipe, reference);
+  added[0] = stop.Note(AddRecipeRecord(CurRecipe, reference));
   for (int k = 1; k <= 3 && added[k - 1]; ++k) {
-    added[k] = AddRecipeKey(BuildBrowserKey(CurRecipe, k), reference, k);
+    added[k] = stop.Note(AddRecipeKey(BuildBrowserKey(CurRecipe, k), reference, k));
     if (added[k]) continue;
     for (int j = 1; j < k; ++j) DeleteRecipeKey(BuildBrowserKey(CurRecipe, j), reference, j);
     DeleteRecipeRecord(reference);
   }
-  const bool unlocked = ReleaseCookbookLock();
-  BookChanged = true;
-  return added[3] && unlocked;
+  return stop.Finish(added[3]);
 }
 
 bool UpdateRecipe(TRecipeRec& newRecipe, const TRecipeRec& oldRecipe, int32_t reference) {
@@ -152,31 +178,32 @@ bool UpdateRecipe(TRecipeRec& newRecipe, const TRecipeRec& oldRecipe, int32_t re
   ThrowWhenTooLong(newRecipe);
   if (!TakeCookbookLock()) return false;
   const int lastKey = SortKeyNr == 4 ? 4 : 3;
+  StopReason stop;
   int changed = 0;  // keys 1..changed now hold the new strings
   bool ok = true;
   for (int k = 1; k <= lastKey && ok; ++k) {
-    ok = UpdateKeys(BuildBrowserKey(oldRecipe, k), BuildBrowserKey(newRecipe, k), reference, k);
+    ok = stop.Note(
+        UpdateKeys(BuildBrowserKey(oldRecipe, k), BuildBrowserKey(newRecipe, k), reference, k));
     if (ok) changed = k;
   }
-  if (ok) ok = PutRecipeRecord(newRecipe, reference);
+  if (ok) ok = stop.Note(PutRecipeRecord(newRecipe, reference));
   if (!ok)
     for (int k = 1; k <= changed; ++k)
       UpdateKeys(BuildBrowserKey(newRecipe, k), BuildBrowserKey(oldRecipe, k), reference, k);
-  const bool unlocked = ReleaseCookbookLock();
-  BookChanged = true;
-  return ok && unlocked;
+  return stop.Finish(ok);
 }
 
 bool RemoveRecipe(int32_t reference) {
   if (!TakeCookbookLock()) return false;
+  StopReason stop;
   int gone = 0;  // keys 1..gone are deleted
-  while (gone < 3 && KeyGone(BuildBrowserKey(CurRecipe, gone + 1), reference, gone + 1)) ++gone;
-  bool ok = gone == 3 && DeleteRecipeRecord(reference);
+  while (gone < 3 &&
+         stop.Note(KeyGone(BuildBrowserKey(CurRecipe, gone + 1), reference, gone + 1)))
+    ++gone;
+  const bool ok = gone == 3 && stop.Note(DeleteRecipeRecord(reference));
   if (!ok)
     for (int k = 1; k <= gone; ++k) AddRecipeKey(BuildBrowserKey(CurRecipe, k), reference, k);
-  const bool unlocked = ReleaseCookbookLock();
-  BookChanged = true;
-  return ok && unlocked;
+  return stop.Finish(ok);
 }
 
 bool UnmarkRecipe(int32_t reference) {

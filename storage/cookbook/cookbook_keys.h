@@ -29,8 +29,9 @@ IsamKeyDescrArr CookbookKeyTable();
 // (the header is then left as it is).
 std::optional<std::string> BrowserHeaderText(int keyNr, const std::string& thirdKeyHeading);
 
-// Sets LockRetryFlag from the engine's last error; on a conflict asks whether to abort.
-// True means abort.
+// Sets LockRetryFlag when the engine's last error is a real conflict with another holder
+// of the files (IsamLockConflict) and then asks whether to abort; any other error, also
+// one of the lock and access class such as a read-only file, is final. True means abort.
 bool LockRetry();
 
 // Guarded steps on CookbookFileBlock; true on success.
@@ -45,7 +46,8 @@ bool UpdateKeys(const std::string& oldKey, const std::string& newKey, int32_t re
                 int keyNr);
 
 // Compound operations. Each raises ERecipeTooLong before touching the files when the
-// recipe does not fit its stored form.
+// recipe does not fit its stored form. After a failure the engine status is the one of
+// the step that stopped the operation, whatever its undo steps met.
 // Stores CurRecipe as a new recipe under keys 1-3.
 bool InsertRecipe(int32_t& reference);
 // Rewrites the recipe at `reference` (stored as `oldRecipe`) as `newRecipe`.

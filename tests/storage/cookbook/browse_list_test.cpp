@@ -404,5 +404,35 @@ TEST_F(BrowseTest, ScrollPositions) {
   EXPECT_GT(previous, int(all.size()) * 3 / 4);
 }
 
+// A read the list repeats is repeated only after a real conflict with another holder of
+// the files: a failure of the lock and access class that no retry can cure (a read-only
+// fileblock turns a failed read into 10397) comes back at once, without the waits.
+TEST_F(BrowseTest, OnlyRealLockConflictsAreRetried) {
+  OpenNamed(Names(4));
+  BTCloseFileBlock(CookbookFileBlock);
+  BTOpenFileBlock(CookbookFileBlock, Data("B.RWZ"), true, false, false, false);
+  ASSERT_EQ(IsamStatus.Ok, 1);
+  BTSetVariableRecBuffer(CookbookFileBlock);
+  MakeList(3);
+  bool changed = false, unchanged = false;
+  ASSERT_EQ(list_->First(changed), 0);
+  struct Case {
+    uint32_t osError;
+    bool retried;
+  } const cases[] = {{5, false}, {32, true}, {33, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.osError);
+    FaultyOsFiles failing;
+    failing.Arm(1, c.osError, true);
+    IsamSetOsFileApi(&failing);
+    const uint32_t before = clock_.TickCount();
+    EXPECT_EQ(list_->ReadCurrentRecord(unchanged), 2);
+    IsamSetOsFileApi(nullptr);
+    EXPECT_EQ(IsamStatus.Error, 10397);
+    EXPECT_EQ(clock_.TickCount() != before, c.retried);
+    EXPECT_EQ(failing.calls() > 2, c.retried);
+  }
+}
+
 }  // namespace
 }  // namespace storage::testing

@@ -209,27 +209,58 @@ TEST_F(KeysStoreTest, FailedThirdKeyLeavesNothingBehind) {
   CloseBook();
 }
 
-TEST_F(KeysStoreTest, LockConflictsAskWhetherToAbort) {
-  IsamStatus.Ok = 0;
-  IsamStatus.Error = 10065;  // class 2
-  dialogs_->ExpectMessage("Cannot get a lock.  Abort?", DialogResult::Yes);
-  EXPECT_TRUE(LockRetry());
-  EXPECT_EQ(dialogs_->LastKind(), platform::MessageKind::Information);
-  EXPECT_TRUE(LockRetryFlag);
-  IsamStatus.Error = 10140;  // class 4: no question
-  EXPECT_FALSE(LockRetry());
-  EXPECT_FALSE(LockRetryFlag);
+// Only a real conflict with another holder of the files is worth a retry: the question
+// comes for the sharing and lock violations, never for other errors of the lock and
+// access class.
+TEST_F(KeysStoreTest, OnlyRealLockConflictsAskWhetherToAbort) {
+  struct Case {
+    int32_t error;
+    uint16_t osError;
+    bool asks;
+  } const cases[] = {
+      {10140, 32, true},   // sharing violation
+      {10140, 33, true},   // lock violation
+      {10065, 0, false},   // read-only fileblock: class 2, but no retry can cure it
+      {10397, 5, false},   // access denied on a read-only file
+      {10140, 0, false},   // class 4
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    IsamStatus = IsamStatusRec{0, c.error, c.osError, 0};
+    if (c.asks) dialogs_->ExpectMessage("Cannot get a lock.  Abort?", DialogResult::Yes);
+    EXPECT_EQ(LockRetry(), c.asks);
+    EXPECT_EQ(LockRetryFlag, c.asks);
+    if (c.asks) {
+      EXPECT_EQ(dialogs_->LastKind(), platform::MessageKind::Information);
+    }
+  }
+}
 
-  // A read-only book refuses every write with a class-2 error: the user retries once,
-  // then aborts, and nothing is written.
+// A read-only book refuses every write with 10065: insert, update and remove fail at once
+// without a question (any dialog would fail the test), nothing is written, and the status
+// left behind is the refusal, not what the undo steps met.
+TEST_F(KeysStoreTest, ReadOnlyBookFailsAtOnceWithItsError) {
   MakeCookbook(Data("RO.RWZ"), Three());
   OpenBook("RO.RWZ", true);
-  dialogs_->ExpectMessage("Cannot get a lock.  Abort?", DialogResult::No)
-      .ExpectMessage("Cannot get a lock.  Abort?", DialogResult::Yes);
   CurRecipe = MakeRecipe("Soup", "Main", "Water");
   int32_t ref = 0;
   EXPECT_FALSE(InsertRecipe(ref));
+  EXPECT_EQ(IsamStatus.Error, 10065);
+  EXPECT_FALSE(LockRetryFlag);
+
+  const int32_t first = FirstRef();
+  TRecipeRec old;
+  ASSERT_TRUE(ReadRecipe(first, old));
+  TRecipeRec changed = old;
+  changed.RecipeName = "Renamed";
+  EXPECT_FALSE(UpdateRecipe(changed, old, first));
+  EXPECT_EQ(IsamStatus.Error, 10065);
+  CurRecipe = old;
+  EXPECT_FALSE(RemoveRecipe(first));
+  EXPECT_EQ(IsamStatus.Error, 10065);
+
   EXPECT_EQ(BTUsedKeys(CookbookFileBlock, 1), 3);
+  EXPECT_EQ(CheckKeysMatchRecords(CookbookFileBlock), "");
   CloseBook();
 }
 
