@@ -8,15 +8,22 @@
 #include <vector>
 
 #include "storage/engine/isam.h"
+#include "storage/engine/osfiles.h"
 
 namespace storage::engine_detail {
 
 // ---- engine-wide state ----------------------------------------------------------------
 
+// Everything the exit procedure may touch lives here. The state is made by IsamUnitInit
+// before it registers the exit procedure, so it is destroyed only after that procedure
+// has run; a function-local static made later would be gone by then.
 struct EngineState {
   bool Initialised = false;
   std::vector<IsamFileBlock*> OpenList;  // in the order of opening
   uint32_t NextSerial = 1;
+  RealOsFiles RealLayer;                 // the OS layer when no test layer is set
+  std::vector<uint8_t> PageImage;        // one index page on its way to or from the disk
+  std::vector<uint8_t> SectionBuffer;    // the variable-length record buffer
 };
 EngineState& Engine();
 

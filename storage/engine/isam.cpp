@@ -26,10 +26,6 @@ EngineState& Engine() {
 
 namespace {
 
-RealOsFiles& RealLayer() {
-  static RealOsFiles layer;
-  return layer;
-}
 OsFileApi* gOsApi = nullptr;
 
 // OS function codes.
@@ -338,7 +334,7 @@ void ExitProcedure() {
 
 void IsamUnitInit() {
   static bool chained = false;
-  Engine().Initialised = false;
+  Engine().Initialised = false;  // made here, before the exit procedure is registered
   if (!chained) {
     chained = true;
     std::atexit(ExitProcedure);
@@ -387,7 +383,7 @@ bool IsamNetActive() { return false; }
 void IsamSetOsFileApi(OsFileApi* api) { engine_detail::gOsApi = api; }
 
 OsFileApi& IsamOsFileApi() {
-  return engine_detail::gOsApi ? *engine_detail::gOsApi : engine_detail::RealLayer();
+  return engine_detail::gOsApi ? *engine_detail::gOsApi : engine_detail::Engine().RealLayer;
 }
 
 std::string ForceExtension(const std::string& name, const std::string& extension) {

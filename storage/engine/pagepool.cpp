@@ -34,7 +34,7 @@ Pool* gPool = nullptr;
 // (fixed-size copies are fast), so the buffer has room for one past the page's end.
 constexpr size_t kKeyField = kIsamMaxKeyLength;
 std::vector<uint8_t>& Scratch(size_t size) {
-  static std::vector<uint8_t> buffer;
+  std::vector<uint8_t>& buffer = Engine().PageImage;
   if (buffer.size() < size + kKeyField + 9) buffer.resize(size + kKeyField + 9);
   return buffer;
 }

@@ -16,10 +16,7 @@ using namespace engine_detail;
 
 namespace {
 
-std::vector<uint8_t>& SectionBuffer() {
-  static std::vector<uint8_t> buffer;
-  return buffer;
-}
+std::vector<uint8_t>& SectionBuffer() { return Engine().SectionBuffer; }
 
 struct Geometry {
   uint32_t S, FirstRoom, ContRoom;

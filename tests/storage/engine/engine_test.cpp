@@ -1,5 +1,7 @@
 // The engine's frame and status, fileblock life, fixed records, the record scan and
 // approximate positions.
+#include <sys/wait.h>
+
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -324,6 +326,31 @@ TEST_F(FileBlockTest, ExitClosesEverythingCleanly) {
   ASSERT_EQ(IsamStatus.Ok, 1);
   EXPECT_EQ(ReadWholeFile(Name() + ".RWZ")[20], 0);
   IsamInit(0, 16);
+}
+
+// The exit procedure runs at program end after the program's statics are gone: what it
+// uses (OS layer, page image, section buffer) must outlive it. The child closes one
+// fileblock and leaves another with dirty pages open; the sanitizer build reports any use
+// after free, and the open one must reach the disk whole and clean.
+TEST(IsamEngine, ExitProcedureClosesWhatProgramEndLeavesOpen) {
+  ScratchDir dir;
+  const std::string command =
+      std::string("'") + ENGINE_EXIT_CHILD + "' '" + dir.path() + "' 2>&1";
+  FILE* child = popen(command.c_str(), "r");
+  ASSERT_NE(child, nullptr);
+  std::string output;
+  char chunk[512];
+  while (size_t n = fread(chunk, 1, sizeof chunk, child)) output.append(chunk, n);
+  const int status = pclose(child);
+  ASSERT_TRUE(WIFEXITED(status)) << output;
+  EXPECT_EQ(WEXITSTATUS(status), 0) << output;
+  EXPECT_EQ(output, "leaving a fileblock open\n");
+  const std::string data = dir.File("OPEN.RWZ");
+  EXPECT_EQ(ReadWholeFile(data).at(20), 0) << "closed cleanly";
+  std::vector<IndexEntry> entries;
+  EXPECT_EQ(CheckIndex(data, dir.File("OPEN.IX"), 1, &entries), "");
+  EXPECT_EQ(entries.size(), 200u);
+  EXPECT_EQ(CheckDataFile(data), "");
 }
 
 }  // namespace
