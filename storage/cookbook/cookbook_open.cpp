@@ -458,10 +458,23 @@ void ZipCookbook(const std::string& path) {
 
 void CloseCookbook() {
   BookName(CookbookPath);
-  if (CookbookFileBlock != nullptr && BTIsOpen(CookbookFileBlock))
+  int32_t closeError = 0;
+  if (CookbookFileBlock != nullptr && BTIsOpen(CookbookFileBlock)) {
     BTCloseFileBlock(CookbookFileBlock);
+    if (!IsamStatus.Ok) {
+      // Its changes may be half written: the files keep their "in use" mark for the
+      // rebuild at the next open, and nothing is packed or deleted.
+      closeError = IsamStatus.Error;
+      BTAbandonFileBlock(CookbookFileBlock);
+    }
+  }
   CookbookFileBlock = nullptr;
   BTFreeVariableRecBuffer();
+  if (closeError != 0) {
+    ForceZip = false;
+    throw ECookbookNotClosed(std::to_string(closeError) + " Unable to close " + CookbookPath +
+                             ".");
+  }
   if (!NoRezip) {
     try {
       ZipCookbook(CookbookPath);

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/base/exception.h"
 #include "storage/cookbook/cookbook_services.h"
 
 namespace storage {
@@ -23,9 +24,18 @@ enum class OpenOutcome {
   Terminate,  // the user declined to pick another file: the application ends
 };
 
+// The engine could not close the cookbook: "<engine error> Unable to close <path>.".
+class ECookbookNotClosed : public platform::Exception {
+ public:
+  using platform::Exception::Exception;
+};
+
 OpenOutcome OpenCookbook();
 // A new empty cookbook under OpenName; sets BookChanged.
 void CreateCookbookFile();
+// Closes the cookbook and packs it when due. A failed engine close lets the fileblock go
+// with its files still marked "in use" (the next open offers the rebuild), packs and
+// deletes nothing, and raises ECookbookNotClosed.
 void CloseCookbook();
 
 bool UnzipCookbook(std::string& path);

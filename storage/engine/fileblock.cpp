@@ -648,6 +648,13 @@ void engine_detail::AbandonFileBlock(IsamFileBlockPtr& fileBlock) {
   fileBlock = nullptr;
 }
 
+void BTAbandonFileBlock(IsamFileBlockPtr& fileBlock) {
+  IsamSavedStatus status;
+  IsamSaveStatus(status);
+  AbandonFileBlock(fileBlock);
+  IsamRestoreStatus(status);
+}
+
 void BTDeleteFileBlock(const std::string& name) {
   if (!IsamEnter(NoFileBlock(), 0)) return IsamLeave(NoFileBlock());
   const FileNames names = NamesOf(name);

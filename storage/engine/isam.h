@@ -164,6 +164,11 @@ void BTCreateFileBlock(const std::string& name, int32_t recordLength, int16_t nu
 void BTOpenFileBlock(IsamFileBlockPtr& fileBlock, const std::string& name, bool readOnly,
                      bool allReadOnly, bool journalMode, bool shared);
 void BTCloseFileBlock(IsamFileBlockPtr& fileBlock);
+// Lets go of an open fileblock whose close failed, writing nothing more: its files are
+// closed, its pages dropped, it leaves the open list and the variable becomes null. A
+// data file the session had marked "in use" stays so, and its next open reports 10010
+// (rebuild). The status of the failed close is left as it was.
+void BTAbandonFileBlock(IsamFileBlockPtr& fileBlock);
 void BTDeleteFileBlock(const std::string& name);
 bool BTIsOpen(IsamFileBlockPtr fileBlock);
 

@@ -513,6 +513,43 @@ TEST_F(ZipTest, FailedPackingKeepsTheLooseFiles) {
   EXPECT_FALSE(FileThere(Data("BOOK1.RWZ")));
 }
 
+// The engine's close fails while writing the changes back (a disk gone away): the close
+// is reported, nothing is packed or deleted although "ZIP only" is set, and the engine
+// lets the fileblock go, so the next open finds the book marked unclean and rebuilds it.
+TEST_F(ZipTest, FailedEngineCloseIsReportedAndLeavesTheBookToRebuild) {
+  ZipSettings.ZipOnly = true;
+  MakeBook("BOOK1.RWZ", 3);
+  PackLoose("BOOK1", true);
+  CookbookPath = "BOOK1";
+  ASSERT_EQ(OpenCookbook(), OpenOutcome::Opened);
+  CurRecipe = MakeRecipe("Recipe Z", "Cat", "Main");
+  int32_t ref = 0;
+  ASSERT_TRUE(InsertRecipe(ref));
+  const int saves = zip_.Saves;
+  FaultyOsFiles failing;
+  failing.Arm(1, 29, true);  // every write fails from the close's first file call on
+  IsamSetOsFileApi(&failing);
+  try {
+    CloseCookbook();
+    ADD_FAILURE() << "a failed close must be reported";
+  } catch (const ECookbookNotClosed& e) {
+    EXPECT_EQ(e.Message(), "10140 Unable to close BOOK1.RWZ.");
+  }
+  IsamSetOsFileApi(nullptr);
+  EXPECT_EQ(CookbookFileBlock, nullptr);
+  EXPECT_EQ(zip_.Saves, saves) << "nothing packed";
+  for (const char* ext : {".RWZ", ".IX"}) EXPECT_TRUE(FileThere(Data(std::string("BOOK1") + ext))) << ext;
+  EXPECT_EQ(ReadWholeFile(Data("BOOK1.RWZ")).at(20), 1) << "still marked in use";
+  EXPECT_FALSE(ForceZip);
+
+  // The engine holds the files no longer: the open finds them unclean and rebuilds.
+  CookbookPath = "BOOK1.RWZ";
+  dialogs_->ExpectMessage("Index file is defective.  Rebuild?", DialogResult::Yes);
+  ASSERT_EQ(OpenCookbook(), OpenOutcome::Opened);
+  ExpectOpenAndSound();
+  CloseCookbook();
+}
+
 TEST_F(ZipTest, NamesAreFoundWithoutCaseAndCutAtTheLastDot) {
   MakeBook("my.book.RWZ");
   zip_.MakeArchive(Data("My.Book.zip"), {Data("my.book.RWZ"), Data("my.book.IX")});
