@@ -46,7 +46,7 @@ void LoadWordFile(const std::string& name, std::set<std::string>& words) {
 bool WriteWordFile(const std::string& name, const std::set<std::string>& words) {
   std::string text;
   for (const std::string& w : words) text += platform::Cp437ToCp1252(w) + "\r\n";
-  return platform::ReplaceFileContents(platform::ToOsPath(name), text, 0644);
+  return platform::ReplaceFileContents(platform::ToOsPath(name), text, 0666);
 }
 
 // The shared user dictionary of other programs: CUSTOM.DIC in MSAPPS/PROOF under the

@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "platform/base/paths.h"
+#include "platform/base/winfile.h"
 #include "zip/compress.h"
 #include "zip/messages.h"
 #include "zip/ziparchive.h"
@@ -112,7 +113,10 @@ class AbSpanWriter {
       static_cast<TAbVirtualMemoryStream&>(*disks_.back()).SetSwapFileDirectory(a_.TempDirectory);
       return;
     }
-    std::string final = AbNativePath(diskName_(k));
+    // Saved through a link to the file it names, keeping the old file's permission bits
+    // (a new archive is a document: the user's umask decides).
+    const platform::SaveTarget target = platform::ResolveSaveTarget(AbNativePath(diskName_(k)), 0666);
+    const std::string& final = target.path;
     const std::string folder = platform::OsFolderOf(final);
     if (freeSpace_) {
       int64_t room = freeSpace_(folder);
@@ -122,7 +126,12 @@ class AbSpanWriter {
     temp.append("/.zipsaveXXXXXX");
     int fd = ::mkstemp(temp.data());
     if (fd < 0) throw EAbZipStreamFull();
+    const bool moded = ::fchmod(fd, static_cast<mode_t>(target.mode)) == 0;
     ::close(fd);
+    if (!moded) {
+      ::unlink(temp.c_str());
+      throw EAbZipStreamFull();
+    }
     temps_.push_back(temp);
     finals_.push_back(final);
     disks_.push_back(std::make_unique<TAbFileStream>(temp, fmOpenReadWrite));

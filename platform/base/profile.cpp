@@ -1,7 +1,5 @@
 #include "platform/base/profile.h"
 
-#include <sys/stat.h>
-
 #include <charconv>
 #include <fstream>
 #include <sstream>
@@ -105,9 +103,7 @@ bool ValidName(std::string_view section, std::string_view key) {
 bool StoreLines(const std::string& osPath, const std::vector<Line>& lines) {
   std::string text;
   for (const Line& line : lines) text += line.text + "\r\n";
-  struct stat st;
-  const mode_t mode = ::stat(osPath.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0600;
-  return ReplaceFileContents(osPath, text, mode);
+  return ReplaceFileContents(osPath, text, 0600);
 }
 
 }  // namespace

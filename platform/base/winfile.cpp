@@ -8,6 +8,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "platform/base/folders.h"
@@ -313,19 +316,68 @@ bool FileCopy(std::string_view from, std::string_view to) {
   return Succeed();
 }
 
-bool ReplaceFileContents(const std::string& osPath, std::string_view data, uint32_t mode) {
-  std::string temp = OsFolderOf(osPath) + "/.save.XXXXXX";
+namespace {
+
+constexpr int kMaxLinkHops = 40;  // as the kernel's own limit on a path's links
+constexpr mode_t kUsualUmask = 022;
+
+// The file a chain of symbolic links ends at (the path itself when it is no link; a
+// link that points at nothing gives the name it points at).
+std::string FollowLinks(std::string path) {
+  for (int hop = 0; hop < kMaxLinkHops; ++hop) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    std::string target(size_t(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+    const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+    if (n < 0 || size_t(n) >= target.size()) return path;
+    target.resize(size_t(n));
+    path = target.front() == '/' ? target : OsFolderOf(path) + "/" + target;
+  }
+  return path;
+}
+
+// The process's umask, read without changing it (other threads may be creating files).
+mode_t CurrentUmask() {
+  FILE* status = std::fopen("/proc/self/status", "re");
+  if (status == nullptr) return kUsualUmask;
+  char line[256];
+  mode_t mask = kUsualUmask;
+  while (std::fgets(line, sizeof line, status))
+    if (std::strncmp(line, "Umask:", 6) == 0) {
+      mask = mode_t(std::strtoul(line + 6, nullptr, 8));
+      break;
+    }
+  std::fclose(status);
+  return mask;
+}
+
+}  // namespace
+
+SaveTarget ResolveSaveTarget(const std::string& osPath, uint32_t newFileMode) {
+  SaveTarget target{FollowLinks(osPath), 0};
+  struct stat st;
+  if (::stat(target.path.c_str(), &st) == 0)
+    target.mode = st.st_mode & 07777;
+  else
+    target.mode = newFileMode & ~uint32_t(CurrentUmask()) & 07777;
+  return target;
+}
+
+bool ReplaceFileContents(const std::string& osPath, std::string_view data, uint32_t newFileMode) {
+  const SaveTarget target = ResolveSaveTarget(osPath, newFileMode);
+  std::string temp = OsFolderOf(target.path) + "/.save.XXXXXX";
   const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) return FailForPath(errno, osPath);
+  if (fd < 0) return FailForPath(errno, target.path);
   size_t written = 0;
-  bool ok = ::fchmod(fd, static_cast<mode_t>(mode)) == 0 && FileWrite(fd, data.data(), data.size(), &written) &&
-            written == data.size() && ::fdatasync(fd) == 0;
+  bool ok = ::fchmod(fd, static_cast<mode_t>(target.mode)) == 0 &&
+            FileWrite(fd, data.data(), data.size(), &written) && written == data.size() &&
+            ::fdatasync(fd) == 0;
   int err = errno;
   if (::close(fd) != 0 && ok) {
     ok = false;
     err = errno;
   }
-  if (ok && ::rename(temp.c_str(), osPath.c_str()) != 0) {
+  if (ok && ::rename(temp.c_str(), target.path.c_str()) != 0) {
     ok = false;
     err = errno;
   }

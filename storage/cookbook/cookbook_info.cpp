@@ -33,7 +33,7 @@ bool ReadTextLines(const std::string& name, std::vector<std::string>& lines) {
 bool WriteTextLines(const std::string& name, const std::vector<std::string>& lines) {
   std::string text;
   for (const std::string& line : lines) text += line + "\r\n";
-  return platform::ReplaceFileContents(platform::ToOsPath(name), text, 0600);
+  return platform::ReplaceFileContents(platform::ToOsPath(name), text, 0666);
 }
 
 std::string CookbookInfoFileName(const std::string& cookbookPath) {

@@ -362,6 +362,33 @@ TEST(ZipKit, ComponentRulesFromTheForm) {
   EXPECT_EQ(kit.Version(), "2.01");
 }
 
+// Saving over an archive keeps its permission bits, and saving through a link updates
+// the archive it names and leaves the link; a new archive follows the umask.
+TEST(ZipKit, SavingKeepsTheArchivesModeAndLinks) {
+  ScratchDir d;
+  MakeCookbook(d / "book");
+  const mode_t saved = ::umask(022);
+  ZipFiles(d / "NEW.ZIP", d / "book", "BOOK1.IX2", StripPath);
+  struct stat st {};
+  ASSERT_EQ(::stat((d / "NEW.ZIP").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0644u);
+  ::umask(saved);
+
+  ZipFiles(d / "BOOK1.ZIP", d / "book", "BOOK1.IX2", StripPath);
+  ASSERT_EQ(::chmod((d / "BOOK1.ZIP").c_str(), 0664), 0);
+  fs::create_directories(d / "links");
+  fs::create_symlink("../BOOK1.ZIP", d / "links/BOOK1.ZIP");
+  ZipFiles(d / "BOOK1.ZIP", d / "book", "BOOK1.IX", StripPath);
+  ZipFiles(d / "links/BOOK1.ZIP", d / "book", "BOOK1.RWZ", StripPath);
+  ASSERT_EQ(::lstat((d / "links/BOOK1.ZIP").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link stays a link";
+  ASSERT_EQ(::stat((d / "BOOK1.ZIP").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0664u);
+  TAbZipKit kit;
+  kit.SetFileName(d / "BOOK1.ZIP");
+  EXPECT_EQ(kit.Count(), 3) << "both saves reached the archive";
+}
+
 TEST(ZipKit, NamesOutsideCp437AreStoredAsUtf8) {
   ScratchDir d;
   WriteFile(d / "src/caf\xC3\xA9.txt", "cp437 can hold this");  // café

@@ -176,11 +176,12 @@ TEST(WinFile, ReplaceFileContentsIsAllOrNothing) {
   ScratchFolder dir;
   const std::string name = dir / "notes.txt";
   WriteWholeFile(name, "old contents");
-  ASSERT_TRUE(ReplaceFileContents(name, "new contents", 0640));
+  ASSERT_EQ(::chmod(name.c_str(), 0640), 0);
+  ASSERT_TRUE(ReplaceFileContents(name, "new contents", 0600));
   EXPECT_EQ(ReadWholeFile(name), "new contents");
   struct stat st {};
   ASSERT_EQ(::stat(name.c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(st.st_mode & 07777, 0640u) << "an existing file keeps its permission bits";
   // Failures (a folder in the way of the rename, a missing folder) leave what was there
   // and no temporary file behind.
   ASSERT_EQ(::mkdir((dir / "taken").c_str(), 0700), 0);
@@ -196,6 +197,42 @@ TEST(WinFile, ReplaceFileContentsIsAllOrNothing) {
   EXPECT_EQ(left, (std::vector<std::string>{"notes.txt", "taken"}));
   EXPECT_EQ(ReadWholeFile(dir / "taken/inside"), "x");
   EXPECT_EQ(ReadWholeFile(name), "new contents");
+}
+
+// A save lands on the file a link names and leaves the link; a new file gets the mode
+// asked for less the umask; an existing one keeps its bits.
+TEST(WinFile, SavesFollowLinksAndKeepModes) {
+  ScratchFolder dir;
+  const mode_t saved = ::umask(027);
+  auto modeOf = [](const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 ? st.st_mode : 0u;
+  };
+  EXPECT_TRUE(ReplaceFileContents(dir / "document.txt", "d", 0666));
+  EXPECT_EQ(modeOf(dir / "document.txt") & 07777, 0640u);
+  EXPECT_TRUE(ReplaceFileContents(dir / "settings.ini", "s", 0600));
+  EXPECT_EQ(modeOf(dir / "settings.ini") & 07777, 0600u);
+
+  std::filesystem::create_directories(dir / "real");
+  WriteWholeFile(dir / "real/target.txt", "old");
+  ASSERT_EQ(::chmod((dir / "real/target.txt").c_str(), 0664), 0);
+  ASSERT_EQ(::symlink("real/target.txt", (dir / "link.txt").c_str()), 0);      // relative
+  ASSERT_EQ(::symlink((dir / "link.txt").c_str(), (dir / "chain.txt").c_str()), 0);  // to a link
+  for (const char* name : {"link.txt", "chain.txt"}) {
+    SCOPED_TRACE(name);
+    const std::string text = std::string("through ") + name;
+    ASSERT_TRUE(ReplaceFileContents(dir / name, text, 0600));
+    EXPECT_TRUE(S_ISLNK(modeOf(dir / name))) << "the link stays a link";
+    EXPECT_EQ(ReadWholeFile(dir / "real/target.txt"), text);
+    EXPECT_EQ(modeOf(dir / "real/target.txt") & 07777, 0664u);
+  }
+  EXPECT_EQ(ResolveSaveTarget(dir / "chain.txt", 0600).path, dir / "real/target.txt");
+  // A link to nothing yet: the file it names is made.
+  ASSERT_EQ(::symlink("real/new.txt", (dir / "dangling.txt").c_str()), 0);
+  ASSERT_TRUE(ReplaceFileContents(dir / "dangling.txt", "n", 0666));
+  EXPECT_EQ(ReadWholeFile(dir / "real/new.txt"), "n");
+  EXPECT_TRUE(S_ISLNK(modeOf(dir / "dangling.txt")));
+  ::umask(saved);
 }
 
 TEST(Paths, CaseInsensitiveLookupKeepsNewNamesAsGiven) {

@@ -2,6 +2,7 @@
 // answered by script, the zip kit and the rebuild stood in for, and the invariant that
 // every live record carries exactly its keys 1-3 checked after each case that opens.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -617,6 +618,19 @@ TEST_F(OpenTest, InformationFileHoldsNotesAndHeading) {
     EXPECT_EQ(info.Heading, c.written);
     EXPECT_EQ(ReadThirdKeyHeading(book), c.written);
   }
+  // The file is a document: new, it follows the umask; rewritten, it keeps its bits.
+  const mode_t saved = ::umask(022);
+  std::filesystem::remove(Data("BOOK1.IX2"));
+  ASSERT_TRUE(SaveCookbookInfo(book, {"n"}, ""));
+  using std::filesystem::perms;
+  EXPECT_EQ(std::filesystem::status(Data("BOOK1.IX2")).permissions(),
+            perms::owner_read | perms::owner_write | perms::group_read | perms::others_read);
+  std::filesystem::permissions(Data("BOOK1.IX2"), perms::owner_read | perms::owner_write |
+                                                      perms::group_read | perms::group_write);
+  ASSERT_TRUE(SaveCookbookInfo(book, {"n"}, ""));
+  EXPECT_EQ(std::filesystem::status(Data("BOOK1.IX2")).permissions(),
+            perms::owner_read | perms::owner_write | perms::group_read | perms::group_write);
+  ::umask(saved);
   // A write that fails changes neither the heading nor the changed flag.
   BookChanged = false;
   EXPECT_FALSE(SaveCookbookInfo(Data("missing-folder/BOOK1.RWZ"), {"n"}, "Other"));
