@@ -1,0 +1,93 @@
+// Word-wrapping the directions of a recipe.
+#include "recipe/export/tagged_wrap.h"
+
+#include <cstring>
+
+#include "recipe/recipe_text.h"
+
+namespace recipe {
+
+namespace {
+
+constexpr char kCR = 13, kLF = 10;
+
+bool IsBreakChar(char c) { return c != 0 && std::strchr(" !)+,-.:;?", c) != nullptr; }
+
+class Wrapper {
+ public:
+  Wrapper(const WrapOptions& o, std::vector<std::string>& out)
+      : o_(o),
+        out_(out),
+        start_(o.Tagged ? "J" : "     "),
+        continuation_(o.Tagged ? "J" : o.NoteIntoDirections ? "  " : "     "),
+        line_(start_),
+        bodyFrom_(start_.size()) {}
+
+  void Put(char c) {
+    line_ += c;
+    if (int(line_.size()) >= o_.Width) Break();
+  }
+  void NewLine() {
+    out_.push_back(line_ + (o_.Tagged ? "~" : ""));
+    Restart("");
+  }
+  void End() {
+    out_.push_back(line_);
+    if (o_.Tagged) out_.push_back(kOwnEndLine);
+  }
+
+ private:
+  // Only characters after the line's own start are break candidates, so a long run
+  // without breaks is cut hard instead of splitting off the start again and again.
+  void Break() {
+    size_t at = line_.size();
+    while (at > bodyFrom_ && !IsBreakChar(line_[at - 1])) --at;
+    if (at == bodyFrom_ || at == line_.size()) {
+      out_.push_back(line_);
+      Restart("");
+      return;
+    }
+    out_.push_back(line_.substr(0, at));
+    Restart(line_.substr(at));
+  }
+  void Restart(const std::string& rest) {
+    line_ = continuation_ + rest;
+    bodyFrom_ = continuation_.size();
+  }
+
+  const WrapOptions& o_;
+  std::vector<std::string>& out_;
+  const std::string start_, continuation_;
+  std::string line_;
+  size_t bodyFrom_;
+};
+
+}  // namespace
+
+std::vector<std::string> WriteTaggedRecipe(const storage::TRecipeRec& recipe,
+                                           const WrapOptions& options) {
+  std::vector<std::string> lines;
+  const size_t n = std::min<size_t>(recipe.PrepLen, recipe.Directions.size());
+  std::string text(recipe.Directions.data(), n);
+  if (options.NoteIntoDirections && recipe.NoteLen > 1 &&
+      int(recipe.PrepLen) + recipe.NoteLen + 10 <= storage::kDirectionsSize) {
+    const std::string note = NoteText(recipe);
+    if (!TrimText(note).empty()) text = "[Note: " + note + "]" + kLF + kCR + text;
+  }
+  Wrapper w(options, lines);
+  for (char c : text) {
+    if (c == kLF) continue;
+    if (c == storage::kDirectionsEnd) {
+      w.End();
+      return lines;
+    }
+    if (c == kCR)
+      w.NewLine();
+    else
+      w.Put(c);
+  }
+  w.End();
+  return lines;
+}
+
+}  // namespace recipe

@@ -1,0 +1,375 @@
+// The import driver: questions, the line loop with format detection and dispatch, the
+// finishing steps every reader ends a recipe with, rejection and storing.
+#include "recipe/import/import_session.h"
+
+#include <cstring>
+
+#include "platform/base/clock.h"
+#include "platform/base/codepage.h"
+#include "platform/base/folders.h"
+#include "recipe/import/import_clean.h"
+#include "recipe/recipe_text.h"
+#include "storage/cookbook/cookbook_state.h"
+
+namespace recipe {
+
+namespace {
+
+using platform::MessageKind;
+
+constexpr const char* kAskPreview =
+    "You can preview each recipe as it's imported\rto decide if you want to add it to your "
+    "cookbook or not.\rDo you want to preview them?";
+constexpr const char* kAskMixedCase = "Force the note && preparations text to mixed case?";
+constexpr const char* kAskReformat = "Do you want the preparations text structure reformatted?";
+constexpr const char* kAskMark = "Do you want the imported recipes marked?";
+constexpr const char* kAskMarkLimit = "Maximum number of recipes marked, continue?";
+constexpr const char* kAskAbort = "Abort Import?";
+constexpr const char* kAskNoIngredients =
+    "Do you want to accept recipes with no ingredients?\r(might indicate a formatting error)";
+constexpr const char* kNoIngredientsReason = "No ingredients found (bad format?)";
+constexpr const char* kCannotOpenImport = "Unable to open the import file.";
+constexpr const char* kNotTextImport = "Unable to open the import file: it is not a text file.";
+constexpr const char* kCannotOpenReject =
+    "Unable to open the rejection (REJECTED.TXT) file.\rTry shutting down Brimvale and "
+    "re-starting.";
+constexpr const char* kSomeRejected =
+    "Some recipes were rejected or unknown.\rSee the REJECTED.TXT file for more information.";
+constexpr const char* kLayoutCaption = "Layout for the dual ingredient columns?";
+constexpr const char* kLayoutPrompt = "1) Across then Down, 2) Down then Across?";
+constexpr const char* kLayoutRetry = "Enter a \"1\" or \"2\" only (or Escape to cancel).";
+
+// Collected text is bounded well above what a record holds, so an endless line stream
+// cannot grow memory; the excess only makes the recipe too long.
+constexpr size_t kTextCollectLimit = 64 * 1024;
+// Wrong layout answers taken before the question counts as cancelled.
+constexpr int kLayoutTries = 20;
+
+bool KeptTextChar(unsigned char c) { return (c >= 32 && c <= 125) || c >= 128; }
+
+std::string Upper(const std::string& s) { return platform::AnsiUpperCase(s); }
+
+}  // namespace
+
+ImportSummary ImportRecipes(const std::string& fileName, ImportHost& host) {
+  ImportSession session(host, fileName);
+  return session.Run();
+}
+
+ImportSession::ImportSession(ImportHost& host, std::string fileName)
+    : host_(host), fileName_(std::move(fileName)) {}
+
+ImportSummary ImportSession::Run() {
+  if (!Start()) return summary_;
+  summary_.Ran = true;
+  AskQuestions();
+  EmptyRecipe();
+  host_.ShowAbortButton(true);
+  MainLoop();
+  End();
+  return summary_;
+}
+
+bool ImportSession::Start() {
+  switch (lines_.Open(fileName_)) {
+    case ImportLineReader::OpenResult::CannotOpen:
+      host_.Tell(kCannotOpenImport, MessageKind::Information);
+      return false;
+    case ImportLineReader::OpenResult::NotText:
+      host_.Tell(kNotTextImport, MessageKind::Information);
+      return false;
+    case ImportLineReader::OpenResult::Opened:
+      break;
+  }
+  if (!reject_.Open(platform::DataDir() + kRejectFileName, false)) {
+    host_.Tell(kCannotOpenReject, MessageKind::Information);
+    return false;
+  }
+  return true;
+}
+
+void ImportSession::AskQuestions() {
+  previewImports_ = host_.Confirm(kAskPreview, MessageKind::Confirmation);
+  if (previewImports_) host_.SetPreviewButtons(true);
+  storage::MarkTable.fill(0);
+  storage::MarkCount = 0;
+  forceMixedCase_ = host_.Confirm(kAskMixedCase, MessageKind::Confirmation);
+  reformatPreparation_ = host_.Confirm(kAskReformat, MessageKind::Confirmation);
+  markImported_ = host_.Confirm(kAskMark, MessageKind::Confirmation);
+}
+
+void ImportSession::MainLoop() {
+  while (!abortImport_ && !fileConsumed_) {
+    if (host_.AbortPressed()) abortImport_ = true;
+    if (lineLeft_) {
+      lineLeft_ = false;
+    } else if (!lines_.ReadLine(line_)) {
+      break;
+    }
+    lineList_.push_back(line_);
+    if (line_.empty() || line_[0] != '>') {
+      Dispatch();
+      AfterDispatch();
+    }
+    if (abortImport_) abortImport_ = host_.Confirm(kAskAbort, MessageKind::Confirmation);
+  }
+  summary_.Aborted = abortImport_;
+}
+
+int ImportSession::DetectFormat(const std::string& up) {
+  if (up.find("*****BRIMVALE") != std::string::npos ||
+      up.find("*****MARROWBRIDGE") != std::string::npos) {
+    OlderOwnFormat = line_.find("V5.") == std::string::npos;
+    return kFormatOwn;
+  }
+  if (up.find("RECIPE MANAGEMENT SYSTEM") != std::string::npos) return kFormatOwn;
+  if (up.find("MICROCOOK") != std::string::npos) return kFormatMicroCook;
+  if (up.find("MEAL-MASTER") != std::string::npos) {
+    MealMasterFromBrimvale = up.find("BRIMVALE") != std::string::npos;
+    return kFormatMealMaster;
+  }
+  if (up.find("MASTERCOOK") != std::string::npos) return kFormatMasterCook;
+  if (up.starts_with("@@@@@")) return kFormatTaggedText;
+  if (Upper(fileName_).find(".TXR") != std::string::npos) return kFormatTxr;
+  return format_;
+}
+
+void ImportSession::Dispatch() {
+  if (format_ != kFormatOwn) format_ = kFormatUnknown;
+  format_ = DetectFormat(Upper(line_));
+  switch (format_) {
+    case kFormatOwn: ImportOwnFile(*this); return;
+    case kFormatMicroCook: ImportMicroCook(*this); return;
+    case kFormatMealMaster: ImportMealMaster(*this); return;
+    case kFormatMasterCook: ImportMasterCook(*this); return;
+    case kFormatTaggedText: ImportTaggedText(*this); return;
+    case kFormatTxr:
+      ImportTxrFile(*this);
+      fileConsumed_ = true;
+      return;
+    default: UnknownLine(); return;
+  }
+}
+
+void ImportSession::UnknownLine() {
+  const std::string trimmed = TrimText(line_);
+  if (trimmed.empty() || line_.find("Brimvale Import Error") != std::string::npos ||
+      line_.find("Brimvale Import Note") != std::string::npos)
+    return;
+  ++summary_.Unknown;
+  reject_.WriteLine(line_);
+}
+
+void ImportSession::AfterDispatch() {
+  lineList_.clear();
+  if (summary_.Accepted >= kMarkLimit && askMarkLimit_ && markImported_) {
+    if (!host_.Confirm(kAskMarkLimit, MessageKind::Information)) abortImport_ = true;
+    askMarkLimit_ = false;
+  }
+  host_.ShowProgress("A-" + std::to_string(summary_.Accepted) + " R-" +
+                     std::to_string(summary_.Rejected) + " U-" +
+                     std::to_string(summary_.Unknown));
+  EmptyRecipe();
+}
+
+void ImportSession::End() {
+  host_.ShowAbortButton(false);
+  lines_.Close();
+  const bool written = reject_.Close();
+  if (previewImports_) host_.SetPreviewButtons(false);
+  if (tooManyIngredientsSeen_ || summary_.Rejected > 0 || summary_.Unknown > 0 || !written)
+    host_.Tell(kSomeRejected, MessageKind::Information);
+  lineList_.clear();
+  if (summary_.Accepted > 0) host_.AfterImport();
+}
+
+void ImportSession::EmptyRecipe() {
+  storage::TRecipeRec& r = Recipe();
+  r = storage::TRecipeRec{};
+  r.NoteLen = 1;
+  r.Note[0] = storage::kDirectionsEnd;
+  r.PrepLen = 1;
+  r.Directions[0] = storage::kDirectionsEnd;
+  r.FormatLevel = "e";
+  r.DateAdded = platform::CurrentClock().Today();
+  note_.clear();
+  directions_.clear();
+  noteOverflow_ = directionsOverflow_ = false;
+  ingredients_ = 0;
+  rejectReason_.clear();
+}
+
+bool ImportSession::NextLine() {
+  if (lineLeft_) {
+    lineLeft_ = false;
+  } else if (!lines_.ReadLine(line_)) {
+    line_.clear();
+    return false;
+  }
+  lineList_.push_back(line_);
+  return true;
+}
+
+void ImportSession::LeaveLine() {
+  if (!lineList_.empty()) lineList_.pop_back();
+  lineLeft_ = true;
+}
+
+bool ImportSession::AtEnd() { return !lineLeft_ && lines_.AtEnd(); }
+
+bool ImportSession::RewindFile() {
+  lineLeft_ = false;
+  lineList_.clear();
+  return lines_.Rewind();
+}
+
+void ImportSession::AppendNote(std::string_view text) {
+  for (char c : text) {
+    if (note_.size() >= kTextCollectLimit) {
+      noteOverflow_ = true;
+      return;
+    }
+    if (c == '\t') c = ' ';
+    if (KeptTextChar(static_cast<unsigned char>(c))) note_ += c;
+  }
+}
+
+void ImportSession::AppendDirections(std::string_view text) {
+  if (directions_.size() + text.size() > kTextCollectLimit) {
+    directionsOverflow_ = true;
+    return;
+  }
+  directions_.append(text);
+}
+
+void ImportSession::AppendDirectionsText(std::string_view text) {
+  std::string kept;
+  kept.reserve(text.size());
+  for (char c : text) {
+    if (c == '\t') c = ' ';
+    if (KeptTextChar(static_cast<unsigned char>(c))) kept += c;
+  }
+  AppendDirections(kept);
+}
+
+void ImportSession::AppendDirectionsLine(std::string_view line) {
+  AppendDirectionsText(line);
+  AppendDirections("\r\n");
+}
+
+void ImportSession::TooManyIngredients() {
+  SetRejectReason(kTooManyIngredients);
+  tooManyIngredientsSeen_ = true;
+}
+
+bool ImportSession::AddIngredient(std::string_view quantity, std::string_view name,
+                                  std::string_view prep) {
+  if (ingredients_ >= storage::kMaxIngredientLines) {
+    TooManyIngredients();
+    return false;
+  }
+  ++ingredients_;
+  ReplaceIngredient(ingredients_, quantity, name, prep);
+  return true;
+}
+
+void ImportSession::ReplaceIngredient(int line, std::string_view quantity,
+                                      std::string_view name, std::string_view prep) {
+  if (line < 1 || line > storage::kMaxIngredientLines) return;
+  storage::TRecipeRec& r = Recipe();
+  r.OrigQty[size_t(line - 1)] = quantity;
+  r.IngName[size_t(line - 1)] = name;
+  r.Preparation[size_t(line - 1)] = prep;
+}
+
+void ImportSession::SetRejectReason(const std::string& reason) {
+  if (rejectReason_.empty()) rejectReason_ = reason;
+}
+
+std::string ImportSession::PutTextsIntoRecord() {
+  storage::TRecipeRec& r = Recipe();
+  if (noteOverflow_ || note_.size() >= size_t(storage::kNoteSize))
+    return "Notes longer than " + std::to_string(storage::kNoteSize - 1) + " characters";
+  if (directionsOverflow_ || directions_.size() >= size_t(storage::kDirectionsSize))
+    return "Directions longer than " + std::to_string(storage::kDirectionsSize - 1) +
+           " characters";
+  r.Note.fill(0);
+  std::memcpy(r.Note.data(), note_.data(), note_.size());
+  r.Note[note_.size()] = storage::kDirectionsEnd;
+  r.NoteLen = uint16_t(note_.size() + 1);
+  r.Directions.fill(0);
+  std::memcpy(r.Directions.data(), directions_.data(), directions_.size());
+  r.Directions[directions_.size()] = storage::kDirectionsEnd;
+  r.PrepLen = uint16_t(directions_.size() + 1);
+  return "";
+}
+
+void ImportSession::FinishRecipe(bool askNoIngredients) {
+  storage::TRecipeRec& r = Recipe();
+  if (std::string why = PutTextsIntoRecord(); !why.empty()) SetRejectReason(why);
+  CleanImportedText(r, CleanOptions{forceMixedCase_, reformatPreparation_, OlderOwnFormat});
+  host_.NormalizeRecipe(r);
+  if (askNoIngredients && ingredients_ == 0 && rejectReason_.empty()) {
+    if (askNoIngredients_) {
+      askNoIngredients_ = false;
+      acceptNoIngredients_ = host_.Confirm(kAskNoIngredients, MessageKind::Confirmation);
+    }
+    if (!acceptNoIngredients_) SetRejectReason(kNoIngredientsReason);
+  }
+  if (!rejectReason_.empty()) {
+    WriteRejected(rejectReason_, true);
+    rejectReason_.clear();
+    return;
+  }
+  if (previewImports_) {
+    const PreviewAnswer answer = host_.Preview(r);
+    if (answer == PreviewAnswer::Abort) abortImport_ = true;
+    if (answer != PreviewAnswer::Accept) return;
+  }
+  StoreRecipe();
+}
+
+void ImportSession::StoreRecipe() {
+  int32_t ref = 0;
+  const std::string why = host_.StoreRecipe(Recipe(), ref);
+  if (!why.empty()) {
+    WriteRejected("Error importing data: " + why, true);
+    return;
+  }
+  ++summary_.Accepted;
+  if (summary_.Accepted <= kMarkLimit && markImported_) {
+    storage::MarkTable[size_t(summary_.Accepted - 1)] = ref;
+    ++storage::MarkCount;
+  }
+}
+
+void ImportSession::GiveUp(const std::string& reason) { WriteRejected(reason, true); }
+
+void ImportSession::WriteRejected(const std::string& reason, bool withLines) {
+  ++summary_.Rejected;
+  reject_.WriteLine(kRejectLinePrefix + reason);
+  if (withLines)
+    for (const std::string& l : lineList_) reject_.WriteLine(l);
+}
+
+void ImportSession::NoteRecipe(const std::string& text) {
+  ++summary_.Noted;
+  reject_.WriteLine(kNoteLinePrefix + text);
+}
+
+int ImportSession::ColumnLayout() {
+  for (int tries = 0; columnLayout_ < 0; ++tries) {
+    const std::optional<std::string> answer = host_.Input(kLayoutCaption, kLayoutPrompt);
+    if (!answer || tries >= kLayoutTries) {
+      columnLayout_ = 0;
+      abortImport_ = true;
+    } else if (TrimText(*answer) == "1" || TrimText(*answer) == "2") {
+      columnLayout_ = TrimText(*answer)[0] - '0';
+    } else {
+      host_.Tell(kLayoutRetry, MessageKind::Information);
+    }
+  }
+  return columnLayout_;
+}
+
+}  // namespace recipe

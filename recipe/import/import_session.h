@@ -1,0 +1,164 @@
+// One run of the recipe import: the driver that reads a text file line by line, decides
+// each line's format from its marker text and hands over to that format's reader, and
+// the state and finishing steps the readers share.
+//
+// Formats (codes as the driver keeps them): 1 own letter-tagged file, 2 MicroCook,
+// 3 Meal-Master, 4 MasterCook, 5 "@@@@@" tagged text, 7 ".TXR" file, 99 unknown.
+// Detection, first match on the line upper-cased:
+//   "*****BRIMVALE" or "*****MARROWBRIDGE" -> 1 (the older form when the line as read
+//   lacks "V5."); "RECIPE MANAGEMENT SYSTEM" -> 1; "MICROCOOK" -> 2; "MEAL-MASTER" -> 3;
+//   "MASTERCOOK" -> 4; a line beginning with "@@@@@" -> 5; any line of a file whose name
+//   holds ".TXR" -> 7. The own format stays in force after its header line.
+//
+// Nothing is lost: every recipe the file holds is stored, or written to "REJECTED.TXT"
+// in the data folder with a line "- - - - Brimvale Import Error -> <reason>" followed by
+// all of its lines as read; lines no format claims go there too. A recipe stored with a
+// default in place of something missing gets a "- - - - Brimvale Import Note -> " line
+// there. Both kinds of lines are dropped when the file is imported again.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "recipe/import/import_host.h"
+#include "recipe/import/import_lines.h"
+#include "recipe/text_file_writer.h"
+#include "storage/cookbook/recipe_record.h"
+
+namespace recipe {
+
+enum ImportFormat : int16_t {
+  kFormatOwn = 1,
+  kFormatMicroCook = 2,
+  kFormatMealMaster = 3,
+  kFormatMasterCook = 4,
+  kFormatTaggedText = 5,
+  kFormatTxr = 7,
+  kFormatUnknown = 99,
+};
+
+inline constexpr const char* kRejectFileName = "REJECTED.TXT";
+inline constexpr const char* kRejectLinePrefix = "- - - - Brimvale Import Error -> ";
+inline constexpr const char* kNoteLinePrefix = "- - - - Brimvale Import Note -> ";
+inline constexpr const char* kTooManyIngredients = "Too many ingredients (>50)";
+inline constexpr int kMarkLimit = 500;
+
+struct ImportSummary {
+  bool Ran = false;  // the files could be opened and the questions were answered
+  int Accepted = 0, Rejected = 0, Unknown = 0, Noted = 0;
+  bool Aborted = false;
+};
+
+// The whole import of one file into the open cookbook.
+ImportSummary ImportRecipes(const std::string& fileName, ImportHost& host);
+
+class ImportSession {
+ public:
+  ImportSession(ImportHost& host, std::string fileName);
+  ImportSummary Run();
+
+  // ---- for the readers ----
+  // The line the driver dispatched, and after that the line last read.
+  const std::string& Line() const { return line_; }
+  // Reads the next line into Line() (and the recipe's line list); false at the end.
+  bool NextLine();
+  // Leaves the line last read for the driver, which dispatches it next (it then belongs
+  // to the next recipe's lines, not to this one's).
+  void LeaveLine();
+  bool AtEnd();
+  // Starts the file again at its first line; the driver ends the import after the
+  // reader that did this.
+  bool RewindFile();
+  const std::string& FileName() const { return fileName_; }
+
+  storage::TRecipeRec& Recipe() { return storage::CurRecipe; }
+  // Note and directions, collected as text and put into the record when finishing.
+  void AppendNote(std::string_view text);
+  // The characters of a text line that the directions keep (blanks for tabs), then
+  // CR LF.
+  void AppendDirectionsLine(std::string_view line);
+  void AppendDirections(std::string_view text);
+  // The kept characters of `text`, without a line end.
+  void AppendDirectionsText(std::string_view text);
+  std::string& Note() { return note_; }
+  std::string& Directions() { return directions_; }
+
+  // The next ingredient line; false (and the reason set) past the 50 the record holds.
+  bool AddIngredient(std::string_view quantity, std::string_view name, std::string_view prep);
+  int IngredientCount() const { return ingredients_; }
+  void SetIngredientCount(int count) { ingredients_ = count; }
+  // A recipe with more than the 50 ingredient lines the record holds: rejected.
+  void TooManyIngredients();
+  // Quantity, name and preparation of the last ingredient line added (1-based slot).
+  void ReplaceIngredient(int line, std::string_view quantity, std::string_view name,
+                         std::string_view prep);
+
+  void SetRejectReason(const std::string& reason);
+  const std::string& RejectReason() const { return rejectReason_; }
+  // Finishes the recipe: text clean-up, the no-ingredients question when asked for,
+  // then rejection, preview or storing.
+  void FinishRecipe(bool askNoIngredients);
+  // A reader that gives up before the recipe is complete: rejected with its lines.
+  void GiveUp(const std::string& reason);
+  // A line for "REJECTED.TXT" about a recipe that was stored with a default.
+  void NoteRecipe(const std::string& text);
+  // A line that starts no recipe: blank lines and the error and note lines of an
+  // earlier import are dropped, any other is counted and written to "REJECTED.TXT".
+  void UnknownLine();
+
+  // The Meal-Master two-column layout, asked once per import: 1 across then down,
+  // 2 down then across; 0 when the user pressed Escape (the import is then aborted).
+  int ColumnLayout();
+  void Abort() { abortImport_ = true; }
+  bool AbortRequested() const { return abortImport_; }
+
+  ImportHost& Host() { return host_; }
+  bool OlderOwnFormat = false;
+  bool MealMasterFromBrimvale = false;
+
+ private:
+  bool Start();
+  void AskQuestions();
+  void MainLoop();
+  void Dispatch();
+  void AfterDispatch();
+  void End();
+  int DetectFormat(const std::string& upper);
+  void EmptyRecipe();
+  void WriteRejected(const std::string& reason, bool withLines);
+  std::string PutTextsIntoRecord();
+  void StoreRecipe();
+
+  ImportHost& host_;
+  std::string fileName_;
+  ImportLineReader lines_;
+  TextFileWriter reject_;
+  std::string line_;
+  bool lineLeft_ = false;
+  std::vector<std::string> lineList_;
+  std::string note_, directions_;
+  bool noteOverflow_ = false, directionsOverflow_ = false;
+  int ingredients_ = 0;
+  std::string rejectReason_;
+  int format_ = kFormatUnknown;
+  bool fileConsumed_ = false;
+
+  ImportSummary summary_;
+  bool previewImports_ = false, forceMixedCase_ = false, reformatPreparation_ = false,
+       markImported_ = false, abortImport_ = false, askMarkLimit_ = true,
+       askNoIngredients_ = true, acceptNoIngredients_ = false,
+       tooManyIngredientsSeen_ = false;
+  int columnLayout_ = -1;  // not asked yet
+};
+
+// The readers, one recipe each, started on the driver's current line.
+void ImportOwnFile(ImportSession& s);
+void ImportMealMaster(ImportSession& s);
+void ImportMasterCook(ImportSession& s);
+void ImportMicroCook(ImportSession& s);
+void ImportTaggedText(ImportSession& s);
+void ImportTxrFile(ImportSession& s);
+
+}  // namespace recipe

@@ -1,0 +1,358 @@
+// Reading one recipe of Meal-Master text (the layout is described with its writer,
+// recipe/export/mealmaster_writer.h).
+//
+// Amounts may be ranges ("1-2"). Header: a "Title:" line, then "Categories:", then "Yield:" or "Servings:" (a recipe
+// without that line is stored with servings 1 and noted). Ingredient lines (columns 1-7
+// amount, 9-10 unit code, 12 on text) in one column, or two columns when a line reaches
+// past column 40 (the right column starts at column 42); headings "-----...TEXT..." or
+// "MMMMM...TEXT..."; a line with blanks in columns 1-11 and "-" in column 12 continues
+// the ingredient before it (also when it runs past column 40). Then directions, with "[Note: ...]" taken into the note.
+// The recipe ends at a line that starts (in column 1) with "-----" or "MMMMM" followed
+// only by "-" and blanks; the header line of the next recipe ends it too and is left for
+// the driver. A recipe the file ends in before its end line is rejected with its lines.
+#include <string_view>
+
+#include "platform/base/codepage.h"
+#include "recipe/import/import_session.h"
+#include "recipe/import/import_words.h"
+#include "recipe/recipe_text.h"
+#include "storage/util/shortstring.h"
+
+namespace recipe {
+
+namespace {
+
+constexpr const char* kUnrecognized = "Unrecognized Meal-Master file...";
+constexpr const char* kNoCategory = "Invalid format - no category line";
+constexpr const char* kEmptyInput = "Invalid format - input file empty";
+constexpr const char* kTooManyHeld = "Too many ingredients...";
+constexpr const char* kNoEndLine = "The file ends before the recipe's end line";
+constexpr const char* kUnitCodeText =
+    "  X SM MD LG CN PK PN DR DS CT BN SL EA T  TS TB FL C  PT QT GA OZ LB ML CC CL DL L  "
+    "MG CG DG G  KG **";
+constexpr size_t kColumnWidth = 40;      // a one-column line ends by column 40
+constexpr size_t kLeftColumn = 39;       // columns 1-39
+constexpr size_t kRightColumnAt = 41;    // column 42
+constexpr size_t kMaxHeld = 25;
+constexpr int kHeadingWidth = 40;
+constexpr const char* kDefaultServings = "1";
+
+struct CodeWord {
+  std::string_view code, word;
+};
+constexpr CodeWord kUnitWords[] = {
+    {"x ", ""},       {"t ", " Tsp"},   {"ts", " Tsp"},    {"T ", " Tbl"},   {"tb", " Tbl"},
+    {"c ", " Cup"},   {"ds", " Dash"},  {"oz", " Oz"},     {"lb", " Lb"},    {"pn", " Pinch"},
+    {"PN", " Pinch"}, {"wh", " Whole"}, {"WH", " Whole"},  {"sm", " Small"}, {"SM", " Small"},
+    {"md", " Medium"}, {"MD", " Medium"}, {"lg", " Large"}, {"LG", " Large"}, {"dr", " Drops"},
+    {"DR", " Drops"}, {"cn", " Can"},   {"CN", " Can"},    {"cl", " Cl"},    {"CL", " Cl"},
+    {"dl", " Dl"},    {"DL", " Dl"},    {"g ", " Gr"},     {"G ", " Gr"},    {"qt", " Qt"},
+    {"QT", " Qt"},    {"ml", " Ml"},    {"ML", " Ml"},     {"cc", " Cc"},    {"CC", " Cc"},
+    {"l ", " Liter"}, {"L ", " Liter"}, {"mg", " Mg"},     {"MG", " Mg"},    {"cg", " Cg"},
+    {"CG", " Cg"},    {"dg", " Dg"},    {"DG", " Dg"},     {"kg", " Kg"},    {"KG", " Kg"},
+    {"pk", " Pkg"},   {"PK", " Pkg"},   {"ct", " Carton"}, {"CT", " Carton"}, {"bn", " Bunch"},
+    {"BN", " Bunch"}, {"sl", " Slice"}, {"SL", " Slice"},  {"fl", " Fl"},    {"pt", " Pint"},
+    {"ga", " Gal"},   {"ea", ""},       {"**", ""}};
+
+std::string Upper(std::string_view s) { return platform::AnsiUpperCase(s); }
+
+std::string Pad(std::string_view s, size_t width) {
+  std::string p(s);
+  if (p.size() < width) p.resize(width, ' ');
+  return p;
+}
+
+std::string TrimRight(std::string_view s) {
+  size_t end = s.size();
+  while (end > 0 && static_cast<unsigned char>(s[end - 1]) <= ' ') --end;
+  return std::string(s.substr(0, end));
+}
+
+bool AllOf(std::string_view s, std::string_view allowed) {
+  return s.find_first_not_of(allowed) == std::string_view::npos;
+}
+
+bool IsRecipeHeader(const std::string& line) {
+  const std::string up = Upper(line);
+  return (up.starts_with("-----") || up.starts_with("MMMMM")) &&
+         up.find("MEAL-MASTER") != std::string::npos;
+}
+
+bool IsEndLine(const std::string& line) {
+  const std::string up = Upper(TrimRight(line));
+  if (!up.starts_with("-----") && !up.starts_with("MMMMM")) return false;
+  return AllOf(std::string_view(up).substr(5), "- ");
+}
+
+// Blanks in columns 1-11 and "-" in column 12.
+bool IsContinuation(const std::string& l) {
+  return l.size() > 12 && l[11] == '-' && TrimText(l.substr(0, 11)).empty();
+}
+
+// A continuation that runs on past column 40 without a gap for a second column.
+bool IsLongContinuation(const std::string& raw) {
+  return raw.size() > kColumnWidth && IsContinuation(raw) && (raw[39] != ' ' || raw[40] != ' ');
+}
+
+bool IsIngredientLine(const std::string& raw) {
+  if (IsLongContinuation(raw)) return true;
+  const std::string l = Pad(raw, kColumnWidth + 1);
+  if (!AllOf(std::string_view(l).substr(0, 7), "0123456789./- ")) return false;  // ranges too
+  if (std::string_view(kUnitCodeText).find(Upper(l.substr(8, 2))) == std::string_view::npos)
+    return false;
+  if (TrimText(l.substr(12, 28)).empty()) return false;
+  if (l[7] != ' ' || l[10] != ' ') return false;
+  return raw.size() < kColumnWidth || (l[39] == ' ' && l[40] == ' ');
+}
+
+bool IsHeadingLine(const std::string& raw) {
+  const std::string up = Upper(raw);
+  if (!up.starts_with("-----") && !up.starts_with("MMMMM")) return false;
+  if (raw.size() < kColumnWidth) return false;
+  const std::string mid = raw.substr(raw.size() / 2 - 2, 3);
+  return mid != "---" && mid != "   ";
+}
+
+std::string HeadingName(const std::string& raw) {
+  std::string t = TrimText(raw);
+  if (Upper(t).starts_with("MMMMM")) t.replace(0, 5, "-----");
+  std::string kept;
+  for (char c : t) {
+    const auto u = static_cast<unsigned char>(c);
+    if ((u >= 65 && u <= 122) || c == ' ') kept += c;
+    if (kept.size() >= kColumnWidth) break;
+  }
+  return storage::CenterCh(" " + TrimText(kept) + " ", kHeadingWidth, '-');
+}
+
+class MealMasterReader {
+ public:
+  explicit MealMasterReader(ImportSession& s) : s_(s), r_(s.Recipe()) {}
+
+  void Read() {
+    if (!ReadTitle() || !ReadCategories() || !ReadServings()) return;
+    if (!SkipEmpty()) return s_.GiveUp(kEmptyInput);
+    if (!ReadIngredients()) return;
+    ReadDirections();
+  }
+
+ private:
+  // The next line (the current one again once after Reuse()); false at the end.
+  bool Next() {
+    if (reuse_) {
+      reuse_ = false;
+      return true;
+    }
+    return s_.NextLine();
+  }
+  void Reuse() { reuse_ = true; }
+  const std::string& Line() const { return s_.Line(); }
+
+  // A header met where this recipe's lines should be: it is left for the driver.
+  bool StopAtHeader() {
+    if (!IsRecipeHeader(Line())) return false;
+    s_.LeaveLine();
+    return true;
+  }
+
+  bool ReadTitle() {
+    for (;;) {
+      if (!Next()) return s_.GiveUp(kUnrecognized), false;
+      if (StopAtHeader()) return s_.GiveUp(kUnrecognized), false;
+      const size_t at = Upper(Line()).find("TITLE:");
+      if (at == std::string::npos) continue;
+      r_.RecipeName = CapitalizeWords(TrimText(Line().substr(at + 6)));
+      return true;
+    }
+  }
+
+  bool ReadCategories() {
+    if (!Next() || StopAtHeader()) return s_.GiveUp(kNoCategory), false;
+    const size_t at = Upper(Line()).find("CATEGORIES:");
+    if (at == std::string::npos) return s_.GiveUp(kNoCategory), false;
+    std::string text = TrimText(Line().substr(at + 11));
+    const size_t comma = text.find(',');
+    if (comma != std::string::npos && s_.MealMasterFromBrimvale) {
+      std::string third = TrimText(text.substr(comma + 1));
+      third = third.substr(0, third.find(','));
+      r_.MainIng = CapitalizeWords(TrimText(third));
+      text = TrimText(text.substr(0, comma));
+    } else {
+      text = text.substr(0, text.find(','));
+    }
+    // A file this program wrote holds the whole category; others list single words.
+    if (!s_.MealMasterFromBrimvale) text = text.substr(0, text.find(' '));
+    r_.Category = CapitalizeWords(TrimText(text));
+    return true;
+  }
+
+  bool ReadServings() {
+    if (!Next()) return s_.GiveUp(kNoEndLine), false;
+    if (StopAtHeader()) {
+      s_.SetRejectReason(kEmptyInput);
+      s_.FinishRecipe(true);
+      return false;
+    }
+    const std::string up = Upper(Line());
+    size_t at = up.find("YIELD:"), skip = 6;
+    if (at == std::string::npos) at = up.find("SERVINGS:"), skip = 9;
+    if (at == std::string::npos) {
+      r_.Servings = kDefaultServings;
+      s_.NoteRecipe("No Yield or Servings line; stored with servings " +
+                    std::string(kDefaultServings) + ": " + r_.RecipeName.str());
+      Reuse();
+      return true;
+    }
+    std::string text = TrimText(Line().substr(at + skip));
+    text = text.substr(0, text.find(','));
+    text = text.substr(0, text.find(' '));
+    r_.Servings = CapitalizeWords(text);
+    return true;
+  }
+
+  bool SkipEmpty() {
+    for (;;) {
+      if (!Next()) return false;
+      if (!TrimText(Line()).empty()) return true;
+    }
+  }
+
+  // Ingredient and heading lines; false when the recipe ended in them.
+  bool ReadIngredients() {
+    for (;;) {
+      const std::string line = TrimRight(Line());
+      if (StopAtHeader()) return Finish(true), false;
+      if (IsIngredientLine(line)) {
+        if (line.size() <= kColumnWidth || IsLongContinuation(line)) {
+          Parse(line);
+        } else if (!TwoColumns(line)) {
+          return false;
+        }
+      } else if (IsHeadingLine(line) && !IsEndLine(line)) {
+        ParseHeld();
+        if (s_.IngredientCount() >= storage::kMaxIngredientLines) s_.TooManyIngredients();
+        else s_.AddIngredient("", HeadingName(line), "");
+        last_ = 0;
+      } else {
+        Reuse();
+        return true;
+      }
+      if (!SkipEmpty()) return Finish(false), false;
+    }
+  }
+
+  bool TwoColumns(const std::string& line) {
+    const int layout = s_.ColumnLayout();
+    if (layout == 0) return false;
+    const std::string left = TrimRight(line.substr(0, kLeftColumn));
+    const std::string right = TrimRight(line.substr(kRightColumnAt));
+    Parse(left);
+    if (right.empty()) return true;
+    if (layout == 1) {
+      Parse(right);
+    } else if (held_.size() < kMaxHeld) {
+      held_.push_back(right);
+    } else {
+      s_.SetRejectReason(kTooManyHeld);
+    }
+    return true;
+  }
+
+  void ParseHeld() {
+    for (const std::string& h : held_) Parse(h);
+    held_.clear();
+  }
+
+  void Parse(const std::string& column) {
+    const std::string l = Pad(column, 11);
+    std::string text = l.size() > 11 ? l.substr(11, 80) : "";
+    if (TrimText(l.substr(0, 11)).empty() && TrimText(text).starts_with('-') && last_ > 0) {
+      lastText_ += " " + TrimText(TrimText(text).substr(1));
+      Store(last_, lastQty_, lastText_);
+      return;
+    }
+    std::string q = l.substr(0, 10);
+    for (const CodeWord& u : kUnitWords)
+      if (l.compare(8, 2, u.code) == 0) {
+        q = TrimText(l.substr(0, 8)) + std::string(u.word);
+        break;
+      }
+    if (s_.IngredientCount() >= storage::kMaxIngredientLines) {
+      s_.TooManyIngredients();
+      return;
+    }
+    s_.AddIngredient("", "", "");
+    last_ = s_.IngredientCount();
+    lastQty_ = TrimText(q);
+    lastText_ = TrimText(text);
+    Store(last_, lastQty_, lastText_);
+  }
+
+  void Store(int line, const std::string& qty, const std::string& raw) {
+    std::string t = TrimText(raw), prep;
+    size_t at = t.find(';');
+    if (at == std::string::npos) at = t.find(',');
+    const bool split = at != std::string::npos;
+    if (split) {
+      prep = TrimText(t.substr(at + 1)).substr(0, 40);
+      t = t.substr(0, at);
+    }
+    std::string name = WrapAlternative(TrimText(t).substr(0, 40));
+    if (!split) SplitPreparationWord(name, prep, s_.Host().PreparationWords());
+    s_.ReplaceIngredient(line, qty, name, prep);
+  }
+
+  void ReadDirections() {
+    bool started = false, inNote = false;
+    for (;;) {
+      if (!Next()) return Finish(false);
+      const std::string& raw = Line();
+      if (IsEndLine(raw)) return Finish(true);
+      if (StopAtHeader()) return Finish(true);
+      ParseHeld();
+      std::string line = raw;
+      for (int i = 0; i < 2 && line.starts_with(' '); ++i) line.erase(0, 1);
+      if (inNote) {
+        inNote = !TakeNote(line);
+      } else if (Upper(line).starts_with("[NOTE:")) {
+        inNote = !TakeNote(line.substr(std::min<size_t>(7, line.size())));
+      } else if (started || !TrimText(line).empty()) {
+        started = true;
+        s_.AppendDirectionsLine(line);
+      }
+    }
+  }
+
+  // Note text up to "]" (the rest of the line goes to the directions); true when the
+  // note closed on this line.
+  bool TakeNote(const std::string& text) {
+    const size_t close = text.find(']');
+    if (close == std::string::npos) {
+      s_.AppendNote(text + " ");
+      return false;
+    }
+    s_.AppendNote(text.substr(0, close));
+    const std::string rest = TrimText(text.substr(close + 1));
+    if (!rest.empty()) s_.AppendDirectionsLine(rest);
+    return true;
+  }
+
+  void Finish(bool complete) {
+    ParseHeld();
+    if (!complete) s_.SetRejectReason(kNoEndLine);
+    s_.FinishRecipe(true);
+  }
+
+  ImportSession& s_;
+  storage::TRecipeRec& r_;
+  bool reuse_ = false;
+  std::vector<std::string> held_;  // right-column entries read down then across
+  int last_ = 0;                   // the last ingredient line, for continuations
+  std::string lastQty_, lastText_;
+};
+
+}  // namespace
+
+void ImportMealMaster(ImportSession& s) { MealMasterReader(s).Read(); }
+
+}  // namespace recipe

@@ -1,0 +1,117 @@
+// Reading one recipe of the program's own letter-tagged file (the layout is described
+// with its writer, recipe/export/own_writer.h).
+//
+// A recipe starts at a header line or at an "A" line; any other line where no recipe is
+// open is an unknown line. The recipe ends at its "Z" line; a header line met before
+// that ends it too and is left for the next recipe. A recipe the file ends in before
+// its "Z" line, or with more than 50 ingredient lines, is rejected with its lines.
+// The older form (header without "V5.") holds name and preparation together in "I".
+#include "platform/base/codepage.h"
+#include "recipe/import/import_session.h"
+#include "recipe/recipe_text.h"
+
+namespace recipe {
+
+namespace {
+
+constexpr const char* kNoEndLine = "The file ends before the recipe's Z line";
+
+bool IsOwnHeader(const std::string& line) {
+  const std::string up = platform::AnsiUpperCase(line);
+  return up.find("*****BRIMVALE") != std::string::npos ||
+         up.find("*****MARROWBRIDGE") != std::string::npos ||
+         up.find("RECIPE MANAGEMENT SYSTEM") != std::string::npos;
+}
+
+class OwnReader {
+ public:
+  explicit OwnReader(ImportSession& s) : s_(s), r_(s.Recipe()) {}
+
+  void Read() {
+    const bool header = IsOwnHeader(s_.Line());
+    if (!header && !s_.Line().starts_with('A')) {
+      s_.UnknownLine();
+      return;
+    }
+    if (!header) Interpret(s_.Line());
+    for (;;) {
+      if (!s_.NextLine()) return End(false);
+      const std::string& line = s_.Line();
+      if (line.starts_with('Z')) return End(true);
+      if (IsOwnHeader(line)) {
+        s_.LeaveLine();
+        return End(true);
+      }
+      Interpret(line);
+    }
+  }
+
+ private:
+  void End(bool complete) {
+    if (!fields_) return;
+    s_.SetIngredientCount(std::max(h_, n_) - 1);
+    if (!complete) s_.SetRejectReason(kNoEndLine);
+    s_.FinishRecipe(false);
+  }
+
+  // The ingredient line (1-based) for an H, I, K or L value; 0 past the 50 lines.
+  int Slot(int line) {
+    if (line <= storage::kMaxIngredientLines) return std::max(line, 1);
+    s_.TooManyIngredients();
+    return 0;
+  }
+
+  void Interpret(const std::string& line) {
+    if (line.empty()) return;
+    const std::string v = line.substr(1);
+    ++fields_;
+    switch (line[0]) {
+      case 'A': r_.RecipeName = v; break;
+      case 'B': r_.Category = CapitalizeWords(v); break;
+      case 'C': r_.MainIng = CapitalizeWords(v); break;
+      case 'D': r_.Servings = v; break;
+      case 'E': r_.ReCalc = v; break;
+      case 'M': r_.Yield = v; break;
+      case 'N': r_.BmpFile = v; break;
+      case 'O': r_.WavFile = v; break;
+      case 'P': r_.PrepTime = v; break;
+      case 'F':
+        s_.AppendNote(v);
+        s_.AppendNote(" ");
+        break;
+      case 'H':
+        if (int k = Slot(h_++)) r_.OrigQty[size_t(k - 1)] = v;
+        break;
+      case 'I':
+        if (int k = Slot(n_++)) r_.IngName[size_t(k - 1)] = v;
+        break;
+      case 'K':
+        if (int k = Slot(h_ - 1)) r_.Preparation[size_t(k - 1)] = v;
+        break;
+      case 'L':
+        if (int k = Slot(h_ - 1)) r_.NutriLink[size_t(k - 1)] = v;
+        break;
+      case 'J': Directions(line); break;
+      default: --fields_; break;
+    }
+  }
+
+  void Directions(std::string line) {
+    const size_t mark = line.find('~');
+    if (mark != std::string::npos) line.erase(mark, 1);
+    const std::string text = TrimText(line);
+    s_.AppendDirectionsText(text.substr(std::min<size_t>(1, text.size())));
+    s_.AppendDirections(mark != std::string::npos ? "\r\n" : " ");
+  }
+
+  ImportSession& s_;
+  storage::TRecipeRec& r_;
+  int h_ = 1, n_ = 1;
+  int fields_ = 0;
+};
+
+}  // namespace
+
+void ImportOwnFile(ImportSession& s) { OwnReader(s).Read(); }
+
+}  // namespace recipe

@@ -1,0 +1,134 @@
+// Reading one recipe of "@@@@@" tagged text:
+//
+//   @@@@@ <name>                  the name follows the marker; when the marker line
+//                                 names an exporter instead ("@@@@@ Exported by ..."),
+//                                 the name is the next non-blank line and the line after
+//                                 it the categories (the first one is kept)
+//   S:<servings> C:<category> M:<third key> N:<note text>     header, up to a blank line
+//   Makes <n> ...                 optional, the servings
+//   ingredient lines ("2 cups walnuts, chopped"), up to a blank line
+//   directions, up to a line holding "_____" or "-----", or the next "@@@@@" line
+//   (which is left for the driver), or the end of the file
+//
+// A name longer than 40 characters is broken after its last blank, ",", "-", ":" or ";"
+// within them (hard at 40 when there is none), the rest continuing on the next line.
+#include "platform/base/codepage.h"
+#include "recipe/import/import_session.h"
+#include "recipe/import/import_words.h"
+#include "recipe/recipe_text.h"
+
+namespace recipe {
+
+namespace {
+
+constexpr const char* kMarker = "@@@@@";
+constexpr const char* kInvalid = "Invalid text file format (see help file)";
+constexpr const char* kNoDirections = "No preparations text";
+constexpr const char* kNoIngredients = "No Ingredients Found (bad format?)";
+constexpr size_t kNameWidth = 40;
+
+std::string Upper(std::string_view s) { return platform::AnsiUpperCase(s); }
+
+class TaggedReader {
+ public:
+  explicit TaggedReader(ImportSession& s) : s_(s), r_(s.Recipe()) {}
+
+  void Read() {
+    while (!Line().starts_with(kMarker))
+      if (!s_.NextLine()) return;
+    std::string name = TrimText(Line().substr(5));
+    if (name.empty() || Upper(name).find("EXPORTED") != std::string::npos) {
+      if (!SkipBlank()) return s_.GiveUp(kInvalid);
+      name = TrimText(Line());
+      if (!SkipBlank()) return s_.GiveUp(kInvalid);
+      r_.Category = TrimText(Line().substr(0, Line().find(',')));
+    }
+    r_.RecipeName = name;
+    for (;;) {  // header lines
+      if (!s_.NextLine()) return Finish(kInvalid);
+      if (TrimText(Line()).empty()) break;
+      if (Line().starts_with(kMarker)) {
+        s_.LeaveLine();
+        return Finish(kInvalid);
+      }
+      HeaderLine(Line());
+    }
+    if (!SkipBlank()) return Finish(kInvalid);
+    if (Upper(Line()).find("MAKES") != std::string::npos) {
+      r_.Servings = TrimText(Line().size() > 6 ? Line().substr(6, Line().find(' ', 6) - 6) : "");
+      if (!SkipBlank()) return Finish(kInvalid);
+    }
+    if (!Ingredients()) return Finish(kNoDirections);
+    if (!SkipBlank()) return Finish(kNoDirections);
+    Directions();
+  }
+
+ private:
+  const std::string& Line() const { return s_.Line(); }
+
+  bool SkipBlank() {
+    do {
+      if (!s_.NextLine()) return false;
+    } while (TrimText(Line()).empty());
+    return true;
+  }
+
+  void HeaderLine(const std::string& l) {
+    const std::string v = l.size() > 2 ? l.substr(2) : "";
+    if (l.starts_with("S:")) r_.Servings = TrimText(v.substr(0, 15));
+    else if (l.starts_with("C:")) r_.Category = TrimText(v.substr(0, 15));
+    else if (l.starts_with("M:")) r_.MainIng = TrimText(v.substr(0, 15));
+    else if (l.starts_with("N:")) s_.AppendNote(TrimText(v));
+  }
+
+  // Ingredient lines up to a blank line; false at the end of the file.
+  bool Ingredients() {
+    for (;;) {
+      if (Line().starts_with(kMarker)) {
+        s_.LeaveLine();
+        return false;
+      }
+      FreeIngredient f = ParseTaggedIngredient(Line());
+      std::string name = f.Name, qty = f.Quantity;
+      while (name.size() > kNameWidth) {
+        size_t cut = LastBreakBefore(name, kNameWidth);
+        if (cut == 0) cut = kNameWidth;
+        s_.AddIngredient(qty, TrimText(name.substr(0, cut)), "");
+        name = TrimText(name.substr(cut));
+        qty.clear();
+      }
+      s_.AddIngredient(qty, name, f.Preparation);
+      if (!s_.NextLine()) return false;
+      if (TrimText(Line()).empty()) return true;
+    }
+  }
+
+  void Directions() {
+    for (;;) {
+      const std::string& l = Line();
+      if (l.starts_with(kMarker)) {
+        s_.LeaveLine();
+        break;
+      }
+      if (l.find("_____") != std::string::npos || l.find("-----") != std::string::npos) break;
+      s_.AppendDirectionsLine(l);
+      if (!s_.NextLine()) break;
+    }
+    Finish("");
+  }
+
+  void Finish(const std::string& reason) {
+    if (!reason.empty()) s_.SetRejectReason(reason);
+    if (s_.IngredientCount() == 0) s_.SetRejectReason(kNoIngredients);
+    s_.FinishRecipe(false);
+  }
+
+  ImportSession& s_;
+  storage::TRecipeRec& r_;
+};
+
+}  // namespace
+
+void ImportTaggedText(ImportSession& s) { TaggedReader(s).Read(); }
+
+}  // namespace recipe

@@ -1,0 +1,237 @@
+// The import driver: its questions and messages, format detection and hand-over,
+// unknown and ignored lines, the rejection file, line ends, character sets, and files
+// that are empty, cut short or no text at all.
+#include <gtest/gtest.h>
+
+#include "platform/base/dialogs.h"
+#include "storage/cookbook/cookbook_state.h"
+#include "tests/recipe/import/import_test_support.h"
+
+namespace recipe::testing {
+namespace {
+
+using platform::DialogResult;
+
+const std::string kOwn =
+    "*****Brimvale V5.0 Import File\r\nACake\r\nBDessert\r\nH1 Cup\r\nIFlour\r\nJBake.\r\n"
+    "Z.....End of recipe definition\r\n";
+
+std::string MmRecipe(const std::string& title) {
+  return "MMMMM----- Recipe via Meal-Master (tm) v8.02\r\n\r\n      Title: " + title +
+         "\r\n Categories: Misc\r\n      Yield: 2\r\n\r\n      1 c  Flour\r\n\r\nMix.\r\nMMMMM\r\n";
+}
+
+using ImportDriver = ImportTest;
+
+// The questions and the closing message, word for word, through the dialog service.
+TEST_F(ImportDriver, AsksItsQuestionsAndReportsRejections) {
+  platform::ScriptedDialogs dialogs;
+  dialogs
+      .ExpectMessage("You can preview each recipe as it's imported\rto decide if you want to add "
+                     "it to your cookbook or not.\rDo you want to preview them?",
+                     DialogResult::No)
+      .ExpectMessage("Force the note && preparations text to mixed case?", DialogResult::No)
+      .ExpectMessage("Do you want the preparations text structure reformatted?", DialogResult::No)
+      .ExpectMessage("Do you want the imported recipes marked?", DialogResult::Yes)
+      .ExpectMessage("Some recipes were rejected or unknown.\rSee the REJECTED.TXT file for more "
+                     "information.",
+                     DialogResult::OK);
+  DialogImportHost host;
+  WriteFileText(Data("IN.TXT"), kOwn + "a stray line\r\n" + MmRecipe("Bread"));
+  const ImportSummary s = ImportRecipes(Data("IN.TXT"), host);
+  EXPECT_EQ(dialogs.Pending(), 0u);
+  EXPECT_TRUE(dialogs.Failures().empty());
+  EXPECT_EQ(s.Accepted, 2);
+  EXPECT_EQ(s.Unknown, 1);
+  EXPECT_EQ(storage::MarkCount, 2);
+  EXPECT_NE(storage::MarkTable[0], 0);
+  EXPECT_NE(storage::MarkTable[1], 0);
+  EXPECT_EQ(Rejected(), "a stray line\r\n");
+}
+
+TEST_F(ImportDriver, MissingFileTellsAndStoresNothing) {
+  const ImportSummary s = ImportFile(Data("NONE.TXT"));
+  EXPECT_FALSE(s.Ran);
+  EXPECT_EQ(host_.told, std::vector<std::string>{"Unable to open the import file."});
+}
+
+TEST_F(ImportDriver, FormatsAreDetectedAndSwitchedLineByLine) {
+  class Progress : public QuietHost {
+   public:
+    void ShowProgress(const std::string& s) override { last = s; }
+    std::string last;
+  } host;
+  const std::string text = kOwn + "\r\n" + MmRecipe("Bread") + "after the recipe\r\n" +
+                           "> a comment line\r\n" + "- - - - Brimvale Import Error -> old\r\n" +
+                           kOwn + "Joe's own words\r\n";
+  WriteFileText(Data("MIX.TXT"), text);
+  const ImportSummary s = ImportRecipes(Data("MIX.TXT"), host);
+  EXPECT_EQ(s.Accepted, 3);
+  EXPECT_EQ(s.Rejected, 0);
+  EXPECT_EQ(s.Unknown, 2);  // the stray line after the Meal-Master recipe, and after Z
+  EXPECT_EQ(host.last, "A-3 R-0 U-2");
+  EXPECT_EQ(Rejected(), "after the recipe\r\nJoe's own words\r\n");
+}
+
+TEST_F(ImportDriver, ReimportingTheRejectionFileReadsTheRecipesAgain) {
+  std::string body;
+  for (int i = 0; i < 51; ++i) body += "      1 c  Item\r\n";
+  const std::string bad = "MMMMM----- Meal-Master\r\n      Title: Big\r\n Categories: A\r\n"
+                          "      Yield: 1\r\n\r\n" + body + "\r\nGo.\r\nMMMMM\r\n";
+  EXPECT_EQ(ImportText(bad).Rejected, 1);
+  // The user mends the file (drops one line) and imports it again.
+  std::string rejected = Rejected();
+  rejected.erase(rejected.find("      1 c  Item\r\n"), 17);
+  WriteFileText(Data("MENDED.TXT"), rejected);
+  const ImportSummary s = ImportFile(Data("MENDED.TXT"));
+  EXPECT_EQ(s.Accepted, 1);
+  EXPECT_EQ(s.Unknown, 0);
+  EXPECT_EQ(CountIngredientLines(StoredOne()), 50);
+}
+
+TEST_F(ImportDriver, LineEndsOfEveryKindReadAlike) {
+  std::string lf = "MMMMM----- Meal-Master\n      Title: Soup\n Categories: A\n"
+                         "      Yield: 2\n\n      1 c  Water\n      2 t  Salt\n\nBoil.\nServe.\nMMMMM\n";
+  std::string crlf, cr;
+  for (char c : lf) {
+    crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    cr += c == '\n' ? '\r' : c;
+  }
+  for (std::string* text : {&lf, &crlf, &cr}) {
+    FreshCookbook("B" + std::to_string(text->size()) + ".RWZ");
+    ASSERT_EQ(ImportText(*text + "\x1A garbage after the end").Accepted, 1);
+    const auto r = StoredOne();
+    EXPECT_EQ(LinesOf(r), (std::vector<std::string>{"1 Cup|Water|", "2 Tsp|Salt|"}));
+    EXPECT_EQ(DirectionsOf(r), "Boil.\r\nServe.");
+  }
+}
+
+TEST_F(ImportDriver, AccentedNamesReadFromEachCharacterSet) {
+  // "Crème brûlée" with "purée" in the directions, in 1252, 437 and UTF-8.
+  const struct {
+    const char* set;
+    std::string name, word;
+  } files[] = {
+      {"1252", "Cr\xE8me Br\xFBl\xE9\x65", "pur\xE9\x65"},
+      {"437", "Cr\x8Ame Br\x96l\x82\x65", "pur\x82\x65"},
+      {"utf8", "Cr\xC3\xA8me Br\xC3\xBBl\xC3\xA9\x65", "pur\xC3\xA9\x65"},
+  };
+  for (const auto& f : files) {
+    FreshCookbook(std::string(f.set) + ".RWZ");
+    ImportText("MMMMM----- Meal-Master\r\n      Title: " + f.name +
+               "\r\n Categories: A\r\n      Yield: 2\r\n\r\n      1 c  Cream\r\n\r\nA " + f.word +
+               ".\r\nMMMMM\r\n");
+    const auto r = StoredOne();
+    EXPECT_EQ(r.RecipeName.str(), "Cr\xE8me Br\xFBl\xE9\x65") << f.set;
+    EXPECT_EQ(DirectionsOf(r), "A pur\xE9\x65.") << f.set;
+  }
+}
+
+TEST_F(ImportDriver, EmptyBinaryAndCutFilesEndClearly) {
+  EXPECT_EQ(ImportText("").Accepted, 0);
+  EXPECT_TRUE(host_.told.empty());
+  EXPECT_EQ(Rejected(), "");
+
+  std::string binary(3000, '\0');
+  for (size_t i = 0; i < binary.size(); ++i) binary[i] = char((i * 131) & 0xFF);
+  const ImportSummary b = ImportText(binary, "PIC.BMP");
+  EXPECT_FALSE(b.Ran);
+  EXPECT_EQ(host_.told.back(), "Unable to open the import file: it is not a text file.");
+
+  const std::string whole = MmRecipe("First") + MmRecipe("Second");
+  const ImportSummary cut = ImportText(whole.substr(0, whole.size() - 20));
+  EXPECT_EQ(cut.Accepted, 1);
+  EXPECT_EQ(cut.Rejected, 1);
+  ASSERT_EQ(Stored().size(), 1u);
+  EXPECT_EQ(Stored()[0].RecipeName.str(), "First");
+  EXPECT_EQ(Rejected().find("- - - - Brimvale Import Error -> The file ends before the recipe's end line\r\n"
+                            "MMMMM----- Recipe via Meal-Master (tm) v8.02\r\n"),
+            0u);
+}
+
+TEST_F(ImportDriver, AbortButtonStopsAfterConfirmation) {
+  class Aborting : public QuietHost {
+   public:
+    bool AbortPressed() override { return ++polls == 1; }
+    int polls = 0;
+  } host;
+  host.yes.push_back("Abort Import?");
+  WriteFileText(Data("TWO.TXT"), MmRecipe("One") + MmRecipe("Two") + MmRecipe("Three"));
+  const ImportSummary s = ImportRecipes(Data("TWO.TXT"), host);
+  EXPECT_TRUE(s.Aborted);
+  EXPECT_EQ(s.Accepted, 1);
+
+  // "No" lets the import go on where it stood.
+  FreshCookbook("GOON.RWZ");
+  Aborting goOn;
+  const ImportSummary all = ImportRecipes(Data("TWO.TXT"), goOn);
+  EXPECT_FALSE(all.Aborted);
+  EXPECT_EQ(all.Accepted, 3);
+}
+
+TEST_F(ImportDriver, PreviewDecidesEachRecipe) {
+  class Previewing : public QuietHost {
+   public:
+    PreviewAnswer Preview(storage::TRecipeRec& r) override {
+      ++shown;
+      if (r.RecipeName.str() == "One") r.RecipeName = "One Edited";
+      return r.RecipeName.str() == "Two" ? PreviewAnswer::Reject : PreviewAnswer::Accept;
+    }
+    void SetPreviewButtons(bool on) override { buttons.push_back(on); }
+    int shown = 0;
+    std::vector<bool> buttons;
+  } host;
+  host.yes.push_back(
+      "You can preview each recipe as it's imported\rto decide if you want to add it to your "
+      "cookbook or not.\rDo you want to preview them?");
+  WriteFileText(Data("P.TXT"), MmRecipe("One") + MmRecipe("Two"));
+  const ImportSummary s = ImportRecipes(Data("P.TXT"), host);
+  EXPECT_EQ(host.shown, 2);
+  EXPECT_EQ(s.Accepted, 1);
+  EXPECT_EQ(StoredOne().RecipeName.str(), "One Edited");
+  EXPECT_EQ(host.buttons, (std::vector<bool>{true, false}));
+}
+
+TEST_F(ImportDriver, StoreFailuresGoToTheRejectionFileWithoutAMessageEach) {
+  class Failing : public QuietHost {
+   public:
+    std::string StoreRecipe(storage::TRecipeRec& r, int32_t& ref) override {
+      if (r.RecipeName.str() == "Two") return "the cookbook is full";
+      return QuietHost::StoreRecipe(r, ref);
+    }
+  } host;
+  WriteFileText(Data("F.TXT"), MmRecipe("One") + MmRecipe("Two") + MmRecipe("Three"));
+  const ImportSummary s = ImportRecipes(Data("F.TXT"), host);
+  EXPECT_EQ(s.Accepted, 2);
+  EXPECT_EQ(s.Rejected, 1);
+  EXPECT_EQ(host.told.size(), 1u);  // only the closing summary
+  EXPECT_EQ(Rejected().find("- - - - Brimvale Import Error -> Error importing data: the cookbook is full\r\n"
+                            "MMMMM----- Recipe via Meal-Master"),
+            0u);
+}
+
+TEST_F(ImportDriver, TooLongRecipesAreRejectedNotCut) {
+  std::string directions;
+  for (int i = 0; i < 200; ++i) directions += "Stir the pot well and keep going, line " + std::to_string(i) + ".\r\n";
+  const ImportSummary s = ImportText("MMMMM----- Meal-Master\r\n      Title: Long\r\n Categories: A\r\n"
+                                     "      Yield: 2\r\n\r\n      1 c  Water\r\n\r\n" + directions + "MMMMM\r\n");
+  EXPECT_EQ(s.Rejected, 1);
+  EXPECT_NE(Rejected().find("Error -> Directions longer than 8159 characters"), std::string::npos);
+  EXPECT_NE(Rejected().find("line 199.\r\n"), std::string::npos);
+}
+
+TEST_F(ImportDriver, MarkingStopsAtFiveHundredAfterOneQuestion) {
+  host_.yes.push_back("Do you want the imported recipes marked?");
+  host_.yes.push_back("Maximum number of recipes marked, continue?");
+  std::string text;
+  for (int i = 0; i < 503; ++i) text += MmRecipe("R" + std::to_string(i));
+  const ImportSummary s = ImportText(text);
+  EXPECT_EQ(s.Accepted, 503);
+  EXPECT_EQ(storage::MarkCount, 500);
+  int asked = 0;
+  for (const auto& q : host_.asked) asked += q == "Maximum number of recipes marked, continue?";
+  EXPECT_EQ(asked, 1);
+}
+
+}  // namespace
+}  // namespace recipe::testing

@@ -1,0 +1,320 @@
+// Meal-Master import: the named line cases, headers, two columns, continuations, end
+// lines, and the real files of the shared test data (every recipe stored or rejected,
+// counted by a separate script; the small fixtures read as their names describe).
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <sstream>
+
+#include "tests/recipe/import/import_test_support.h"
+
+namespace recipe::testing {
+namespace {
+
+const std::string kHead =
+    "---------- Recipe via Meal-Master (tm) v8.05\r\n\r\n"
+    "      Title: Test Dish\r\n"
+    " Categories: Soups, Fast\r\n"
+    "      Yield: 4 servings\r\n\r\n";
+
+std::string Mm(const std::string& body) { return kHead + body + "-----\r\n"; }
+
+using MealMasterImport = ImportTest;
+
+TEST_F(MealMasterImport, IngredientLinesAsTheColumnsSay) {
+  struct Case {
+    std::string line, expected;
+  } cases[] = {
+      {"      1 c  Flour", "1 Cup|Flour|"},
+      {"  1 1/2 T  Butter, softened", "1 1/2 Tbl|Butter|softened"},
+      {"      2 lg Eggs; beaten, well", "2 Large|Eggs|beaten, well"},
+      {"      1 TS Salt", "1 Ts|Salt|"},  // listed code, no word for its upper case
+      {"      1 C  Sugar", "1 C|Sugar|"},
+      {"      1 x  Lemon", "1|Lemon|"},
+      {"      2 t  Butter or margarine", "2 Tsp|Butter (or margarine)|"},
+      {"    1/2 ts Pepper", "1/2 Tsp|Pepper|"},
+  };
+  for (const Case& c : cases) {
+    FreshCookbook("B" + std::to_string(&c - cases) + ".RWZ");
+    ASSERT_EQ(ImportText(Mm(c.line + "\r\n\r\nStir.\r\n")).Accepted, 1) << c.line;
+    EXPECT_EQ(LinesOf(StoredOne()), std::vector<std::string>{c.expected}) << c.line;
+  }
+}
+
+TEST_F(MealMasterImport, HeaderCategoryServingsAndDirections) {
+  ImportText(Mm("      1 c  Flour\r\n\r\n  Mix well.\r\n  Bake 20 min.\r\n\r\n"));
+  const storage::TRecipeRec r = StoredOne();
+  EXPECT_EQ(r.RecipeName.str(), "Test Dish");
+  EXPECT_EQ(r.Category.str(), "Soups");
+  EXPECT_EQ(r.Servings.str(), "4");
+  EXPECT_EQ(DirectionsOf(r), "Mix well.\r\nBake 20 min.");
+}
+
+TEST_F(MealMasterImport, ContinuationLinesJoinTheIngredientBefore) {
+  ImportText(Mm("    2.5 g  butter; molten\r\n           -and stirred\r\n"
+                "      1 c  Flour, sifted and\r\n           -mixed\r\n\r\nGo.\r\n"));
+  EXPECT_EQ(LinesOf(StoredOne()),
+            (std::vector<std::string>{"2.5 Gr|butter|molten and stirred",
+                                      "1 Cup|Flour|sifted and mixed"}));
+}
+
+TEST_F(MealMasterImport, HeadingLinesBecomeCentredNames) {
+  ImportText(Mm("      1 c  Flour\r\nMMMMM----------------SAUCE-----------------\r\n"
+                "      2 T  Butter\r\n\r\nGo.\r\n"));
+  const auto lines = LinesOf(StoredOne());
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[1], "|----------------- SAUCE ----------------|");
+}
+
+TEST_F(MealMasterImport, TwoColumnsAskTheLayoutOnceAndHonourIt) {
+  const std::string two = Mm("      1 c  ingredient1                         1 ts ingredient3\r\n"
+                             "      1 c  ingredient2                         1 ts ingredient4\r\n"
+                             "\r\nGo.\r\n");
+  ImportText(two + two);
+  const auto all = Stored();
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(LinesOf(all[0]), (std::vector<std::string>{"1 Cup|ingredient1|", "1 Cup|ingredient2|",
+                                                       "1 Tsp|ingredient3|", "1 Tsp|ingredient4|"}));
+  int asked = 0;
+  for (const auto& q : host_.asked) asked += q == "1) Across then Down, 2) Down then Across?";
+  EXPECT_EQ(asked, 1);
+
+  FreshCookbook("ACROSS.RWZ");
+  host_.layout = "1";
+  ImportText(two);
+  EXPECT_EQ(LinesOf(StoredOne())[1], "1 Tsp|ingredient3|");
+}
+
+TEST_F(MealMasterImport, TrailingBlanksAreNoSecondColumn) {
+  ImportText(Mm("      2 tb lemon juice                                 \r\n\r\nStir.\r\n"));
+  EXPECT_EQ(LinesOf(StoredOne()), std::vector<std::string>{"2 Tbl|lemon juice|"});
+  for (const auto& q : host_.asked) EXPECT_NE(q, "1) Across then Down, 2) Down then Across?");
+}
+
+TEST_F(MealMasterImport, EscapeAtTheLayoutQuestionAbortsWithoutStoring) {
+  host_.layout.reset();
+  host_.yes.push_back("Abort Import?");
+  const ImportSummary s =
+      ImportText(Mm("      1 c  apple                               1 ts berry\r\n\r\nGo.\r\n"));
+  EXPECT_TRUE(s.Aborted);
+  EXPECT_TRUE(Stored().empty());
+}
+
+TEST_F(MealMasterImport, PreparationWordsMoveOnWholeWordsOnly) {
+  host_.prepWords = {"chops", "chopped", "diced"};
+  ImportText(Mm("      2    pork chops\r\n      1 c  onion chopped\r\n      1    diced ham\r\n"
+                "\r\nGo.\r\n"));
+  EXPECT_EQ(LinesOf(StoredOne()), (std::vector<std::string>{"2|pork|chops", "1 Cup|onion|chopped",
+                                                            "1|ham|diced"}));
+  // Not a whole word: stays.
+  FreshCookbook("B2.RWZ");
+  host_.prepWords = {"chop"};
+  ImportText(Mm("      2    pork chops\r\n\r\nGo.\r\n"));
+  EXPECT_EQ(LinesOf(StoredOne()), std::vector<std::string>{"2|pork chops|"});
+}
+
+TEST_F(MealMasterImport, MissingYieldLineStoresWithServingsOneAndNotesIt) {
+  const ImportSummary s = ImportText(
+      "MMMMM----- Recipe via Meal-Master\r\n      Title: No Yield\r\n Categories: Misc\r\n"
+      "      1 c  Flour\r\n\r\nMix.\r\nMMMMM\r\n");
+  EXPECT_EQ(s.Accepted, 1);
+  EXPECT_EQ(s.Noted, 1);
+  const auto r = StoredOne();
+  EXPECT_EQ(r.Servings.str(), "1");
+  EXPECT_EQ(LinesOf(r), std::vector<std::string>{"1 Cup|Flour|"});
+  EXPECT_NE(Rejected().find("- - - - Brimvale Import Note -> No Yield or Servings line"),
+            std::string::npos);
+}
+
+TEST_F(MealMasterImport, MissingEndLineDoesNotSwallowTheNextRecipe) {
+  const std::string first = kHead + "      1 c  Flour\r\n\r\nMix.\r\n";
+  const std::string second =
+      "---------- Recipe via Meal-Master (tm) v8.05\r\n\r\n      Title: Second\r\n"
+      " Categories: Misc\r\n      Yield: 2\r\n\r\n      2 T  Oil\r\n\r\nFry.\r\n-----\r\n";
+  const ImportSummary s = ImportText(first + second);
+  EXPECT_EQ(s.Accepted, 2);
+  const auto all = Stored();
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(all[0].RecipeName.str(), "Second");
+  EXPECT_EQ(DirectionsOf(all[1]), "Mix.");
+}
+
+TEST_F(MealMasterImport, IndentedDashLinesInDirectionsDoNotEndTheRecipe) {
+  ImportText(Mm("      1 c  Flour\r\n\r\nFirst.\r\n  -----\r\n  MMMMM\r\nLast.\r\n"));
+  EXPECT_EQ(DirectionsOf(StoredOne()), "First.\r\n-----\r\nMMMMM\r\nLast.");
+}
+
+TEST_F(MealMasterImport, NotesInBracketsGoToTheNote) {
+  ImportText(Mm("      1 c  Flour\r\n\r\n[Note: from grandma\r\n  and aunt] Mix.\r\nStir.\r\n"));
+  const auto r = StoredOne();
+  EXPECT_EQ(NoteOf(r), "from grandma and aunt");
+  EXPECT_EQ(DirectionsOf(r), "Mix.\r\nStir.");
+}
+
+TEST_F(MealMasterImport, RejectionsCarryTheirReasonAndEveryLine) {
+  std::string body;
+  for (int i = 0; i < 51; ++i) body += "      1 c  Item " + std::to_string(i) + "\r\n";
+  const ImportSummary s = ImportText(Mm(body + "\r\nGo.\r\n"));
+  EXPECT_EQ(s.Rejected, 1);
+  EXPECT_TRUE(Stored().empty());
+  const std::string rej = Rejected();
+  EXPECT_EQ(rej.find("- - - - Brimvale Import Error -> Too many ingredients (>50)\r\n"), 0u);
+  EXPECT_NE(rej.find("Item 50\r\n"), std::string::npos);
+  EXPECT_NE(rej.find("      Title: Test Dish\r\n"), std::string::npos);
+  EXPECT_NE(rej.find("-----\r\n"), std::string::npos);
+
+  const struct {
+    std::string text, reason;
+  } early[] = {
+      {"---- Meal-Master\r\nno title here\r\n", "Unrecognized Meal-Master file..."},
+      {"---- Meal-Master\r\n      Title: X\r\nnot categories\r\n", "Invalid format - no category line"},
+      {"---- Meal-Master\r\n      Title: X\r\n Categories: A\r\n Yield: 1\r\n\r\n\r\n",
+       "Invalid format - input file empty"},
+      {kHead + "      1 c  Flour\r\n\r\nMix and the file ends", "The file ends before the recipe's end line"},
+  };
+  for (const auto& e : early) {
+    FreshCookbook("E" + std::to_string(&e - early) + ".RWZ");
+    const ImportSummary r = ImportText(e.text);
+    EXPECT_EQ(r.Rejected, 1) << e.reason;
+    EXPECT_EQ(r.Accepted, 0) << e.reason;
+    EXPECT_EQ(Rejected().find("- - - - Brimvale Import Error -> " + e.reason), 0u) << Rejected();
+  }
+}
+
+TEST_F(MealMasterImport, NoIngredientsAsksOnceAndFollowsTheAnswer) {
+  host_.yes.clear();
+  const std::string none = Mm("Just words.\r\n");
+  const ImportSummary s = ImportText(none + none);
+  EXPECT_EQ(s.Rejected, 2);
+  int asked = 0;
+  for (const auto& q : host_.asked) asked += q.starts_with("Do you want to accept recipes");
+  EXPECT_EQ(asked, 1);
+  EXPECT_NE(Rejected().find("No ingredients found (bad format?)"), std::string::npos);
+}
+
+// Every Meal-Master file of the shared data imports whole: each recipe is stored or in
+// REJECTED.TXT with its reason, and together they make the count of recipes that a
+// separate script finds in the file.
+TEST_F(MealMasterImport, EverySharedFileImportsWhole) {
+  const std::string folder = SharedData("recipes/mealmaster");
+  if (folder.empty()) GTEST_SKIP() << "no shared data";
+  const std::string script = std::string(BRIMVALE_SOURCE_DIR) + "/tests/recipe/import/count_mealmaster.py";
+  const std::string out = Data("counts.txt");
+  ASSERT_EQ(std::system(("python3 '" + script + "' '" + folder + "' > '" + out + "'").c_str()), 0);
+  std::map<std::string, int> counts;
+  std::istringstream in(ReadFileText(out));
+  std::string name;
+  int n = 0;
+  while (in >> name >> n) counts[name] = n;
+  ASSERT_GE(counts.size(), 60u);
+  int total = 0;
+  for (const auto& [file, expected] : counts) {
+    FreshCookbook("F" + std::to_string(total++) + ".RWZ");
+    const ImportSummary s = ImportFile(folder + "/" + file);
+    EXPECT_EQ(s.Accepted + s.Rejected, expected) << file;
+    EXPECT_EQ(int(Stored().size()), s.Accepted) << file;
+    const std::string rej = Rejected();
+    size_t reasons = 0;
+    for (size_t at = rej.find("Brimvale Import Error -> "); at != std::string::npos;
+         at = rej.find("Brimvale Import Error -> ", at + 1))
+      ++reasons;
+    EXPECT_EQ(int(reasons), s.Rejected) << file;
+    EXPECT_EQ(s.Unknown, 0) << file << "\n" << rej;
+  }
+}
+
+TEST_F(MealMasterImport, NamedRecipesKeepEveryIngredient) {
+  const std::string file = SharedData("recipes/mealmaster/mealmaster.mmf");
+  if (file.empty()) GTEST_SKIP() << "no shared data";
+  ImportFile(file);
+  std::map<std::string, storage::TRecipeRec> byName;
+  for (const auto& r : Stored()) byName[r.RecipeName.str()] = r;
+  ASSERT_TRUE(byName.count("Almond Mushroom Pate"));
+  ASSERT_TRUE(byName.count("Anchoyade"));
+  EXPECT_EQ(LinesOf(byName["Almond Mushroom Pate"]),
+            (std::vector<std::string>{
+                "1-2 Tbl|Margarine|", "1 Small|Onion|Chopped", "|Clove Garlic|Minced",
+                "1-1 1/2 Cup|Sliced Mushrooms|", "1/2 Tsp|Tarragon|",
+                "1/2-1 Cup|Blanched Whole Almonds|", "1 Tbl|Lemon Juice|", "2 Tsp|Soy Sauce|",
+                "1 Dash|White Pepper|", "2 Tbl|Cream Cheese|Optional *"}));
+  const auto& a = byName["Anchoyade"];
+  const auto lines = LinesOf(a);
+  ASSERT_EQ(lines.size(), 9u) << ::testing::PrintToString(lines);
+  EXPECT_EQ(lines[2], "2 Medium|Cloves garlic|finely chopped");
+  EXPECT_EQ(lines[5], "2 Tsp|Lemon juice (or red wine vinegar)|");
+  EXPECT_EQ(lines[7], "8-10|slices French bread|1/2-inch thick, cut into Strips");
+}
+
+// The small fixtures of the shared data, each named for the case it shows: title,
+// first category, number of ingredient lines and servings as the file gives them.
+TEST_F(MealMasterImport, SharedFixturesReadAsTheirNamesSay) {
+  const std::string folder = SharedData("recipes/mealmaster");
+  if (folder.empty()) GTEST_SKIP() << "no shared data";
+  struct Expect {
+    const char* file;
+    const char* title;
+    const char* category;
+    int lines;
+    const char* firstLine;
+  } table[] = {
+      {"continuation.mmf", "Apple Pie", "Pastries", 1, "2.5 Gr|butter|molten and stirred"},
+      {"continuation_whitespace.mmf", "Apple Pie", "Pastries", 1, "2.5 Gr|butter|molten and stirred"},
+      {"column_major.mmf", "Carrot Cake", "Cakes", 4, "1 Cup|ingredient1|"},
+      {"two_columns.mmf", "Carrot Cake", "Cakes", 2, "100 2/3 Cup|Oil|"},
+      {"three_ingredients.mmf", "Carrot Cake", "Cakes", 3, "1 Cup|ingredient1|"},
+      {"two_column_continuation4.mmf", "Carrot Cake", "Cakes", 1,
+       "1 Cup|ingredient1 cont_a cont_b cont_c|"},
+      {"fraction.mmf", "Apple Pie", "Pastries", 1, "2/3 Cup|olive oil|"},
+      {"float.mmf", "Apple Pie", "Pastries", 1, "2.5 Gr|butter|"},
+      {"mixed.mmf", "Apple Pie", "Pastries", 1, "1 2/3 Gr|fat|"},
+      {"noamount.mmf", "Apple Pie", "Pastries", 1, "|butter|"},
+      {"preparation.mmf", "Apple Pie", "Pastries", 1, "250 Gr|brown flour|sifted"},
+      {"ingredient_section.mmf", "Apple Pie", "Pastries", 3, "250 Gr|brown flour|"},
+      {"two_ingredients.mmf", "\"21\" Club Rice Pudding", "Dessert", 2, "1 Qt|pastry|"},
+      {"title_spaces.mmf", "Apple Pie", "Pastries", 0, nullptr},
+      {"header.mmf", "Apple Pie", "Pastries", 0, nullptr},
+      {"serving_spaces.mmf", "Hearty Russian Beet Soup", "Soups", 0, nullptr},
+      {"two_column_trailing.mmf", "Hollandaise Sauce", "Sauces", 1, "2 Tbl|lemon juice|"},
+  };
+  for (const Expect& e : table) {
+    FreshCookbook(std::string(e.file) + ".RWZ");
+    const ImportSummary s = ImportFile(folder + "/" + e.file);
+    ASSERT_EQ(s.Accepted, 1) << e.file << "\n" << Rejected();
+    const auto r = StoredOne();
+    EXPECT_EQ(r.RecipeName.str(), e.title) << e.file;
+    EXPECT_EQ(r.Category.str(), e.category) << e.file;
+    EXPECT_EQ(CountIngredientLines(r), e.lines) << e.file;
+    if (e.firstLine) EXPECT_EQ(LinesOf(r).at(0), e.firstLine) << e.file;
+  }
+}
+
+TEST_F(MealMasterImport, SharedFixtureDirectionsAndServings) {
+  const std::string folder = SharedData("recipes/mealmaster");
+  if (folder.empty()) GTEST_SKIP() << "no shared data";
+  const struct {
+    const char* file;
+    const char* directions;
+    const char* servings;
+  } table[] = {
+      {"append_to_line.mmf", "First part.\r\nSecond part.", "1"},
+      {"discard_two_spaces.mmf", "Only discard\r\n         two\r\nleading spaces.", "42"},
+      {"replace_0x9.mmf", "First line.", "8"},
+      {"ignore_0x14.mmf", "First line.", "8"},
+      {"two_instructions.mmf", "First line.\r\n\r\nThird line.", "1"},
+      {"instructions3.mmf", "Start cooking.", "1"},
+      {"serving_spaces.mmf", "", "8"},
+      {"header2.mmf", "", "42"},
+  };
+  for (const auto& e : table) {
+    FreshCookbook(std::string(e.file) + ".RWZ");
+    ASSERT_EQ(ImportFile(folder + "/" + e.file).Accepted, 1) << e.file;
+    const auto r = StoredOne();
+    EXPECT_EQ(DirectionsOf(r), e.directions) << e.file;
+    EXPECT_EQ(r.Servings.str(), e.servings) << e.file;
+  }
+}
+
+}  // namespace
+}  // namespace recipe::testing
