@@ -1,0 +1,107 @@
+// Meal-Master writing: unit codes, continuation lines, headings, the directions, and the
+// round trip cookbook -> Meal-Master -> new cookbook.
+#include <gtest/gtest.h>
+
+#include "recipe/export/mealmaster_writer.h"
+#include "recipe/export/recipe_export.h"
+#include "storage/cookbook/cookbook_keys.h"
+#include "tests/recipe/import/import_test_support.h"
+
+namespace recipe::testing {
+namespace {
+
+using storage::TRecipeRec;
+
+TEST(MealMasterWriter, UnitWordsMapLongestFirst) {
+  const struct {
+    const char* word;
+    const char* code;
+  } table[] = {{"Cup", "c "},       {"Tbl", "T "},        {"Tsp", "t "},     {"teaspoons", "t "},
+               {"tablespoon", "T "}, {"KILOGRAM", "kg"},  {"kilograms", "kg"}, {"MILLILITER", "ml"},
+               {"Liter", "l "},     {"grams", "g "},      {"Oz", "oz"},      {"small", "sm"},
+               {"Can", "cn"},       {"cloves", "ea"},     {"centiliter", "cl"}, {"sprigs", ""}};
+  for (const auto& t : table) {
+    bool dozen = true;
+    EXPECT_EQ(MealMasterUnitCode(t.word, dozen), t.code) << t.word;
+    EXPECT_FALSE(dozen);
+  }
+  bool dozen = false;
+  EXPECT_EQ(MealMasterUnitCode("dozen", dozen), "");
+  EXPECT_TRUE(dozen);
+}
+
+TEST(MealMasterWriter, IngredientLinesKeepAmountsUnitsAndText) {
+  const struct {
+    std::string qty, text;
+    std::vector<std::string> lines;
+  } table[] = {
+      {"1 1/2 Cup", "flour,sifted", {"  1 1/2 c  flour,sifted"}},
+      {"1/2 dozen", "eggs", {"      6    eggs"}},
+      {"2 sprigs", "parsley", {"      2    sprigs parsley"}},
+      {"about 2 Tbl", "oil", {"      2 T  about oil"}},
+      {"3 ml", "vanilla", {"      3 ml vanilla"}},
+      {"1 Cup", "beef chuck cut in large cubes for stew,trimmed of all the visible fat",
+       {"      1 c  beef chuck cut in large", "           -cubes for stew,trimmed of",
+        "           -all the visible fat"}},
+  };
+  for (const auto& t : table) EXPECT_EQ(MealMasterIngredientLines(t.qty, t.text), t.lines) << t.qty;
+}
+
+TEST(MealMasterWriter, WholeRecipeLayout) {
+  TRecipeRec r = Recipe("Cake", "Dessert", "Flour",
+                        {{"2 Cup", "flour"}, {"", "--- Icing ---"}, {"1 Cup", "sugar", "fine"}},
+                        "Old family recipe", "Mix.\r\n-----\r\nMMMMM and more\r\nBake.");
+  const TRecipeRec before = r;
+  const auto lines = MealMasterLines(r);
+  EXPECT_TRUE(storage::SameRecipe(r, before));
+  const std::vector<std::string> expected = {
+      kMealMasterHeaderLine, "", "      Title: Cake", " Categories: Dessert, Flour",
+      "      Yield: 4 Servings", "", "      2 c  flour", "----- Icing " + std::string(28, '='),
+      "      1 c  sugar,fine", "", "[Note: Old family recipe]", "Mix.", "  -----", "  MMMMM and more",
+      "Bake.", "", "-----", ""};
+  EXPECT_EQ(lines, expected);
+}
+
+using MealMasterRoundTrip = ImportTest;
+
+// Cookbook -> Meal-Master -> new cookbook: equal field by field after the clean-up
+// (word capitals on names and quantities; the yield word is not part of the format).
+TEST_F(MealMasterRoundTrip, RecipesComeBackEqual) {
+  std::vector<TRecipeRec> book = {
+      Recipe("Apple Pie", "Dessert", "Apple",
+             {{"2 Cup", "apples", "sliced"}, {"1/2 Tsp", "cinnamon"}, {"1 Tbl", "butter", "melted"},
+              {"3", "eggs"}, {"", "salt"}},
+             "From grandma", "Peel the apples.\r\nBake 40 minutes at 350 F, until golden."),
+      Recipe("Stew With A Long Name", "Main Dish", "Beef",
+             {{"2 Lb", "beef chuck cut in large cubes for the stew", "trimmed of fat"},
+              {"1 Can", "tomatoes"}},
+             "", "Brown the beef.\r\n-----\r\nSimmer two hours."),
+  };
+  for (auto& r : book) {
+    storage::CurRecipe = r;
+    int32_t ref = 0;
+    ASSERT_TRUE(storage::InsertRecipe(ref));
+  }
+  book = Stored();  // as the cookbook gives them back
+  {
+    RecipeExportFile out;
+    ASSERT_TRUE(out.Open(Data("MM.TXT"), false));
+    for (const auto& r : book) out.ExportMealMaster(r);
+    EXPECT_TRUE(out.Close());
+  }
+  FreshCookbook("NEW.RWZ");
+  ASSERT_EQ(ImportFile(Data("MM.TXT")).Accepted, 2) << Rejected();
+  const auto back = Stored();
+  ASSERT_EQ(back.size(), 2u);
+  for (size_t i = 0; i < 2; ++i) {
+    EXPECT_TRUE(storage::SameRecipe(back[i], book[i]))
+        << back[i].RecipeName.str() << "|" << back[i].Category.str() << "|"
+        << back[i].MainIng.str() << "\n"
+        << ::testing::PrintToString(LinesOf(back[i])) << "\n"
+        << NoteOf(back[i]) << "\n"
+        << DirectionsOf(back[i]);
+  }
+}
+
+}  // namespace
+}  // namespace recipe::testing

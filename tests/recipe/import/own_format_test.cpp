@@ -1,0 +1,134 @@
+// The own letter-tagged file: the directions wrapper, the writer, the reader, and the
+// round trip cookbook -> file -> new cookbook.
+#include <gtest/gtest.h>
+
+#include "recipe/export/own_writer.h"
+#include "recipe/export/recipe_export.h"
+#include "recipe/export/tagged_wrap.h"
+#include "tests/recipe/import/import_test_support.h"
+
+namespace recipe::testing {
+namespace {
+
+using storage::TRecipeRec;
+
+std::vector<std::string> Wrap(const std::string& directions, bool tagged = true) {
+  const TRecipeRec r = Recipe("X", "", "", {}, "", directions);
+  WrapOptions o;
+  o.Tagged = tagged;
+  return WriteTaggedRecipe(r, o);
+}
+
+TEST(TaggedWrap, BreaksAtLineEndsWordsAndHardOnLongRuns) {
+  EXPECT_EQ(Wrap("Mix well.\r\nBake 20 min."),
+            (std::vector<std::string>{"JMix well.~", "JBake 20 min.", kOwnEndLine}));
+  std::string words;
+  for (int i = 0; i < 20; ++i) words += "word" + std::to_string(i) + " ";
+  const auto lines = Wrap(words);
+  for (const auto& l : lines) EXPECT_LE(l.size(), 74u) << l;
+  EXPECT_EQ(lines[0].back(), ' ');  // whole words move to the next line
+  const std::string run(100, 'x');
+  EXPECT_EQ(Wrap(run), (std::vector<std::string>{"J" + run.substr(0, 73), "J" + run.substr(73),
+                                                 kOwnEndLine}));
+  const auto plain = Wrap(run, false);
+  EXPECT_EQ(plain[0], "     " + run.substr(0, 69));
+  EXPECT_EQ(plain.back(), "     " + run.substr(69));
+}
+
+TEST(OwnWriter, WritesEveryFieldAndLeavesTheRecipeAlone) {
+  TRecipeRec r = Recipe("Pie", "Dessert", "Apple", {{"2 Cup", "Apples", "sliced"}, {"", "Salt"}},
+                        std::string(300, 'n') + " end", "Bake.");
+  r.NutriLink[0] = "123";
+  r.PrepTime = "01:30";
+  const TRecipeRec before = r;
+  const auto lines = OwnFileLines(r);
+  EXPECT_TRUE(storage::SameRecipe(r, before));
+  const std::vector<std::string> expected = {
+      kOwnHeaderLine, "APie", "BDessert", "CApple", "D4", "MServings", "P01:30",
+      "F" + std::string(255, 'n'), "F" + std::string(45, 'n') + " end", "H2 Cup", "IApples",
+      "Ksliced", "L123", "H", "ISalt", "JBake.", kOwnEndLine};
+  EXPECT_EQ(lines, expected);
+}
+
+using OwnImport = ImportTest;
+
+TEST_F(OwnImport, ReadsTagsInAnyOrderAndJoinsLines) {
+  ImportText(
+      "*****Brimvale V5.0 Import File\r\nBmain dish\r\nATuna Bake\r\nD6\r\nFFirst note line\r\n"
+      "FSecond\r\nH1 can\r\nItuna\r\nKdrained\r\nL1234\r\nH2 cup\r\nInoodles\r\n"
+      "JMix well.~\r\nJBake 20\r\nJmin.\r\nZ.....End of recipe definition\r\n");
+  const TRecipeRec r = StoredOne();
+  EXPECT_EQ(r.RecipeName.str(), "Tuna Bake");
+  EXPECT_EQ(r.Category.str(), "Main Dish");
+  EXPECT_EQ(r.Servings.str(), "6");
+  EXPECT_EQ(NoteOf(r), "First note line Second ");
+  EXPECT_EQ(LinesOf(r), (std::vector<std::string>{"1 Can|tuna|drained", "2 Cup|noodles|"}));
+  EXPECT_EQ(r.NutriLink[0].str(), "1234");
+  EXPECT_EQ(DirectionsOf(r), "Mix well.\r\nBake 20 min.");
+}
+
+TEST_F(OwnImport, OlderFilesSplitPreparationFromTheName) {
+  ImportText("*****Brimvale V4.1 Import File\r\nASoup\r\nH1 cup\r\nIcarrots, diced\r\nJBoil.\r\nZ\r\n");
+  EXPECT_EQ(LinesOf(StoredOne()), std::vector<std::string>{"1 Cup|Carrots|Diced"});
+}
+
+TEST_F(OwnImport, StrayLinesStoreNothingAndCutOrOverfullRecipesAreRejected) {
+  // Lines before a recipe's first header, and stray lines after the last one.
+  ImportSummary s = ImportText("Hello there\r\n*****Brimvale V5.0 Import File\r\nAOne\r\nH1\r\nIegg\r\n"
+                               "JBoil.\r\nZ\r\nJunk after it\r\nHmm\r\n");
+  EXPECT_EQ(s.Accepted, 1);
+  EXPECT_EQ(s.Unknown, 3);
+  EXPECT_EQ(Rejected(), "Hello there\r\nJunk after it\r\nHmm\r\n");
+
+  std::string many = "*****Brimvale V5.0 Import File\r\nAMany\r\n";
+  for (int i = 0; i < 51; ++i) many += "H1\r\nIitem " + std::to_string(i) + "\r\nKcut\r\n";
+  FreshCookbook("MANY.RWZ");
+  s = ImportText(many + "JGo.\r\nZ\r\n");
+  EXPECT_EQ(s.Rejected, 1);
+  EXPECT_EQ(Rejected().find("- - - - Brimvale Import Error -> Too many ingredients (>50)\r\n"), 0u);
+  EXPECT_NE(Rejected().find("Iitem 50\r\n"), std::string::npos);
+
+  FreshCookbook("CUT.RWZ");
+  s = ImportText("*****Brimvale V5.0 Import File\r\nAOne\r\nH1\r\nIegg\r\nJBoil.\r\n"
+                 "*****Brimvale V5.0 Import File\r\nATwo\r\nH1\r\nIham\r\nJFry");
+  EXPECT_EQ(s.Accepted, 1);  // a header ends the recipe before it
+  EXPECT_EQ(s.Rejected, 1);  // the file ends inside the second
+  EXPECT_EQ(StoredOne().RecipeName.str(), "One");
+}
+
+// Cookbook -> own file -> new cookbook gives the same recipes field by field (notes
+// become one running text ended by a blank; word capitals as the clean-up makes them).
+TEST_F(OwnImport, RoundTripKeepsEveryField) {
+  std::string longNote;
+  for (int i = 0; i < 100; ++i) longNote += "note" + std::to_string(i) + (i < 99 ? " " : "");
+  std::vector<TRecipeRec> book = {
+      Recipe("Apple Pie", "Dessert", "Apple", {{"2 Cup", "apples", "sliced"}, {"1/2 Tsp", "cinnamon"}},
+             "From grandma", "Peel the apples.\r\nBake 40 minutes at 350 F, until golden."),
+      Recipe("Long Note Stew", "Main Dish", "Beef", {{"2 Lb", "beef", "cubed"}},
+             longNote, "Simmer."),
+  };
+  book[0].NutriLink[0] = "9003";
+  book[0].PrepTime = "00:45";
+  book[1].ReCalc = "8";
+  {
+    RecipeExportFile out;
+    ASSERT_TRUE(out.Open(Data("OUT.TXT"), false));
+    for (const auto& r : book) out.ExportOwnFile(r);
+    EXPECT_TRUE(out.Close());
+    EXPECT_EQ(out.Exported(), 2);
+  }
+  ASSERT_EQ(ImportFile(Data("OUT.TXT")).Accepted, 2);
+  const auto back = Stored();
+  ASSERT_EQ(back.size(), 2u);
+  for (size_t i = 0; i < 2; ++i) {
+    TRecipeRec expected = book[i];
+    const std::string note = NoteOf(expected) + " ";
+    expected.Note.fill(0);
+    std::copy(note.begin(), note.end(), expected.Note.begin());
+    EXPECT_TRUE(storage::SameRecipe(back[i], expected))
+        << back[i].RecipeName.str() << "\n" << NoteOf(back[i]) << "\n" << DirectionsOf(back[i]);
+  }
+}
+
+}  // namespace
+}  // namespace recipe::testing
