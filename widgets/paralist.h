@@ -134,6 +134,7 @@ class TParaList {
   void AddView(TParaListView* view);
   void RemoveView(TParaListView* view);
   TParaListView* Owner() const { return views_.empty() ? nullptr : views_.front(); }
+  const std::vector<TParaListView*>& Views() const { return views_; }
 
   TParaNode* GetPara(int32_t n);
   int32_t ParaLength(int32_t n);
