@@ -245,7 +245,7 @@ void TOvcCommandProcessor::LoadTables(const std::vector<TStoredCommandTable>& ta
   ClearTables();
   for (const TStoredCommandTable& stored : tables) {
     auto table = std::make_unique<TOvcCommandTable>();
-    LoadCommandTable(*table, stored);
+    controls::LoadCommandTable(*table, stored);
     AddTable(std::move(table));
   }
   ResetCommandProcessor();

@@ -47,6 +47,13 @@ class TOvcCommandTable {
   int IndexOfKeys(const TOvcCmdRec& entry) const;
   void ClearCommands() { entries_.clear(); }
 
+  // The text file form: the table's name on the first line, then one entry a line as
+  // Key1, Shift1, Key2, Shift2 (4 columns each) and the command (6 columns). Loading
+  // reads the whole file first and changes nothing when it is malformed
+  // (ECmdProcessorError naming the line) or cannot be read (platform::Exception).
+  void LoadFromFile(const std::string& fileName);
+  void SaveToFile(const std::string& fileName) const;
+
  private:
   std::vector<TOvcCmdRec> entries_;
 };
@@ -78,6 +85,10 @@ class TOvcCommandProcessor {
   int TableCount() const { return static_cast<int>(tables_.size()); }
   TOvcCommandTable* Table(int index) const { return tables_.at(static_cast<size_t>(index)).get(); }
   void ClearTables() { tables_.clear(); }
+  // A new table from a text file, added as AddTable does; a failure adds nothing.
+  void LoadCommandTable(const std::string& fileName);
+  // Writes the named table; nothing when there is no such table.
+  void SaveCommandTable(const std::string& tableName, const std::string& fileName) const;
 
   // The stored "TableList": every table in its stored form. Loading replaces the tables.
   std::vector<TStoredCommandTable> StoredTables() const;

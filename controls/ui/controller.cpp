@@ -1,6 +1,8 @@
 // The controller, its timer pool and the base control (see controller.h).
 #include "controls/ui/controller.h"
 
+#include <cstdint>
+
 #include <algorithm>
 
 #include "controls/ovc_exceptions.h"
@@ -269,9 +271,15 @@ std::vector<TStoredCommandTable> TableListOf(const TLayoutValue& v) {
     if (pairs.kind != TLayoutValue::Kind::List || pairs.list.size() % 2 != 0)
       throw EFormLayoutError("EntryCommands.TableList: pairs of integers expected");
     for (size_t j = 0; j < pairs.list.size(); j += 2) {
-      int keys = LayoutInt(pairs.list[j]), cmd = LayoutInt(pairs.list[j + 1]);
+      // A two-key sequence whose second shift byte has its top bit set passes 2^31:
+      // layouts hold it as a negative or as an unsigned number, both meaning the same bits.
+      const TLayoutValue& keyValue = pairs.list[j];
+      if (keyValue.kind != TLayoutValue::Kind::Integer || keyValue.integer < INT32_MIN || keyValue.integer > UINT32_MAX)
+        throw EFormLayoutError("EntryCommands.TableList: key sequence out of range");
+      const uint32_t keys = static_cast<uint32_t>(keyValue.integer);
+      const int cmd = LayoutInt(pairs.list[j + 1]);
       if (cmd < 0 || cmd > 65535) throw EFormLayoutError("EntryCommands.TableList: command out of range");
-      t.Pairs.emplace_back(static_cast<uint32_t>(keys), static_cast<uint16_t>(cmd));
+      t.Pairs.emplace_back(keys, static_cast<uint16_t>(cmd));
     }
     tables.push_back(std::move(t));
   }

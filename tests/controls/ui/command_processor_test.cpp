@@ -1,9 +1,15 @@
 // Key translation through the built-in command tables, two-key sequences, literal keys,
-// table order and table naming.
+// table order and table naming, and the tables' text file form.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "controls/ovc_exceptions.h"
 #include "controls/ui/command_processor.h"
+#include "platform/base/exception.h"
 
 namespace controls {
 namespace {
@@ -128,6 +134,78 @@ TEST(StoredCommandTables, LoadingAppliesPairsInPlace) {
   LoadCommandTable(mine, TStoredCommandTable{"Mine", false, {{1037, 0}, {65, 300}}});
   EXPECT_EQ(mine.Count(), 2);  // other tables keep every pair, zero commands too
   EXPECT_FALSE(mine.IsActive);
+}
+
+}  // namespace
+}  // namespace controls
+
+namespace controls {
+namespace {
+
+// A private folder for the table files of one test.
+class TableFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/cmdtable-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir = tmpl;
+  }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+  std::string File(const std::string& name) const { return dir + "/" + name; }
+  void Write(const std::string& name, const std::string& text) { std::ofstream(File(name), std::ios::binary) << text; }
+  std::string Read(const std::string& name) {
+    std::ostringstream s;
+    s << std::ifstream(File(name), std::ios::binary).rdbuf();
+    return s.str();
+  }
+  std::string dir;
+};
+
+TEST_F(TableFileTest, SavedTableReadsBackEntryForEntry) {
+  TOvcCommandProcessor p;
+  p.SaveCommandTable("wordstar", File("ws.cmd"));
+  const std::string text = Read("ws.cmd");
+  EXPECT_EQ(text.substr(0, text.find("\r\n", 10) + 2), "WordStar\r\n  83   4   0   0    46\r\n");
+  EXPECT_NE(text.find("  81   4  83 128    42\r\n"), std::string::npos);  // Ctrl+Q, S
+  p.LoadCommandTable(File("ws.cmd"));
+  ASSERT_EQ(p.TableCount(), 4);
+  const TOvcCommandTable* copy = p.Table(3);
+  EXPECT_EQ(copy->TableName, "WordStar1");
+  ASSERT_EQ(copy->Count(), 40);
+  for (int i = 0; i < 40; ++i) EXPECT_EQ(copy->GetCommand(i), p.Table(1)->GetCommand(i)) << i;
+  p.SaveCommandTable("no such table", File("none.cmd"));
+  EXPECT_FALSE(std::filesystem::exists(File("none.cmd")));
+}
+
+TEST_F(TableFileTest, MalformedFilesAreRefusedAndChangeNothing) {
+  const char* bad[] = {
+      "",                                 // no name
+      "Mine\n  65   4   0   0\n",          // four numbers
+      "Mine\n  65   4   0   0   256   7\n",  // six
+      "Mine\n 256   0   0   0   256\n",    // key beyond a byte
+      "Mine\n  65   0   0   0 70000\n",    // command beyond 16 bits
+      "Mine\n  65  -1   0   0   256\n",
+      "Mine\n  6x   0   0   0   256\n",
+  };
+  for (const char* text : bad) {
+    Write("bad.cmd", text);
+    TOvcCommandTable t;
+    t.TableName = "Kept";
+    t.AddCommand(TOvcCmdRec{'A', 4, 0, 0, 256});
+    EXPECT_THROW(t.LoadFromFile(File("bad.cmd")), ECmdProcessorError) << text;
+    EXPECT_EQ(t.TableName, "Kept");
+    EXPECT_EQ(t.Count(), 1);
+    TOvcCommandProcessor p;
+    EXPECT_THROW(p.LoadCommandTable(File("bad.cmd")), ECmdProcessorError);
+    EXPECT_EQ(p.TableCount(), 3);
+  }
+  TOvcCommandTable t;
+  EXPECT_THROW(t.LoadFromFile(File("missing.cmd")), platform::Exception);
+  Write("lf.cmd", "Mine\n 65 4 0 0 256\n\n 81 4 83 128 300\n\x1Ajunk");
+  t.LoadFromFile(File("lf.cmd"));
+  EXPECT_EQ(t.TableName, "Mine");
+  ASSERT_EQ(t.Count(), 2);
+  EXPECT_EQ(t.GetCommand(1), (TOvcCmdRec{'Q', 4, 'S', 128, 300}));
 }
 
 }  // namespace

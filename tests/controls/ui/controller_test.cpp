@@ -353,3 +353,32 @@ TEST(OvcBase, FocusChangesBecomeAfterEnterAndAfterExitAndErrorsFocusTheField) {
 
 }  // namespace
 }  // namespace controls
+
+namespace controls {
+namespace {
+
+using namespace platform;
+
+// A second key with the "any or Ctrl" shift byte puts the sequence above 2^31; layouts
+// hold it signed or unsigned, and both mean the same entry.
+TEST(ControllerLayout, KeySequencesAbove2To31AreUnsigned) {
+  RegisterMeterClasses();
+  const uint32_t ctrlQThenY = 'Q' | 4u << 8 | uint32_t{'Y'} << 16 | 128u << 24;
+  for (const std::string& keys : {std::to_string(ctrlQThenY), std::to_string(static_cast<int32_t>(ctrlQThenY))}) {
+    TForm form(nullptr);
+    form.LoadLayoutText("object F: TForm\n  object C: TOvcController\n    EntryCommands.TableList = (\n"
+                        "      'Mine' True (" + keys + " 300))\n  end\nend\n");
+    TOvcCommandProcessor& p = form.Find<TOvcController>("C")->EntryCommands();
+    ASSERT_EQ(p.Table(0)->Count(), 1) << keys;
+    EXPECT_EQ(p.Table(0)->GetCommand(0), (TOvcCmdRec{'Q', 4, 'Y', 128, 300}));
+    EXPECT_EQ(p.TranslateKey('Q', ssCtrl), PartialPair);
+    EXPECT_EQ(p.TranslateKey('Y', 0), 300);
+  }
+  TForm form(nullptr);
+  EXPECT_THROW(form.LoadLayoutText("object F: TForm\n  object C: TOvcController\n    EntryCommands.TableList = (\n"
+                                   "      'Mine' True (4294967296 300))\n  end\nend\n"),
+               EFormLayoutError);
+}
+
+}  // namespace
+}  // namespace controls
