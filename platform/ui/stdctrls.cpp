@@ -425,6 +425,7 @@ int TEdit::SelStart() const {
 }
 int TEdit::SelLength() const { return static_cast<int>(As<QLineEdit>(this)->selectedText().size()); }
 void TEdit::SelectAll() { As<QLineEdit>(this)->selectAll(); }
+void TEdit::SetSelection(int start, int length) { As<QLineEdit>(this)->setSelection(start, length); }
 
 namespace {
 TBorderStyle FrameStyleFromName(const std::string& n) {
@@ -803,6 +804,24 @@ void TListBox::Loaded() {
   int row = itemHeight_ > 0 ? itemHeight_ : l->fontMetrics().height();
   int frame = 2 * l->frameWidth();
   if (row > 0 && height_ > frame) SetHeight(frame + (height_ - frame) / row * row);
+}
+
+int TListBox::ItemHeight() const {
+  if (itemHeight_ > 0) return itemHeight_;
+  auto* l = As<QListWidget>(this);
+  const int h = l->count() > 0 ? l->sizeHintForRow(0) : 0;
+  return h > 0 ? h : l->fontMetrics().height();
+}
+
+int TListBox::TopIndex() const {
+  auto* l = As<QListWidget>(this);
+  const QModelIndex i = l->indexAt(QPoint(1, 1));
+  return i.isValid() ? i.row() : 0;
+}
+
+void TListBox::SetTopIndex(int i) {
+  auto* l = As<QListWidget>(this);
+  if (QListWidgetItem* item = l->item(i)) l->scrollToItem(item, QAbstractItemView::PositionAtTop);
 }
 
 int TListBox::ItemIndex() const { return As<QListWidget>(this)->currentRow(); }

@@ -133,6 +133,8 @@ class TEdit : public TWinControl {
   int SelStart() const;
   int SelLength() const;
   void SelectAll();
+  // Selects `length` characters from `start` (the caret goes to the selection's end).
+  void SetSelection(int start, int length);
   // Entering the edit selects its whole text (else the text is left unselected).
   bool AutoSelect = true;
   // With AutoSize the edit's height follows its font.
@@ -269,6 +271,10 @@ class TListBox : public TWinControl {
   void SetSorted(bool v);
   // The height of one row in pixels.
   void SetItemHeight(int pixels);
+  int ItemHeight() const;
+  // The first row shown, and scrolling so that a row is the first shown.
+  int TopIndex() const;
+  void SetTopIndex(int i);
   // With IntegralHeight the list's height shrinks to whole rows.
   bool IntegralHeight = false;
   bool SetLayoutProperty(const std::string& name, const TLayoutValue& value,
