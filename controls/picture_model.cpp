@@ -101,6 +101,12 @@ int TPictureModel::FirstEditablePos() const {
   return 0;
 }
 
+bool TPictureModel::IsEmpty() const {
+  for (int i = 0; i < maxLength_ && static_cast<size_t>(i) < text_.size(); ++i)
+    if (Flag(i) == mfEditable && text_[static_cast<size_t>(i)] != ' ') return false;
+  return true;
+}
+
 int TPictureModel::LastEditablePos() const {
   for (int i = maxLength_ - 1; i >= 0; --i)
     if (Flag(i) != mfLiteral) return i;

@@ -43,6 +43,8 @@ class TPictureModel : public TEntryFieldModel {
   virtual void RemoveFloatingFormat();
 
   int FirstEditablePos() const override;
+  // Every editable position holds a blank.
+  bool IsEmpty() const override;
   int LastEditablePos() const;
   int EndOfText() const;
   int DecimalPos() const;
