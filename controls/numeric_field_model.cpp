@@ -230,12 +230,14 @@ bool TNumericFieldModel::AcceptChar(char ch) {
     number_ += '.';
     return true;
   }
+  const int intDigits = hasDot ? dot : static_cast<int>(number_.size());
   if (ch == '-') {
     if (negative_) {
       negative_ = false;
       return true;
     }
-    if (Length() >= maxLength_) return false;
+    // The sign takes a position of the integer part.
+    if (Length() >= maxLength_ || intDigits + 1 > IntCapacity()) return false;
     negative_ = true;
     return true;
   }
@@ -247,7 +249,7 @@ bool TNumericFieldModel::AcceptChar(char ch) {
   }
   if (full) return false;
   if (hasDot ? static_cast<int>(number_.size()) - dot - 1 >= FracCapacity()
-             : static_cast<int>(number_.size()) >= IntCapacity())
+             : intDigits + (negative_ ? 1 : 0) >= IntCapacity())
     return false;
   if (ch == '0' && number_.empty()) return true;
   number_ += ch;

@@ -73,7 +73,10 @@ bool TOvcBaseEntryField::UpdateScroll() {
     x = SpanWidth(c, shown, displayOffset_, caret) + TextMargin - 2;
   }
   carets_.SetCellHeight(c.GetTextMetrics().tmHeight);
-  carets_.SetCellWidth(CharWidthAt(shown, caret));
+  // Only a caret drawn over the character takes its width; a line caret keeps its shape
+  // (a new shape would re-create it).
+  if (carets_.Caret() != nullptr && carets_.Caret()->Shape() != TOvcCaretShape::csVertLine)
+    carets_.SetCellWidth(CharWidthAt(shown, caret));
   carets_.SetInsertMode(model_->InsertMode());
   carets_.SetPosition(TextTop(), std::max(0, x));
   if (displayOffset_ != old) {

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
 
 #include "controls/date_util.h"
 #include "controls/ovc_exceptions.h"
 #include "field_form.h"
+#include "platform/ui/bitmap.h"
 #include "platform/ui/recording_canvas.h"
 
 namespace controls {
@@ -38,6 +40,11 @@ class EntryFieldTest : public ::testing::Test {
     ProcessPending();
   }
   std::string Shown(const std::string& name) { return form->Field(name)->Model().GetDisplayString(); }
+  static int TextWidthOf(TOvcBaseEntryField* f, const std::string& text) {
+    TBitmap b(1, 1);
+    b.Canvas().Font = f->Font();
+    return b.Canvas().TextWidth(text);
+  }
 
   std::unique_ptr<FieldTestForm> form;
   std::vector<std::string> errors;
@@ -96,6 +103,252 @@ TEST_F(EntryFieldTest, TypedTextStoredValueAndShownTextForEveryType) {
   EXPECT_EQ(form->Field("fHex")->AsInteger(), 0xBEEF);
   EXPECT_DOUBLE_EQ(static_cast<double>(form->Field("nMargin")->AsFloat()), 1.25);
   EXPECT_DOUBLE_EQ(static_cast<double>(form->Field("nNegative")->AsFloat()), -12.5);
+}
+
+TEST_F(EntryFieldTest, RangeAndTypeErrorsAreReportedWithTheirTextsAndHoldTheFocus) {
+  struct Case {
+    const char* field;
+    const char* typed;
+    const char* error;
+  } cases[] = {
+      {"fByte", "300", "256 Value is not within required range"},
+      {"fWord", "70000", "256 Value is not within required range"},
+      {"fLongInt", "1-2", "257 Value is not valid for this field type"},
+      {"fDate", "31feb1999", "259 Value is not a valid date"},
+      {"fTime", "2561", "260 Value is not a valid time"},
+      {"nWrap", "", ""},
+  };
+  for (const Case& c : cases) {
+    errors.clear();
+    form->TypeInto(c.field, c.typed);
+    Leave();
+    if (*c.error == 0) {
+      EXPECT_TRUE(errors.empty()) << c.field;
+      continue;
+    }
+    ASSERT_EQ(errors.size(), 1u) << c.field;
+    EXPECT_EQ(errors[0], c.error);
+    EXPECT_TRUE(form->Field(c.field)->Focused()) << c.field;  // the focus came back
+    EXPECT_FALSE(form->Controller()->ErrorPending);
+    // Mended, the field lets the focus go.
+    PressKey(VK_DELETE);
+    form->Field(c.field)->SelectAll();
+    PressKey(VK_DELETE);
+    Leave();
+    EXPECT_FALSE(form->Field(c.field)->Focused()) << c.field;
+  }
+  // A required field left empty, with soft validation: the focus moves on and the field
+  // is drawn in the error colours.
+  TOvcBaseEntryField* f = form->Field("fString");
+  f->Model().InputRequired = true;
+  f->Model().SoftValidation = true;
+  f->SetFocus();
+  f->SelectAll();
+  PressKey(VK_DELETE);
+  errors.clear();
+  Leave();
+  EXPECT_TRUE(errors.empty());
+  EXPECT_FALSE(f->Focused());
+  EXPECT_TRUE(f->Invalid());
+  TRecordingCanvas canvas;
+  f->PaintField(canvas, f->ClientWidth(), f->ClientHeight());
+  EXPECT_EQ(canvas.CallsStartingWith("FillRect").front().find("brush=#FF0000") != std::string::npos, true);
+}
+
+// The report and its notice go out together; the pending state ends when the report has
+// run, and also when the field dies before its report could run.
+TEST_F(EntryFieldTest, ErrorPendingEndsWithTheReportOrTheField) {
+  TOvcController* c = form->Controller();
+  form->TypeInto("fByte", "999");
+  PressKey(VK_TAB);
+  EXPECT_TRUE(c->ErrorPending);
+  ProcessPending();
+  EXPECT_FALSE(c->ErrorPending);
+  ASSERT_EQ(errors.size(), 1u);
+  // Now the field goes away while its report waits in the queue.
+  form->Field("fByte")->SelectAll();
+  PressKey(VK_DELETE);
+  TypeText("777");
+  PressKey(VK_TAB);
+  ASSERT_TRUE(c->ErrorPending);
+  delete form->Field("fByte");
+  ProcessPending();
+  EXPECT_FALSE(c->ErrorPending);
+  EXPECT_EQ(errors.size(), 1u);
+  // Other fields still validate and report.
+  form->TypeInto("fShortInt", "200");
+  Leave();
+  EXPECT_EQ(errors.size(), 2u);
+}
+
+TEST_F(EntryFieldTest, KeysMoveTheCaretOverLiteralsAndWords) {
+  TOvcBaseEntryField* phone = form->Field("fPhone");
+  form->TypeInto("fPhone", "5551234567");
+  PressKey(VK_HOME);
+  EXPECT_EQ(phone->CurrentPosition(), 1);
+  struct Step {
+    int key;
+    TShiftState shift;
+    int caret;
+  } steps[] = {{VK_RIGHT, 0, 2},     {VK_RIGHT, 0, 3}, {VK_RIGHT, 0, 6}, {VK_LEFT, 0, 3},
+               {VK_RIGHT, ssCtrl, 6}, {VK_RIGHT, ssCtrl, 10}, {VK_LEFT, ssCtrl, 6}, {VK_END, 0, 14}};
+  for (const Step& s : steps) {
+    PressKey(s.key, s.shift);
+    EXPECT_EQ(phone->CurrentPosition(), s.caret) << s.key;
+  }
+  // Insert pushes within the run; Ins switches to overtype.
+  TOvcBaseEntryField* f = form->Field("fString");
+  form->TypeInto("fString", "abcdef");
+  Leave();
+  f->SetFocus();  // entering saves the text for undo
+  PressKey(VK_HOME);
+  TypeText("X");
+  EXPECT_EQ(f->AsString(), "Xabcdef");
+  PressKey(VK_INSERT);
+  EXPECT_FALSE(f->Model().InsertMode());
+  TypeText("YZ");
+  EXPECT_EQ(f->AsString(), "XYZcdef");
+  PressKey(VK_INSERT);
+  PressKey(VK_BACK);
+  EXPECT_EQ(f->AsString(), "XYcdef");
+  PressKey('Z', ssCtrl);  // undo: back to the text on entry
+  EXPECT_EQ(f->AsString(), "abcdef");
+}
+
+TEST_F(EntryFieldTest, SelectionByShiftArrowsAndMouseDrag) {
+  TOvcBaseEntryField* f = form->Field("fString");
+  form->TypeInto("fString", "hello world");
+  PressKey(VK_HOME);
+  PressKey(VK_RIGHT, ssShift);
+  PressKey(VK_RIGHT, ssShift);
+  EXPECT_EQ(f->SelStart(), 0);
+  EXPECT_EQ(f->SelLength(), 2);
+  PressKey(VK_RIGHT, ssShift | ssCtrl);
+  EXPECT_EQ(f->SelLength(), 6);
+  // A drag from the middle of character 6 to past the end.
+  const int x6 = f->TextMargin - 1 + TextWidthOf(f, "hello ") + 1;
+  const int xEnd = f->TextMargin - 1 + TextWidthOf(f, "hello world");
+  MouseDown(f, x6, 8);
+  MouseMove(f, xEnd, 8);
+  MouseUp(f, xEnd, 8);
+  EXPECT_EQ(f->SelStart(), 6) << x6 << " " << f->ClientRect().Left << " " << f->Width() << " " << f->ClientWidth();
+  EXPECT_EQ(f->SelLength(), 5);
+  DoubleClick(f, 3, 8);
+  EXPECT_EQ(f->SelStart(), 0);
+  EXPECT_EQ(f->SelLength(), 6);
+}
+
+TEST_F(EntryFieldTest, CutCopyPasteThroughTheClipboard) {
+  TOvcBaseEntryField* f = form->Field("fString");
+  form->TypeInto("fString", "salt and pepper");
+  PressKey(VK_HOME);
+  for (int i = 0; i < 4; ++i) PressKey(VK_RIGHT, ssShift);
+  PressKey('C', ssCtrl);
+  EXPECT_EQ(GetClipboardText(), "salt");
+  PressKey(VK_END);
+  TypeText(" ");
+  PressKey('V', ssCtrl);
+  EXPECT_EQ(f->AsString(), "salt and pepper");  // 15 positions: the paste did not fit
+  PressKey(VK_HOME);
+  PressKey(VK_END, ssShift);
+  PressKey('X', ssCtrl);
+  EXPECT_EQ(GetClipboardText(), "salt and pepper");
+  EXPECT_EQ(f->AsString(), "");
+  // Pasting into the phone mask passes over its literals.
+  SetClipboardText("(555) 987-6543");
+  form->Field("fPhone")->SetFocus();
+  PressKey(VK_INSERT, ssShift);
+  EXPECT_EQ(form->Field("fPhone")->AsString(), "(555) 987-6543");
+  // A numeric field takes only what makes a number.
+  SetClipboardText("-2.5x");
+  form->Field("nMargin")->SetFocus();
+  PressKey('V', ssCtrl);
+  EXPECT_EQ(Shown("nMargin"), "-2.50");
+}
+
+TEST_F(EntryFieldTest, NumericFieldEntersFromTheRight) {
+  TOvcBaseEntryField* n = form->Field("nNegative");
+  n->SetFocus();
+  ProcessPending();
+  const char* typed = "1234";
+  const char* shown[] = {"1.00", "12.00", "123.00", "1234.00"};
+  for (int i = 0; i < 4; ++i) {
+    TypeText(std::string(1, typed[i]));
+    EXPECT_EQ(Shown("nNegative"), shown[i]);
+  }
+  TypeText(".5-");
+  EXPECT_EQ(Shown("nNegative"), "(1234.50)");
+  PressKey(VK_BACK);
+  EXPECT_EQ(Shown("nNegative"), "(1234.00)");
+  EXPECT_EQ(n->CurrentPosition(), n->MaxLength());  // the caret stays at the end
+  PressKey(VK_LEFT);
+  EXPECT_EQ(n->CurrentPosition(), n->MaxLength());
+}
+
+TEST_F(EntryFieldTest, WindowTextReachesAReadOnlyField) {
+  TOvcBaseEntryField* f = form->Field("fHeading");
+  f->SetReadOnly(true);
+  f->SetText("read only");
+  EXPECT_EQ(f->Text(), "Read Only");
+  f->SetFocus();
+  ProcessPending();
+  const int beeps = BeepCount();
+  TypeText("x");
+  PressKey(VK_DELETE);
+  EXPECT_EQ(f->Text(), "Read Only");
+  EXPECT_EQ(BeepCount(), beeps + 2);
+}
+
+// Moving the caret invalidates nothing: the caret alone moves. Typing repaints.
+TEST_F(EntryFieldTest, CaretMoveRepaintsOnlyTheCaret) {
+  TOvcBaseEntryField* f = form->Field("fString");
+  form->TypeInto("fString", "caret");
+  PressKey(VK_HOME);
+  ProcessPending();
+  const HWND h = f->Handle();
+  ASSERT_TRUE(GetUpdateRect(h).IsEmpty());
+  const TRect before = GetCaretState().rect;
+  PressKey(VK_RIGHT);
+  PressKey(VK_RIGHT);
+  const TRect after = GetCaretState().rect;
+  EXPECT_EQ(GetCaretState().owner, h);
+  EXPECT_GT(after.Left, before.Left);
+  const TRect dirty = GetUpdateRect(h);
+  EXPECT_TRUE(dirty.IsEmpty() || UnionRect(UnionRect(before, after), dirty) == UnionRect(before, after))
+      << RectText(dirty) << " caret " << RectText(before) << " to " << RectText(after);
+  TRecordingCanvas canvas;
+  f->PaintField(canvas, f->ClientWidth(), f->ClientHeight());
+  const auto texts = canvas.CallsStartingWith("TextOut");
+  ASSERT_FALSE(texts.empty());
+  EXPECT_NE(texts.front().find("caret"), std::string::npos);
+  TypeText("!");
+  EXPECT_FALSE(GetUpdateRect(h).IsEmpty());
+}
+
+TEST_F(EntryFieldTest, CaptureOfTheForm) {
+  form->TypeInto("fString", "Hello fields");
+  form->TypeInto("fDate", "04jul1976");
+  form->TypeInto("nNegative", "-1234.5");
+  form->TypeInto("fPhone", "5551234567");
+  PressKey(VK_LEFT, ssShift);
+  PressKey(VK_LEFT, ssShift);
+  ProcessPending();
+  const std::string path = CaptureToPng(form.get(), "entry_fields");
+  ASSERT_FALSE(path.empty());
+  EXPECT_TRUE(std::filesystem::exists(path));
+}
+
+TEST(Xvfb, EntryFieldsOnScreen) {
+  if (PlatformName() != "xcb") GTEST_SKIP() << "runs under xvfb-run with QT_QPA_PLATFORM=xcb (test controls_fields_xvfb)";
+  FieldTestForm form;
+  form.Show();
+  form.TypeInto("fHeading", "main dish");
+  form.TypeInto("nMargin", "1.25");
+  form.TypeInto("fPhone", "5551234567");
+  RunLoopFor(300);
+  EXPECT_EQ(form.Field("fHeading")->Text(), "Main Dish");
+  const std::string path = ScreenshotToPng(&form, "entry_fields_xvfb");
+  ASSERT_FALSE(path.empty());
 }
 
 }  // namespace
