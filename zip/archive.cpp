@@ -21,6 +21,23 @@ namespace zip {
 
 bool TAbArchiveItem::MatchesMask(const std::string& mask) const { return AbFileMatch(GetFileName(), mask); }
 
+std::string TAbArchiveItem::NativeName() const { return platform::Cp1252ToUtf8(GetFileName()); }
+
+namespace {
+
+// The item's UTF-8 name is the program text's own form.
+bool HeldByProgramText(const TAbArchiveItem& item) {
+  return item.NativeName() == platform::Cp1252ToUtf8(item.GetFileName());
+}
+
+bool SameIgnoringAsciiCase(const std::string& a, const std::string& b) {
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+}  // namespace
+
 // ---------------- list ----------------
 
 TAbArchiveList::TAbArchiveList() : buckets_(1021, nullptr) {}
@@ -60,9 +77,23 @@ int TAbArchiveList::Find(const std::string& name) const {
   return -1;
 }
 
-bool TAbArchiveList::IsActiveDupe(const std::string& name) const {
-  for (TAbArchiveItem* p = buckets_[Bucket(name)]; p; p = p->NextItem)
-    if (platform::AnsiCompareText(p->GetFileName(), name) == 0 && p->Action != aaDelete) return true;
+bool TAbArchiveList::SameName(const TAbArchiveItem& a, const TAbArchiveItem& b) {
+  if (platform::AnsiCompareText(a.GetFileName(), b.GetFileName()) != 0) return false;
+  return (HeldByProgramText(a) && HeldByProgramText(b)) ||
+         SameIgnoringAsciiCase(a.NativeName(), b.NativeName());
+}
+
+int TAbArchiveList::Find(const TAbArchiveItem& item) const {
+  for (TAbArchiveItem* p = buckets_[Bucket(item.GetFileName())]; p; p = p->NextItem)
+    if (SameName(*p, item))
+      for (int i = 0; i < Count(); ++i)
+        if (items_[i].get() == p) return i;
+  return -1;
+}
+
+bool TAbArchiveList::IsActiveDupe(const TAbArchiveItem& item) const {
+  for (TAbArchiveItem* p = buckets_[Bucket(item.GetFileName())]; p; p = p->NextItem)
+    if (p->Action != aaDelete && SameName(*p, item)) return true;
   return false;
 }
 
@@ -236,9 +267,8 @@ void TAbArchive::ReportFailure(TAbArchiveItem* item, TAbProcessType type) {
 
 void TAbArchive::Add(std::unique_ptr<TAbArchiveItem> item) {
   Locked([&] {
-    std::string name = item->GetFileName();
-    int existing = items_.Find(name);
-    if (items_.IsActiveDupe(name)) {
+    int existing = items_.Find(*item);
+    if (items_.IsActiveDupe(*item)) {
       if (StoreOptions & soFreshen) Freshen(items_[existing]);
       else if (StoreOptions & soReplace) Replace(items_[existing]);
       else DoProcessItemFailure(item.get(), ptAdd, ecAbbrevia, AbZipDupeName);
@@ -351,6 +381,11 @@ std::string TAbArchive::DiskNameOf(const std::string& storedName) const {
   return platform::ToOsPath(platform::FromOsPath(AbNativePath(AbAddBackSlash(baseDirectory_))) + storedName);
 }
 
+std::string TAbArchive::DiskNameOf(const TAbArchiveItem& item) const {
+  if (HeldByProgramText(item)) return DiskNameOf(item.GetFileName());
+  return AbNativePath(AbAddBackSlash(baseDirectory_)) + AbNativePath(item.NativeName());
+}
+
 bool TAbArchive::NeedsFreshening(TAbArchiveItem* item) const {
   std::string disk = item->DiskFileName;
   struct stat st;
@@ -363,9 +398,9 @@ bool TAbArchive::NeedsFreshening(TAbArchiveItem* item) const {
 void TAbArchive::Freshen(TAbArchiveItem* item) {
   Locked([&] {
     if (item->DiskFileName.empty()) {
-      item->DiskFileName = DiskNameOf(item->GetFileName());
+      item->DiskFileName = DiskNameOf(*item);
       // A name without a folder is looked for in the base folder's subfolders too.
-      std::string name = item->GetFileName();
+      std::string name = item->NativeName();
       if ((StoreOptions & soRecurse) && name.find_first_of("\\/") == std::string::npos &&
           !AbFileExists(item->DiskFileName)) {
         std::vector<std::string> found;
@@ -422,7 +457,7 @@ void TAbArchive::Move(TAbArchiveItem* item, const std::string& newName) {
 void TAbArchive::Replace(TAbArchiveItem* item) {
   Locked([&] {
     if (item->DiskFileName.empty())
-      item->DiskFileName = DiskNameOf(item->GetFileName());
+      item->DiskFileName = DiskNameOf(*item);
     MarkConfirmed(item, ptReplace, aaReplace);
   });
 }
@@ -456,6 +491,6 @@ void TAbArchive::Save() {
   });
 }
 
-int TAbArchive::FindItem(TAbArchiveItem* item) const { return items_.Find(item->GetFileName()); }
+int TAbArchive::FindItem(TAbArchiveItem* item) const { return items_.Find(*item); }
 
 }  // namespace zip

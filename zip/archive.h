@@ -51,6 +51,10 @@ class TAbArchiveItem {
   virtual void SetLastModFileTime(uint16_t v) { lastModTime_ = v; }
   virtual void SetUncompressedSize(uint32_t v) { uncompressedSize_ = v; }
 
+  // The name as UTF-8, for the disk and for telling names apart: the program text's own
+  // form, unless the item keeps a name the program text cannot hold (then the program
+  // text has '?' in its place).
+  virtual std::string NativeName() const;
   // The stored name (program text) against a mask, without letter case; a mask without
   // a folder matches the name in any folder.
   bool MatchesMask(const std::string& mask) const;
@@ -70,13 +74,20 @@ class TAbArchiveList {
   int Add(std::unique_ptr<TAbArchiveItem> item);
   void Delete(int index);
   int Find(const std::string& name) const;
-  bool IsActiveDupe(const std::string& name) const;
+  // The item of the same name as `item` (see SameName), -1 when none.
+  int Find(const TAbArchiveItem& item) const;
+  // True when an item not marked for deletion has the same name as `item`.
+  bool IsActiveDupe(const TAbArchiveItem& item) const;
   void Clear();
   // Relinks every item into the bucket of its current name (after a rename).
   void Rehash();
   int Count() const { return static_cast<int>(items_.size()); }
   TAbArchiveItem* operator[](int index) const { return items_[index].get(); }
   static unsigned Bucket(const std::string& name);
+  // Two items name one file: their program texts match without letter case and, when
+  // either name is beyond the program text, their UTF-8 names match too (ASCII letters
+  // without case), so two names that both read "??.txt" stay apart.
+  static bool SameName(const TAbArchiveItem& a, const TAbArchiveItem& b);
 
  private:
   std::vector<std::unique_ptr<TAbArchiveItem>> items_;
@@ -204,6 +215,9 @@ class TAbArchive {
   bool NeedsFreshening(TAbArchiveItem* item) const;
   // The disk file below the base folder for a stored name (program text).
   std::string DiskNameOf(const std::string& storedName) const;
+  // The disk file an item stands for below the base folder (its UTF-8 name when the
+  // program text cannot hold it).
+  std::string DiskNameOf(const TAbArchiveItem& item) const;
 
   std::string archiveName_;
   TStream* stream_ = nullptr;

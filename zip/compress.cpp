@@ -168,7 +168,7 @@ void AbZipFromFile(TAbArchive& archive, TAbArchiveItem& anItem, TStream& out) {
   auto& item = static_cast<TAbZipItem&>(anItem);
   std::string name = item.DiskFileName;
   if (name.empty() || name[0] != '/')
-    name = AbNativePath(AbAddBackSlash(a.BaseDirectory())) + AbNativePath(name.empty() ? item.GetFileName() : name);
+    name = AbNativePath(AbAddBackSlash(a.BaseDirectory())) + AbNativePath(name.empty() ? item.NativeName() : name);
   struct stat st;
   if (::stat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) throw EAbFileNotFound();
   if (static_cast<uint64_t>(st.st_size) > kMaxItemSize) throw EAbZipTooLarge();

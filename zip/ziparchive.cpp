@@ -119,9 +119,8 @@ void TAbZipItem::SetRawName(const std::string& raw) {
     fileName_ = platform::Cp437ToCp1252(raw);
 }
 
-void TAbZipItem::SetFileName(const std::string& v) {
-  fileName_ = v;
-  std::string utf8 = platform::Cp1252ToUtf8(v), oem;
+void TAbZipItem::StoreName(const std::string& utf8) {
+  std::string oem;
   if (platform::Utf8ToCp437(utf8, oem)) {
     Header.FileName = oem;
     Header.GeneralPurposeBitFlag &= ~0x800;
@@ -129,6 +128,17 @@ void TAbZipItem::SetFileName(const std::string& v) {
     Header.FileName = utf8;
     Header.GeneralPurposeBitFlag |= 0x800;
   }
+}
+
+void TAbZipItem::SetFileName(const std::string& v) {
+  fileName_ = v;
+  StoreName(platform::Cp1252ToUtf8(v));
+}
+
+void TAbZipItem::SetNativeName(const std::string& utf8) {
+  if (!platform::IsValidUtf8(utf8)) return SetFileName(platform::Utf8ToCp1252(utf8));
+  fileName_ = platform::Utf8ToCp1252(utf8);
+  StoreName(utf8);
 }
 
 void TAbZipItem::SetIsEncrypted(bool v) {
@@ -156,8 +166,8 @@ std::unique_ptr<TAbArchiveItem> TAbZipArchive::CreateItem(const std::string& fil
   std::string native = AbNativePath(fileName);
   if (native.empty() || native[0] != '/') native = AbNativePath(AbAddBackSlash(BaseDirectory())) + native;
   item->DiskFileName = native;
-  // The disk name is native UTF-8; the stored name is program text.
-  item->SetFileName(FixName(platform::Utf8ToCp1252(native)));
+  // The disk name is native UTF-8 and is stored in its own form.
+  item->SetNativeName(FixName(native));
   return item;
 }
 

@@ -91,10 +91,18 @@ class TAbZipItem : public TAbArchiveItem {
 
   // Takes the stored bytes as read from an archive and derives the program text.
   void SetRawName(const std::string& raw);
+  // Takes a name from the disk (UTF-8): it keeps its native form, stored in CP437 when
+  // that code page holds it, else as UTF-8 with flag bit 11; the program text gets '?'
+  // for what 1252 cannot hold.
+  void SetNativeName(const std::string& utf8);
   // The stored name as UTF-8, for names on disk.
-  std::string NativeName() const;
+  std::string NativeName() const override;
   uint16_t CompressionMethod() const { return Header.CompressionMethod; }
   std::unique_ptr<TStream> SourceStream;  // data of an item added from a stream
+
+ private:
+  // The stored form of a UTF-8 name: CP437 when it holds the name, else UTF-8 with bit 11.
+  void StoreName(const std::string& utf8);
 };
 
 enum TAbZipSupportedMethod { smStored, smDeflated, smBestMethod };

@@ -416,6 +416,52 @@ TEST(ZipKit, NamesOutsideCp437AreStoredAsUtf8) {
   EXPECT_EQ(ReadFile(d / "back/caf\xC3\xA9.txt"), "cp437 can hold this");
 }
 
+// Names the program text cannot hold keep their native form: stored as UTF-8 with the
+// flag, told apart although both read "??????.txt" in 1252, found again for freshening,
+// and extracted under the same names.
+TEST(ZipKit, NamesOutsideCp1252KeepTheirNativeForm) {
+  ScratchDir d;
+  const std::string chinese = "\xE8\x8F\x9C\xE8\xB0\xB1.txt";                       // 菜谱
+  const std::string borscht = "\xD0\xB1\xD0\xBE\xD1\x80\xD1\x89.txt";                // борщ
+  const std::string blini = "\xD0\xB1\xD0\xBB\xD0\xB8\xD0\xBD.txt";                  // блин
+  const std::string alpha = "\xCE\xB1lpha.txt";  // α: in 437, not in 1252
+  const std::vector<std::string> names = {chinese, borscht, blini, alpha};
+  for (const std::string& n : names) WriteFile(d / ("src/" + n), "contents of " + n);
+  ZipFiles(d / "n.zip", d / "src", "*.txt", StripPath);
+  TAbZipKit kit;
+  kit.SetFileName(d / "n.zip");
+  ASSERT_EQ(kit.Count(), 4) << "every file is in the archive";
+  int utf8 = 0;
+  for (int i = 0; i < 4; ++i) utf8 += (kit.Archive()->ZipItem(i)->Header.GeneralPurposeBitFlag & 0x800) ? 1 : 0;
+  EXPECT_EQ(utf8, 3) << "alpha fits code page 437";
+  std::string out;
+  WriteFile(d / "ls.py", "import zipfile,sys\nprint('|'.join(sorted(zipfile.ZipFile(sys.argv[1]).namelist())))\n");
+  ASSERT_EQ(RunCommand("python3 '" + d / "ls.py" + "' '" + d / "n.zip" + "'", &out), 0);
+  std::vector<std::string> sorted = names;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(out, sorted[0] + "|" + sorted[1] + "|" + sorted[2] + "|" + sorted[3] + "\n");
+  // Adding the same files again finds them in the archive instead of adding copies.
+  int dupes = 0;
+  kit.SetBaseDirectory(d / "src");
+  kit.SetStoreOptions(soStripPath);
+  kit.OnProcessItemFailure = [&](TAbBaseBrowser&, TAbArchiveItem*, TAbProcessType, TAbErrorClass, int) { ++dupes; };
+  kit.AddFiles("*.txt");
+  EXPECT_EQ(dupes, 4);
+  EXPECT_EQ(kit.Count(), 4);
+  // A changed file is freshened from its own disk name.
+  WriteFile(d / ("src/" + borscht), "changed");
+  const std::time_t later = std::time(nullptr) + 60;
+  struct timespec times[2] = {{later, 0}, {later, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, (d / ("src/" + borscht)).c_str(), times, 0), 0);
+  kit.FreshenFiles("*.*");
+  kit.Save();
+  fs::create_directories(d / "back");
+  kit.SetBaseDirectory(d / "back");
+  kit.ExtractFiles("*.*");
+  for (const std::string& n : names)
+    EXPECT_EQ(ReadFile(d / ("back/" + n)), n == borscht ? "changed" : "contents of " + n) << n;
+}
+
 TEST(ZipSpanning, ThresholdCutsImageFilesThatInfoZipJoins) {
   ScratchDir d;
   // One stored item sized so that the whole image is 250,000 bytes:
@@ -672,9 +718,12 @@ TEST(ZipModel, DuplicatesMovesDeletesAndTheLog) {
   TAbArchiveItem* first = item.get();
   list.Add(std::move(item));
   EXPECT_EQ(list.Find("BOOK1.rwz"), 0);
-  EXPECT_TRUE(list.IsActiveDupe("book1.RWZ"));
+  TAbZipItem probe;
+  probe.SetFileName("book1.RWZ");
+  EXPECT_EQ(list.Find(probe), 0);
+  EXPECT_TRUE(list.IsActiveDupe(probe));
   first->Action = aaDelete;
-  EXPECT_FALSE(list.IsActiveDupe("book1.RWZ"));
+  EXPECT_FALSE(list.IsActiveDupe(probe));
   EXPECT_EQ(TAbArchiveList::Bucket("abc"), TAbArchiveList::Bucket("ABC"));
 
   TAbZipKit kit;
