@@ -2,6 +2,7 @@
 #include "recipe/recipe_text.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/base/codepage.h"
 #include "storage/util/shortstring.h"
@@ -27,15 +28,53 @@ bool IsAmountChar(char c) { return (c >= '0' && c <= '9') || c == ' ' || c == '.
 
 }  // namespace
 
-std::string TrimText(std::string_view s) { return storage::TrimBlanks(s); }
+std::string TrimText(std::string_view s) {
+  size_t from = 0, to = s.size();
+  while (from < to && static_cast<unsigned char>(s[from]) <= ' ') ++from;
+  while (to > from && static_cast<unsigned char>(s[to - 1]) <= ' ') --to;
+  return std::string(s.substr(from, to - from));
+}
+
+namespace {
+char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
+bool SameNoCase(std::string_view a, std::string_view b) {
+  for (size_t i = 0; i < a.size(); ++i)
+    if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
+  return true;
+}
+}  // namespace
+
+bool StartsNoCase(std::string_view s, std::string_view prefix) {
+  return s.size() >= prefix.size() && SameNoCase(s.substr(0, prefix.size()), prefix);
+}
+
+bool ContainsNoCase(std::string_view s, std::string_view what) {
+  if (what.empty()) return true;
+  const char first = AsciiUpper(what[0]);
+  for (size_t i = 0; i + what.size() <= s.size(); ++i)
+    if (AsciiUpper(s[i]) == first && SameNoCase(s.substr(i, what.size()), what)) return true;
+  return false;
+}
 
 std::string CapitalizeWords(std::string_view s) {
-  if (TrimText(s).empty()) return std::string(s);
+  struct Cases {
+    unsigned char upper[256], lower[256];
+    Cases() {
+      for (int c = 0; c < 256; ++c) {
+        upper[c] = platform::AnsiUpper(static_cast<unsigned char>(c));
+        lower[c] = platform::AnsiLower(static_cast<unsigned char>(c));
+      }
+    }
+  };
+  static const Cases cases;
+  bool blank = true;
+  for (char c : s) blank = blank && static_cast<unsigned char>(c) <= ' ';
+  if (blank) return std::string(s);
   std::string out(s.size(), ' ');
   bool capital = true;
   for (size_t i = 0; i < s.size(); ++i) {
     const auto c = static_cast<unsigned char>(s[i]);
-    out[i] = char(capital ? platform::AnsiUpper(c) : platform::AnsiLower(c));
+    out[i] = char(capital ? cases.upper[c] : cases.lower[c]);
     capital = IsWordBreak(s[i]);
   }
   return out;
@@ -72,11 +111,11 @@ std::string NoteText(const storage::TRecipeRec& rec) {
 }
 
 std::string DirectionsText(const storage::TRecipeRec& rec) {
-  const size_t n = std::min<size_t>(rec.PrepLen, rec.Directions.size());
-  size_t end = 0;
-  while (end < n && rec.Directions[end] != storage::kDirectionsEnd && rec.Directions[end] != 0)
-    ++end;
-  return std::string(rec.Directions.data(), end);
+  size_t n = std::min<size_t>(rec.PrepLen, rec.Directions.size());
+  const char* d = rec.Directions.data();
+  if (const void* z = std::memchr(d, storage::kDirectionsEnd, n)) n = size_t(static_cast<const char*>(z) - d);
+  if (const void* z = std::memchr(d, 0, n)) n = size_t(static_cast<const char*>(z) - d);
+  return std::string(d, n);
 }
 
 }  // namespace recipe

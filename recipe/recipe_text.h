@@ -9,8 +9,11 @@
 
 namespace recipe {
 
-// Leading and trailing characters of code 0..32 removed.
+// Leading and trailing characters of code 0..32 removed (any length).
 std::string TrimText(std::string_view s);
+// Letter case of A-Z ignored (for the markers and labels of recipe files).
+bool StartsNoCase(std::string_view s, std::string_view prefix);
+bool ContainsNoCase(std::string_view s, std::string_view what);
 
 // A text that is blank (only characters of code 0..32) comes back unchanged. Otherwise it
 // is lower-cased and every character that stands first or follows one of

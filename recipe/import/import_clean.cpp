@@ -49,11 +49,13 @@ std::string Reformat(const std::string& s) {
   return out;
 }
 
+// The text and its Ctrl-Z; what the directions held past them is zeroed.
 void PutDirections(TRecipeRec& rec, const std::string& text) {
   const size_t n = std::min(text.size(), size_t(storage::kDirectionsSize - 1));
-  rec.Directions.fill(0);
+  const size_t used = std::min<size_t>(rec.PrepLen, rec.Directions.size());
   std::memcpy(rec.Directions.data(), text.data(), n);
   rec.Directions[n] = kCtrlZ;
+  if (used > n + 1) std::memset(rec.Directions.data() + n + 1, 0, used - n - 1);
   rec.PrepLen = uint16_t(n + 1);
 }
 
@@ -82,11 +84,21 @@ void CleanNote(TRecipeRec& rec) {
 
 template <size_t N>
 void Capitalize(storage::ShortString<N>& field) {
-  field = CapitalizeWords(field.view());
+  if (!field.empty()) field = CapitalizeWords(field.view());
+}
+
+// Trims a field in place; most are empty or trimmed already.
+template <size_t N>
+void Trim(storage::ShortString<N>& field) {
+  const std::string_view v = field.view();
+  if (v.empty() || (static_cast<unsigned char>(v.front()) > ' ' && static_cast<unsigned char>(v.back()) > ' '))
+    return;
+  field = TrimText(v);
 }
 
 void SplitOlderNames(TRecipeRec& rec) {
   for (int i = 0; i < storage::kMaxIngredientLines; ++i) {
+    if (rec.IngName[i].empty()) continue;
     const IngredientParts p = SplitIngredientText("", rec.IngName[i].view());
     rec.IngName[i] = CapitalizeWords(p.Name);
     rec.Preparation[i] = CapitalizeWords(p.Prep);
@@ -108,25 +120,25 @@ void CleanImportedText(TRecipeRec& rec, const CleanOptions& o) {
 }
 
 void NormalizeAsEditor(TRecipeRec& rec) {
-  using storage::TrimBlanks;
-  rec.RecipeName = TrimBlanks(rec.RecipeName.view());
-  rec.Category = TrimBlanks(rec.Category.view());
-  rec.MainIng = TrimBlanks(rec.MainIng.view());
-  rec.Servings = TrimBlanks(rec.Servings.view());
-  rec.ReCalc = TrimBlanks(rec.ReCalc.view());
+  Trim(rec.RecipeName);
+  Trim(rec.Category);
+  Trim(rec.MainIng);
+  Trim(rec.Servings);
+  Trim(rec.ReCalc);
   rec.FormatLevel = "e";
   if (rec.Yield.empty()) rec.Yield = "Servings";
 
   const std::string note = NoteText(rec).substr(0, storage::kNoteSize - 1);
-  rec.Note.fill(0);
+  const size_t used = std::min<size_t>(rec.NoteLen, rec.Note.size());
   std::memcpy(rec.Note.data(), note.data(), note.size());
+  if (used > note.size()) std::memset(rec.Note.data() + note.size(), 0, used - note.size());
   rec.NoteLen = uint16_t(std::max<size_t>(note.size(), 1));
 
   for (int i = 0; i < storage::kMaxIngredientLines; ++i) {
-    rec.OrigQty[i] = TrimBlanks(rec.OrigQty[i].view());
-    rec.IngName[i] = TrimBlanks(rec.IngName[i].view());
-    rec.Preparation[i] = TrimBlanks(rec.Preparation[i].view());
-    rec.NutriLink[i] = TrimBlanks(rec.NutriLink[i].view());
+    Trim(rec.OrigQty[i]);
+    Trim(rec.IngName[i]);
+    Trim(rec.Preparation[i]);
+    Trim(rec.NutriLink[i]);
   }
   PutDirections(rec, DirectionsText(rec));
 }

@@ -1,6 +1,9 @@
 // Reading an import file line by line, with its line ends and character set.
 #include "recipe/import/import_lines.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "platform/base/codepage.h"
 #include "platform/base/folders.h"
 #include "platform/base/paths.h"
@@ -38,11 +41,32 @@ class Utf8Check {
     multi_ = true;
   }
   bool IsUtf8() const { return valid_ && multi_ && pending_ == 0; }
+  bool Idle() const { return pending_ == 0; }
 
  private:
   int pending_ = 0;
   bool valid_ = true, multi_ = false;
 };
+
+bool HasHighBit(const char* p) {
+  uint64_t w;
+  std::memcpy(&w, p, sizeof w);
+  return (w & 0x8080808080808080ULL) != 0;
+}
+
+// Bytes before the first LF, CR or Ctrl-Z among the first `limit`. Searched in growing
+// windows so that a file with one kind of line end never has the whole buffer scanned
+// for another kind at every line.
+size_t LineSpan(const char* from, size_t limit) {
+  constexpr size_t kFirstWindow = 256;
+  for (size_t window = std::min(limit, kFirstWindow);; window = std::min(limit, window * 4)) {
+    size_t span = window;
+    for (const char stop : {'\n', '\r', kCtrlZ})
+      if (const void* hit = std::memchr(from, stop, span))
+        span = size_t(static_cast<const char*>(hit) - from);
+    if (span < window || window == limit) return span;
+  }
+}
 
 }  // namespace
 
@@ -74,6 +98,12 @@ ImportEncoding ImportLineReader::DetectEncoding(bool& notText) {
     size_t got = 0;
     if (!platform::FileRead(handle_, chunk.data(), chunk.size(), &got) || got == 0) break;
     for (size_t i = 0; i < got; ++i, ++seen) {
+      // Past the probe, runs of eight plain ASCII bytes tell nothing new.
+      while (seen >= kTextProbe && utf8.Idle() && i + 8 <= got && !HasHighBit(chunk.data() + i)) {
+        i += 8;
+        seen += 8;
+      }
+      if (i >= got) break;
       const auto c = static_cast<unsigned char>(chunk[i]);
       if (c == 0 && seen < kTextProbe) notText = true;
       utf8.Feed(c);
@@ -131,24 +161,27 @@ bool ImportLineReader::ReadLine(std::string& line) {
     ended_ = ended_ || (pos_ < size_ && buffer_[pos_] == kCtrlZ);
     return false;
   }
-  std::string raw;
   for (;;) {
     if (pos_ >= size_ && !Fill()) break;
+    // The run up to the next line end or Ctrl-Z is taken at once.
+    const size_t room = kMaxImportLine - line.size();
+    const char* from = buffer_.data() + pos_;
+    const size_t span = LineSpan(from, std::min(size_ - pos_, room));
+    const size_t end = pos_ + span;
+    line.append(buffer_.data() + pos_, end - pos_);
+    pos_ = end;
+    if (line.size() >= kMaxImportLine) break;
+    if (pos_ >= size_) continue;
     const char c = buffer_[pos_];
     if (c == kCtrlZ) {
       ended_ = true;
       break;
     }
     ++pos_;
-    if (c == '\n') break;
-    if (c == '\r') {
-      skipLF_ = true;
-      break;
-    }
-    raw += c;
-    if (raw.size() >= kMaxImportLine) break;
+    if (c == '\r') skipLF_ = true;
+    break;
   }
-  line = Convert(std::move(raw));
+  if (encoding_ != ImportEncoding::Cp1252) line = Convert(std::move(line));
   return true;
 }
 

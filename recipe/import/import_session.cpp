@@ -106,7 +106,7 @@ void ImportSession::MainLoop() {
     } else if (!lines_.ReadLine(line_)) {
       break;
     }
-    lineList_.push_back(line_);
+    AddToLineList(line_);
     if (line_.empty() || line_[0] != '>') {
       Dispatch();
       AfterDispatch();
@@ -134,9 +134,20 @@ int ImportSession::DetectFormat(const std::string& up) {
   return format_;
 }
 
+void ImportSession::AddToLineList(const std::string& line) {
+  lineText_ += line;
+  lineEnds_.push_back(lineText_.size());
+}
+
+void ImportSession::ClearLineList() {
+  lineText_.clear();
+  lineEnds_.clear();
+}
+
 void ImportSession::Dispatch() {
   if (format_ != kFormatOwn) format_ = kFormatUnknown;
   format_ = DetectFormat(Upper(line_));
+  if (format_ != kFormatUnknown) recipeTouched_ = true;
   switch (format_) {
     case kFormatOwn: ImportOwnFile(*this); return;
     case kFormatMicroCook: ImportMicroCook(*this); return;
@@ -161,7 +172,7 @@ void ImportSession::UnknownLine() {
 }
 
 void ImportSession::AfterDispatch() {
-  lineList_.clear();
+  ClearLineList();
   if (summary_.Accepted >= kMarkLimit && askMarkLimit_ && markImported_) {
     if (!host_.Confirm(kAskMarkLimit, MessageKind::Information)) abortImport_ = true;
     askMarkLimit_ = false;
@@ -179,12 +190,14 @@ void ImportSession::End() {
   if (previewImports_) host_.SetPreviewButtons(false);
   if (tooManyIngredientsSeen_ || summary_.Rejected > 0 || summary_.Unknown > 0 || !written)
     host_.Tell(kSomeRejected, MessageKind::Information);
-  lineList_.clear();
+  ClearLineList();
   if (summary_.Accepted > 0) host_.AfterImport();
 }
 
 void ImportSession::EmptyRecipe() {
   storage::TRecipeRec& r = Recipe();
+  if (!recipeTouched_ && r.DateAdded == platform::CurrentClock().Today()) return;
+  recipeTouched_ = false;
   r = storage::TRecipeRec{};
   r.NoteLen = 1;
   r.Note[0] = storage::kDirectionsEnd;
@@ -206,12 +219,15 @@ bool ImportSession::NextLine() {
     line_.clear();
     return false;
   }
-  lineList_.push_back(line_);
+  AddToLineList(line_);
   return true;
 }
 
 void ImportSession::LeaveLine() {
-  if (!lineList_.empty()) lineList_.pop_back();
+  if (!lineEnds_.empty()) {
+    lineEnds_.pop_back();
+    lineText_.resize(lineEnds_.empty() ? 0 : lineEnds_.back());
+  }
   lineLeft_ = true;
 }
 
@@ -219,7 +235,7 @@ bool ImportSession::AtEnd() { return !lineLeft_ && lines_.AtEnd(); }
 
 bool ImportSession::RewindFile() {
   lineLeft_ = false;
-  lineList_.clear();
+  ClearLineList();
   return lines_.Rewind();
 }
 
@@ -243,13 +259,18 @@ void ImportSession::AppendDirections(std::string_view text) {
 }
 
 void ImportSession::AppendDirectionsText(std::string_view text) {
-  std::string kept;
-  kept.reserve(text.size());
+  if (directions_.size() + text.size() > kTextCollectLimit) {
+    directionsOverflow_ = true;
+    return;
+  }
+  const size_t at = directions_.size();
+  directions_.resize(at + text.size());
+  char* out = directions_.data() + at;
   for (char c : text) {
     if (c == '\t') c = ' ';
-    if (KeptTextChar(static_cast<unsigned char>(c))) kept += c;
+    if (KeptTextChar(static_cast<unsigned char>(c))) *out++ = c;
   }
-  AppendDirections(kept);
+  directions_.resize(size_t(out - directions_.data()));
 }
 
 void ImportSession::AppendDirectionsLine(std::string_view line) {
@@ -293,11 +314,10 @@ std::string ImportSession::PutTextsIntoRecord() {
   if (directionsOverflow_ || directions_.size() >= size_t(storage::kDirectionsSize))
     return "Directions longer than " + std::to_string(storage::kDirectionsSize - 1) +
            " characters";
-  r.Note.fill(0);
+  // The record was emptied before the recipe: only the texts are written.
   std::memcpy(r.Note.data(), note_.data(), note_.size());
   r.Note[note_.size()] = storage::kDirectionsEnd;
   r.NoteLen = uint16_t(note_.size() + 1);
-  r.Directions.fill(0);
   std::memcpy(r.Directions.data(), directions_.data(), directions_.size());
   r.Directions[directions_.size()] = storage::kDirectionsEnd;
   r.PrepLen = uint16_t(directions_.size() + 1);
@@ -348,8 +368,12 @@ void ImportSession::GiveUp(const std::string& reason) { WriteRejected(reason, tr
 void ImportSession::WriteRejected(const std::string& reason, bool withLines) {
   ++summary_.Rejected;
   reject_.WriteLine(kRejectLinePrefix + reason);
-  if (withLines)
-    for (const std::string& l : lineList_) reject_.WriteLine(l);
+  if (!withLines) return;
+  size_t from = 0;
+  for (const size_t end : lineEnds_) {
+    reject_.WriteLine(std::string_view(lineText_).substr(from, end - from));
+    from = end;
+  }
 }
 
 void ImportSession::NoteRecipe(const std::string& text) {

@@ -130,6 +130,8 @@ class ImportSession {
   void WriteRejected(const std::string& reason, bool withLines);
   std::string PutTextsIntoRecord();
   void StoreRecipe();
+  void AddToLineList(const std::string& line);
+  void ClearLineList();
 
   ImportHost& host_;
   std::string fileName_;
@@ -137,7 +139,10 @@ class ImportSession {
   TextFileWriter reject_;
   std::string line_;
   bool lineLeft_ = false;
-  std::vector<std::string> lineList_;
+  // The lines read since the last dispatch, end to end, with where each one ends.
+  std::string lineText_;
+  std::vector<size_t> lineEnds_;
+  bool recipeTouched_ = true;  // the record needs emptying before the next line
   std::string note_, directions_;
   bool noteOverflow_ = false, directionsOverflow_ = false;
   int ingredients_ = 0;

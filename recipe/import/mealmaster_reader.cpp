@@ -10,6 +10,7 @@
 // The recipe ends at a line that starts (in column 1) with "-----" or "MMMMM" followed
 // only by "-" and blanks; the header line of the next recipe ends it too and is left for
 // the driver. A recipe the file ends in before its end line is rejected with its lines.
+#include <cstring>
 #include <string_view>
 
 #include "platform/base/codepage.h"
@@ -72,16 +73,17 @@ bool AllOf(std::string_view s, std::string_view allowed) {
   return s.find_first_not_of(allowed) == std::string_view::npos;
 }
 
+bool StartsMark(std::string_view line) {
+  return line.starts_with("-----") || StartsNoCase(line, "MMMMM");
+}
+
 bool IsRecipeHeader(const std::string& line) {
-  const std::string up = Upper(line);
-  return (up.starts_with("-----") || up.starts_with("MMMMM")) &&
-         up.find("MEAL-MASTER") != std::string::npos;
+  return StartsMark(line) && ContainsNoCase(line, "MEAL-MASTER");
 }
 
 bool IsEndLine(const std::string& line) {
-  const std::string up = Upper(TrimRight(line));
-  if (!up.starts_with("-----") && !up.starts_with("MMMMM")) return false;
-  return AllOf(std::string_view(up).substr(5), "- ");
+  if (!StartsMark(line)) return false;
+  return AllOf(TrimRight(std::string_view(line).substr(5)), "- ");
 }
 
 // Blanks in columns 1-11 and "-" in column 12.
@@ -94,20 +96,31 @@ bool IsLongContinuation(const std::string& raw) {
   return raw.size() > kColumnWidth && IsContinuation(raw) && (raw[39] != ' ' || raw[40] != ' ');
 }
 
+// The character at a 0-based column, a blank past the end.
+char At(std::string_view l, size_t column) { return column < l.size() ? l[column] : ' '; }
+
+bool BlankColumns(std::string_view l, size_t from, size_t count) {
+  for (size_t i = from; i < from + count; ++i)
+    if (static_cast<unsigned char>(At(l, i)) > ' ') return false;
+  return true;
+}
+
 bool IsIngredientLine(const std::string& raw) {
   if (IsLongContinuation(raw)) return true;
-  const std::string l = Pad(raw, kColumnWidth + 1);
-  if (!AllOf(std::string_view(l).substr(0, 7), "0123456789./- ")) return false;  // ranges too
-  if (std::string_view(kUnitCodeText).find(Upper(l.substr(8, 2))) == std::string_view::npos)
+  const std::string_view l(raw);
+  for (size_t i = 0; i < 7; ++i)
+    if (!std::strchr("0123456789./- ", At(l, i)) || At(l, i) == 0) return false;  // ranges too
+  const auto up = [](char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; };
+  const char code[2] = {up(At(l, 8)), up(At(l, 9))};
+  if (std::string_view(kUnitCodeText).find(std::string_view(code, 2)) == std::string_view::npos)
     return false;
-  if (TrimText(l.substr(12, 28)).empty()) return false;
-  if (l[7] != ' ' || l[10] != ' ') return false;
-  return raw.size() < kColumnWidth || (l[39] == ' ' && l[40] == ' ');
+  if (BlankColumns(l, 12, 28)) return false;
+  if (At(l, 7) != ' ' || At(l, 10) != ' ') return false;
+  return raw.size() < kColumnWidth || (At(l, 39) == ' ' && At(l, 40) == ' ');
 }
 
 bool IsHeadingLine(const std::string& raw) {
-  const std::string up = Upper(raw);
-  if (!up.starts_with("-----") && !up.starts_with("MMMMM")) return false;
+  if (!StartsMark(raw)) return false;
   if (raw.size() < kColumnWidth) return false;
   const std::string mid = raw.substr(raw.size() / 2 - 2, 3);
   return mid != "---" && mid != "   ";
@@ -115,7 +128,7 @@ bool IsHeadingLine(const std::string& raw) {
 
 std::string HeadingName(const std::string& raw) {
   std::string t = TrimText(raw);
-  if (Upper(t).starts_with("MMMMM")) t.replace(0, 5, "-----");
+  if (StartsNoCase(t, "MMMMM")) t.replace(0, 5, "-----");
   std::string kept;
   for (char c : t) {
     const auto u = static_cast<unsigned char>(c);
@@ -159,8 +172,8 @@ class MealMasterReader {
     for (;;) {
       if (!Next()) return s_.GiveUp(kUnrecognized), false;
       if (StopAtHeader()) return s_.GiveUp(kUnrecognized), false;
+      if (!ContainsNoCase(Line(), "TITLE:")) continue;
       const size_t at = Upper(Line()).find("TITLE:");
-      if (at == std::string::npos) continue;
       r_.RecipeName = CapitalizeWords(TrimText(Line().substr(at + 6)));
       return true;
     }
@@ -314,7 +327,7 @@ class MealMasterReader {
       for (int i = 0; i < 2 && line.starts_with(' '); ++i) line.erase(0, 1);
       if (inNote) {
         inNote = !TakeNote(line);
-      } else if (Upper(line).starts_with("[NOTE:")) {
+      } else if (StartsNoCase(line, "[NOTE:")) {
         inNote = !TakeNote(line.substr(std::min<size_t>(7, line.size())));
       } else if (started || !TrimText(line).empty()) {
         started = true;
