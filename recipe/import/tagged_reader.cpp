@@ -38,9 +38,9 @@ class TaggedReader {
       if (!s_.NextLine()) return;
     std::string name = TrimText(Line().substr(5));
     if (name.empty() || Upper(name).find("EXPORTED") != std::string::npos) {
-      if (!SkipBlank()) return s_.GiveUp(kInvalid);
+      if (!SkipBlank() || AtMarker()) return s_.GiveUp(kInvalid);
       name = TrimText(Line());
-      if (!SkipBlank()) return s_.GiveUp(kInvalid);
+      if (!SkipBlank() || AtMarker()) return s_.GiveUp(kInvalid);
       r_.Category = TrimText(Line().substr(0, Line().find(',')));
     }
     r_.RecipeName = name;
@@ -65,6 +65,13 @@ class TaggedReader {
 
  private:
   const std::string& Line() const { return s_.Line(); }
+
+  // The next recipe's marker line, left for the driver.
+  bool AtMarker() {
+    if (!Line().starts_with(kMarker)) return false;
+    s_.LeaveLine();
+    return true;
+  }
 
   bool SkipBlank() {
     do {

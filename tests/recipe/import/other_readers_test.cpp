@@ -1,0 +1,263 @@
+// The MasterCook, MicroCook, "@@@@@" tagged-text and .TXR readers behind the import
+// driver: their layouts, the unit words, the shared rejection rules and the hostile
+// cases (each ends with a clear outcome in bounded time).
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "recipe/import/import_words.h"
+#include "tests/recipe/import/import_test_support.h"
+
+namespace recipe::testing {
+namespace {
+
+std::string Fixture(const std::string& name) {
+  return std::string(BRIMVALE_SOURCE_DIR) + "/tests/recipe/import/fixtures/" + name;
+}
+
+TEST(ImportWords, FreeFormUnitsAreWholeWords) {
+  const struct {
+    const char* line;
+    const char* qty;
+    const char* name;
+  } table[] = {
+      {"2 1/2 c. flour", "2 1/2 Cup", "flour"},   {"1 TBSP butter", "1 Tbl", "butter"},
+      {"salt to taste", "", "salt to taste"},     {"1 cantaloupe", "1", "cantaloupe"},
+      {"2 cans tomatoes", "2 Can", "tomatoes"},   {"3 T oil", "3 Tbl", "oil"},
+      {"3 t salt", "3 Tsp", "salt"},              {"1 toast slice", "1", "toast slice"},
+      {"\xBD cup milk", "\xBD Cup", "milk"},      {"4 cloves garlic", "4 Clove", "garlic"},
+      {"1 pt cream", "1 Pint", "cream"},          {"2 stalks celery", "2", "stalks celery"},
+  };
+  for (const auto& t : table) {
+    const FreeIngredient f = ParseMicroCookIngredient(t.line);
+    EXPECT_EQ(f.Quantity, t.qty) << t.line;
+    EXPECT_EQ(f.Name, t.name) << t.line;
+  }
+  const FreeIngredient tagged = ParseTaggedIngredient("2  cups   walnuts, chopped");
+  EXPECT_EQ(tagged.Quantity, "2 Cup");
+  EXPECT_EQ(tagged.Name, "walnuts");
+  EXPECT_EQ(tagged.Preparation, "chopped");
+  EXPECT_EQ(ParseTxrIngredient("2 x eggs").Name, "eggs");
+}
+
+TEST(ImportWords, MasterCookMeasures) {
+  const struct {
+    const char* measure;
+    const char* word;
+  } table[] = {{"T", "Tbl"},           {"t", "Tsp"},        {"tablespoons", "Tbl"}, {"teaspoon", "Tsp"},
+               {"tbsp", "Tbl"},        {"tsp.", "Tsp"},     {"ounces", "Oz"},       {"pound", "LB"},
+               {"c", "Cup"},           {"cups", "cups"},    {"dash", "dash"},       {"small", "Small"},
+               {"  T", "Tbl"},         {"", ""}};
+  for (const auto& t : table) EXPECT_EQ(NormalizeMasterCookMeasure(t.measure), t.word) << t.measure;
+}
+
+using OtherReaders = ImportTest;
+
+const std::string kMasterCook =
+    "* Exported from MasterCook *\r\n\r\n                Butter Tea\r\n\r\n"
+    "Recipe By     : Ann Author\r\nServing Size  : 2    Preparation Time :0:30\r\n"
+    "Categories    : Drinks\r\n\r\n"
+    "  Amount  Measure       Ingredient -- Preparation Method\r\n"
+    "--------  ------------  --------------------------------\r\n"
+    "   1      T             butter -- melted\r\n"
+    "   1      t             salt\r\n"
+    "\r\n"
+    "   1 1/2  cups          flour, sifted\r\n"
+    "   2      tablespoons   honey\r\n\r\n"
+    "Boil the water.\r\nPer Serving: 120 Calories\r\n\r\n"
+    "                   - - - - - - - - - - - - - - - - - - \r\n";
+
+TEST_F(OtherReaders, MasterCookLinesAsTheColumnsSay) {
+  ASSERT_EQ(ImportText(kMasterCook).Accepted, 1) << Rejected();
+  const auto r = StoredOne();
+  EXPECT_EQ(r.RecipeName.str(), "Butter Tea");
+  EXPECT_EQ(r.Servings.str(), "2");
+  EXPECT_EQ(r.PrepTime.str(), "0030");
+  EXPECT_EQ(r.Category.str(), "Drinks");
+  EXPECT_EQ(NoteOf(r), "Ann Author");
+  EXPECT_EQ(LinesOf(r), (std::vector<std::string>{"1 Tbl|butter|melted", "1 Tsp|salt|",
+                                                  "1 1/2 Cups|flour, sifted|", "2 Tbl|honey|"}));
+  EXPECT_EQ(DirectionsOf(r), "Boil the water.\r\n~~Per Serving: 120 Calories");
+}
+
+TEST_F(OtherReaders, MasterCookRejectsOverFiftyLinesAndCutFiles) {
+  std::string table;
+  for (int i = 0; i < 51; ++i) table += "   1      t             spice " + std::to_string(i) + "\r\n";
+  std::string big = kMasterCook;
+  big.insert(big.find("   1      T "), table);
+  ImportSummary s = ImportText(big);
+  EXPECT_EQ(s.Rejected, 1);
+  EXPECT_EQ(Rejected().find("- - - - Brimvale Import Error -> Too many ingredients (>50)"), 0u);
+
+  FreshCookbook("CUT.RWZ");
+  s = ImportText(kMasterCook.substr(0, kMasterCook.find("  Amount")));
+  EXPECT_EQ(s.Rejected, 1);
+  EXPECT_EQ(Rejected().find("- - - - Brimvale Import Error -> The file ends before the recipe's "
+                            "ingredient table"),
+            0u);
+}
+
+TEST_F(OtherReaders, SharedMasterCookFiles) {
+  const std::string folder = SharedData("recipes/mastercook");
+  if (folder.empty()) GTEST_SKIP() << "no shared data";
+  ImportSummary s = ImportFile(folder + "/mastercook_text_export.mxp");
+  ASSERT_EQ(s.Accepted, 1) << Rejected();
+  auto r = StoredOne();
+  EXPECT_EQ(r.RecipeName.str(), "4th Of July");
+  EXPECT_EQ(LinesOf(r), (std::vector<std::string>{"1 1/2 Oz|Vodka|", "1/2 Oz|Triple sec|",
+                                                  "1/2 Oz|Sweet and sour mix|", "1/2 Oz|Curacao|",
+                                                  "1 Dash|Grenadine|"}));
+  EXPECT_EQ(r.Servings.str(), "1");
+
+  FreshCookbook("MXP.RWZ");
+  s = ImportFile(folder + "/mxptest.txt");
+  EXPECT_EQ(s.Accepted + s.Rejected, 2);
+  EXPECT_EQ(s.Accepted, 2) << Rejected();
+  const auto all = Stored();
+  ASSERT_EQ(all.size(), 2u);
+  for (const auto& c : all) {
+    EXPECT_EQ(c.RecipeName.str(), "Cookies Test");
+    EXPECT_EQ(NoteOf(c), "Mona Beamer, Colleen Beamer");
+    EXPECT_EQ(c.PrepTime.str(), "0045");
+    const auto lines = LinesOf(c);
+    ASSERT_EQ(lines.size(), 8u);
+    EXPECT_EQ(lines[0], "3/4 C.|granulated sugar|");
+    EXPECT_EQ(lines[4], "1 C.|shortening|softened,at room temperature");
+    EXPECT_EQ(lines[6], "2|eggs|");
+  }
+}
+
+TEST_F(OtherReaders, MicroCookFixture) {
+  const ImportSummary s = ImportFile(Fixture("microcook.txt"));
+  EXPECT_EQ(s.Accepted, 1);
+  EXPECT_EQ(s.Rejected, 1);
+  const auto r = StoredOne();
+  EXPECT_EQ(r.RecipeName.str(), "Melon Salad");
+  EXPECT_EQ(r.Servings.str(), "4");
+  EXPECT_EQ(r.Category.str(), "Salads");
+  EXPECT_EQ(LinesOf(r), (std::vector<std::string>{
+                            "1|cantaloupe, cubed|", "2 1/2 Cup|grapes|", "1 Tbl|honey|",
+                            "3 Tbl|lime juice|", "1 Tsp|mint|", "|salt to taste|",
+                            "1/2 Can|pineapple|"}));
+  EXPECT_EQ(DirectionsOf(r), "Toss everything.\r\n\r\nChill one hour.");
+  EXPECT_EQ(Rejected().find("- - - - Brimvale Import Error -> No ingredients\r\n"), 0u);
+}
+
+TEST_F(OtherReaders, MicroCookWithoutNameOrEnd) {
+  ImportSummary s = ImportText("MicroCook\r\nno name anywhere\r\n");
+  EXPECT_EQ(s.Rejected, 1);
+  EXPECT_NE(Rejected().find("Invalid MicroCook format, no \"Recipe Name:\" line"), std::string::npos);
+  FreshCookbook("B.RWZ");
+  s = ImportText("MicroCook\r\nRecipe Name: Cut\r\nIngredients:\r\n1 egg\r\nPreparation:\r\nBoil");
+  EXPECT_EQ(s.Rejected, 1);
+  EXPECT_EQ(s.Accepted, 0);
+}
+
+TEST_F(OtherReaders, TaggedTextRecipes) {
+  const std::string longName(50, 'x');
+  const ImportSummary s = ImportText(
+      "@@@@@ Walnut Cookies\r\nS:4\r\nC:Cookies\r\nM:Walnuts\r\nN:Crisp and light\r\n\r\n"
+      "Makes 24 cookies\r\n\r\n2 cups walnuts, chopped\r\n1 cup " + longName + "\r\n\r\n"
+      "Mix and bake.\r\n@@@@@ Second One\r\n\r\n1 egg\r\n\r\nBoil it.\r\n_____\r\n");
+  EXPECT_EQ(s.Accepted, 2) << Rejected();
+  const auto all = Stored();
+  ASSERT_EQ(all.size(), 2u);
+  const auto& w = all[1];
+  EXPECT_EQ(w.RecipeName.str(), "Walnut Cookies");
+  EXPECT_EQ(w.Servings.str(), "24");
+  EXPECT_EQ(w.Category.str(), "Cookies");
+  EXPECT_EQ(w.MainIng.str(), "Walnuts");
+  EXPECT_EQ(NoteOf(w), "Crisp and light");
+  EXPECT_EQ(LinesOf(w), (std::vector<std::string>{"2 Cup|walnuts|chopped", "1 Cup|" + longName.substr(0, 40) + "|",
+                                                  "|" + longName.substr(40) + "|"}));
+  EXPECT_EQ(DirectionsOf(w), "Mix and bake.");
+  EXPECT_EQ(all[0].RecipeName.str(), "Second One");
+  EXPECT_EQ(LinesOf(all[0]), std::vector<std::string>{"1|egg|"});
+}
+
+TEST_F(OtherReaders, TaggedTextRejections) {
+  const struct {
+    std::string text, reason;
+  } table[] = {
+      {"@@@@@ Only A Name\r\nS:2\r\n", "Invalid text file format (see help file)"},
+      {"@@@@@ No Directions\r\n\r\n1 egg\r\n\r\n\r\n", "No preparations text"},
+      {"@@@@@ No Ingredients\r\n\r\n\r\n", "Invalid text file format (see help file)"},
+  };
+  for (const auto& t : table) {
+    FreshCookbook("T" + std::to_string(&t - table) + ".RWZ");
+    const ImportSummary s = ImportText(t.text);
+    EXPECT_EQ(s.Rejected, 1) << t.reason;
+    EXPECT_EQ(Rejected().find("- - - - Brimvale Import Error -> " + t.reason), 0u) << Rejected();
+  }
+}
+
+TEST_F(OtherReaders, SharedTaggedFile) {
+  const std::string file = SharedData("recipes/tagged-at/nyctest.txt");
+  if (file.empty()) GTEST_SKIP() << "no shared data";
+  const ImportSummary s = ImportFile(file);
+  EXPECT_EQ(s.Accepted + s.Rejected, 2);
+  EXPECT_EQ(s.Accepted, 2) << Rejected();
+  for (const auto& r : Stored()) {
+    EXPECT_EQ(r.RecipeName.str(), "Cookies_test");
+    EXPECT_EQ(r.Category.str(), "Snacks");
+    EXPECT_EQ(r.RecipeName.view().find("@@@@@"), std::string::npos);
+    const auto lines = LinesOf(r);
+    ASSERT_EQ(lines.size(), 8u);
+    EXPECT_EQ(lines[0], "3/4 Cup|granulated sugar|");
+    EXPECT_EQ(lines[6], "2|whole eggs|");
+  }
+}
+
+TEST_F(OtherReaders, TxrFixtureIsReadOnceAndScaled) {
+  const ImportSummary s = ImportFile(Fixture("PANCAKES.TXR"));
+  EXPECT_EQ(s.Accepted, 1);
+  EXPECT_EQ(s.Unknown, 0);
+  const auto r = StoredOne();
+  EXPECT_EQ(r.RecipeName.str(), "Pancakes");
+  EXPECT_EQ(r.Category.str(), "Breakfast");
+  EXPECT_EQ(r.Yield.str(), "Servings");
+  EXPECT_EQ(r.Servings.str(), "8");  // stored for the servings to recalculate for
+  EXPECT_EQ(r.ReCalc.str(), "");
+  EXPECT_EQ(LinesOf(r), (std::vector<std::string>{"1 Cup|flour|sifted", "4|eggs|", "2 Tbl|butter|"}));
+  EXPECT_EQ(DirectionsOf(r), "1. Mix.\r\n2. Fry on both sides.\r\nServe hot.");
+}
+
+TEST_F(OtherReaders, TxrWithoutScalingAndExponents) {
+  ImportText("Soup\r\nSoups\r\n\r\nBowls\r\n\r\n\r\n\r\n2.5E+00\r\ncup\r\nwater\r\n-\r\nBoil.\r\n",
+             "SOUP.TXR");
+  const auto r = StoredOne();
+  EXPECT_EQ(LinesOf(r), std::vector<std::string>{"2.5 Cup|water|"});
+  EXPECT_EQ(DirectionsOf(r), "1. Boil.");
+}
+
+// Hostile inputs for every reader end with an outcome, quickly.
+TEST_F(OtherReaders, HostileInputsEndInBoundedTime) {
+  std::string manyAt;
+  for (int i = 0; i < 2000; ++i) manyAt += "@@@@@\r\n";
+  std::string longLine(100000, 'x');
+  const std::string cases[] = {
+      manyAt,
+      "@@@@@ " + longLine + "\r\n\r\n1 " + longLine + "\r\n\r\nGo.\r\n",
+      "MicroCook\r\nRecipe Name: X\r\nIngredients:\r\n" + longLine,
+      "* MasterCook *\r\n" + longLine + "\r\n  Amount  Measure\r\n----\r\n" + longLine,
+      "---- Meal-Master\r\n      Title: " + longLine + "\r\n Categories: A\r\n Yield: 1\r\n\r\n" + longLine,
+      "*****Brimvale V5.0\r\nA" + longLine + "\r\nJ" + longLine + "\r\nZ\r\n",
+      std::string(50000, '\r') + "@@@@@ x\r\n",
+  };
+  for (const auto& c : cases) {
+    FreshCookbook("H" + std::to_string(&c - cases) + ".RWZ");
+    const auto t0 = std::chrono::steady_clock::now();
+    const ImportSummary s = ImportText(c);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(10));
+    EXPECT_TRUE(s.Ran);
+    EXPECT_EQ(int(Stored().size()), s.Accepted);
+  }
+  FreshCookbook("TXR.RWZ");
+  // Marker lines go to their reader even in a .TXR file: each empty one is refused.
+  const ImportSummary t = ImportText(manyAt + longLine, "BAD.TXR");
+  EXPECT_EQ(t.Accepted, 0);
+  EXPECT_EQ(t.Rejected, 2000);
+}
+
+}  // namespace
+}  // namespace recipe::testing
