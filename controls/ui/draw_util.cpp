@@ -78,6 +78,7 @@ TFont LogFontToFont(const TLogFont& logFont) {
   TFont font;
   font.SetHeight(logFont.lfHeight);
   font.Name = logFont.lfFaceName;
+  font.Orientation = logFont.lfEscapement;
   font.Style = 0;
   if (logFont.lfWeight >= 600) font.Style |= platform::fsBold;
   if (logFont.lfItalic != 0) font.Style |= platform::fsItalic;

@@ -62,8 +62,7 @@ inline constexpr std::uint8_t kDefaultCharset = 1;
 // The description of `font` turned by `angle` degrees counter-clockwise.
 TLogFont CreateRotatedFont(const platform::TFont& font, int angle);
 // The canvas font closest to a description: height, weight (600 and above is bold), italic,
-// underline, strike-out, pitch and face. The canvas draws level text only, so the
-// escapement and orientation are dropped.
+// underline, strike-out, pitch, face and escapement (the canvas turns text by it).
 platform::TFont LogFontToFont(const TLogFont& logFont);
 
 // The system font whose height the text offset of single-line controls takes into account:

@@ -47,6 +47,14 @@ struct TBitmap::Impl {
   }
 };
 
+void TCanvas::Draw(int x, int y, TBitmap& bitmap) {
+  BitBlt(x, y, bitmap.Width(), bitmap.Height(), bitmap.Canvas(), 0, 0, TCopyMode::SrcCopy);
+}
+
+void TCanvas::StretchDraw(const TRect& r, TBitmap& bitmap) {
+  StretchBlt(r, bitmap.Canvas(), TRect{0, 0, bitmap.Width(), bitmap.Height()}, TCopyMode::SrcCopy);
+}
+
 TBitmap::TBitmap() : impl_(std::make_unique<Impl>()) { SetSize(1, 1); }
 
 TBitmap::TBitmap(int width, int height) : impl_(std::make_unique<Impl>()) { SetSize(width, height); }

@@ -1,6 +1,8 @@
 // Font sizes and the face names of the installed metric-compatible fonts.
 #include "platform/ui/canvas.h"
 
+#include <algorithm>
+
 #include "platform/base/codepage.h"
 
 namespace platform {
@@ -11,6 +13,35 @@ int TFont::Size() const {
 }
 
 void TFont::SetSize(int points) { height_ = -((points * PixelsPerInch + 36) / 72); }
+
+// Plain forms for canvases that have nothing better.
+void TCanvas::DrawFocusRect(const TRect& r) {
+  if (r.IsEmpty()) return;
+  InvertRect(TRect{r.Left, r.Top, r.Right, r.Top + 1});
+  if (r.Height() > 1) InvertRect(TRect{r.Left, r.Bottom - 1, r.Right, r.Bottom});
+  if (r.Height() > 2) {
+    InvertRect(TRect{r.Left, r.Top + 1, r.Left + 1, r.Bottom - 1});
+    if (r.Width() > 1) InvertRect(TRect{r.Right - 1, r.Top + 1, r.Right, r.Bottom - 1});
+  }
+}
+
+void TCanvas::RoundRect(const TRect& r, int, int) { Rectangle(r); }
+
+void TCanvas::Arc(int x1, int y1, int x2, int y2, int, int, int, int) {
+  TBrush saved = Brush;
+  Brush.Style = TBrushStyle::bsClear;
+  Ellipse(TRect{x1, y1, x2, y2});
+  Brush = saved;
+}
+
+void TCanvas::Pie(int x1, int y1, int x2, int y2, int, int, int, int) { Ellipse(TRect{x1, y1, x2, y2}); }
+
+void TCanvas::Chord(int x1, int y1, int x2, int y2, int, int, int, int) { Ellipse(TRect{x1, y1, x2, y2}); }
+
+void TCanvas::StretchBlt(const TRect& dest, TCanvas& source, const TRect& sourceRect, TCopyMode mode) {
+  BitBlt(dest.Left, dest.Top, std::min(dest.Width(), sourceRect.Width()), std::min(dest.Height(), sourceRect.Height()),
+         source, sourceRect.Left, sourceRect.Top, mode);
+}
 
 std::string MapFontFace(std::string_view windowsFace) {
   struct Mapping {

@@ -1,6 +1,7 @@
 // The drawing surface every control paints on: fonts, pens and brushes as plain values, and
-// the TCanvas interface (text and metrics, DrawText, rectangles, lines, polygons, XOR mode,
-// clipping, BitBlt from memory bitmaps). Implemented over Qt for windows, memory images and
+// the TCanvas interface (text and metrics, turned text, DrawText, rectangles, rounded
+// rectangles, arcs, pies and chords, focus rectangles, lines, polygons, pen modes (XOR for
+// temporary lines), hatched brushes, clipping, BitBlt and StretchBlt from memory bitmaps). Implemented over Qt for windows, memory images and
 // printers (qt_canvas.cpp) and by TRecordingCanvas for tests. Text is Windows-1252.
 #pragma once
 
@@ -26,6 +27,9 @@ class TFont {
   TFontStyles Style = 0;
   TFontPitch Pitch = TFontPitch::fpDefault;
   int PixelsPerInch = 96;
+  // Text turned counter-clockwise by this many tenths of a degree around its start point
+  // (the escapement of a font description); measuring is not affected.
+  int Orientation = 0;
 
   int Height() const { return height_; }
   void SetHeight(int h) { height_ = h; }
@@ -43,7 +47,10 @@ class TFont {
 std::string MapFontFace(std::string_view windowsFace);
 
 enum class TPenStyle { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear, psInsideFrame };
-enum class TPenMode { pmCopy, pmXor, pmNot };
+// How the pen's pixels combine with what is there: pmXor (pen colour XOR screen; drawn twice
+// it leaves no trace: temporary lines), pmNot (inverts the screen), pmNotXor, pmMask (AND),
+// pmMerge (OR), pmNotCopy (the pen colour inverted), pmBlack, pmWhite, pmNop (draws nothing).
+enum class TPenMode { pmCopy, pmXor, pmNot, pmNotXor, pmMask, pmMerge, pmNotCopy, pmBlack, pmWhite, pmNop };
 struct TPen {
   TColor Color = clBlack;
   TPenStyle Style = TPenStyle::psSolid;
@@ -52,7 +59,9 @@ struct TPen {
   friend bool operator==(const TPen&, const TPen&) = default;
 };
 
-enum class TBrushStyle { bsSolid, bsClear };
+// Hatched styles draw lines of the brush colour; the gaps take BkColor when BkMode is
+// opaque and stay as they were when it is transparent.
+enum class TBrushStyle { bsSolid, bsClear, bsHorizontal, bsVertical, bsFDiagonal, bsBDiagonal, bsCross, bsDiagCross };
 struct TBrush {
   TColor Color = clWhite;
   TBrushStyle Style = TBrushStyle::bsSolid;
@@ -81,6 +90,8 @@ struct TSize {
 
 // Raster operations of BitBlt.
 enum class TCopyMode { SrcCopy, SrcInvert, SrcAnd, SrcPaint, DstInvert };
+
+class TBitmap;
 
 class TCanvas {
  public:
@@ -116,6 +127,18 @@ class TCanvas {
   virtual void Ellipse(const TRect& r) = 0;
   // Inverts the pixels of `r` (carets, drag lines).
   virtual void InvertRect(const TRect& r) = 0;
+  // The dotted frame of a focused item, drawn by inverting every other pixel of the
+  // rectangle's edge: drawn twice it is gone.
+  virtual void DrawFocusRect(const TRect& r);
+  // A rectangle with corners rounded by ellipses `cx` wide and `cy` high.
+  virtual void RoundRect(const TRect& r, int cx, int cy);
+  // Parts of the ellipse in (x1,y1)-(x2,y2), counter-clockwise from where the line from its
+  // centre through (x3,y3) meets it to where the line through (x4,y4) does (the whole
+  // ellipse when the two are the same line). Arc draws the curve with the pen; Pie adds
+  // the two radii, Chord the straight line between the ends, and both fill with the brush.
+  virtual void Arc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4);
+  virtual void Pie(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4);
+  virtual void Chord(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4);
 
   // Clipping: drawing is limited to the rectangle until RemoveClip.
   virtual void SetClipRect(const TRect& r) = 0;
@@ -125,6 +148,13 @@ class TCanvas {
   // Copies a block of another canvas (a memory bitmap's) onto this one.
   virtual void BitBlt(int x, int y, int w, int h, TCanvas& source, int sx, int sy,
                       TCopyMode mode = TCopyMode::SrcCopy) = 0;
+  // Copies `sourceRect` of another canvas scaled into `dest` (the default draws only
+  // what needs no scaling).
+  virtual void StretchBlt(const TRect& dest, TCanvas& source, const TRect& sourceRect,
+                          TCopyMode mode = TCopyMode::SrcCopy);
+  // A memory bitmap drawn at (x, y), or scaled into `r` (platform/ui/bitmap.h).
+  void Draw(int x, int y, TBitmap& bitmap);
+  void StretchDraw(const TRect& r, TBitmap& bitmap);
 };
 
 }  // namespace platform

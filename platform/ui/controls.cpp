@@ -579,6 +579,12 @@ void TCustomControl::SetBorderStyle(TBorderStyle s) {
   Realign();
 }
 
+TCanvas* TCustomControl::Canvas() const {
+  if (canvas_ != nullptr) return canvas_;
+  auto* host = dynamic_cast<TControlHost*>(Widget());
+  return host != nullptr ? host->OutOfPaintCanvas() : nullptr;
+}
+
 TPoint TCustomControl::ClientOffset() const {
   auto* host = dynamic_cast<TControlHost*>(Widget());
   return host != nullptr ? TPoint{host->BorderWidth(), host->BorderWidth()} : TPoint{0, 0};
@@ -748,13 +754,73 @@ void TControlHost::paintEvent(QPaintEvent* e) {
     canvas.FillRect(rc);
     return;
   }
-  Application().Guard([&] {
+  Application().GuardDeferred([&] {
     if (SendMessage(wnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(&canvas), 0) == 0) canvas.FillRect(rc);
     TPaintStruct ps{&canvas, rc};
     SendMessage(wnd, WM_PAINT, reinterpret_cast<WPARAM>(&ps), 0);
   });
+  // What was drawn outside painting goes on top; a place painted anew for an invalidation
+  // loses the plain (not XOR) drawing there, as a window's pixels would.
+  QRegion shown = shownOnly_.intersected(e->region());
+  shownOnly_ -= e->region();
+  PaintLayers(p, update.translated(-b, -b), !(QRegion(update) - shown).isEmpty());
   TRect caret;
   if (CaretDrawnIn(wnd, caret)) canvas.InvertRect(caret);
+}
+
+TCanvas* TControlHost::OutOfPaintCanvas() {
+  if (!overlay_) {
+    overlay_ = std::make_unique<TOverlayCanvas>(this);
+    overlay_->Font = control_->Font();
+    overlay_->Brush.Color = control_->Color();
+  }
+  return overlay_.get();
+}
+
+namespace {
+// A layer of the client's size; a layer of another size starts again empty.
+QImage& SizedLayer(QImage& layer, const TRect& client, QImage::Format format, QRgb empty) {
+  QSize size(std::max(1, client.Width()), std::max(1, client.Height()));
+  if (layer.size() != size) {
+    layer = QImage(size, format);
+    layer.fill(empty);
+  }
+  return layer;
+}
+}  // namespace
+
+QImage& TControlHost::CopyLayer() {
+  return SizedLayer(copyLayer_, ClientRectOfControl(), QImage::Format_ARGB32_Premultiplied, qRgba(0, 0, 0, 0));
+}
+
+// XOR drawing on black: black pixels leave the screen as it is when XORed on top.
+QImage& TControlHost::XorLayer() { return SizedLayer(xorLayer_, ClientRectOfControl(), QImage::Format_RGB32, qRgb(0, 0, 0)); }
+
+void TControlHost::LayersChanged() {
+  TRect c = ClientRectOfControl();
+  QRect all(c.Left, c.Top, c.Width(), c.Height());
+  shownOnly_ += all;
+  update(all);
+}
+
+// `update` in client coordinates; the painter is already moved to the client's origin.
+void TControlHost::PaintLayers(QPainter& p, const QRect& update, bool repainted) {
+  TRect c = ClientRectOfControl();
+  QSize size(c.Width(), c.Height());
+  if (!copyLayer_.isNull() && copyLayer_.size() == size) {
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    p.drawImage(update.topLeft(), copyLayer_, update);
+    if (repainted) {
+      QPainter clear(&copyLayer_);
+      clear.setCompositionMode(QPainter::CompositionMode_Clear);
+      clear.fillRect(update, Qt::transparent);
+    }
+  }
+  if (!xorLayer_.isNull() && xorLayer_.size() == size) {
+    p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    p.drawImage(update.topLeft(), xorLayer_, update);
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  }
 }
 
 HWND TControlHost::EventHandle() {
@@ -769,7 +835,7 @@ HWND TControlHost::EventHandle() {
     creationFailed_ = true;
     // Shown from the loop: a dialog inside a paint or resize event would run a loop there.
     std::exception_ptr error = std::current_exception();
-    QTimer::singleShot(0, [error] { Application().Guard([&] { std::rethrow_exception(error); }); });
+    Application().GuardDeferred([&] { std::rethrow_exception(error); });
   }
   return 0;
 }
@@ -779,7 +845,7 @@ void TControlHost::resizeEvent(QResizeEvent*) {
   TRect c = ClientRectOfControl();
   HWND wnd = EventHandle();
   if (wnd == 0) return;
-  Application().Guard([&] { SendMessage(wnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(c.Width(), c.Height())); });
+  Application().GuardDeferred([&] { SendMessage(wnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(c.Width(), c.Height())); });
 }
 
 namespace {

@@ -243,7 +243,10 @@ class TCustomControl : public TWinControl {
  public:
   explicit TCustomControl(TComponent* owner);
 
-  TCanvas* Canvas() const { return canvas_; }
+  // The canvas: while painting, the paint's; at other times one that measures text with
+  // its font and draws straight onto the control (shown until the control paints that
+  // place again; XOR drawing stays until drawn again, for temporary lines).
+  TCanvas* Canvas() const;
   TBorderStyle BorderStyle() const { return borderStyle_; }
   void SetBorderStyle(TBorderStyle s);
   TRect ClientRect() const override;

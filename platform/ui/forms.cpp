@@ -685,6 +685,15 @@ void TApplication::HandleException(const std::exception& e) {
   }
 }
 
+void TApplication::GuardDeferred(const std::function<void()>& work) {
+  try {
+    work();
+  } catch (...) {
+    std::exception_ptr error = std::current_exception();
+    QTimer::singleShot(0, [this, error] { Guard([&] { std::rethrow_exception(error); }); });
+  }
+}
+
 void TApplication::Guard(const std::function<void()>& work) {
   try {
     work();

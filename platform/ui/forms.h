@@ -177,6 +177,9 @@ class TApplication : public TComponent {
   std::function<void(const std::exception&)> OnException;
   // Runs `work`, turning an escaping exception into HandleException.
   void Guard(const std::function<void()>& work);
+  // The same for work inside painting or resizing, where a message box would run its loop
+  // in the middle of the event: the error is shown from the loop once the event is over.
+  void GuardDeferred(const std::function<void()>& work);
 
  private:
   bool terminated_ = false;

@@ -2,6 +2,9 @@
 #include <QFontMetrics>
 #include <QPainterPath>
 
+#include <cmath>
+#include <numbers>
+
 #include "platform/base/codepage.h"
 #include "platform/ui/qt_internal.h"
 
@@ -71,31 +74,66 @@ Qt::PenStyle ToQtPenStyle(TPenStyle s) {
 
 }  // namespace
 
-void TQtCanvas::UsePen() {
-  QPen pen(ToQColor(Pen.Color));
+namespace {
+
+// The colour a pen mode draws with, and how it combines with the screen.
+struct PenMix {
+  QColor color;
+  QPainter::CompositionMode mode;
+};
+
+PenMix MixOf(TPenMode mode, QColor pen) {
+  switch (mode) {
+    case TPenMode::pmXor: return {pen, QPainter::RasterOp_SourceXorDestination};
+    case TPenMode::pmNot: return {Qt::white, QPainter::RasterOp_SourceXorDestination};
+    case TPenMode::pmNotXor: return {pen, QPainter::RasterOp_NotSourceXorDestination};
+    case TPenMode::pmMask: return {pen, QPainter::RasterOp_SourceAndDestination};
+    case TPenMode::pmMerge: return {pen, QPainter::RasterOp_SourceOrDestination};
+    case TPenMode::pmNotCopy: return {QColor(255 - pen.red(), 255 - pen.green(), 255 - pen.blue()), QPainter::CompositionMode_SourceOver};
+    case TPenMode::pmBlack: return {Qt::black, QPainter::CompositionMode_SourceOver};
+    case TPenMode::pmWhite: return {Qt::white, QPainter::CompositionMode_SourceOver};
+    default: return {pen, QPainter::CompositionMode_SourceOver};
+  }
+}
+
+Qt::BrushStyle ToQtBrushStyle(TBrushStyle s) {
+  switch (s) {
+    case TBrushStyle::bsHorizontal: return Qt::HorPattern;
+    case TBrushStyle::bsVertical: return Qt::VerPattern;
+    case TBrushStyle::bsFDiagonal: return Qt::FDiagPattern;
+    case TBrushStyle::bsBDiagonal: return Qt::BDiagPattern;
+    case TBrushStyle::bsCross: return Qt::CrossPattern;
+    case TBrushStyle::bsDiagCross: return Qt::DiagCrossPattern;
+    case TBrushStyle::bsClear: return Qt::NoBrush;
+    default: return Qt::SolidPattern;
+  }
+}
+
+bool Hatched(TBrushStyle s) { return s != TBrushStyle::bsSolid && s != TBrushStyle::bsClear; }
+
+}  // namespace
+
+bool TQtCanvas::UsePen() {
+  PenMix mix = MixOf(Pen.Mode, ToQColor(Pen.Color));
+  QPen pen(mix.color);
   pen.setWidth(Pen.Width);
-  pen.setStyle(ToQtPenStyle(Pen.Style));
+  pen.setStyle(Pen.Mode == TPenMode::pmNop ? Qt::NoPen : ToQtPenStyle(Pen.Style));
   pen.setCapStyle(Qt::FlatCap);
   painter_->setPen(pen);
   painter_->setBackgroundMode(BkMode == TBkMode::Opaque ? Qt::OpaqueMode : Qt::TransparentMode);
   painter_->setBackground(QBrush(ToQColor(BkColor)));
-  if (Pen.Mode == TPenMode::pmXor || Pen.Mode == TPenMode::pmNot) {
-    painter_->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-    if (Pen.Mode == TPenMode::pmNot) {
-      QPen p = painter_->pen();
-      p.setColor(Qt::white);
-      painter_->setPen(p);
-    }
-  } else {
-    painter_->setCompositionMode(QPainter::CompositionMode_SourceOver);
-  }
+  painter_->setCompositionMode(mix.mode);
+  return pen.style() != Qt::NoPen;
 }
 
-void TQtCanvas::UseBrush() {
-  if (Brush.Style == TBrushStyle::bsClear)
-    painter_->setBrush(Qt::NoBrush);
-  else
-    painter_->setBrush(QBrush(ToQColor(Brush.Color)));
+// The brush for shapes; its hatch gaps are filled by FillWithBrush first.
+void TQtCanvas::UseBrush() { painter_->setBrush(Qt::NoBrush); }
+
+void TQtCanvas::FillWithBrush(const QPainterPath& path) {
+  if (Brush.Style == TBrushStyle::bsClear) return;
+  // Shapes fill under the pen's mix (XOR shapes invert); FillRect keeps plain copying.
+  if (Hatched(Brush.Style) && BkMode == TBkMode::Opaque) painter_->fillPath(path, ToQColor(BkColor));
+  painter_->fillPath(path, QBrush(ToQColor(Brush.Color), ToQtBrushStyle(Brush.Style)));
 }
 
 // Text takes its background from this call's state, never from the mode the last pen
@@ -123,9 +161,19 @@ void TQtCanvas::TextOut(int x, int y, std::string_view text) {
   QFontMetrics fm(painter_->font());
   QString s = ToQt(text);
   int width = fm.horizontalAdvance(s);
-  if (TextBackground()) painter_->fillRect(QRect(x, y, width, fm.height()), ToQColor(Brush.Color));
-  painter_->drawText(x, y + fm.ascent(), s);
-  pos_ = {x + width, y};
+  // A turned font turns the text cell around its top-left corner.
+  painter_->save();
+  painter_->translate(x, y);
+  if (Font.Orientation != 0) painter_->rotate(-Font.Orientation / 10.0);
+  if (TextBackground()) painter_->fillRect(QRect(0, 0, width, fm.height()), ToQColor(Brush.Color));
+  painter_->drawText(0, fm.ascent(), s);
+  painter_->restore();
+  if (Font.Orientation == 0) {
+    pos_ = {x + width, y};
+  } else {
+    double a = Font.Orientation / 10.0 * std::numbers::pi / 180.0;
+    pos_ = {x + static_cast<int>(std::lround(width * std::cos(a))), y - static_cast<int>(std::lround(width * std::sin(a)))};
+  }
 }
 
 void TQtCanvas::TextRect(const TRect& r, int x, int y, std::string_view text) {
@@ -186,9 +234,11 @@ TTextMetric TQtCanvas::GetTextMetrics() {
 }
 
 void TQtCanvas::FillRect(const TRect& r) {
-  if (Brush.Style == TBrushStyle::bsClear) return;
+  if (Brush.Style == TBrushStyle::bsClear || r.IsEmpty()) return;
   painter_->setCompositionMode(QPainter::CompositionMode_SourceOver);
-  painter_->fillRect(ToQRect(r), ToQColor(Brush.Color));
+  QPainterPath path;
+  path.addRect(ToQRect(r));
+  FillWithBrush(path);
 }
 
 void TQtCanvas::FrameRect(const TRect& r) {
@@ -204,8 +254,11 @@ void TQtCanvas::FrameRect(const TRect& r) {
 void TQtCanvas::Rectangle(const TRect& r) {
   // Windows draws the outline inside the rectangle (right and bottom exclusive).
   UseBrush();
-  UsePen();
-  painter_->drawRect(QRect(r.Left, r.Top, r.Width() - 1, r.Height() - 1));
+  bool pen = UsePen();
+  QPainterPath path;
+  path.addRect(QRect(r.Left, r.Top, r.Width(), r.Height()));
+  FillWithBrush(path);
+  if (pen) painter_->drawRect(QRect(r.Left, r.Top, r.Width() - 1, r.Height() - 1));
 }
 
 void TQtCanvas::MoveTo(int x, int y) { pos_ = {x, y}; }
@@ -227,14 +280,95 @@ void TQtCanvas::Polygon(const std::vector<TPoint>& points) {
   QPolygon poly;
   for (const auto& p : points) poly << QPoint(p.X, p.Y);
   UseBrush();
-  UsePen();
-  painter_->drawPolygon(poly);
+  bool pen = UsePen();
+  QPainterPath path;
+  path.addPolygon(poly);
+  path.closeSubpath();
+  FillWithBrush(path);
+  if (pen) painter_->drawPolygon(poly);
 }
 
 void TQtCanvas::Ellipse(const TRect& r) {
   UseBrush();
-  UsePen();
-  painter_->drawEllipse(QRect(r.Left, r.Top, r.Width() - 1, r.Height() - 1));
+  bool pen = UsePen();
+  QRect q(r.Left, r.Top, r.Width() - 1, r.Height() - 1);
+  QPainterPath path;
+  path.addEllipse(q);
+  FillWithBrush(path);
+  if (pen) painter_->drawEllipse(q);
+}
+
+void TQtCanvas::RoundRect(const TRect& r, int cx, int cy) {
+  UseBrush();
+  bool pen = UsePen();
+  QRectF q(r.Left, r.Top, r.Width() - 1, r.Height() - 1);
+  QPainterPath path;
+  path.addRoundedRect(q, cx / 2.0, cy / 2.0);
+  FillWithBrush(path);
+  if (pen) painter_->drawRoundedRect(q, cx / 2.0, cy / 2.0);
+}
+
+namespace {
+// Qt's angle (degrees) of the point where the line from the ellipse's centre through (x, y)
+// meets the ellipse; Qt measures ellipse angles on the circle the ellipse is squeezed from.
+double EllipseAngle(const QRectF& r, double x, double y) {
+  double dx = (x - r.center().x()) / std::max(1.0, r.width() / 2);
+  double dy = (r.center().y() - y) / std::max(1.0, r.height() / 2);
+  return std::atan2(dy, dx) * 180.0 / std::numbers::pi;
+}
+}  // namespace
+
+void TQtCanvas::DrawCurve(Curve kind, int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) {
+  QRectF r(std::min(x1, x2), std::min(y1, y2), std::abs(x2 - x1) - 1, std::abs(y2 - y1) - 1);
+  if (r.width() <= 0 || r.height() <= 0) return;
+  double start = EllipseAngle(r, x3, y3);
+  double span = EllipseAngle(r, x4, y4) - start;
+  while (span <= 0) span += 360;  // counter-clockwise; the same line is the whole ellipse
+  int a = static_cast<int>(std::lround(start * 16)), len = static_cast<int>(std::lround(span * 16));
+  UseBrush();
+  bool pen = UsePen();
+  if (kind == Curve::Arc) {
+    if (pen) painter_->drawArc(r, a, len);
+    return;
+  }
+  QPainterPath path;
+  if (kind == Curve::Pie) path.moveTo(r.center());
+  else path.arcMoveTo(r, start);
+  path.arcTo(r, start, span);
+  path.closeSubpath();
+  FillWithBrush(path);
+  if (pen) kind == Curve::Pie ? painter_->drawPie(r, a, len) : painter_->drawChord(r, a, len);
+}
+
+void TQtCanvas::Arc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) {
+  DrawCurve(Curve::Arc, x1, y1, x2, y2, x3, y3, x4, y4);
+}
+
+void TQtCanvas::Pie(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) {
+  DrawCurve(Curve::Pie, x1, y1, x2, y2, x3, y3, x4, y4);
+}
+
+void TQtCanvas::Chord(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) {
+  DrawCurve(Curve::Chord, x1, y1, x2, y2, x3, y3, x4, y4);
+}
+
+void TQtCanvas::DrawFocusRect(const TRect& r) {
+  if (r.IsEmpty()) return;
+  painter_->save();
+  painter_->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+  // Every other pixel along the edge, counted from the top-left corner.
+  auto dot = [&](int x, int y) {
+    if (((x - r.Left) + (y - r.Top)) % 2 == 0) painter_->fillRect(QRect(x, y, 1, 1), Qt::white);
+  };
+  for (int x = r.Left; x < r.Right; ++x) {
+    dot(x, r.Top);
+    if (r.Bottom - 1 > r.Top) dot(x, r.Bottom - 1);
+  }
+  for (int y = r.Top + 1; y < r.Bottom - 1; ++y) {
+    dot(r.Left, y);
+    if (r.Right - 1 > r.Left) dot(r.Right - 1, y);
+  }
+  painter_->restore();
 }
 
 void TQtCanvas::InvertRect(const TRect& r) {
@@ -277,6 +411,24 @@ void TQtCanvas::BitBlt(int x, int y, int w, int h, TCanvas& source, int sx, int 
     default: painter_->setCompositionMode(QPainter::CompositionMode_Source); break;
   }
   painter_->drawImage(QPoint(x, y), *src->Image(), QRect(sx, sy, w, h));
+  painter_->restore();
+}
+
+void TQtCanvas::StretchBlt(const TRect& dest, TCanvas& source, const TRect& sourceRect, TCopyMode mode) {
+  auto* src = dynamic_cast<TQtCanvas*>(&source);
+  if (mode == TCopyMode::DstInvert) {
+    InvertRect(dest);
+    return;
+  }
+  if (src == nullptr || src->Image() == nullptr || dest.IsEmpty() || sourceRect.IsEmpty()) return;
+  painter_->save();
+  switch (mode) {
+    case TCopyMode::SrcInvert: painter_->setCompositionMode(QPainter::RasterOp_SourceXorDestination); break;
+    case TCopyMode::SrcAnd: painter_->setCompositionMode(QPainter::RasterOp_SourceAndDestination); break;
+    case TCopyMode::SrcPaint: painter_->setCompositionMode(QPainter::RasterOp_SourceOrDestination); break;
+    default: painter_->setCompositionMode(QPainter::CompositionMode_Source); break;
+  }
+  painter_->drawImage(ToQRect(dest), *src->Image(), ToQRect(sourceRect));
   painter_->restore();
 }
 

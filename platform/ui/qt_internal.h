@@ -8,11 +8,14 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QRegion>
 #include <QScrollBar>
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -74,11 +77,18 @@ class TQtCanvas : public TCanvas {
   void Polygon(const std::vector<TPoint>& points) override;
   void Ellipse(const TRect& r) override;
   void InvertRect(const TRect& r) override;
+  void DrawFocusRect(const TRect& r) override;
+  void RoundRect(const TRect& r, int cx, int cy) override;
+  void Arc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) override;
+  void Pie(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) override;
+  void Chord(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) override;
   void SetClipRect(const TRect& r) override;
   void RemoveClip() override;
   TRect ClipRect() const override;
   void BitBlt(int x, int y, int w, int h, TCanvas& source, int sx, int sy,
               TCopyMode mode) override;
+  void StretchBlt(const TRect& dest, TCanvas& source, const TRect& sourceRect,
+                  TCopyMode mode) override;
 
   // Memory images that BitBlt can read from.
   virtual const QImage* Image() const { return nullptr; }
@@ -87,11 +97,65 @@ class TQtCanvas : public TCanvas {
   void Restarted();
 
  private:
-  void UsePen();
+  // False when the pen draws nothing (psClear or pmNop).
+  bool UsePen();
   void UseBrush();
+  // Fills `path` (or a rectangle) with the brush, hatch gaps included.
+  void FillWithBrush(const QPainterPath& path);
+  enum class Curve { Arc, Pie, Chord };
+  void DrawCurve(Curve kind, int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4);
   void UseFont();
   bool TextBackground() const;
   QPainter* painter_;
+  TPoint pos_;
+  TRect clip_{0, 0, 32767, 32767};
+  bool clipped_ = false;
+};
+
+class TControlHost;
+
+// A custom control's canvas outside painting: it measures text with its font, and what it
+// draws shows on the control until the control paints that place again. XOR drawing
+// (pmXor, pmNot, pmNotXor pens, InvertRect, DrawFocusRect, SrcInvert copies) is kept on a
+// layer of its own that every paint applies on top, so a temporary line drawn twice is gone
+// whatever was painted between.
+class TOverlayCanvas : public TCanvas {
+ public:
+  explicit TOverlayCanvas(TControlHost* host) : host_(host) {}
+
+  void TextOut(int x, int y, std::string_view text) override;
+  void TextRect(const TRect& r, int x, int y, std::string_view text) override;
+  int DrawText(std::string_view text, TRect& r, unsigned flags) override;
+  TSize TextExtent(std::string_view text) override;
+  TTextMetric GetTextMetrics() override;
+  void FillRect(const TRect& r) override;
+  void FrameRect(const TRect& r) override;
+  void Rectangle(const TRect& r) override;
+  void MoveTo(int x, int y) override;
+  void LineTo(int x, int y) override;
+  void Polyline(const std::vector<TPoint>& points) override;
+  void Polygon(const std::vector<TPoint>& points) override;
+  void Ellipse(const TRect& r) override;
+  void InvertRect(const TRect& r) override;
+  void DrawFocusRect(const TRect& r) override;
+  void RoundRect(const TRect& r, int cx, int cy) override;
+  void Arc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) override;
+  void Pie(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) override;
+  void Chord(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) override;
+  void SetClipRect(const TRect& r) override;
+  void RemoveClip() override;
+  TRect ClipRect() const override { return clip_; }
+  void BitBlt(int x, int y, int w, int h, TCanvas& source, int sx, int sy,
+              TCopyMode mode) override;
+  void StretchBlt(const TRect& dest, TCanvas& source, const TRect& sourceRect,
+                  TCopyMode mode) override;
+
+ private:
+  enum class Layer { Copy, Xor };
+  Layer ForPen() const;
+  // Runs `draw` on a canvas of the layer with this canvas's state, then shows the result.
+  void On(Layer layer, const std::function<void(TCanvas&)>& draw);
+  TControlHost* host_;
   TPoint pos_;
   TRect clip_{0, 0, 32767, 32767};
   bool clipped_ = false;
@@ -112,6 +176,13 @@ class TControlHost : public QWidget {
   QPoint ClientOrigin() const { return QPoint(BorderWidth(), BorderWidth()); }
   // Invalidated and not yet painted (widget coordinates).
   QRegion pending;
+  // The canvas for drawing outside painting, and its two layers (client size; made on
+  // first use, emptied when the size changes).
+  TCanvas* OutOfPaintCanvas();
+  QImage& CopyLayer();
+  QImage& XorLayer();
+  // The layers changed: shows them without the control losing what it painted.
+  void LayersChanged();
 
  protected:
   void paintEvent(QPaintEvent* e) override;
@@ -133,8 +204,12 @@ class TControlHost : public QWidget {
   TCustomControl* control_;
   QScrollBar* hbar_;
   QScrollBar* vbar_;
+  void PaintLayers(QPainter& p, const QRect& update, bool repainted);
   bool wanted_[2] = {false, false};
   bool creationFailed_ = false;
+  std::unique_ptr<TOverlayCanvas> overlay_;
+  QImage copyLayer_, xorLayer_;
+  QRegion shownOnly_;  // updates asked for by the layers alone
 };
 
 }  // namespace platform

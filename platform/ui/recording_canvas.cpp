@@ -56,8 +56,8 @@ void TRecordingCanvas::Record(std::string line) { calls_.push_back(std::move(lin
 std::string TRecordingCanvas::PenText() const {
   std::string s = "pen=" + ColorText(Pen.Color) + "/" + PenStyleName(Pen.Style);
   if (Pen.Width != 1) s += "/w" + std::to_string(Pen.Width);
-  if (Pen.Mode == TPenMode::pmXor) s += "/xor";
-  if (Pen.Mode == TPenMode::pmNot) s += "/not";
+  static const char* const kModes[] = {"", "/xor", "/not", "/notxor", "/mask", "/merge", "/notcopy", "/black", "/white", "/nop"};
+  s += kModes[static_cast<int>(Pen.Mode)];
   if (Pen.Style != TPenStyle::psSolid && Pen.Style != TPenStyle::psClear &&
       BkMode == TBkMode::Opaque)
     s += "/gaps=" + ColorText(BkColor);
@@ -66,7 +66,10 @@ std::string TRecordingCanvas::PenText() const {
 
 std::string TRecordingCanvas::BrushText() const {
   if (Brush.Style == TBrushStyle::bsClear) return "brush=clear";
-  return "brush=" + ColorText(Brush.Color);
+  static const char* const kHatches[] = {"", "", "/horizontal", "/vertical", "/fdiagonal", "/bdiagonal", "/cross", "/diagcross"};
+  std::string s = "brush=" + ColorText(Brush.Color) + kHatches[static_cast<int>(Brush.Style)];
+  if (Brush.Style != TBrushStyle::bsSolid) s += BkMode == TBkMode::Opaque ? "/gaps=" + ColorText(BkColor) : "/gaps=clear";
+  return s;
 }
 
 std::string TRecordingCanvas::FontText() const {
@@ -75,6 +78,7 @@ std::string TRecordingCanvas::FontText() const {
   if (Font.Style & fsBold) s += "/b";
   if (Font.Style & fsItalic) s += "/i";
   if (Font.Style & fsUnderline) s += "/u";
+  if (Font.Orientation != 0) s += "/turned" + std::to_string(Font.Orientation);
   return s;
 }
 
@@ -158,6 +162,38 @@ void TRecordingCanvas::Ellipse(const TRect& r) {
 }
 
 void TRecordingCanvas::InvertRect(const TRect& r) { Record("InvertRect " + RectText(r)); }
+
+void TRecordingCanvas::DrawFocusRect(const TRect& r) { Record("FocusRect " + RectText(r)); }
+
+void TRecordingCanvas::RoundRect(const TRect& r, int cx, int cy) {
+  Record("RoundRect " + RectText(r) + " corner=" + std::to_string(cx) + "x" + std::to_string(cy) + " " + PenText() +
+         " " + BrushText());
+}
+
+void TRecordingCanvas::RecordCurve(const char* kind, const int (&p)[8], bool filled) {
+  std::string line = kind;
+  for (int i = 0; i < 8; i += 2) line += " " + std::to_string(p[i]) + "," + std::to_string(p[i + 1]);
+  line += " " + PenText();
+  if (filled) line += " " + BrushText();
+  Record(line);
+}
+
+void TRecordingCanvas::Arc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) {
+  RecordCurve("Arc", {x1, y1, x2, y2, x3, y3, x4, y4}, false);
+}
+
+void TRecordingCanvas::Pie(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) {
+  RecordCurve("Pie", {x1, y1, x2, y2, x3, y3, x4, y4}, true);
+}
+
+void TRecordingCanvas::Chord(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) {
+  RecordCurve("Chord", {x1, y1, x2, y2, x3, y3, x4, y4}, true);
+}
+
+void TRecordingCanvas::StretchBlt(const TRect& dest, TCanvas&, const TRect& sourceRect, TCopyMode mode) {
+  Record("StretchBlt " + RectText(dest) + " from " + RectText(sourceRect) +
+         (mode == TCopyMode::SrcCopy ? "" : " rop=" + std::to_string(static_cast<int>(mode))));
+}
 
 void TRecordingCanvas::SetClipRect(const TRect& r) {
   clip_ = r;

@@ -33,13 +33,21 @@ class TRecordingCanvas : public TCanvas {
   void Polygon(const std::vector<TPoint>& points) override;
   void Ellipse(const TRect& r) override;
   void InvertRect(const TRect& r) override;
+  void DrawFocusRect(const TRect& r) override;
+  void RoundRect(const TRect& r, int cx, int cy) override;
+  void Arc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) override;
+  void Pie(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) override;
+  void Chord(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) override;
   void SetClipRect(const TRect& r) override;
   void RemoveClip() override;
   TRect ClipRect() const override { return clip_; }
   void BitBlt(int x, int y, int w, int h, TCanvas& source, int sx, int sy,
               TCopyMode mode) override;
+  void StretchBlt(const TRect& dest, TCanvas& source, const TRect& sourceRect,
+                  TCopyMode mode) override;
 
  private:
+  void RecordCurve(const char* kind, const int (&p)[8], bool filled);
   void Record(std::string line);
   std::string PenText() const;
   std::string BrushText() const;

@@ -98,8 +98,10 @@ TEST(DrawUtil, RotatedFontDescription) {
     EXPECT_EQ(lf.lfWidth, 0);
     EXPECT_EQ(lf.lfOrientation, 0);
     EXPECT_EQ(lf.lfOutPrecision + lf.lfClipPrecision + lf.lfQuality, 0);
-    // Back on the canvas everything but the angle survives.
-    EXPECT_EQ(LogFontToFont(lf), c.font) << c.font.Name;
+    // Back on the canvas everything survives, the angle as the font's turn.
+    TFont turned = c.font;
+    turned.Orientation = c.angle * 10;
+    EXPECT_EQ(LogFontToFont(lf), turned) << c.font.Name;
   }
 }
 
