@@ -43,11 +43,7 @@ TCustomSmtpClient::TCustomSmtpClient() : socket_(std::make_unique<TWSocket>()), 
   socket_->OnDataSent = [this](TCustomWSocket*, int) {
     if (sendingMessage_) SendMessageLines();
   };
-  socket_->OnLineTooLong = [this](TCustomWSocket*) {
-    socket_->Abort();
-    connected_ = false;
-    if (busy_) Fail(kLocalFailure, "500 Reply line too long.");
-  };
+  socket_->OnLineTooLong = [this](TCustomWSocket*) { DropSession(kLocalFailure, "500 Reply line too long."); };
 }
 
 TCustomSmtpClient::~TCustomSmtpClient() { *alive_ = false; }
@@ -247,9 +243,7 @@ void TCustomSmtpClient::StepData() {
       message_ = BuildMessage();
     } catch (const std::exception& e) {
       // Nothing can be taken back after DATA: the connection is dropped unfinished.
-      socket_->Abort();
-      connected_ = false;
-      return Fail(kLocalFailure, std::string("500 ") + e.what());
+      return DropSession(kLocalFailure, std::string("500 ") + e.what());
     }
     messageIndex_ = 0;
     sendingMessage_ = true;
@@ -309,13 +303,17 @@ void TCustomSmtpClient::Mail() {
   StartRequest(smtpMail, {[this] { StepMailFrom(); }, [this] { StepRcptTo(0); }, [this] { StepData(); }});
 }
 
-void TCustomSmtpClient::Abort() {
+void TCustomSmtpClient::DropSession(int code, const std::string& why) {
+  const bool wasBusy = busy_;
+  busy_ = false;  // the socket's close notice is not the request's end here
   socket_->CancelDnsLookup();
   socket_->Abort();
   connected_ = false;
   waitingGreeting_ = false;
-  if (busy_) Fail(kAborted, "426 Operation aborted.");
+  if (wasBusy) Fail(code, why);
 }
+
+void TCustomSmtpClient::Abort() { DropSession(kAborted, "426 Operation aborted."); }
 
 // The message
 

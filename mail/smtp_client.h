@@ -118,6 +118,8 @@ class TCustomSmtpClient {
   void NextStep();
   void Finish(int result);
   void Fail(int code, const std::string& message);
+  // Resets the connection; a running request ends with `code` and `why`.
+  void DropSession(int code, const std::string& why);
   void SendCommand(const std::string& command, std::vector<int> codes, std::function<void()> onOk,
                    std::function<void()> onFail = nullptr);
   void Display(const std::string& text);
