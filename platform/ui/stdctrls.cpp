@@ -419,6 +419,10 @@ void TEdit::SetMaxLength(int n) {
 
 bool TEdit::ReadOnly() const { return As<QLineEdit>(this)->isReadOnly(); }
 void TEdit::SetReadOnly(bool v) { As<QLineEdit>(this)->setReadOnly(v); }
+void TEdit::SetPasswordChar(char c) {
+  passwordChar_ = c;
+  As<QLineEdit>(this)->setEchoMode(c == 0 ? QLineEdit::Normal : QLineEdit::Password);
+}
 int TEdit::SelStart() const {
   auto* e = As<QLineEdit>(this);
   return e->hasSelectedText() ? e->selectionStart() : e->cursorPosition();
@@ -472,7 +476,10 @@ bool TEdit::SetLayoutProperty(const std::string& name, const TLayoutValue& v, co
   else if (name == "AutoSelect") AutoSelect = LayoutBool(v);
   else if (name == "AutoSize") SetAutoSize(LayoutBool(v));
   else if (name == "BorderStyle") SetBorderStyle(FrameStyleFromName(LayoutIdent(v)));
-  else return TWinControl::SetLayoutProperty(name, v, events);
+  else if (name == "PasswordChar") {
+    const std::string c = LayoutString(v);
+    SetPasswordChar(c.empty() ? '\0' : c[0]);
+  } else return TWinControl::SetLayoutProperty(name, v, events);
   return true;
 }
 

@@ -141,6 +141,9 @@ class TEdit : public TWinControl {
   void SetAutoSize(bool v);
   // bsNone: no frame; bsSingle (the default): a sunken frame.
   void SetBorderStyle(TBorderStyle s);
+  // Shown in place of each character typed (passwords); 0 shows the text itself.
+  char PasswordChar() const { return passwordChar_; }
+  void SetPasswordChar(char c);
   TNotifyEvent OnChange;
   bool SetLayoutProperty(const std::string& name, const TLayoutValue& value,
                          const TEventTable& events) override;
@@ -154,6 +157,7 @@ class TEdit : public TWinControl {
   void FitHeight();
   int maxLength_ = 0;
   bool autoSize_ = false;
+  char passwordChar_ = 0;
 };
 
 enum class TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
