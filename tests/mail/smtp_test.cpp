@@ -69,33 +69,6 @@ int RunRequest(TCustomSmtpClient& c, void (TCustomSmtpClient::*request)(), std::
   return error;
 }
 
-struct Received {
-  std::map<std::string, std::string> fields;
-  std::string text;
-  std::string folder;
-};
-
-// The n-th message the sink received, read by Python's email package.
-Received ReadReceived(const mailtest::SmtpSink& sink, int n, mailtest::ScratchFolder& out) {
-  Received r;
-  const std::string eml = sink.folder.Path() + "/" + std::to_string(n) + ".eml";
-  EXPECT_TRUE(RunLoopUntil([&] { return fs::exists(eml); }, 5000));
-  const std::string script = std::string(BRIMVALE_SOURCE_DIR) + "/tests/mail/peers/read_message.py";
-  mailtest::PeerProcess p;
-  std::string error;
-  EXPECT_TRUE(p.Start({"/usr/bin/python3", script, eml, out.Path()}, error));
-  p.ReadLine(15000);  // the script ends: its output closes
-  p.Stop();
-  std::istringstream f(mailtest::ReadFileText(out.Path() + "/fields"));
-  for (std::string line; std::getline(f, line);) {
-    size_t colon = line.find(": ");
-    if (colon != std::string::npos) r.fields[line.substr(0, colon)] = line.substr(colon + 2);
-  }
-  r.text = mailtest::ReadFileText(out.Path() + "/text.bin");
-  r.folder = out.Path();
-  return r;
-}
-
 bool SinkReady(mailtest::SmtpSink& sink, const std::string& host = "127.0.0.1") {
   if (!mailtest::PeerAvailable("/usr/bin/python3", "python3-aiosmtpd")) return false;
   if (!sink.Start(host)) {
@@ -143,7 +116,7 @@ TEST(SmtpClient, MealMasterFileArrivesIntactAsTextAndAttachment) {
   EXPECT_NE(std::find(display.begin(), display.end(), "> QUIT"), display.end());
 
   mailtest::ScratchFolder out;
-  Received r = ReadReceived(sink, 1, out);
+  mailtest::Received r = mailtest::ReadReceived(sink, 1, out);
   EXPECT_EQ(r.fields["defects"], "0");
   EXPECT_EQ(r.fields["subject"], "Recettes \u2013 \u00e9t\u00e9");
   EXPECT_NE(r.fields["date-zone"], "none");
@@ -172,7 +145,7 @@ TEST(SmtpClient, PlainTextGoesAs7bitOverIPv6) {
   ASSERT_EQ(RunRequest(c, &TCustomSmtpClient::Mail), 0) << c.ErrorMessage;
   ASSERT_EQ(RunRequest(c, &TCustomSmtpClient::Quit), 0) << c.ErrorMessage;
   mailtest::ScratchFolder out;
-  Received r = ReadReceived(sink, 1, out);
+  mailtest::Received r = mailtest::ReadReceived(sink, 1, out);
   EXPECT_EQ(r.fields["encoding"], "7bit");
   EXPECT_EQ(r.fields["charset"], "iso-8859-1");
   EXPECT_EQ(r.text, JoinLf(body));
@@ -258,7 +231,7 @@ TEST(SmtpClient, ThroughMicrosocks) {
   ASSERT_EQ(RunRequest(c, &TCustomSmtpClient::Mail), 0) << c.ErrorMessage;
   ASSERT_EQ(RunRequest(c, &TCustomSmtpClient::Quit), 0) << c.ErrorMessage;
   mailtest::ScratchFolder out;
-  EXPECT_EQ(ReadReceived(sink, 1, out).text, "Through the proxy\n");
+  EXPECT_EQ(mailtest::ReadReceived(sink, 1, out).text, "Through the proxy\n");
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <map>
 #include <thread>
 
 #include "platform/net/net_loop.h"
@@ -183,6 +184,27 @@ bool SocksServer::Start(const std::string& user, const std::string& password) {
   if (!user.empty()) argv.insert(argv.end(), {"-u", user, "-P", password});
   std::string error;
   return process.Start(argv, error) && WaitForPort(port);
+}
+
+// The n-th message the sink received, read by Python's email package.
+Received ReadReceived(const SmtpSink& sink, int n, const ScratchFolder& out) {
+  Received r;
+  const std::string eml = sink.folder.Path() + "/" + std::to_string(n) + ".eml";
+  EXPECT_TRUE(RunLoopUntil([&] { return fs::exists(eml); }, 5000));
+  const std::string script = std::string(BRIMVALE_SOURCE_DIR) + "/tests/mail/peers/read_message.py";
+  PeerProcess p;
+  std::string error;
+  EXPECT_TRUE(p.Start({"/usr/bin/python3", script, eml, out.Path()}, error));
+  p.ReadLine(15000);  // the script ends: its output closes
+  p.Stop();
+  std::istringstream f(ReadFileText(out.Path() + "/fields"));
+  for (std::string line; std::getline(f, line);) {
+    size_t colon = line.find(": ");
+    if (colon != std::string::npos) r.fields[line.substr(0, colon)] = line.substr(colon + 2);
+  }
+  r.text = ReadFileText(out.Path() + "/text.bin");
+  r.folder = out.Path();
+  return r;
 }
 
 }  // namespace mailtest

@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,17 @@ struct SmtpSink {
   PeerProcess process;
   int port = 0;
 };
+
+// A message the sink received, as Python's email package reads it: its fields ("from",
+// "to", "subject", "date-zone", "defects", "charset", "encoding"), the text part decoded
+// from its transfer encoding (line ends LF), and the folder holding "attach-<name>" files.
+struct Received {
+  std::map<std::string, std::string> fields;
+  std::string text;
+  std::string folder;
+};
+// The n-th message of the sink, read into `out`.
+Received ReadReceived(const SmtpSink& sink, int n, const ScratchFolder& out);
 
 // A private POP3 server (dovecot) with its own configuration and passwd-file, one user
 // whose mailbox is a maildir the test fills; APOP is on.

@@ -1,0 +1,307 @@
+// The recipe mailer driven as a user drives it, headless on its real form: recipes
+// exported to email.txt (Meal-Master and the own format) are mailed by SMTP after a POP3
+// log-in against private aiosmtpd and dovecot servers, and arrive intact; a refused
+// recipient shows the server's error; the time-out aborts the session; the password is
+// kept only when asked; MAPI hands the body to the mail program.
+#include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QLineEdit>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "mail/ui/emailer.h"
+#include "mail/ui/mailer_host.h"
+#include "peers/peers.h"
+#include "peers/scratch_desktop.h"
+#include "platform/base/folders.h"
+#include "platform/base/profile.h"
+#include "platform/base/textlines.h"
+#include "platform/testing/ui_testing.h"
+#include "recipe/export/recipe_export.h"
+#include "tests/recipe/import/import_test_support.h"
+
+namespace {
+
+using namespace platform;
+using namespace platform::testing;
+namespace fs = std::filesystem;
+
+// The main window as the mailer sees it: marks, filter, and the export to email.txt.
+class TestHost : public mail::TMailerHost {
+ public:
+  int MarkCount() const override { return marks; }
+  bool FilterInUse() const override { return filtered; }
+  void ExportForMail(mail::TMailRecipes which, mail::TMailFormat format) override {
+    asked.emplace_back(which, format);
+    if (!writeExport) return;
+    recipe::RecipeExportFile file;
+    ASSERT_TRUE(file.Open(DataDir() + "email.txt", false));
+    for (const storage::TRecipeRec& r : recipes) {
+      if (format == mail::TMailFormat::MealMaster) file.ExportMealMaster(r);
+      else file.ExportOwnFile(r);
+    }
+    ASSERT_TRUE(file.Close());
+  }
+  void ShowHelpTopic(const std::string& topic) override { help.push_back(topic); }
+
+  int marks = 0;
+  bool filtered = false;
+  bool writeExport = true;
+  std::vector<storage::TRecipeRec> recipes;
+  std::vector<std::pair<mail::TMailRecipes, mail::TMailFormat>> asked;
+  std::vector<std::string> help;
+};
+
+class EmailerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ::setenv("BRIMVALE_HOME", (home.Path() + "/data").c_str(), 1);
+    ::setenv("BRIMVALE_CONFIG", (home.Path() + "/config").c_str(), 1);
+    host.recipes = {
+        recipe::testing::Recipe("Cr\xE8me Br\xFBl\xE9" "e", "Dessert", "Cream",
+                                {{"2 Cup", "cream"}, {"1/2 Cup", "sugar", "fine"}, {"4", "egg yolks"}},
+                                "From the caf\xE9", "Heat the cream.\r\n.Whisk the yolks.\r\nBake at 300 \xB0" "F."),
+        recipe::testing::Recipe("Pancakes", "Breakfast", "Flour", {{"1 Cup", "flour"}, {"1", "egg"}}, "",
+                                "Mix and fry."),
+    };
+    mail::SetMailerHost(&host);
+    form = std::make_unique<mail::TEmailer>(nullptr);
+  }
+  void TearDown() override {
+    form.reset();
+    ProcessPending();
+    mail::SetMailerHost(nullptr);
+  }
+  void Open() {
+    form->Show();
+    ProcessPending();
+  }
+  std::vector<std::string> Log() const { return form->DisplayMemo->Lines().Items(); }
+  bool Logged(const std::string& line) const {
+    auto log = Log();
+    return std::find(log.begin(), log.end(), line) != log.end();
+  }
+  std::string Settings() const { return mailtest::ReadFileText(home.Path() + "/config/BRIMVALE.INI"); }
+
+  mailtest::SavedVariables saved{{"BRIMVALE_HOME", "BRIMVALE_CONFIG"}};
+  mailtest::ScratchFolder home;
+  TestHost host;
+  std::unique_ptr<mail::TEmailer> form;
+};
+
+TEST_F(EmailerTest, FormFollowsTheProtocolAndTheMarks) {
+  Open();
+  EXPECT_EQ(form->Caption(), "Recipe Mailer");
+  EXPECT_TRUE(form->MAPI->Checked());
+  EXPECT_TRUE(form->velldict->Checked());
+  EXPECT_TRUE(form->current->Checked());
+  EXPECT_EQ(form->Width(), 400);
+  EXPECT_FALSE(form->smtpgroup->Visible());
+  EXPECT_FALSE(form->EmailMarked->Visible());
+  EXPECT_EQ(form->SubjectEdit->Text(), "New Recipes from Brimvale");
+  EXPECT_EQ(form->smtpportedit->Text(), "25");
+  EXPECT_EQ(form->popportedit->Text(), "110");
+  Click(form->SMTP);
+  ProcessPending();
+  EXPECT_EQ(form->Width(), 600);
+  EXPECT_TRUE(form->smtpgroup->Visible());
+  EXPECT_EQ(form->PasswordEdit->PasswordChar(), '*');
+  EXPECT_EQ(form->PasswordEdit2->PasswordChar(), '*');
+  CaptureToPng(form.get(), "emailer_smtp");
+  Click(form->MAPI);
+  ProcessPending();
+  EXPECT_EQ(form->Width(), 400);
+
+  form->Hide();
+  host.marks = 3;
+  form->EmailFiltered->SetChecked(true);
+  Open();
+  form->FormActivate(form.get());
+  EXPECT_TRUE(form->EmailMarked->Visible());
+  EXPECT_FALSE(form->EmailFiltered->Visible());
+  EXPECT_TRUE(form->current->Checked());  // a choice no longer offered falls back
+}
+
+TEST_F(EmailerTest, GetRecipesFillsTheBodyFromTheExport) {
+  Open();
+  form->mealmaster->SetChecked(true);
+  form->EmailAll->SetChecked(true);
+  Click(form->Button3);
+  ASSERT_EQ(host.asked.size(), 1u);
+  EXPECT_EQ(host.asked[0], std::make_pair(mail::TMailRecipes::All, mail::TMailFormat::MealMaster));
+  const std::string exported = mailtest::ReadFileText(home.Path() + "/data/email.txt");
+  EXPECT_EQ(form->eMessage->Lines().Items(), SplitTextLines(exported));
+  EXPECT_GT(form->eMessage->Lines().Count(), 10);
+
+  ScriptedDialogs dialogs;
+  fs::remove(home.Path() + "/data/email.txt");
+  host.writeExport = false;
+  dialogs.ExpectMessage("Unable to open " + DataDir() + "email.txt, unable to email.", DialogResult::OK);
+  Click(form->Button3);
+  EXPECT_EQ(form->eMessage->Lines().Count(), 0);
+  dialogs.ExpectMessage("Click on Get Recipes first to load\rthe recipes into the body of the message.",
+                        DialogResult::OK);
+  Click(form->Button1);
+  EXPECT_EQ(dialogs.Pending(), 0u);
+}
+
+TEST_F(EmailerTest, MailsBothFormatsBySmtpAfterAPopLogIn) {
+  mailtest::SmtpSink sink;
+  mailtest::Pop3Server pop;
+  if (!mailtest::PeerAvailable("/usr/sbin/dovecot", "dovecot-pop3d")) return;
+  ASSERT_TRUE(sink.Start());
+  ASSERT_TRUE(pop.Start("cook", "pa55 word"));
+  Open();
+  Click(form->SMTP);
+  form->ToEdit->SetText("friend@example.com; other@example.com");
+  form->HostEdit->SetText("127.0.0.1");
+  form->smtpportedit->SetText(std::to_string(sink.port));
+  form->FromEdit->SetText("cook@kitchen.example");
+  form->Edit1->SetText("127.0.0.1");
+  form->popportedit->SetText(std::to_string(pop.port));
+  form->SignOnEdit->SetText("cook");
+  form->PasswordEdit->SetText("pa55 word");
+  form->PasswordEdit2->SetText("pa55 word");
+  int n = 0;
+  for (auto* format : {form->mealmaster, form->velldict}) {
+    SCOPED_TRACE(format->Caption());
+    format->SetChecked(true);
+    Click(form->Button3);
+    Click(form->Button1);
+    ++n;
+    EXPECT_TRUE(Logged("Open ok"));
+    EXPECT_TRUE(Logged("List ok"));
+    EXPECT_TRUE(Logged("Quit ok"));
+    EXPECT_TRUE(Logged("Done Sending..."));
+    EXPECT_EQ(form->Pop3Client.ProtocolState(), mail::TPop3ProtocolState::pop3Disconnected);
+    EXPECT_FALSE(form->SmtpClient.Connected());
+    for (const std::string& line : Log()) EXPECT_EQ(line.find("pa55"), std::string::npos) << line;
+    mailtest::ScratchFolder out;
+    mailtest::Received r = mailtest::ReadReceived(sink, n, out);
+    std::string exported = mailtest::ReadFileText(home.Path() + "/data/email.txt");
+    exported.erase(std::remove(exported.begin(), exported.end(), '\r'), exported.end());
+    EXPECT_EQ(r.text, exported);
+    EXPECT_EQ(r.fields["subject"], "New Recipes from Brimvale");
+    EXPECT_EQ(mailtest::ReadFileText(sink.folder.Path() + "/" + std::to_string(n) + ".env"),
+              "cook@kitchen.example\nfriend@example.com\nother@example.com\n");
+  }
+}
+
+TEST_F(EmailerTest, RefusedRecipientShowsTheServersErrorNotDone) {
+  mailtest::SmtpSink sink;
+  if (!mailtest::PeerAvailable("/usr/bin/python3", "python3-aiosmtpd")) return;
+  ASSERT_TRUE(sink.Start());
+  Open();
+  Click(form->SMTP);
+  form->ToEdit->SetText("nobody@reject.invalid");
+  form->HostEdit->SetText("127.0.0.1");
+  form->smtpportedit->SetText(std::to_string(sink.port));
+  form->FromEdit->SetText("cook@kitchen.example");
+  form->eMessage->Lines().Add("A recipe");
+  Click(form->Button1);
+  EXPECT_TRUE(Logged("550 5.1.1 <nobody@reject.invalid>: Recipient address rejected"));
+  EXPECT_FALSE(Logged("Done Sending..."));
+  EXPECT_FALSE(form->SmtpClient.Connected());  // quit after the refusal
+}
+
+TEST_F(EmailerTest, TimeOutAbortsASilentServer) {
+  // A server that accepts and never says a word.
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof a;
+  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  ::listen(fd, 1);
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+  Open();
+  Click(form->SMTP);
+  form->Timer1->SetInterval(10);  // the 30 ticks of a second each, faster
+  form->ToEdit->SetText("friend@example.com");
+  form->HostEdit->SetText("127.0.0.1");
+  form->smtpportedit->SetText(std::to_string(ntohs(a.sin_port)));
+  form->eMessage->Lines().Add("A recipe");
+  Click(form->Button1);
+  ::close(fd);
+  EXPECT_TRUE(Logged("Connecting to mail server."));
+  EXPECT_TRUE(Logged("Aborted..."));
+  EXPECT_FALSE(Logged("Sending mail."));
+  EXPECT_FALSE(form->Timer1->Enabled());
+  EXPECT_FALSE(form->SmtpClient.Connected());
+  EXPECT_EQ(form->SmtpClient.Socket().State(), mail::TSocketState::wsClosed);
+}
+
+TEST_F(EmailerTest, PopServerWithoutAccountStopsBeforeAnyTraffic) {
+  Open();
+  Click(form->SMTP);
+  form->Edit1->SetText("pop.example");
+  form->eMessage->Lines().Add("A recipe");
+  Click(form->Button1);
+  EXPECT_EQ(Log(), (std::vector<std::string>{"If you include a POP name you must supply",
+                                             "an account name and password.", "Aborted..."}));
+  form->SignOnEdit->SetText("cook");
+  form->PasswordEdit->SetText("one");
+  form->PasswordEdit2->SetText("two");
+  Click(form->Button1);
+  EXPECT_EQ(Log(), (std::vector<std::string>{"Password and confirmation don't match.", "Aborted..."}));
+}
+
+TEST_F(EmailerTest, PasswordIsKeptOnlyWhenAskedFor) {
+  Open();
+  form->SignOnEdit->SetText("cook");
+  form->PasswordEdit->SetText("s3cret");
+  form->PasswordEdit2->SetText("s3cret");
+  form->Close();
+  ProcessPending();
+  EXPECT_EQ(Settings().find("s3cret"), std::string::npos);
+  EXPECT_NE(Settings().find("Account=cook"), std::string::npos);
+  struct stat st {};
+  ASSERT_EQ(::stat((home.Path() + "/config/BRIMVALE.INI").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+  Open();
+  EXPECT_EQ(form->PasswordEdit->Text(), "");
+  form->PasswordEdit->SetText("s3cret");
+  form->RememberPassword->SetChecked(true);
+  form->Close();
+  ProcessPending();
+  EXPECT_NE(Settings().find("Password=s3cret"), std::string::npos);
+  Open();
+  EXPECT_EQ(form->PasswordEdit->Text(), "s3cret");
+  EXPECT_TRUE(form->RememberPassword->Checked());
+  form->RememberPassword->SetChecked(false);
+  form->Close();
+  ProcessPending();
+  EXPECT_EQ(Settings().find("s3cret"), std::string::npos);
+}
+
+TEST_F(EmailerTest, MapiHandsTheBodyToTheMailProgram) {
+  if (!mailtest::PeerAvailable("/usr/bin/xdg-email", "xdg-utils")) return;
+  mailtest::ScratchDesktop desktop;
+  Open();
+  Click(form->Button3);
+  form->ToEdit->SetText("friend@example.com");
+  ScriptedDialogs dialogs;
+  dialogs.ExpectMessage("Email finished...", DialogResult::OK);
+  Click(form->Button1);
+  ASSERT_TRUE(desktop.Ran());
+  ASSERT_EQ(desktop.Arguments().size(), 1u);
+  EXPECT_EQ(desktop.Arguments()[0].rfind("mailto:?", 0), 0u);
+  EXPECT_NE(desktop.Arguments()[0].find("to=friend@example.com"), std::string::npos);
+
+  form->ToEdit->SetText("-oProxyCommand=evil");
+  dialogs.ExpectMessage("Unable to send email, check your MAPI configuration.", DialogResult::OK);
+  Click(form->Button1);
+  EXPECT_EQ(dialogs.Pending(), 0u);
+}
+
+}  // namespace
