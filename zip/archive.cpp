@@ -247,7 +247,7 @@ void AbClassifyException(std::exception_ptr e, TAbErrorClass& cls, int& code) {
   try {
     std::rethrow_exception(e);
   } catch (const EAbException& x) {
-    cls = ecAbbrevia;
+    cls = ecZipError;
     code = x.ErrorCode;
   } catch (const std::ios_base::failure&) {
     cls = ecInOutError;
@@ -271,7 +271,7 @@ void TAbArchive::Add(std::unique_ptr<TAbArchiveItem> item) {
     if (items_.IsActiveDupe(*item)) {
       if (StoreOptions & soFreshen) Freshen(items_[existing]);
       else if (StoreOptions & soReplace) Replace(items_[existing]);
-      else DoProcessItemFailure(item.get(), ptAdd, ecAbbrevia, AbZipDupeName);
+      else DoProcessItemFailure(item.get(), ptAdd, ecZipError, AbZipDupeName);
       return;
     }
     bool confirm;
@@ -441,7 +441,7 @@ void TAbArchive::Move(TAbArchiveItem* item, const std::string& newName) {
     std::string fixed = FixName(newName);
     int other = items_.Find(fixed);
     if (other >= 0 && items_[other] != item && items_[other]->Action != aaDelete) {
-      DoProcessItemFailure(item, ptMove, ecAbbrevia, AbZipDupeName);
+      DoProcessItemFailure(item, ptMove, ecZipError, AbZipDupeName);
       return;
     }
     bool confirm;

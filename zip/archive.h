@@ -18,7 +18,7 @@ namespace zip {
 enum TAbArchiveAction : uint8_t { aaFailed, aaNone, aaAdd, aaDelete, aaFreshen, aaMove, aaReplace, aaStreamAdd };
 enum TAbProcessType : uint8_t { ptAdd, ptDelete, ptExtract, ptFreshen, ptMove, ptReplace };
 enum TAbArchiveStatus : uint8_t { asInvalid, asIdle, asBusy };
-enum TAbErrorClass : uint8_t { ecAbbrevia, ecInOutError, ecFilerError, ecFileCreateError, ecFileOpenError,
+enum TAbErrorClass : uint8_t { ecZipError, ecInOutError, ecFilerError, ecFileCreateError, ecFileOpenError,
                                ecCabError, ecOther };
 
 using TAbStoreOptions = unsigned;

@@ -139,7 +139,7 @@ TEST(ZipFixtures, TraditionalEncryptionWithRightAndWrongPasswords) {
   ASSERT_EQ(failures.size(), 10u);
   for (const auto& f : failures) {
     EXPECT_EQ(f.code, AbZipInvalidPassword);
-    EXPECT_EQ(f.cls, ecAbbrevia);
+    EXPECT_EQ(f.cls, ecZipError);
   }
   EXPECT_EQ(asked, 20);  // two retries per item, each with a new password
   EXPECT_TRUE(e.List().empty());
@@ -371,7 +371,7 @@ TEST(ZipHostile, BombsAndBadCrcLeaveEarlierFilesIntact) {
   auto failures = ExtractAll(*a, d / "base");
   ASSERT_EQ(failures.size(), 2u);
   EXPECT_EQ(failures[1].code, AbCRCError);
-  EXPECT_EQ(failures[1].cls, ecAbbrevia);
+  EXPECT_EQ(failures[1].cls, ecZipError);
   EXPECT_EQ(ReadFile(d / "base/bomb.bin"), "earlier bomb.bin");
   EXPECT_EQ(ReadFile(d / "base/crc.txt"), "earlier crc.txt");
   EXPECT_EQ(d.List(), (std::vector<std::string>{"bad.zip", "base/bomb.bin", "base/crc.txt"}));

@@ -146,7 +146,7 @@ TEST(ZipKit, CorruptArchiveReportsFailuresAndLeavesTheCookbookUntouched) {
   std::vector<int> codes;
   kit.OnProcessItemFailure = [&](TAbBaseBrowser&, TAbArchiveItem*, TAbProcessType t, TAbErrorClass c, int code) {
     EXPECT_EQ(t, ptExtract);
-    EXPECT_EQ(c, ecAbbrevia);
+    EXPECT_EQ(c, ecZipError);
     codes.push_back(code);
   };
   kit.SetFileName(d / "BOOK1.ZIP");
@@ -856,7 +856,7 @@ TEST(ZipKit, FilesOf4GiBAndOverAreRefusedAndTheRestIsSaved) {
   kit.AddFiles("*.*");
   kit.Save();
   ASSERT_EQ(failed.size(), 1u);
-  EXPECT_EQ(failed[0].first, ecAbbrevia);
+  EXPECT_EQ(failed[0].first, ecZipError);
   EXPECT_EQ(failed[0].second, int(AbTooLarge));
   auto a = OpenArchive(d / "BIG.ZIP");
   ASSERT_EQ(a->Count(), 1);
