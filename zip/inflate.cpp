@@ -59,7 +59,9 @@ const FixedTables& Fixed() {
   return t;
 }
 
-[[noreturn]] void Fail() { throw EAbZipInflateBlock(); }
+using enum AbInflateCheck;
+
+[[noreturn]] void Fail(AbInflateCheck check) { throw EAbInflateCheckFailed(check); }
 
 class Inflater {
  public:
@@ -69,7 +71,7 @@ class Inflater {
     bool last = false;
     while (!last) {
       uint32_t header;
-      if (!in_.Take(3, header)) Fail();
+      if (!in_.Take(3, header)) Fail(BlockHeaderCut);
       last = header & 1;
       switch (header >> 1) {
         case 0: Stored(); break;
@@ -80,10 +82,10 @@ class Inflater {
           Codes(lit, dist);
           break;
         }
-        default: Fail();
+        default: Fail(ReservedBlockType);
       }
     }
-    if (!out_.Finish()) Fail();
+    if (!out_.Finish()) Fail(OutputPastLimit);
     return out_.Total();
   }
 
@@ -91,61 +93,65 @@ class Inflater {
   void Stored() {
     in_.AlignToByte();
     uint32_t len, nlen;
-    if (!in_.Take(16, len) || !in_.Take(16, nlen) || (len ^ 0xFFFF) != nlen) Fail();
+    if (!in_.Take(16, len) || !in_.Take(16, nlen) || (len ^ 0xFFFF) != nlen)
+      Fail(StoredLengthMismatch);
     while (len > 0) {
       std::size_t room = AbOutWindow::kHistory + AbOutWindow::kChunk - out_.pos;
       std::size_t n = std::min<std::size_t>(len, room);
-      if (!in_.CopyBytes(out_.Data() + out_.pos, n)) Fail();
+      if (!in_.CopyBytes(out_.Data() + out_.pos, n)) Fail(StoredDataCut);
       out_.pos += n;
       len -= static_cast<uint32_t>(n);
-      if (out_.Full() && !out_.Flush()) Fail();
+      if (out_.Full() && !out_.Flush()) Fail(OutputPastLimit);
     }
   }
 
   void ReadDynamic(std::vector<AbHuffEntry>& lit, std::vector<AbHuffEntry>& dist) {
     uint32_t hlit, hdist, hclen;
-    if (!in_.Take(5, hlit) || !in_.Take(5, hdist) || !in_.Take(4, hclen)) Fail();
+    if (!in_.Take(5, hlit) || !in_.Take(5, hdist) || !in_.Take(4, hclen)) Fail(CodeCountsCut);
     hlit += 257;
     hdist += 1;
     hclen += 4;
-    if (hlit > 286 || hdist > 30) Fail();
+    if (hlit > 286 || hdist > 30) Fail(TooManyCodes);
     uint8_t clLens[19] = {};
     for (uint32_t i = 0; i < hclen; ++i) {
       uint32_t v;
-      if (!in_.Take(3, v)) Fail();
+      if (!in_.Take(3, v)) Fail(CodeLengthLengthsCut);
       clLens[kCodeLenOrder[i]] = static_cast<uint8_t>(v);
     }
     std::vector<AbHuffEntry> clTable;
-    if (!AbBuildDecodeTable(clLens, 19, kCodeLenRoot, AbCodeKind::CodeLengths, Meanings().codeLen, clTable)) Fail();
+    if (!AbBuildDecodeTable(clLens, 19, kCodeLenRoot, AbCodeKind::CodeLengths, Meanings().codeLen, clTable))
+      Fail(BadCodeLengthCode);
     uint8_t lens[286 + 30] = {};
     uint32_t n = 0, total = hlit + hdist;
     while (n < total) {
       AbHuffEntry e;
-      if (!AbDecodeSymbol(in_, clTable, kCodeLenRoot, e)) Fail();
+      if (!AbDecodeSymbol(in_, clTable, kCodeLenRoot, e)) Fail(CodeLengthSymbolBad);
       uint32_t sym = e.val, repeat, value = 0;
       if (sym < 16) {
         lens[n++] = static_cast<uint8_t>(sym);
         continue;
       }
       if (sym == 16) {
-        if (n == 0 || !in_.Take(2, repeat)) Fail();
+        if (n == 0) Fail(RepeatWithoutPrevious);
+        if (!in_.Take(2, repeat)) Fail(RepeatCountCut);
         value = lens[n - 1];
         repeat += 3;
       } else if (sym == 17) {
-        if (!in_.Take(3, repeat)) Fail();
+        if (!in_.Take(3, repeat)) Fail(RepeatCountCut);
         repeat += 3;
       } else {
-        if (!in_.Take(7, repeat)) Fail();
+        if (!in_.Take(7, repeat)) Fail(RepeatCountCut);
         repeat += 11;
       }
-      if (n + repeat > total) Fail();
+      if (n + repeat > total) Fail(RepeatPastEnd);
       std::memset(lens + n, static_cast<int>(value), repeat);
       n += repeat;
     }
-    if (lens[256] == 0) Fail();
-    if (!AbBuildDecodeTable(lens, static_cast<int>(hlit), kLitRoot, AbCodeKind::Deflate, Meanings().lit, lit)) Fail();
+    if (lens[256] == 0) Fail(NoEndOfBlockCode);
+    if (!AbBuildDecodeTable(lens, static_cast<int>(hlit), kLitRoot, AbCodeKind::Deflate, Meanings().lit, lit))
+      Fail(BadLiteralLengthCode);
     if (!AbBuildDecodeTable(lens + hlit, static_cast<int>(hdist), kDistRoot, AbCodeKind::Deflate, Meanings().dist, dist))
-      Fail();
+      Fail(BadDistanceCode);
   }
 
   // Decodes one entry from `table` without refilling; the caller made sure of the bits.
@@ -175,7 +181,7 @@ class Inflater {
       int avail = in_.Available();
       const int before = avail;
       AbHuffEntry e;
-      if (!Lookup(bits, avail, lit, kLitRoot, e)) Fail();
+      if (!Lookup(bits, avail, lit, kLitRoot, e)) Fail(LiteralLengthSymbolBad);
       if (e.op == AbOpLiteral) {
         out[pos++] = static_cast<uint8_t>(e.val);
         in_.Drop(before - avail);
@@ -189,7 +195,7 @@ class Inflater {
         }
         if (pos >= flushAt) {
           out_.pos = pos;
-          if (!out_.Flush()) Fail();
+          if (!out_.Flush()) Fail(OutputPastLimit);
           pos = out_.pos;
         }
         continue;
@@ -198,25 +204,25 @@ class Inflater {
         in_.Drop(before - avail);
         break;
       }
-      if (e.op == AbOpInvalid) Fail();
+      if (e.op == AbOpInvalid) Fail(LiteralLengthSymbolBad);
       int extra = e.op & 15;
-      if (extra > avail) Fail();
+      if (extra > avail) Fail(LengthBitsCut);
       uint32_t length = e.val + static_cast<uint32_t>(bits & ((1u << extra) - 1));
       bits >>= extra;
       avail -= extra;
       AbHuffEntry d;
-      if (!Lookup(bits, avail, dist, kDistRoot, d) || d.op == AbOpInvalid) Fail();
+      if (!Lookup(bits, avail, dist, kDistRoot, d) || d.op == AbOpInvalid) Fail(DistanceSymbolBad);
       extra = d.op & 15;
-      if (extra > avail) Fail();
+      if (extra > avail) Fail(DistanceBitsCut);
       uint32_t distance = d.val + static_cast<uint32_t>(bits & ((1u << extra) - 1));
       avail -= extra;
       in_.Drop(before - avail);
-      if (distance > out_.Base() + pos) Fail();
+      if (distance > out_.Base() + pos) Fail(DistanceBeforeStart);
       CopyMatch(out + pos, distance, length);
       pos += length;
       if (pos >= flushAt) {
         out_.pos = pos;
-        if (!out_.Flush()) Fail();
+        if (!out_.Flush()) Fail(OutputPastLimit);
         pos = out_.pos;
       }
     }

@@ -346,7 +346,9 @@ OpenOutcome OpenCookbook() {
     int32_t error = IsamStatus.Error;
     // An interrupted rebuild leaves the records in the ".SAV" file: any failed open then
     // offers the rebuild, which takes them back, rather than a new empty cookbook.
-    if (!IsamStatus.Ok && error != 10010 && Exists(ForceExtension(OpenName, "SAV"))) error = 10010;
+    if (!IsamStatus.Ok && error != kIsamFileBlockDefective &&
+        Exists(ForceExtension(OpenName, "SAV")))
+      error = kIsamFileBlockDefective;
     if (IsamStatus.Ok) {
       BookName(CookbookPath);
       ReadHeading();
@@ -368,9 +370,9 @@ OpenOutcome OpenCookbook() {
         continue;
       }
       error = 0;
-    } else if (error == 10010) {
+    } else if (error == kIsamFileBlockDefective) {
       if (AskYesNo("Index file is defective.  Rebuild?") && RebuildCookbook()) continue;
-    } else if (error == 9903) {
+    } else if (error == kIsamFileNotFound) {
       if (CreateWithoutAsking || AskYesNo("\rCreate a new " + CookbookPath + "\n cookbook?")) {
         CreateWithoutAsking = false;
         created = true;

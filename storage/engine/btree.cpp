@@ -156,7 +156,7 @@ bool StepNext(IsamFileBlock* fb, int keyNr, int32_t& ref, std::string& key) {
     --d.PathDepth;
   }
   d.PathDepth = 0;
-  Fail(10250);
+  Fail(kIsamPastLastKey);
   return false;
 }
 
@@ -191,7 +191,7 @@ bool StepPrev(IsamFileBlock* fb, int keyNr, int32_t& ref, std::string& key) {
     --d.PathDepth;
   }
   d.PathDepth = 0;
-  Fail(10260);
+  Fail(kIsamBeforeFirstKey);
   return false;
 }
 
@@ -361,7 +361,7 @@ bool InsertEntry(IsamFileBlock* fb, int keyNr, const Target& t) {
   TreePath path;
   if (!SearchTree(fb, keyNr, t, path)) return false;
   if (path.Found) {
-    Fail(10230);
+    Fail(kIsamKeyEntryExists);
     return false;
   }
   if (!MarkModified(fb)) return false;
@@ -477,7 +477,7 @@ bool DeleteEntry(IsamFileBlock* fb, int keyNr, const Target& t) {
   TreePath path;
   if (!SearchTree(fb, keyNr, t, path)) return false;
   if (!path.Found) {
-    Fail(10220);
+    Fail(kIsamKeyEntryMissing);
     return false;
   }
   if (!MarkModified(fb)) return false;
@@ -524,12 +524,12 @@ bool DeleteEntry(IsamFileBlock* fb, int keyNr, const Target& t) {
 
 bool KeyTooLong(IsamFileBlock* fb, int keyNr, const std::string& key) {
   if (std::min<size_t>(key.size(), kIsamMaxKeyLength) <= fb->Keys[keyNr].KeyLength) return false;
-  Fail(10125);
+  Fail(kIsamKeyTooLong);
   return true;
 }
 
 void ReplaceNotFound(int32_t error) {
-  if (!IsamStatus.Ok && IsamStatus.Error >= 10200 && IsamStatus.Error <= 10299) ReplaceError(error);
+  if (!IsamStatus.Ok && IsamNotFoundCode(IsamStatus.Error)) ReplaceError(error);
 }
 
 }  // namespace
@@ -538,13 +538,14 @@ void ReplaceNotFound(int32_t error) {
 
 void BTAddKey(IsamFileBlockPtr fb, int keyNr, int32_t ref, const std::string& key) {
   if (IsamEnter(fb, KeyChecks(keyNr, kCheckWrites)) && !KeyTooLong(fb, keyNr, key) &&
-      JournalBeginChange(fb, 10003))
+      JournalBeginChange(fb, kIsamAddKeyNotUndone))
     InsertEntry(fb, keyNr, MakeTarget(key, ref));
   IsamLeaveChange(fb);
 }
 
 void BTDeleteKey(IsamFileBlockPtr fb, int keyNr, int32_t ref, const std::string& key) {
-  if (IsamEnter(fb, KeyChecks(keyNr, kCheckWrites)) && JournalBeginChange(fb, 10004))
+  if (IsamEnter(fb, KeyChecks(keyNr, kCheckWrites)) &&
+      JournalBeginChange(fb, kIsamDeleteKeyNotUndone))
     DeleteEntry(fb, keyNr, MakeTarget(key, ref));
   IsamLeaveChange(fb);
 }
@@ -560,7 +561,7 @@ void BTFindKey(IsamFileBlockPtr fb, int keyNr, int32_t& ref, const std::string& 
         const Page* p = PoolFetch(fb, keyNr, path.Levels[path.Depth - 1].Page);
         if (p) ref = p->Items[path.FoundItem - 1].Ref;
       } else if (!d.AllowDups) {
-        Fail(10200);
+        Fail(kIsamKeyNotFound);
       } else {
         int32_t nextRef = 0;
         std::string nextKey;
@@ -569,9 +570,9 @@ void BTFindKey(IsamFileBlockPtr fb, int keyNr, int32_t& ref, const std::string& 
                           int(nextKey.size())) == 0)
             ref = nextRef;
           else
-            Fail(10200);
+            Fail(kIsamKeyNotFound);
         }
-        ReplaceNotFound(10200);
+        ReplaceNotFound(kIsamKeyNotFound);
       }
     }
   }
@@ -588,7 +589,7 @@ void BTSearchKey(IsamFileBlockPtr fb, int keyNr, int32_t& ref, std::string& key)
         if (p) ReturnItem(p->Items[path.FoundItem - 1], ref, key);
       } else {
         StepNext(fb, keyNr, ref, key);
-        ReplaceNotFound(10210);
+        ReplaceNotFound(kIsamNoKeyAtOrAfter);
       }
     }
   }
@@ -602,9 +603,9 @@ void BTLocateKey(IsamFileBlockPtr fb, int keyNr, int32_t& ref, int32_t step, std
       if (step > 0) {
         StepNext(fb, keyNr, ref, key);
       } else if (step < 0) {
-        CurrentItem(fb, keyNr, ref, key, 10260);
+        CurrentItem(fb, keyNr, ref, key, kIsamBeforeFirstKey);
       } else {
-        Fail(10270);
+        Fail(kIsamNoEqualKey);
       }
     }
   }
@@ -630,8 +631,10 @@ void BTNextKey(IsamFileBlockPtr fb, int keyNr, int32_t& ref, std::string& key) {
 void BTPrevKey(IsamFileBlockPtr fb, int keyNr, int32_t& ref, std::string& key) {
   bool missed = false;
   if (IsamEnter(fb, KeyChecks(keyNr, kCheckReads)) && Refind(fb, keyNr, ref, key, missed)) {
-    if (missed) CurrentItem(fb, keyNr, ref, key, 10260);
-    else StepPrev(fb, keyNr, ref, key);
+    if (missed)
+      CurrentItem(fb, keyNr, ref, key, kIsamBeforeFirstKey);
+    else
+      StepPrev(fb, keyNr, ref, key);
   }
   IsamLeave(fb);
 }
@@ -644,8 +647,8 @@ int32_t BTUsedKeys(IsamFileBlockPtr fb, int keyNr) {
 }
 
 void BTEmptyIndex(IsamFileBlockPtr fb, int keyNr) {
-  if (IsamEnter(fb, KeyChecks(keyNr, kCheckWrites)) && JournalBeginChange(fb, 10005) &&
-      MarkModified(fb)) {
+  if (IsamEnter(fb, KeyChecks(keyNr, kCheckWrites)) &&
+      JournalBeginChange(fb, kIsamEmptyIndexNotUndone) && MarkModified(fb)) {
     PoolForgetAll(fb, keyNr);
     IsamKeyDesc& d = fb->Keys[keyNr];
     d.KeysStored = 0;
@@ -677,9 +680,9 @@ void BTKeyToScale(IsamFileBlockPtr fb, int keyNr, uint16_t& position, int32_t re
     const int64_t f = d.ItemsPerPage - d.ItemsPerPage / 4;
     const Target t = MakeTarget(key, ref);
     if (scale == 0) {
-      Fail(10425);
+      Fail(kIsamScaleZero);
     } else if (d.RootPage == 0) {
-      Fail(10285);
+      Fail(kIsamPositionInEmptyIndex);
     } else if (const Page* root = PoolFetch(fb, keyNr, d.RootPage)) {
       const PageHit hit = SearchPage(*root, t, d.AllowDups);
       const int64_t r0 = hit.Equal() ? hit.Mid : hit.High;
@@ -715,9 +718,9 @@ void BTScaleToKey(IsamFileBlockPtr fb, int keyNr, uint16_t position, int32_t& re
   if (IsamEnter(fb, KeyChecks(keyNr, kCheckReads))) {
     const IsamKeyDesc& d = fb->Keys[keyNr];
     if (scale == 0 || position > scale) {
-      Fail(10420);
+      Fail(kIsamScaleBelowPosition);
     } else if (d.RootPage == 0) {
-      Fail(10280);
+      Fail(kIsamScaleOfEmptyIndex);
     } else if (const Page* root = PoolFetch(fb, keyNr, d.RootPage)) {
       const bool leaf = root->Left == 0;
       const int64_t f = leaf ? 0 : d.ItemsPerPage - d.ItemsPerPage / 4;

@@ -107,7 +107,7 @@ bool AllocateSlot(IsamFileBlock* fb, int keyNr, int32_t& slot) {
   d.HeaderDirty = 1;
   if (d.FirstFree == -1) {
     if (d.HighestSlot == INT32_MAX) {
-      Fail(10140);
+      Fail(kIsamOsFailure);
       return false;
     }
     d.HighestSlot += 1;
@@ -124,14 +124,14 @@ bool AllocateSlot(IsamFileBlock* fb, int keyNr, int32_t& slot) {
     return true;
   }
   if (d.FreeSlots <= 0 || d.FirstFree < 1 || d.FirstFree > d.HighestSlot) {
-    MarkDefective(fb, 10170);
+    MarkDefective(fb, kIsamFreeChainBroken);
     return false;
   }
   uint8_t link[4];
   if (!ReadAt(PartFile(fb, keyNr), SlotPosition(fb, keyNr, d.FirstFree), link, 4)) return false;
   const int32_t next = GetI32(link);
   if (next == 0 || next < -1 || next > d.HighestSlot) {
-    MarkDefective(fb, 10170);
+    MarkDefective(fb, kIsamFreeChainBroken);
     return false;
   }
   slot = d.FirstFree;
@@ -194,11 +194,11 @@ bool AddRecord(IsamFileBlock* fb, int32_t& ref, const void* buffer) {
 
 bool PutRecord(IsamFileBlock* fb, int32_t ref, const void* buffer) {
   if (ref == 0) {
-    Fail(10130);
+    Fail(kIsamHeaderSlot);
     return false;
   }
   if (ref < 0 || ref > fb->Keys[0].HighestSlot) {
-    Fail(10135);
+    Fail(kIsamReferenceOutOfRange);
     return false;
   }
   return MarkModified(fb) && WriteRecordImage(fb, ref, buffer);
@@ -206,7 +206,7 @@ bool PutRecord(IsamFileBlock* fb, int32_t ref, const void* buffer) {
 
 bool GetRecord(IsamFileBlock* fb, int32_t ref, void* buffer) {
   if (ref < 0) {
-    Fail(10070);
+    Fail(kIsamShortRead);
     return false;
   }
   const uint32_t length = uint32_t(fb->Keys[0].SlotSize);
@@ -217,7 +217,7 @@ bool GetRecord(IsamFileBlock* fb, int32_t ref, void* buffer) {
 
 bool DeleteRecord(IsamFileBlock* fb, int32_t ref) {
   if (ref < 1 || ref > fb->Keys[0].HighestSlot) {
-    Fail(10135);
+    Fail(kIsamReferenceOutOfRange);
     return false;
   }
   return MarkModified(fb) && ReleaseSlot(fb, 0, ref);
@@ -288,11 +288,11 @@ void BTCreateFileBlock(const std::string& name, int32_t recordLength, int16_t nu
                        const IsamKeyDescrArr& keys) {
   if (!IsamEnter(NoFileBlock(), 0)) return IsamLeave(NoFileBlock());
   int32_t error = 0;
-  if (recordLength < 21) error = 10020;
-  if (numberOfKeys < 0 || numberOfKeys > kIsamMaxKeys) error = 10050;
+  if (recordLength < 21) error = kIsamRecordTooShort;
+  if (numberOfKeys < 0 || numberOfKeys > kIsamMaxKeys) error = kIsamTooManyKeys;
   if (error == 0)
     for (int k = 0; k < numberOfKeys; ++k)
-      if (keys[k].KeyL < 1 || keys[k].KeyL > kIsamMaxKeyLength) error = 10055;
+      if (keys[k].KeyL < 1 || keys[k].KeyL > kIsamMaxKeyLength) error = kIsamKeyLengthOutOfRange;
   if (error != 0) {
     Fail(error);
     return IsamLeave(NoFileBlock());
@@ -332,7 +332,7 @@ bool ReadDataHeader(IsamFileBlock* fb, uint8_t& state) {
   if (!ReadAt(fb->DataFile, 0, h, kDataHeaderSize) || !OsSize(fb->DataFile, size)) return false;
   const int32_t keys = GetI32(h + 16);
   if (keys < 0 || keys > kIsamMaxKeys) {
-    Fail(10060);
+    Fail(kIsamHeaderTooManyKeys);
     return false;
   }
   IsamKeyDesc d;
@@ -344,7 +344,7 @@ bool ReadDataHeader(IsamFileBlock* fb, uint8_t& state) {
   const bool sound = d.SlotSize >= 21 && FreeChainFieldsSound(d.FirstFree, d.FreeSlots, d.HighestSlot) &&
                      (uint64_t(uint32_t(d.HighestSlot)) + 1) * uint32_t(d.SlotSize) <= size;
   if (!sound) {
-    Fail(10010);
+    Fail(kIsamFileBlockDefective);
     return false;
   }
   fb->NumberOfKeys = uint8_t(keys);
@@ -365,23 +365,23 @@ bool DecodeKeyHeader(const uint8_t* h, int32_t offset, IsamKeyDesc& d) {
   d.ItemsPerPage = GetU16(h + 26) == 0 ? kIsamItemsPerPage : GetU16(h + 26);
   d.PageOffset = offset;
   if (d.ItemsPerPage > kIsamItemsPerPage) {
-    Fail(10122);
+    Fail(kIsamTooManyItemsPerPage);
     return false;
   }
   if (d.SlotSize < 6 || (d.SlotSize - 6) % d.ItemsPerPage != 0) {
-    Fail(10120);
+    Fail(kIsamPageSizeNotWhole);
     return false;
   }
   const int32_t keyLength = (d.SlotSize - 6) / d.ItemsPerPage - 9;
   if (keyLength < 1 || keyLength > kIsamMaxKeyLength) {
-    Fail(10121);
+    Fail(kIsamStoredKeyLengthBad);
     return false;
   }
   d.KeyLength = uint8_t(keyLength);
   const bool sound = d.ItemsPerPage >= 4 && d.KeysStored >= 0 &&
                      FreeChainFieldsSound(d.FirstFree, d.FreeSlots, d.HighestSlot) &&
                      d.RootPage >= 0 && d.RootPage <= d.HighestSlot;
-  if (!sound) Fail(10010);
+  if (!sound) Fail(kIsamFileBlockDefective);
   return sound;
 }
 
@@ -391,7 +391,7 @@ bool ReadKeyHeaders(IsamFileBlock* fb) {
   for (int k = 1; k <= fb->NumberOfKeys; ++k) {
     uint8_t h[kKeyHeaderSize];
     if (!ReadAt(fb->IndexFile, uint32_t(offset), h, kKeyHeaderSize)) {
-      ReplaceError(10010);
+      ReplaceError(kIsamFileBlockDefective);
       return false;
     }
     IsamKeyDesc& d = fb->Keys[k];
@@ -406,7 +406,7 @@ bool ReadKeyHeaders(IsamFileBlock* fb) {
   uint64_t size = 0;
   if (!OsSize(fb->IndexFile, size)) return false;
   if ((uint64_t(uint32_t(blocks)) + 1) * uint32_t(offset) > size) {
-    Fail(10010);
+    Fail(kIsamFileBlockDefective);
     return false;
   }
   return true;
@@ -421,13 +421,13 @@ bool OpenJournal(IsamFileBlock* fb, bool readOnly, bool journalMode, bool& prese
     present = true;
     return true;
   }
-  if (IsamStatus.Error != 9903) return false;
+  if (IsamStatus.Error != kIsamFileNotFound) return false;
   if (!journalMode) {
     IsamClearStatus();
     return true;
   }
   if (readOnly) {
-    ReplaceError(10440);
+    ReplaceError(kIsamJournalMissing);
     return false;
   }
   IsamClearStatus();
@@ -463,13 +463,14 @@ bool OpenFiles(IsamFileBlock* fb, bool readOnly, bool journalMode, bool& created
   if (!OsOpen(fb->DataFile, readOnly, false) || !ReadDataHeader(fb, state)) return false;
   if (fb->NumberOfKeys > 0) {
     if (!OsOpen(fb->IndexFile, readOnly, false)) {
-      if (IsamStatus.Error != 9901 && IsamStatus.Error != 10110) ReplaceError(10010);
+      if (IsamStatus.Error != kIsamTooManyOpenFiles && IsamStatus.Error != kIsamNetOpenRefused)
+        ReplaceError(kIsamFileBlockDefective);
       return false;
     }
     if (!ReadKeyHeaders(fb)) return false;
   }
   if (state != 0) {
-    Fail(10010);
+    Fail(kIsamFileBlockDefective);
     return false;
   }
   if (journal && !fb->JournalMode) {
@@ -504,7 +505,7 @@ void BTOpenFileBlock(IsamFileBlockPtr& fileBlock, const std::string& name, bool 
 bool engine_detail::CreateInUse(const std::string& name, int32_t recordLength,
                                 IsamFileBlockPtr& fileBlock) {
   if (recordLength < 21) {
-    Fail(10020);
+    Fail(kIsamRecordTooShort);
     return false;
   }
   const FileNames names = NamesOf(name);
@@ -615,7 +616,7 @@ void BTCloseFileBlock(IsamFileBlockPtr& fileBlock) {
   if (!IsamEnter(fb, 0)) return IsamLeave(fb);
   auto& list = Engine().OpenList;
   if (std::find(list.begin(), list.end(), fb) == list.end()) {
-    Fail(10080);
+    Fail(kIsamNotOpen);
     return IsamLeave(fb);
   }
   if (!fb->ReadOnly && !(fb->JournalMode ? FlagDefect(fb) : WriteBack(fb))) return IsamLeave(fb);
@@ -623,7 +624,7 @@ void BTCloseFileBlock(IsamFileBlockPtr& fileBlock) {
   if (fb->JournalFile.Handle >= 0) closed = OsClose(fb->JournalFile) && closed;
   if (fb->IndexFile.Handle >= 0) closed = OsClose(fb->IndexFile) && closed;
   closed = OsClose(fb->DataFile) && closed;
-  if (!closed) ReplaceError(10160);
+  if (!closed) ReplaceError(kIsamCloseFailed);
   PoolForgetAll(fb, 0);
   Unlist(fb);
   fb->Signature = 0;
@@ -697,13 +698,15 @@ bool BTIsLockedRec(IsamFileBlockPtr fb, int32_t) {
 // ---- records ----------------------------------------------------------------------------------
 
 void BTAddRec(IsamFileBlockPtr fb, int32_t& ref, const void* buffer) {
-  if (IsamEnter(fb, kCheckWrites | kCheckChanges) && JournalBeginChange(fb, 10001))
+  if (IsamEnter(fb, kCheckWrites | kCheckChanges) &&
+      JournalBeginChange(fb, kIsamAddRecordNotUndone))
     AddRecord(fb, ref, buffer);
   IsamLeaveChange(fb);
 }
 
 void BTPutRec(IsamFileBlockPtr fb, int32_t ref, const void* buffer, bool isolated) {
-  if (IsamEnter(fb, kCheckWrites | (isolated ? 0 : kCheckChanges)) && JournalBeginChange(fb, 10001))
+  if (IsamEnter(fb, kCheckWrites | (isolated ? 0 : kCheckChanges)) &&
+      JournalBeginChange(fb, kIsamAddRecordNotUndone))
     PutRecord(fb, ref, buffer);
   IsamLeaveChange(fb);
 }
@@ -714,7 +717,8 @@ void BTGetRec(IsamFileBlockPtr fb, int32_t ref, void* buffer, bool isolated) {
 }
 
 void BTDeleteRec(IsamFileBlockPtr fb, int32_t ref) {
-  if (IsamEnter(fb, kCheckWrites | kCheckChanges) && JournalBeginChange(fb, 10002))
+  if (IsamEnter(fb, kCheckWrites | kCheckChanges) &&
+      JournalBeginChange(fb, kIsamDeleteRecordNotUndone))
     DeleteRecord(fb, ref);
   IsamLeaveChange(fb);
 }
@@ -749,7 +753,7 @@ void ScanSlots(IsamFileBlock* fb, int32_t& ref, int32_t from, int32_t to, int st
   for (int32_t r = from; step > 0 ? r <= to : r >= to; r += step) {
     uint8_t head[4];
     if (!ReadAt(fb->DataFile, SlotPosition(fb, 0, r), head, 4)) {
-      ReplaceError(10390);
+      ReplaceError(kIsamScanReadFailed);
       return;
     }
     if (GetI32(head) == 0) {
@@ -757,13 +761,13 @@ void ScanSlots(IsamFileBlock* fb, int32_t& ref, int32_t from, int32_t to, int st
       return;
     }
   }
-  Fail(10275);
+  Fail(kIsamNoUsedRecord);
 }
 
 void Scan(IsamFileBlock* fb, int32_t& ref, int direction) {
   const int32_t highest = fb->Keys[0].HighestSlot;
   if (direction == 0) {
-    if (ref < 1 || ref > highest) return Fail(10275);
+    if (ref < 1 || ref > highest) return Fail(kIsamNoUsedRecord);
     return ScanSlots(fb, ref, ref, ref, 1);
   }
   if (direction > 0) return ScanSlots(fb, ref, std::max(ref, 1), highest, 1);
@@ -780,7 +784,7 @@ void BTScanUsedRec(IsamFileBlockPtr fb, int32_t& ref, int direction) {
 void BTNextUsedRec(IsamFileBlockPtr fb, int32_t& ref) {
   if (IsamEnter(fb, kCheckReads)) {
     if (ref == INT32_MAX) {
-      Fail(10275);
+      Fail(kIsamNoUsedRecord);
     } else {
       int32_t found = ref + 1;
       Scan(fb, found, 1);
@@ -794,7 +798,7 @@ void BTPrevUsedRec(IsamFileBlockPtr fb, int32_t& ref) {
   if (IsamEnter(fb, kCheckReads)) {
     int32_t start = ref <= 0 ? 0 : ref - 1;
     if (start < 1) {
-      Fail(10275);
+      Fail(kIsamNoUsedRecord);
     } else {
       int32_t found = start;
       Scan(fb, found, -1);
@@ -820,7 +824,7 @@ int BitLength(uint64_t v) {
 void BTRefToScale(IsamFileBlockPtr fb, uint16_t& position, uint16_t scale, int32_t ref) {
   if (IsamEnter(fb, 0)) {
     if (scale == 0) {
-      Fail(10425);
+      Fail(kIsamScaleZero);
     } else {
       uint64_t n = uint64_t(uint32_t(fb->Keys[0].HighestSlot)) + 1;
       uint64_t r = uint64_t(std::clamp<int64_t>(ref, 0, int64_t(n)));
@@ -839,7 +843,7 @@ void BTRefToScale(IsamFileBlockPtr fb, uint16_t& position, uint16_t scale, int32
 void BTScaleToRef(IsamFileBlockPtr fb, uint16_t position, uint16_t scale, int32_t& ref) {
   if (IsamEnter(fb, 0)) {
     if (scale == 0 || scale < position) {
-      Fail(10420);
+      Fail(kIsamScaleBelowPosition);
     } else {
       const uint64_t n = uint64_t(uint32_t(fb->Keys[0].HighestSlot)) + 1;
       const uint64_t q = n / (uint64_t(scale) + 1);

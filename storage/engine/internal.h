@@ -140,7 +140,7 @@ void AbandonFileBlock(IsamFileBlockPtr& fileBlock);
 // First change of a session: the "in use" state reaches the disk before anything else.
 bool MarkModified(IsamFileBlock* fb);
 // A damaged structure was found: fail with `error` and keep the file marked unclean.
-void MarkDefective(IsamFileBlock* fb, int32_t error = 10010);
+void MarkDefective(IsamFileBlock* fb, int32_t error = kIsamFileBlockDefective);
 
 // The record hook every fileblock gets at open: it does nothing.
 void NoRecordHook(void* buffer, int32_t length, int mode, void* argument);

@@ -2,10 +2,12 @@
 // layer with the fixed mapping of OS failures to engine errors.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <cstdlib>
-#include <thread>
 #include <chrono>
+#include <cstdlib>
+#include <iterator>
+#include <thread>
 
 #include "platform/base/winfile.h"
 #include "storage/engine/internal.h"
@@ -27,6 +29,9 @@ EngineState& Engine() {
 namespace {
 
 OsFileApi* gOsApi = nullptr;
+
+// The OS error of a byte-range lock held by another process.
+constexpr uint32_t kOsLockViolation = 33;
 
 // OS function codes.
 constexpr uint16_t kFnCreate = 0x3C00;
@@ -61,34 +66,47 @@ bool FailOs(uint32_t osError, const OsMapping (&table)[N]) {
       Fail(m.engine);
       return false;
     }
-  Fail(10140);
+  Fail(kIsamOsFailure);
   return false;
 }
-constexpr OsMapping kHandleOnly[] = {{6, 9904}};
+using platform::kErrorFileNotFound, platform::kErrorPathNotFound, platform::kErrorTooManyOpenFiles,
+    platform::kErrorInvalidAccess, platform::kErrorNotSameDevice;
+constexpr OsMapping kHandleOnly[] = {{platform::kErrorInvalidHandle, kIsamInvalidHandle}};
+constexpr OsMapping kCreateErrors[] = {{kErrorPathNotFound, kIsamPathNotFound},
+                                       {kErrorTooManyOpenFiles, kIsamTooManyOpenFiles}};
+constexpr OsMapping kOpenErrors[] = {{kErrorFileNotFound, kIsamFileNotFound},
+                                     {kErrorPathNotFound, kIsamPathNotFound},
+                                     {kErrorTooManyOpenFiles, kIsamTooManyOpenFiles},
+                                     {kErrorInvalidAccess, kIsamInvalidAccess}};
+constexpr OsMapping kDeleteErrors[] = {{kErrorFileNotFound, kIsamFileNotFound},
+                                       {kErrorPathNotFound, kIsamPathNotFound}};
+constexpr OsMapping kRenameErrors[] = {{kErrorFileNotFound, kIsamFileNotFound},
+                                       {kErrorPathNotFound, kIsamPathNotFound},
+                                       {kErrorNotSameDevice, kIsamPathNotFound}};
 
 }  // namespace
 
 bool IsamEnter(IsamFileBlock* fb, uint16_t checks) {
   IsamClearStatus();
   if (!Engine().Initialised) {
-    Fail(10455);
+    Fail(kIsamNotInitialised);
   } else if (fb == nullptr || (fb != NoFileBlock() && fb->Signature != kIsamSignature)) {
-    Fail(10445);
+    Fail(kIsamNotAFileBlock);
   } else if (fb != NoFileBlock()) {
     if ((checks & kCheckWrites) && fb->ReadOnly) {
-      Fail(10065);
+      Fail(kIsamReadOnly);
     } else if (checks & kCheckKey) {
       const int keyNr = checks & 0xFF;
-      if (keyNr == 0 || keyNr > fb->NumberOfKeys) Fail(10164);
+      if (keyNr == 0 || keyNr > fb->NumberOfKeys) Fail(kIsamKeyNumberOutOfRange);
     }
   }
   return IsamStatus.Ok;
 }
 
 void IsamLeave(IsamFileBlock* fb) {
-  if (!Engine().Initialised || IsamStatus.Error == 10445) return;
-  if (fb != nullptr && fb != NoFileBlock() && fb->ReadOnly && IsamStatus.Error == 10140)
-    IsamStatus.Error = 10397;
+  if (!Engine().Initialised || IsamStatus.Error == kIsamNotAFileBlock) return;
+  if (fb != nullptr && fb != NoFileBlock() && fb->ReadOnly && IsamStatus.Error == kIsamOsFailure)
+    IsamStatus.Error = kIsamReadOnlyOsFailure;
 }
 
 void IsamLeaveChange(IsamFileBlock* fb) {
@@ -96,8 +114,8 @@ void IsamLeaveChange(IsamFileBlock* fb) {
     JournalEndChange(fb);  // a failed change is undone, not left for a rebuild
     return IsamLeave(fb);
   }
-  const bool osFailure = IsamStatus.OsError != 0 || IsamStatus.Error == 10070 ||
-                         IsamStatus.Error == 10075;
+  const bool osFailure = IsamStatus.OsError != 0 || IsamStatus.Error == kIsamShortRead ||
+                         IsamStatus.Error == kIsamShortWrite;
   if (!IsamStatus.Ok && osFailure && fb != nullptr && fb != NoFileBlock() &&
       fb->Signature == kIsamSignature && fb->Modified)
     fb->Defective = 1;
@@ -119,8 +137,7 @@ void ReplaceError(int32_t error) {
 bool OsCreate(IsamFileRec& file) {
   BeginOs(kFnCreate);
   int32_t handle = -1;
-  if (uint32_t e = IsamOsFileApi().Create(file.Name, handle))
-    return FailOs(e, {{3, 9900}, {4, 9901}});
+  if (uint32_t e = IsamOsFileApi().Create(file.Name, handle)) return FailOs(e, kCreateErrors);
   file.Handle = handle;
   file.Position = 0;
   return true;
@@ -130,7 +147,7 @@ bool OsOpen(IsamFileRec& file, bool readOnly, bool shared) {
   BeginOs(static_cast<uint16_t>(0x3D00 | (shared ? 0x40 : 0x10) | (readOnly ? 0 : 2)));
   int32_t handle = -1;
   if (uint32_t e = IsamOsFileApi().Open(file.Name, readOnly, shared, handle))
-    return FailOs(e, {{2, 9903}, {3, 9900}, {4, 9901}, {12, 9908}});
+    return FailOs(e, kOpenErrors);
   file.Handle = handle;
   file.Position = 0;
   return true;
@@ -146,14 +163,13 @@ bool OsClose(IsamFileRec& file) {
 
 bool OsDelete(const std::string& name) {
   BeginOs(kFnDelete);
-  if (uint32_t e = IsamOsFileApi().Delete(name)) return FailOs(e, {{2, 9903}, {3, 9900}});
+  if (uint32_t e = IsamOsFileApi().Delete(name)) return FailOs(e, kDeleteErrors);
   return true;
 }
 
 bool OsRename(const std::string& from, const std::string& to) {
   BeginOs(kFnRename);
-  if (uint32_t e = IsamOsFileApi().Rename(from, to))
-    return FailOs(e, {{2, 9903}, {3, 9900}, {17, 9900}});
+  if (uint32_t e = IsamOsFileApi().Rename(from, to)) return FailOs(e, kRenameErrors);
   return true;
 }
 
@@ -186,7 +202,7 @@ bool OsRead(const IsamFileRec& file, void* buffer, uint32_t count, uint32_t& don
 bool OsReadExact(const IsamFileRec& file, void* buffer, uint32_t count) {
   uint32_t done = 0;
   if (!OsRead(file, buffer, count, done)) return false;
-  if (done < count) Fail(10070);
+  if (done < count) Fail(kIsamShortRead);
   return IsamStatus.Ok;
 }
 
@@ -198,7 +214,7 @@ bool OsWrite(const IsamFileRec& file, const void* data, uint32_t count) {
   if (uint32_t e = IsamOsFileApi().Write(file.Handle, data, count, done))
     return FailOs(e, kHandleOnly);
   if (done < count) {
-    Fail(10075);
+    Fail(kIsamShortWrite);
     return false;
   }
   if (at >= 0) file.Position = at + count;
@@ -229,7 +245,7 @@ bool OsExists(const std::string& name) {
 
 bool OsCopy(const std::string& from, const std::string& to, bool deleteSource) {
   if (IsamOsFileApi().Copy(from, to) != 0) {
-    Fail(10075);
+    Fail(kIsamShortWrite);
     return false;
   }
   return !deleteSource || OsDelete(from);
@@ -252,7 +268,7 @@ bool ReadAt(const IsamFileRec& file, uint64_t position, void* buffer, uint32_t c
   if (uint32_t e = IsamOsFileApi().ReadAt(file.Handle, position, buffer, count, done, seekFailed))
     return FailPositioned(e, seekFailed, kFnRead);
   BeginOs(kFnRead);
-  if (done < count) Fail(10070);
+  if (done < count) Fail(kIsamShortRead);
   return IsamStatus.Ok;
 }
 
@@ -266,7 +282,7 @@ bool WriteAt(const IsamFileRec& file, uint64_t position, const void* data, uint3
     return FailPositioned(e, seekFailed, kFnWrite);
   BeginOs(kFnWrite);
   if (done < count) {
-    Fail(10075);
+    Fail(kIsamShortWrite);
     return false;
   }
   return true;
@@ -292,21 +308,21 @@ void IsamRestoreStatus(const IsamSavedStatus& saved) { IsamStatus = saved; }
 int IsamErrorClass() {
   const int32_t e = IsamStatus.Error;
   if (e == 0) return 0;
-  if (e == 9903 || (e >= 10200 && e <= 10299) || e == 10410) return 1;
-  switch (e) {
-    case 9900: case 10065: case 10110: case 10306: case 10330: case 10332: case 10335:
-    case 10355: case 10360: case 10390: case 10397: case 10399:
-      return 2;
-    default:
-      break;
-  }
-  if (e >= 10001 && e <= 10009) return 3;
+  if (e == kIsamFileNotFound || IsamNotFoundCode(e) || e == kIsamCannotSetAside) return 1;
+  static constexpr int32_t kLockClass[] = {kIsamPathNotFound,      kIsamReadOnly,
+                                           kIsamNetOpenRefused,    kIsamScanReadFailed,
+                                           kIsamReadOnlyOsFailure, kIsamMoveAsideFailed};
+  if (std::find(std::begin(kLockClass), std::end(kLockClass), e) != std::end(kLockClass) ||
+      std::find(std::begin(kIsamNetLockCodes), std::end(kIsamNetLockCodes), e) !=
+          std::end(kIsamNetLockCodes))
+    return 2;
+  if (e >= kIsamNotUndoneFirst && e <= kIsamNotUndoneLast) return 3;
   return 4;
 }
 
 bool IsamLockConflict() {
   return !IsamStatus.Ok && (IsamStatus.OsError == platform::kErrorSharingViolation ||
-                            IsamStatus.OsError == 33 /* lock violation */);
+                            IsamStatus.OsError == kOsLockViolation);
 }
 
 // ---- engine life --------------------------------------------------------------------------
@@ -344,16 +360,16 @@ void IsamUnitInit() {
 void IsamInit(int32_t, int32_t pageBuffers) {
   IsamClearStatus();
   if (Engine().Initialised) {
-    Fail(10450);
+    Fail(kIsamAlreadyInitialised);
     return;
   }
   if (pageBuffers < 8) {
-    Fail(10451);
+    Fail(kIsamTooFewPageBuffers);
     return;
   }
   Engine().OpenList.clear();
   if (!PoolCreate(pageBuffers)) {
-    Fail(10000);
+    Fail(kIsamNoPageBuffers);
     return;
   }
   Engine().Initialised = true;
@@ -362,7 +378,7 @@ void IsamInit(int32_t, int32_t pageBuffers) {
 void IsamExit() {
   IsamClearStatus();
   if (!Engine().Initialised) {
-    Fail(10455);
+    Fail(kIsamNotInitialised);
     return;
   }
   CloseAllOpen();

@@ -44,6 +44,8 @@
 #include <cstdint>
 #include <string>
 
+#include "storage/engine/isam_errors.h"
+
 namespace storage {
 
 class OsFileApi;

@@ -102,7 +102,7 @@ bool ReadJournal(const IsamFileRec& journal, std::vector<uint8_t>& bytes) {
   uint64_t size = 0;
   if (!OsSize(journal, size)) return false;
   if (size > (uint64_t(1) << 31)) {
-    Fail(10180);
+    Fail(kIsamJournalReplayFailed);
     return false;
   }
   bytes.assign(size_t(size), 0);
@@ -115,7 +115,7 @@ bool WriteImagesBack(const std::vector<Image>& images, const IsamFileRec* files[
   for (auto it = images.rbegin(); it != images.rend(); ++it) {
     const IsamFileRec* file = files[it->Part];
     if (file == nullptr || file->Handle < 0) {
-      Fail(10180);
+      Fail(kIsamJournalReplayFailed);
       return false;
     }
     if (!WriteAt(*file, it->Position, it->Bytes.data(), uint32_t(it->Bytes.size()))) return false;
@@ -191,7 +191,7 @@ bool Undo(Change& c) {
 bool JournalBeginChange(IsamFileBlock* fb, int32_t undoError) {
   if (!fb->JournalMode) return true;
   if (fb->Defective || fb->JournalPending) {  // damaged: no further changes
-    Fail(10010);
+    Fail(kIsamFileBlockDefective);
     return false;
   }
   ForgetChange();
@@ -241,17 +241,17 @@ void JournalEndChange(IsamFileBlock* fb) {
 bool JournalReplayAtOpen(IsamFileBlock* fb, bool readOnly) {
   std::vector<uint8_t> bytes;
   if (!ReadJournal(fb->JournalFile, bytes)) {
-    ReplaceError(10180);
+    ReplaceError(kIsamJournalReplayFailed);
     return false;
   }
   if (HoldsNothing(bytes)) return true;
   if (readOnly) {
-    ReplaceError(10430);
+    ReplaceError(kIsamJournalOnReadOnly);
     return false;
   }
   std::vector<Image> images;
   if (!DecodeImages(bytes, images)) {
-    ReplaceError(10180);
+    ReplaceError(kIsamJournalReplayFailed);
     return false;
   }
   IsamFileRec data{-1, fb->DataFile.Name}, index{-1, fb->IndexFile.Name};
@@ -268,7 +268,7 @@ bool JournalReplayAtOpen(IsamFileBlock* fb, bool readOnly) {
   if (data.Handle >= 0) closed = OsClose(data) && closed;
   if (index.Handle >= 0) closed = OsClose(index) && closed;
   if (!ok || !closed || !EmptyJournal(fb->JournalFile)) {
-    ReplaceError(10180);
+    ReplaceError(kIsamJournalReplayFailed);
     return false;
   }
   return true;

@@ -79,14 +79,14 @@ bool ScratchPart(const std::string& part, std::string& scratch) {
       taken = OsExists(ForceExtension(scratch, extension));
       if (taken) break;
       if (IsamStatus.OsError != 2 && IsamStatus.OsError != 3) {
-        Fail(10140);
+        Fail(kIsamOsFailure);
         return false;
       }
     }
     IsamClearStatus();
     if (!taken) return true;
   }
-  Fail(10140);
+  Fail(kIsamOsFailure);
   return false;
 }
 
@@ -100,7 +100,7 @@ bool Allocate(std::vector<uint8_t>& buffer, size_t size) {
     buffer.assign(size, 0);
     return true;
   } catch (const std::bad_alloc&) {
-    Fail(10411);
+    Fail(kIsamNoSectionBuffer);
     return false;
   }
 }
@@ -228,7 +228,7 @@ class DataPass {
       // missing as briefly as can be.
       if (CreateTarget() && OpenSource() && AllocateBuffers() && CopyRecords() && Finish()) return;
     } catch (const std::bad_alloc&) {
-      Fail(10411);
+      Fail(kIsamNoSectionBuffer);
     } catch (...) {  // thrown by the caller's converter, hook or progress procedure
       Undo();
       throw;
@@ -240,22 +240,22 @@ class DataPass {
   bool CheckArguments() {
     const int32_t limit = variable_ ? kMaxSectionLength : kMaxFixedLength;
     if (newLength_ > limit || oldLength_ > limit) {
-      Fail(10412);
+      Fail(kIsamRecordTooLong);
       return false;
     }
     if (newLength_ < 21 || oldLength_ < 21) {
-      Fail(10020);
+      Fail(kIsamRecordTooShort);
       return false;
     }
     if (ExistsQuietly(names_.saved) && ExistsQuietly(names_.data)) {
       if (!UnfinishedTarget()) {
-        Fail(10465);
+        Fail(kIsamSetAsideExists);
         return false;
       }
       staleTarget_ = true;
     }
     if (variable_ && !BTEnsureVariableRecBuffer(uint16_t(std::max(newLength_, oldLength_)))) {
-      Fail(10411);
+      Fail(kIsamNoSectionBuffer);
       return false;
     }
     return true;
@@ -292,7 +292,8 @@ class DataPass {
   bool NotInUse() {
     IsamFileRec probe{-1, names_.data};
     if (OsOpen(probe, false, false)) return OsClose(probe);
-    if (IsamStatus.Error != 9903 && IsamStatus.Error != 9900) return false;
+    if (IsamStatus.Error != kIsamFileNotFound && IsamStatus.Error != kIsamPathNotFound)
+      return false;
     IsamClearStatus();
     return true;
   }
@@ -309,8 +310,8 @@ class DataPass {
     IsamSaveStatus(renameFailure);
     IsamClearStatus();
     if (ExistsQuietly(names_.saved)) {
-      if (renameFailure.Error != 9903) {
-        Fail(10465);  // the data file stands after all
+      if (renameFailure.Error != kIsamFileNotFound) {
+        Fail(kIsamSetAsideExists);  // the data file stands after all
         return false;
       }
       earlierRun_ = true;
@@ -326,7 +327,8 @@ class DataPass {
       }
     }
     IsamRestoreStatus(renameFailure);
-    ReplaceError(renameFailure.Error == 10140 ? 10399 : 10410);
+    ReplaceError(renameFailure.Error == kIsamOsFailure ? kIsamMoveAsideFailed
+                                                       : kIsamCannotSetAside);
     return false;
   }
 
@@ -383,7 +385,7 @@ class DataPass {
   }
 
   bool Broken() {
-    Fail(10415);
+    Fail(kIsamChainBroken);
     return false;
   }
 
@@ -425,7 +427,7 @@ class DataPass {
                                : RebuildDefaultConvert(old_.data(), new_.data(), newLength, room);
     if (keep) {
       if (newLength > room) {
-        Fail(10412);
+        Fail(kIsamRecordTooLong);
         return false;
       }
       const uint16_t written = variable_ ? newLength : uint16_t(newLength_);
@@ -518,7 +520,7 @@ class IndexPass {
     try {
       if (PrepareFiles() && Open() && BuildKeys() && CloseLog() && Close() && Install()) return true;
     } catch (const std::bad_alloc&) {
-      Fail(10411);
+      Fail(kIsamNoSectionBuffer);
     } catch (...) {  // thrown by the caller's key builder, hook or progress procedure
       Undo();
       throw;
@@ -532,12 +534,12 @@ class IndexPass {
  private:
   bool CheckArguments() {
     if (keyCount_ < 0 || keyCount_ > kIsamMaxKeys) {
-      Fail(10050);
+      Fail(kIsamTooManyKeys);
       return false;
     }
     for (int k = 0; k < keyCount_; ++k)
       if (keyTable_[k].KeyL < 1 || keyTable_[k].KeyL > kIsamMaxKeyLength) {
-        Fail(10055);
+        Fail(kIsamKeyLengthOutOfRange);
         return false;
       }
     return true;
@@ -564,7 +566,7 @@ class IndexPass {
   }
 
   bool Inconsistent() {
-    Fail(10215);
+    Fail(kIsamDataFileInconsistent);
     return false;
   }
 
@@ -578,7 +580,7 @@ class IndexPass {
     if (!IsamStatus.Ok) return false;
     DeleteQuietly(ForceExtension(scratchData_, "RWZ"));
     if (!OsDelete(names_.index)) {
-      if (IsamStatus.Error != 9903) return false;
+      if (IsamStatus.Error != kIsamFileNotFound) return false;
       IsamClearStatus();
     }
     uint8_t header[5] = {};
@@ -590,7 +592,7 @@ class IndexPass {
     BTOpenFileBlock(fb_, names_.dataPart + ";" + scratchIndex_, false, false, false, true);
     if (!IsamStatus.Ok) return false;
     if (variable_ && !BTSetVariableRecBuffer(fb_)) {
-      Fail(10411);
+      Fail(kIsamNoSectionBuffer);
       return false;
     }
     if (!MarkModified(fb_) ||
@@ -617,7 +619,7 @@ class IndexPass {
         BTAddKey(fb_, k, slot, key);
         if (IsamStatus.Ok) {
           ++added;
-        } else if (IsamStatus.Error != 10230 || !Unkeyable(k, slot, key, length)) {
+        } else if (IsamStatus.Error != kIsamKeyEntryExists || !Unkeyable(k, slot, key, length)) {
           return false;
         }
         if (!ReportProgress(k, read, added, length, record_.data())) return false;

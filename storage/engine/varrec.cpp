@@ -35,7 +35,7 @@ uint32_t MaxSections(const Geometry& g) {
 
 bool BufferReady(const IsamFileBlock* fb) {
   if (SectionBuffer().size() >= uint32_t(fb->Keys[0].SlotSize)) return true;
-  Fail(10040);
+  Fail(kIsamSectionBufferMissing);
   return false;
 }
 
@@ -208,11 +208,11 @@ bool AddVariable(IsamFileBlock* fb, int32_t& ref, const uint8_t* data, uint32_t 
 bool PutVariable(IsamFileBlock* fb, int32_t ref, const uint8_t* data, uint32_t length) {
   if (!BufferReady(fb)) return false;
   if (ref == 0) {
-    Fail(10130);
+    Fail(kIsamHeaderSlot);
     return false;
   }
   if (!InRange(fb, ref)) {
-    Fail(10135);
+    Fail(kIsamReferenceOutOfRange);
     return false;
   }
   const Geometry g = GeometryOf(fb);
@@ -233,7 +233,7 @@ bool PutVariable(IsamFileBlock* fb, int32_t ref, const uint8_t* data, uint32_t l
 bool DeleteVariable(IsamFileBlock* fb, int32_t ref) {
   if (!BufferReady(fb)) return false;
   if (!InRange(fb, ref)) {
-    Fail(10135);
+    Fail(kIsamReferenceOutOfRange);
     return false;
   }
   int32_t link = 0;
@@ -247,7 +247,7 @@ bool GetVariable(IsamFileBlock* fb, int32_t ref, uint8_t* destination, uint32_t 
                  uint16_t& length) {
   if (!BufferReady(fb)) return false;
   if (!InRange(fb, ref)) {
-    Fail(10070);
+    Fail(kIsamShortRead);
     return false;
   }
   const Geometry g = GeometryOf(fb);
@@ -309,19 +309,22 @@ bool BTEnsureVariableRecBuffer(uint16_t size) {
 void BTFreeVariableRecBuffer() { std::vector<uint8_t>().swap(SectionBuffer()); }
 
 void BTAddVariableRec(IsamFileBlockPtr fb, int32_t& ref, const void* data, uint16_t length) {
-  if (IsamEnter(fb, kCheckWrites | kCheckChanges) && JournalBeginChange(fb, 10001))
+  if (IsamEnter(fb, kCheckWrites | kCheckChanges) &&
+      JournalBeginChange(fb, kIsamAddRecordNotUndone))
     AddVariable(fb, ref, static_cast<const uint8_t*>(data), length);
   IsamLeaveChange(fb);
 }
 
 void BTPutVariableRec(IsamFileBlockPtr fb, int32_t ref, const void* data, uint16_t length) {
-  if (IsamEnter(fb, kCheckWrites | kCheckChanges) && JournalBeginChange(fb, 10001))
+  if (IsamEnter(fb, kCheckWrites | kCheckChanges) &&
+      JournalBeginChange(fb, kIsamAddRecordNotUndone))
     PutVariable(fb, ref, static_cast<const uint8_t*>(data), length);
   IsamLeaveChange(fb);
 }
 
 void BTDeleteVariableRec(IsamFileBlockPtr fb, int32_t ref) {
-  if (IsamEnter(fb, kCheckWrites | kCheckChanges) && JournalBeginChange(fb, 10002))
+  if (IsamEnter(fb, kCheckWrites | kCheckChanges) &&
+      JournalBeginChange(fb, kIsamDeleteRecordNotUndone))
     DeleteVariable(fb, ref);
   IsamLeaveChange(fb);
 }

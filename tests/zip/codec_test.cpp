@@ -227,6 +227,33 @@ TEST(Inflate, RaisesTheInflateErrorThroughTheStreamingForm) {
   }
 }
 
+// Each kind of damage is caught by its own named check.
+TEST(Inflate, DamageIsCaughtByItsNamedCheck) {
+  struct Case {
+    Bytes data;
+    uint64_t limit;
+    AbInflateCheck check;
+  } const cases[] = {
+      {{}, 100, AbInflateCheck::BlockHeaderCut},
+      {{0x07, 0x00}, 100, AbInflateCheck::ReservedBlockType},
+      {{0x01, 0x05, 0x00, 0x00, 0x00}, 100, AbInflateCheck::StoredLengthMismatch},
+      {{0x01, 0x05, 0x00, 0xFA, 0xFF, 'a'}, 100, AbInflateCheck::StoredDataCut},
+      {{0x01, 0x05, 0x00, 0xFA, 0xFF, 'a', 'b', 'c', 'd', 'e'}, 2, AbInflateCheck::OutputPastLimit},
+      {{0xFD, 0x00, 0x00}, 100, AbInflateCheck::TooManyCodes},
+      {{0x05}, 100, AbInflateCheck::CodeCountsCut},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.check));
+    try {
+      AbInflate(ReadFrom(c.data), [](const uint8_t*, std::size_t) {}, c.limit);
+      ADD_FAILURE() << "no error";
+    } catch (const EAbInflateCheckFailed& e) {
+      EXPECT_EQ(e.Check, c.check);
+      EXPECT_EQ(e.ErrorCode, 20);
+    }
+  }
+}
+
 namespace {
 
 Bytes RunLegacy(const std::string& file, uint64_t size, const std::function<void(const AbReadFn&, const AbWriteFn&)>& run) {
