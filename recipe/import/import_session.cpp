@@ -2,11 +2,15 @@
 // finishing steps every reader ends a recipe with, rejection and storing.
 #include "recipe/import/import_session.h"
 
+#include <unistd.h>
+
 #include <cstring>
+#include <filesystem>
 
 #include "platform/base/clock.h"
 #include "platform/base/codepage.h"
 #include "platform/base/folders.h"
+#include "platform/base/paths.h"
 #include "recipe/import/import_clean.h"
 #include "recipe/recipe_text.h"
 #include "storage/cookbook/cookbook_state.h"
@@ -70,8 +74,38 @@ ImportSummary ImportSession::Run() {
   return summary_;
 }
 
+// The rejection file is rewritten at the start of an import; when it is the file being
+// imported (the user mended it and imports it again), a copy is read instead.
+bool ImportSession::ReadFromCopyWhenRejectFile(const std::string& rejectName) {
+  std::error_code ec;
+  const std::string in = platform::ToOsPath(fileName_), out = platform::ToOsPath(rejectName);
+  if (!std::filesystem::exists(in, ec) || !std::filesystem::exists(out, ec) ||
+      !std::filesystem::equivalent(in, out, ec))
+    return true;
+  const int fd = platform::MakeTempFile("import", copyPath_);
+  if (fd < 0) return false;
+  ::close(fd);
+  std::filesystem::copy_file(in, copyPath_, std::filesystem::copy_options::overwrite_existing, ec);
+  if (ec) return false;
+  readName_ = platform::FromOsPath(copyPath_);
+  return true;
+}
+
+ImportSession::~ImportSession() {
+  if (!copyPath_.empty()) {
+    std::error_code ec;
+    std::filesystem::remove(copyPath_, ec);
+  }
+}
+
 bool ImportSession::Start() {
-  switch (lines_.Open(fileName_)) {
+  const std::string rejectName = platform::DataDir() + kRejectFileName;
+  readName_ = fileName_;
+  if (!ReadFromCopyWhenRejectFile(rejectName)) {
+    host_.Tell(kCannotOpenImport, MessageKind::Information);
+    return false;
+  }
+  switch (lines_.Open(readName_)) {
     case ImportLineReader::OpenResult::CannotOpen:
       host_.Tell(kCannotOpenImport, MessageKind::Information);
       return false;
@@ -81,7 +115,7 @@ bool ImportSession::Start() {
     case ImportLineReader::OpenResult::Opened:
       break;
   }
-  if (!reject_.Open(platform::DataDir() + kRejectFileName, false)) {
+  if (!reject_.Open(rejectName, false)) {
     host_.Tell(kCannotOpenReject, MessageKind::Information);
     return false;
   }

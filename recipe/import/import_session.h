@@ -57,6 +57,9 @@ ImportSummary ImportRecipes(const std::string& fileName, ImportHost& host);
 class ImportSession {
  public:
   ImportSession(ImportHost& host, std::string fileName);
+  ~ImportSession();
+  ImportSession(const ImportSession&) = delete;
+  ImportSession& operator=(const ImportSession&) = delete;
   ImportSummary Run();
 
   // ---- for the readers ----
@@ -120,6 +123,7 @@ class ImportSession {
 
  private:
   bool Start();
+  bool ReadFromCopyWhenRejectFile(const std::string& rejectName);
   void AskQuestions();
   void MainLoop();
   void Dispatch();
@@ -135,6 +139,8 @@ class ImportSession {
 
   ImportHost& host_;
   std::string fileName_;
+  std::string readName_;  // the file read: the import file, or a copy of it
+  std::string copyPath_;  // OS path of that copy, removed at the end
   ImportLineReader lines_;
   TextFileWriter reject_;
   std::string line_;

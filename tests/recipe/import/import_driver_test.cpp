@@ -82,11 +82,13 @@ TEST_F(ImportDriver, ReimportingTheRejectionFileReadsTheRecipesAgain) {
   // The user mends the file (drops one line) and imports it again.
   std::string rejected = Rejected();
   rejected.erase(rejected.find("      1 c  Item\r\n"), 17);
-  WriteFileText(Data("MENDED.TXT"), rejected);
-  const ImportSummary s = ImportFile(Data("MENDED.TXT"));
+  // Mended in place and imported from where it is: read whole, then written anew.
+  WriteFileText(Data("REJECTED.TXT"), rejected);
+  const ImportSummary s = ImportFile(Data("REJECTED.TXT"));
   EXPECT_EQ(s.Accepted, 1);
   EXPECT_EQ(s.Unknown, 0);
   EXPECT_EQ(CountIngredientLines(StoredOne()), 50);
+  EXPECT_EQ(Rejected(), "");
 }
 
 TEST_F(ImportDriver, LineEndsOfEveryKindReadAlike) {

@@ -4,6 +4,7 @@
 
 #include "recipe/export/mealmaster_writer.h"
 #include "recipe/export/recipe_export.h"
+#include "recipe/recipe_text.h"
 #include "storage/cookbook/cookbook_keys.h"
 #include "tests/recipe/import/import_test_support.h"
 
@@ -11,6 +12,24 @@ namespace recipe::testing {
 namespace {
 
 using storage::TRecipeRec;
+
+TEST(RecipeText, SplitterAndWordCapitals) {
+  IngredientParts p = SplitIngredientText("1 1/2 cups", "onion, chopped");
+  EXPECT_EQ(p.Qty, "1 1/2 ");
+  EXPECT_EQ(p.Unit, "cups");
+  EXPECT_EQ(p.Name, "onion");
+  EXPECT_EQ(p.Prep, "chopped");
+  p = SplitIngredientText("about 2 tbsp", "salt");
+  EXPECT_EQ(p.Prefix, "about ");
+  EXPECT_EQ(p.Qty, "2 ");
+  EXPECT_EQ(p.Unit, "tbsp");
+  EXPECT_EQ(p.Name, "salt");
+  EXPECT_EQ(p.Prep, "");
+  EXPECT_EQ(SplitIngredientText("pinch", "x").Unit, "pinch");
+  EXPECT_EQ(CapitalizeWords("MIXED-up (hot) dish/SAUCE"), "Mixed-Up (Hot) Dish/Sauce");
+  EXPECT_EQ(CapitalizeWords("  "), "  ");
+  EXPECT_EQ(CapitalizeWords("cr\xC8ME"), "Cr\xE8me");
+}
 
 TEST(MealMasterWriter, UnitWordsMapLongestFirst) {
   const struct {
