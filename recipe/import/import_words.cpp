@@ -101,6 +101,7 @@ void SplitComma(FreeIngredient& f) {
 }  // namespace
 
 std::string WrapAlternative(const std::string& name) {
+  if (!ContainsNoCase(name, " OR ")) return name;
   const size_t at = Upper(name).find(" OR ");
   if (at == std::string::npos) return name;
   return name.substr(0, at + 1) + "(" + name.substr(at + 1) + ")";
@@ -109,6 +110,7 @@ std::string WrapAlternative(const std::string& name) {
 void SplitPreparationWord(std::string& name, std::string& prep,
                           const std::vector<std::string>& words) {
   prep.clear();
+  if (words.empty()) return;
   const std::string up = Upper(name);
   for (const std::string& entry : words) {
     const std::string w = Upper(TrimText(entry));
