@@ -1,4 +1,5 @@
 // Layout properties of the entry fields, and their class names for form layouts.
+#include <algorithm>
 #include <map>
 
 #include "controls/ui/meter.h"
@@ -50,6 +51,14 @@ bool TOvcBaseEntryField::SetLayoutProperty(const std::string& name, const TLayou
   else if (name == "ControlCharColor") ControlCharColor = LayoutColor(v);
   else if (name == "ZeroDisplay")
     m.ZeroDisplay = EnumFromName<TZeroDisplay>(LayoutIdent(v), {"zdShow", "zdHide", "zdHideUntilModified"});
+  else if (name == "RangeHigh" || name == "RangeLow") {
+    // The stored limit cells: exactly the ten bytes of the type's representation.
+    const std::string& bytes = LayoutBytes(v);
+    if (bytes.size() != sizeof(TRangeCell)) throw EFormLayoutError(name + ": ten bytes expected");
+    TRangeCell cell{};
+    std::copy(bytes.begin(), bytes.end(), cell.begin());
+    name == "RangeHigh" ? m.SetRangeHigh(cell) : m.SetRangeLow(cell);
+  } else if (name == "ZeroDisplayValue") m.ZeroDisplayValue = LayoutFloat(v);
   else if (name == "RangeHi") pendingRangeHi_ = LayoutString(v);
   else if (name == "RangeLo") pendingRangeLo_ = LayoutString(v);
   else if (name == "AutoSize") return true;  // the layout gives the height

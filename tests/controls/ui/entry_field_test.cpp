@@ -338,6 +338,30 @@ TEST_F(EntryFieldTest, CaptureOfTheForm) {
   EXPECT_TRUE(std::filesystem::exists(path));
 }
 
+// Limits come from the layout as stored cells or as texts; a bad cell is refused.
+TEST(EntryFieldLayout, RangeLimitsFromTheLayout) {
+  RegisterEntryFieldClasses();
+  TForm form(nullptr);
+  form.LoadLayoutText(
+      "object F: TForm\n"
+      "  object C: TOvcController\n  end\n"
+      "  object Cells: TOvcPictureField\n    DataType = pftWord\n"
+      "    RangeHigh = {E8030000000000000000}\n    RangeLow = {0A000000000000000000}\n  end\n"
+      "  object Texts: TOvcNumericField\n    DataType = nftInteger\n    RangeHi = '50'\n    RangeLo = '-5'\n"
+      "    ZeroDisplay = zdHide\n    ZeroDisplayValue = 1.5\n  end\n"
+      "end\n");
+  auto* cells = form.Find<TOvcPictureField>("Cells");
+  EXPECT_EQ(cells->RangeHi(), "1000");
+  EXPECT_EQ(cells->RangeLo(), "10");
+  auto* texts = form.Find<TOvcNumericField>("Texts");
+  EXPECT_EQ(texts->RangeHi(), "50");
+  EXPECT_EQ(texts->RangeLo(), "-5");
+  EXPECT_EQ(texts->Model().ZeroDisplayValue, 1.5);
+  TForm bad(nullptr);
+  EXPECT_THROW(bad.LoadLayoutText("object F: TForm\n  object P: TOvcPictureField\n    RangeHigh = {E803}\n  end\nend\n"),
+               EFormLayoutError);
+}
+
 TEST(Xvfb, EntryFieldsOnScreen) {
   if (PlatformName() != "xcb") GTEST_SKIP() << "runs under xvfb-run with QT_QPA_PLATFORM=xcb (test controls_fields_xvfb)";
   FieldTestForm form;
