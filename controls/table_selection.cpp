@@ -13,8 +13,9 @@ void TOvcCellArray::AddCell(int32_t row, int32_t col) {
   const TOvcCellNum c{row, col};
   auto it = std::lower_bound(cells_.begin(), cells_.end(), c);
   if (it != cells_.end() && *it == c) return;
+  const auto at = it - cells_.begin();
   if (cells_.size() == cells_.capacity()) cells_.reserve(cells_.capacity() + kGrowBy);
-  cells_.insert(it, c);
+  cells_.insert(cells_.begin() + at, c);
 }
 
 bool TOvcCellArray::DeleteCell(int32_t row, int32_t col) {
@@ -102,9 +103,9 @@ void TOvcSelectionList::AddRange(int32_t col, int32_t first, int32_t last) {
     last = std::max(last, end->Last);
     ++end;
   }
-  it = v.erase(it, end);
+  const auto at = v.erase(it, end) - v.begin();
   if (v.size() == v.capacity()) v.reserve(v.capacity() + kRangeStep);
-  v.insert(it, Range{first, last});
+  v.insert(v.begin() + at, Range{first, last});
 }
 
 void TOvcSelectionList::RemoveRange(int32_t col, int32_t first, int32_t last) {
