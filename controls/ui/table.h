@@ -1,0 +1,265 @@
+// The data table: a grid of rows and columns whose cells are painted and edited by cell
+// components (table_cells.h) and whose values stay with the owner, who lends them cell by
+// cell through OnGetCellData. The table keeps only geometry (rows, columns, locked areas,
+// active cell, top-left scroll position), the selection and the cells waiting to be
+// repainted: invalidation collects cells, and the last redraw lock to end repaints exactly
+// those. Keys come as commands of the controller's "Grid" table.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "controls/table_rows.h"
+#include "controls/table_selection.h"
+#include "controls/ui/controller.h"
+#include "controls/ui/table_cells.h"
+#include "controls/ui/table_colors.h"
+#include "controls/ui/table_types.h"
+
+namespace controls {
+
+class TOvcTableColumn {
+ public:
+  static constexpr int32_t kDefaultWidth = 150;
+  int32_t Width = kDefaultWidth;
+  bool Hidden = false;
+  TOvcBaseTableCell* DefaultCell = nullptr;
+};
+
+// Private messages the table posts to itself.
+enum : platform::UINT {
+  ctim_StartEdit = platform::WM_USER + 0x60,
+  ctim_ForwardChar,   // wParam key, lParam character: the first keystroke of a new editor
+  ctim_ForwardClick,  // lParam the button-down point
+  ctim_EditorKey,     // wParam key: a key the cell editor hands to the table
+};
+
+using TCellDataNotifyEvent = std::function<void(platform::TObject* Sender, int32_t RowNum, int32_t ColNum,
+                                                TOvcCellData& Data, TOvcCellDataPurpose Purpose)>;
+using TCellAttrNotifyEvent =
+    std::function<void(platform::TObject* Sender, int32_t RowNum, int32_t ColNum, TOvcCellAttributes& CellAttr)>;
+using TCellMovingNotifyEvent =
+    std::function<void(platform::TObject* Sender, uint16_t Command, int32_t& RowNum, int32_t& ColNum)>;
+using TCellNotifyEvent = std::function<void(platform::TObject* Sender, int32_t RowNum, int32_t ColNum)>;
+using TCellBeginEditNotifyEvent =
+    std::function<void(platform::TObject* Sender, int32_t RowNum, int32_t ColNum, bool& AllowIt)>;
+using TCellEndEditNotifyEvent = std::function<void(platform::TObject* Sender, TOvcBaseTableCell* Cell,
+                                                   int32_t RowNum, int32_t ColNum, bool& AllowIt)>;
+using TRowNotifyEvent = std::function<void(platform::TObject* Sender, int32_t RowNum)>;
+using TColNotifyEvent = std::function<void(platform::TObject* Sender, int32_t ColNum)>;
+using TTopLeftChangingEvent = std::function<void(platform::TObject* Sender, int32_t& RowNum, int32_t& ColNum)>;
+using TSizeCellEditorEvent = std::function<void(platform::TObject* Sender, int32_t RowNum, int32_t ColNum,
+                                                platform::TRect& CellRect, TOvcTblEditorStyle& CellStyle)>;
+
+class TOvcTable : public TOvcBase {
+ public:
+  explicit TOvcTable(platform::TComponent* owner);
+  ~TOvcTable() override;
+
+  // Geometry.
+  int32_t RowLimit() const { return rows_.Limit(); }
+  // Only values above LockedRows.
+  void SetRowLimit(int32_t n);
+  int32_t ColCount() const { return static_cast<int32_t>(columns_.size()); }
+  // Only values above LockedCols; new columns are 150 wide.
+  void SetColCount(int32_t n);
+  int32_t LockedRows() const { return lockedRows_; }
+  void SetLockedRows(int32_t n);
+  int32_t LockedCols() const { return lockedCols_; }
+  void SetLockedCols(int32_t n);
+  int32_t TopRow() const { return topRow_; }
+  int32_t LeftCol() const { return leftCol_; }
+  void SetTopRow(int32_t r) { SetTopLeftCell(r, leftCol_); }
+  void SetLeftCol(int32_t c) { SetTopLeftCell(topRow_, c); }
+  void SetTopLeftCell(int32_t row, int32_t col);
+  int32_t ActiveRow() const { return activeRow_; }
+  int32_t ActiveCol() const { return activeCol_; }
+  void SetActiveRow(int32_t r) { SetActiveCell(r, activeCol_); }
+  void SetActiveCol(int32_t c) { SetActiveCell(activeRow_, c); }
+  void SetActiveCell(int32_t row, int32_t col);
+  TOvcTableRows& Rows() { return rows_; }
+  TOvcTableColumn& Column(int32_t col) { return columns_.at(static_cast<size_t>(col)); }
+  int32_t ColumnWidth(int32_t col) const;
+  void SetColumnWidth(int32_t col, int32_t width);
+  void SetColumnCell(int32_t col, TOvcBaseTableCell* cell);
+
+  // Options, looks and cells.
+  TOvcTblOptionSet Options() const { return options_; }
+  void SetOptions(TOvcTblOptionSet o);
+  bool Has(TOvcTblOption o) const { return (options_ & o) != 0; }
+  TOvcTblAccess Access() const { return access_; }
+  void SetAccess(TOvcTblAccess a);
+  TOvcTblAdjust Adjust() const { return adjust_; }
+  void SetAdjust(TOvcTblAdjust a);
+  platform::TColor ColorUnused = platform::clWindow;
+  TOvcTableColors Colors;
+  TOvcGridPenSet GridPenSet;
+  TOvcBaseTableCell* LockedRowsCell() const { return lockedRowsCell_; }
+  void SetLockedRowsCell(TOvcBaseTableCell* cell);
+  // The cell component that paints (row, col): the locked-rows cell for a locked row, else
+  // the column's default cell (either may be null).
+  TOvcBaseTableCell* ResolveCell(int32_t row, int32_t col) const;
+  void ResolveCellAttributes(int32_t row, int32_t col, TOvcCellAttributes& attr);
+  // Drops every reference to a cell that leaves the form.
+  void CellRemoved(TOvcBaseTableCell* cell);
+
+  // Repainting.
+  void SetRedrawEnabled(bool enable);
+  bool RedrawLocked() const { return lockCount_ > 0; }
+  void InvalidateCell(int32_t row, int32_t col);
+  void InvalidateRow(int32_t row);
+  void InvalidateColumn(int32_t col);
+  void InvalidateTable();
+  const TOvcCellArray& InvalidCells() const { return invalid_; }
+  // The cells the last paint drew, in painting order (tests).
+  const std::vector<TOvcCellNum>& LastPaintedCells() const { return lastPainted_; }
+
+  // Editing.
+  bool InEditingState() const { return editingCell_ != nullptr; }
+  void StartEditingState();
+  // Closes the editor, storing its value when `saveValue`; false (editor stays) when the
+  // value is invalid or OnEndEdit refuses.
+  bool StopEditingState(bool saveValue);
+  TOvcBaseTableCell* EditingCell() const { return editingCell_; }
+
+  // Selection.
+  TOvcSelectionList& Selection() { return selection_; }
+  bool IsCellSelected(int32_t row, int32_t col) const { return selection_.IsSelected(row, col); }
+
+  // Geometry lookups.
+  platform::TRect CellRect(int32_t row, int32_t col) const;
+  // 0 scrollable cell, 1 locked cell, 2 beyond the last row or column, 3 outside.
+  int HitTest(int x, int y, int32_t& row, int32_t& col) const;
+  int32_t LastTopRow() const { return lastTopRow_; }
+  int32_t LastLeftCol() const { return lastLeftCol_; }
+  // The vertical scroll bar's divisor: 1, or (last top row / 1024) + 1 from 16,384 rows on.
+  int32_t VScrollDivisor() const;
+
+  // Key and command handling (also reached by keys the cell editors send back).
+  // 2 the table wants the key, 1 a movement, 0 the editor's.
+  int FilterKey(uint16_t key);
+  void MoveActiveCellCommand(uint16_t command);
+
+  // Events.
+  TCellDataNotifyEvent OnGetCellData;
+  TCellAttrNotifyEvent OnGetCellAttributes;
+  TCellMovingNotifyEvent OnActiveCellMoving;
+  TCellNotifyEvent OnActiveCellChanged;
+  TCellBeginEditNotifyEvent OnBeginEdit;
+  TCellEndEditNotifyEvent OnEndEdit;
+  TCellNotifyEvent OnDoneEdit;
+  TRowNotifyEvent OnEnteringRow, OnLeavingRow;
+  TColNotifyEvent OnEnteringColumn, OnLeavingColumn;
+  TCellNotifyEvent OnLockedCellClick;
+  TSizeCellEditorEvent OnSizeCellEditor;
+  TTopLeftChangingEvent OnTopLeftCellChanging;
+  TCellNotifyEvent OnTopLeftCellChanged;
+  TUserCommandEvent OnUserCommand;
+  platform::TNotifyEvent OnClipboardCopy, OnClipboardCut, OnClipboardPaste;
+  platform::TNotifyEvent OnPaintUnusedArea;
+
+  // Paints the cells of the update rectangle (or the pending cells) onto `canvas`.
+  void PaintTable(platform::TCanvas& canvas, const platform::TRect& box);
+
+  platform::LRESULT WndProc(platform::UINT msg, platform::WPARAM wParam, platform::LPARAM lParam) override;
+  bool SetLayoutProperty(const std::string& name, const platform::TLayoutValue& value,
+                         const platform::TEventTable& events) override;
+  void Loaded() override;
+  void Notification(platform::TComponent* component, platform::TOperation operation) override;
+
+ protected:
+  void CreateWnd() override;
+  void Paint() override;
+  void BoundsChanged() override;
+
+ private:
+  struct VisibleEntry {
+    int32_t Num;
+    int32_t Offset;
+  };
+  // Geometry.
+  void BuildVisibleCols();
+  void BuildVisibleRows();
+  void RebuildLayout();
+  void ComputeLastTopLeft();
+  int VisibleColIndex(int32_t col) const;
+  int VisibleRowIndex(int32_t row) const;
+  bool Hidden(int32_t row) const { return rows_.Hidden(row); }
+  int32_t RowHeight(int32_t row) const { return rows_.Height(row); }
+  int32_t NextRow(int32_t row, int step) const;
+  int32_t NextCol(int32_t col, int step) const;
+  int32_t ClampRow(int32_t row) const;
+  int32_t ClampCol(int32_t col) const;
+  bool RowFullyVisible(int32_t row) const;
+  bool ColFullyVisible(int32_t col) const;
+  void ScrollIntoView(int32_t row, int32_t col);
+  void ScrollRows(int32_t newTop);
+  void ScrollCols(int32_t newLeft);
+  void UpdateScrollBars();
+  void OnRowsChanged(int32_t r1, int32_t r2, TOvcTblActions a);
+
+  // Events.
+  bool Quiet() const { return Loading() || Destroying(); }
+  void DoActiveCellMoving(uint16_t command, int32_t& row, int32_t& col);
+  void DoGetCellData(int32_t row, int32_t col, TOvcCellData& data, TOvcCellDataPurpose purpose);
+  void DoEnteringRow(int32_t row);
+  void DoEnteringColumn(int32_t col);
+
+  // Moving and selecting.
+  void MoveActiveTo(int32_t row, int32_t col, bool extend);
+  void InvalidateSelectionChange(const std::function<void()>& change);
+
+  // Painting.
+  void PaintCellsOfRow(platform::TCanvas& c, int32_t row, int firstVis, int lastVis);
+  void PaintUnusedArea(platform::TCanvas& c);
+  void DrawActiveFrame(platform::TCanvas& c);
+  void FlushInvalidCells();
+
+  // Input.
+  void KeyDown(platform::WPARAM key);
+  void CharMsg(char ch);
+  void MouseDown(int x, int y, platform::WPARAM keys);
+  void MouseMove(int x, int y, platform::WPARAM keys);
+  void MouseUp(int x, int y);
+  void ScrollMsg(bool vertical, int code, int pos);
+  bool FocusAndCheck();
+
+  TOvcTableRows rows_;
+  std::vector<TOvcTableColumn> columns_;
+  std::vector<std::string> pendingColumnCells_;
+  std::string pendingLockedRowsCell_;
+  int32_t lockedRows_ = 1, lockedCols_ = 1;
+  int32_t topRow_ = 1, leftCol_ = 1;
+  int32_t activeRow_ = 1, activeCol_ = 1;
+  int32_t lastTopRow_ = 1, lastLeftCol_ = 1;
+  TOvcTblOptionSet options_ = 0;
+  TOvcTblAccess access_ = TOvcTblAccess::otxNormal;
+  TOvcTblAdjust adjust_ = TOvcTblAdjust::otaCenterLeft;
+  TOvcBaseTableCell* lockedRowsCell_ = nullptr;
+  std::vector<VisibleEntry> visCols_, visRows_;
+  int32_t visColsEnd_ = 0, visRowsEnd_ = 0;
+  int lockCount_ = 0;
+  TOvcCellArray invalid_;
+  std::vector<TOvcCellNum> lastPainted_;
+  TOvcSelectionList selection_{1, 10};
+  TOvcBaseTableCell* editingCell_ = nullptr;
+  bool extend_ = false;
+  bool startEditPending_ = false;
+  uint16_t forwardKey_ = 0;
+  bool scrollPending_ = false;
+  int32_t lastEnteredRow_ = -1, lastEnteredCol_ = -1;
+  // Column sizing by the mouse.
+  bool sizeArmed_ = false, sizing_ = false;
+  int32_t sizingCol_ = -1;
+  int sizingLeft_ = 0;
+  bool mouseSelect_ = false;
+  std::string gridTable_ = "Grid";
+};
+
+// Registers "TOvcTable" and the cell classes for form layouts.
+void RegisterTableClasses();
+
+}  // namespace controls

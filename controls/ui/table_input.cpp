@@ -1,0 +1,414 @@
+// The data table's keys, movement commands, mouse (clicks, selection, column sizing) and
+// scroll-bar messages (see table.h).
+#include <algorithm>
+
+#include "controls/ui/table.h"
+
+namespace controls {
+
+using namespace platform;
+
+namespace {
+
+constexpr int kSizingZone = 2;       // pixels left of a column's right edge that arm sizing
+constexpr int kMinColumnWidth = 6;   // a sized column keeps at least this width
+constexpr uint16_t kFirstNonCommand = 76;
+
+// The movement an extend command performs.
+uint16_t BaseOfExtend(uint16_t c) {
+  switch (c) {
+    case ccExtendLeft: return ccLeft;
+    case ccExtendRight: return ccRight;
+    case ccExtendUp: return ccUp;
+    case ccExtendDown: return ccDown;
+    case ccExtendHome: return ccHome;
+    case ccExtendEnd: return ccEnd;
+    case ccExtendPgUp: return ccPrevPage;
+    case ccExtendPgDn: return ccNextPage;
+    case ccExtTopOfPage: return ccTopOfPage;
+    case ccExtBotOfPage: return ccBotOfPage;
+    case ccExtFirstPage: return ccFirstPage;
+    case ccExtLastPage: return ccLastPage;
+    default: return 0;
+  }
+}
+
+bool IsTypedKey(WPARAM key) { return key == VK_SPACE || (key >= '0' && key <= 0x6F) || key >= VK_OEM_1; }
+
+}  // namespace
+
+// --- Keys --------------------------------------------------------------------------------------
+
+void TOvcTable::KeyDown(WPARAM key) {
+  extend_ = false;
+  const uint8_t shift = GetShiftFlags();
+  uint16_t cmd = NoCommand;
+  if (key == VK_TAB && Has(otoTabToArrow)) {
+    if (shift == 0) cmd = ccRight;
+    else if (shift == 2) cmd = ccLeft;
+    else return;
+  } else if (key == VK_RETURN && Has(otoEnterToArrow)) {
+    if (shift != 0) return;
+    cmd = ccRight;
+  } else if (TOvcController* c = Controller()) {
+    cmd = c->EntryCommands().TranslateUsing({gridTable_}, key);
+  }
+  if (!InEditingState()) {
+    const bool typed = cmd >= kFirstNonCommand && cmd <= PartialPair && IsTypedKey(key) && key != VK_ESCAPE;
+    if (cmd == ccTableEdit || typed) {
+      if (!startEditPending_) PostMessage(Handle(), ctim_StartEdit, 0, 0);
+      startEditPending_ = true;
+      // The character that follows this key goes to the new editor.
+      if (typed) forwardKey_ = static_cast<uint16_t>(key);
+      return;
+    }
+  } else if (!Has(otoAlwaysEditing) && (cmd == ccTableEdit || key == VK_ESCAPE)) {
+    StopEditingState(cmd == ccTableEdit);
+    return;
+  }
+  if (cmd == ccCopy) {
+    if (OnClipboardCopy) OnClipboardCopy(this);
+  } else if (cmd == ccCut) {
+    if (OnClipboardCut) OnClipboardCut(this);
+  } else if (cmd == ccPaste) {
+    if (OnClipboardPaste) OnClipboardPaste(this);
+  } else if (cmd >= ccUserFirst) {
+    if (OnUserCommand) OnUserCommand(this, cmd);
+  } else {
+    MoveActiveCellCommand(cmd);
+  }
+}
+
+void TOvcTable::CharMsg(char ch) {
+  if (forwardKey_ == 0) return;
+  PostMessage(Handle(), ctim_ForwardChar, forwardKey_, static_cast<unsigned char>(ch));
+  forwardKey_ = 0;
+}
+
+void TOvcTable::MoveActiveCellCommand(uint16_t command) {
+  uint16_t cmd = command;
+  if (const uint16_t base = BaseOfExtend(command)) {
+    cmd = base;
+    extend_ = !Has(otoNoSelection);
+  }
+  int32_t row = activeRow_, col = activeCol_;
+  switch (cmd) {
+    case ccLeft: col = NextCol(activeCol_, -1); break;
+    case ccRight: col = NextCol(activeCol_, 1); break;
+    case ccUp: row = NextRow(activeRow_, -1); break;
+    case ccDown: row = NextRow(activeRow_, 1); break;
+    case ccHome: col = ClampCol(lockedCols_); break;
+    case ccEnd: col = ClampCol(ColCount() - 1); break;
+    case ccTopOfPage: row = topRow_; break;
+    case ccBotOfPage: {
+      row = topRow_;
+      for (const VisibleEntry& e : visRows_)
+        if (e.Num >= lockedRows_ && RowFullyVisible(e.Num)) row = e.Num;
+      break;
+    }
+    case ccFirstPage: row = ClampRow(lockedRows_); break;
+    case ccLastPage: row = ClampRow(RowLimit() - 1); break;
+    case ccTopLeftCell: row = ClampRow(lockedRows_), col = ClampCol(lockedCols_); break;
+    case ccBotRightCell: row = ClampRow(RowLimit() - 1), col = ClampCol(ColCount() - 1); break;
+    case ccNextPage:
+    case ccPrevPage: {
+      // The view moves by a screenful; the active row keeps its place in it.
+      int32_t shown = 0;
+      for (const VisibleEntry& e : visRows_)
+        if (e.Num >= lockedRows_ && RowFullyVisible(e.Num)) ++shown;
+      int32_t top = topRow_;
+      for (int32_t i = 0; i < std::max(1, shown); ++i) top = NextRow(top, cmd == ccNextPage ? 1 : -1);
+      top = std::clamp(top, lockedRows_, lastTopRow_);
+      int32_t steps = 0;
+      for (int32_t r = topRow_; r != top; r = NextRow(r, top > topRow_ ? 1 : -1)) ++steps;
+      for (int32_t i = 0; i < steps; ++i) row = NextRow(row, top > topRow_ ? 1 : -1);
+      if (top == topRow_) row = cmd == ccNextPage ? ClampRow(RowLimit() - 1) : ClampRow(lockedRows_);
+      DoActiveCellMoving(command, row, col);
+      if (row == activeRow_ && col == activeCol_) return;
+      SetRedrawEnabled(false);
+      SetTopLeftCell(top, leftCol_);
+      MoveActiveTo(row, col, extend_);
+      SetRedrawEnabled(true);
+      return;
+    }
+    case ccPageLeft:
+    case ccPageRight: {
+      int32_t shown = 0;
+      for (const VisibleEntry& e : visCols_)
+        if (e.Num >= lockedCols_ && ColFullyVisible(e.Num)) ++shown;
+      for (int32_t i = 0; i < std::max(1, shown); ++i) col = NextCol(col, cmd == ccPageRight ? 1 : -1);
+      break;
+    }
+    default: return;
+  }
+  if (cmd == ccLastPage && row == activeRow_ && col == activeCol_) return;
+  DoActiveCellMoving(command, row, col);
+  if (row == activeRow_ && col == activeCol_) return;
+  MoveActiveTo(row, col, extend_);
+}
+
+// --- Mouse -------------------------------------------------------------------------------------
+
+void TOvcTable::MouseDown(int x, int y, WPARAM keys) {
+  TWinControl* editor = editingCell_ != nullptr ? editingCell_->Editor() : nullptr;
+  if (!Focused() && !(editor != nullptr && editor->Focused())) {
+    SetFocus();
+    return;
+  }
+  if (sizeArmed_) {
+    sizing_ = true;
+    SetCapture(Handle());
+    return;
+  }
+  int32_t row = -1, col = -1;
+  const int hit = HitTest(x, y, row, col);
+  const bool shift = (keys & MK_SHIFT) != 0, ctrl = (keys & MK_CONTROL) != 0;
+  if (hit == 0) {
+    int32_t r = row, c = col;
+    DoActiveCellMoving(0, r, c);
+    if (r != row || c != col) {
+      if (r == activeRow_ && c == activeCol_) return;  // the edit refused to end
+      row = r, col = c;
+    }
+    if (row == activeRow_ && col == activeCol_ && !shift && !ctrl && !Has(otoAlwaysEditing)) {
+      PostMessage(Handle(), ctim_StartEdit, 0, 0);
+      return;
+    }
+    MoveActiveTo(row, col, shift && !Has(otoNoSelection));
+    if (Has(otoMouseDragSelect)) {
+      mouseSelect_ = true;
+      SetCapture(Handle());
+    }
+    return;
+  }
+  if (hit == 1) {
+    if (InEditingState() && !StopEditingState(true)) return;
+    if (Has(otoNoSelection)) {
+      if (!Quiet() && OnLockedCellClick) OnLockedCellClick(this, row, col);
+      return;
+    }
+    const bool rowHead = row >= lockedRows_ && col < lockedCols_;
+    const bool colHead = col >= lockedCols_ && row < lockedRows_;
+    InvalidateSelectionChange([&] {
+      if (Has(otoRowSelection) && rowHead) {
+        selection_.Clear();
+        selection_.SelectRange(0, row, ColCount() - 1, row);
+      } else if (Has(otoColSelection) && colHead) {
+        selection_.Clear();
+        selection_.SelectRange(col, 0, col, RowLimit() - 1);
+      } else if (Has(otoRowSelection) && Has(otoColSelection) && !rowHead && !colHead) {
+        selection_.SelectAll();
+      }
+    });
+    return;
+  }
+  if (hit == 2) {
+    if (InEditingState() && !StopEditingState(true)) return;
+    MoveActiveTo(row >= 0 ? row : RowLimit() - 1, col >= 0 ? col : ColCount() - 1, false);
+  }
+}
+
+void TOvcTable::MouseMove(int x, int y, WPARAM keys) {
+  if (sizing_) return;  // the width follows on release
+  if (mouseSelect_ && (keys & MK_LBUTTON)) {
+    int32_t row = -1, col = -1;
+    HitTest(std::clamp(x, 0, ClientWidth() - 1), std::clamp(y, 0, ClientHeight() - 1), row, col);
+    if (row < 0) row = RowLimit() - 1;
+    if (col < 0) col = ColCount() - 1;
+    DoActiveCellMoving(0, row, col);
+    MoveActiveTo(row, col, true);
+    return;
+  }
+  // Over the right edge of a heading column the column can be sized.
+  sizeArmed_ = false;
+  int32_t lockedHeight = 0;
+  for (const VisibleEntry& e : visRows_)
+    if (e.Num < lockedRows_) lockedHeight = e.Offset + RowHeight(e.Num);
+  if (!Has(otoNoColResizing) && y < lockedHeight)
+    for (const VisibleEntry& e : visCols_) {
+      const int right = e.Offset + ColumnWidth(e.Num);
+      if (x >= right - kSizingZone && x <= right) {
+        sizeArmed_ = true;
+        sizingCol_ = e.Num;
+        sizingLeft_ = e.Offset;
+      }
+    }
+  SetWindowCursor(Handle(), sizeArmed_ ? crColSizing : crDefault);
+}
+
+void TOvcTable::MouseUp(int x, int) {
+  if (sizing_) {
+    sizing_ = false;
+    sizeArmed_ = false;
+    ReleaseCapture();
+    SetColumnWidth(sizingCol_, std::max(x, sizingLeft_ + kMinColumnWidth) - sizingLeft_);
+    return;
+  }
+  if (mouseSelect_) {
+    mouseSelect_ = false;
+    ReleaseCapture();
+  }
+}
+
+// --- Scroll bars -------------------------------------------------------------------------------
+
+bool TOvcTable::FocusAndCheck() {
+  if (!Focused() && !InEditingState()) SetFocus();
+  // An open editor is closed (saving) first; an invalid value stops the scroll.
+  return !InEditingState() || StopEditingState(true);
+}
+
+void TOvcTable::ScrollMsg(bool vertical, int code, int pos) {
+  if (!FocusAndCheck()) return;
+  if ((code == SB_THUMBTRACK && !Has(otoThumbTrack)) || code == SB_ENDSCROLL) return;
+  if (vertical) {
+    int32_t top = topRow_;
+    switch (code) {
+      case SB_LINEUP: top = NextRow(topRow_, -1); break;
+      case SB_LINEDOWN: top = NextRow(topRow_, 1); break;
+      case SB_PAGEDOWN: {
+        for (const VisibleEntry& e : visRows_)
+          if (e.Num >= lockedRows_ && RowFullyVisible(e.Num)) top = e.Num;
+        break;
+      }
+      case SB_PAGEUP: {
+        // The first row for which the old top becomes the last fully visible one.
+        int32_t used = 0, avail = ClientHeight();
+        for (const VisibleEntry& e : visRows_)
+          if (e.Num < lockedRows_) avail = ClientHeight() - (e.Offset + RowHeight(e.Num));
+        top = topRow_;
+        used = RowHeight(top);
+        for (int32_t p = NextRow(top, -1); p != top && used + RowHeight(p) <= avail; p = NextRow(top, -1)) {
+          used += RowHeight(p);
+          top = p;
+        }
+        break;
+      }
+      case SB_TOP: top = lockedRows_; break;
+      case SB_BOTTOM: top = lastTopRow_; break;
+      case SB_THUMBTRACK:
+      case SB_THUMBPOSITION: {
+        // One divisor both ways: the thumb's position and the top row always agree.
+        const int32_t d = VScrollDivisor();
+        int minPos = 0, maxPos = 0;
+        GetScrollRange(Handle(), SB_VERT, minPos, maxPos);
+        if (d == 1) top = pos;
+        else if (pos <= minPos) top = lockedRows_;
+        else if (pos >= maxPos) top = lastTopRow_;
+        else top = pos * d;
+        break;
+      }
+      default: return;
+    }
+    SetTopLeftCell(top, leftCol_);
+    return;
+  }
+  int32_t left = leftCol_;
+  switch (code) {
+    case SB_LINELEFT: left = NextCol(leftCol_, -1); break;
+    case SB_LINERIGHT: left = NextCol(leftCol_, 1); break;
+    case SB_PAGERIGHT:
+      for (const VisibleEntry& e : visCols_)
+        if (e.Num >= lockedCols_ && ColFullyVisible(e.Num)) left = e.Num;
+      break;
+    case SB_PAGELEFT:
+      for (int i = 0; i < 3; ++i) left = NextCol(left, -1);
+      break;
+    case SB_LEFT: left = lockedCols_; break;
+    case SB_RIGHT: left = lastLeftCol_; break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION:
+      left = lockedCols_;
+      for (int i = 0; i < pos; ++i) left = NextCol(left, 1);
+      break;
+    default: return;
+  }
+  SetTopLeftCell(topRow_, left);
+}
+
+// --- Window procedure ------------------------------------------------------------------------
+
+LRESULT TOvcTable::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_GETDLGCODE: {
+      LRESULT code = DLGC_WANTARROWS | DLGC_WANTCHARS;
+      if (Has(otoTabToArrow)) code |= DLGC_WANTTAB;
+      if (Has(otoEnterToArrow)) code |= DLGC_WANTALLKEYS;
+      return code;
+    }
+    case WM_ERASEBKGND: return 1;
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+      TOvcBase::WndProc(msg, wParam, lParam);
+      KeyDown(wParam);
+      return 0;
+    case ctim_EditorKey: {
+      // A key the cell editor hands back: the owner's OnKeyDown sees it first.
+      uint16_t key = static_cast<uint16_t>(wParam);
+      TShiftState shift = 0;
+      if (GetKeyState(VK_SHIFT) & 0x8000) shift |= ssShift;
+      if (GetKeyState(VK_CONTROL) & 0x8000) shift |= ssCtrl;
+      if (OnKeyDown) OnKeyDown(this, key, shift);
+      if (key != 0) KeyDown(key);
+      return 0;
+    }
+    case WM_CHAR:
+      TOvcBase::WndProc(msg, wParam, lParam);
+      CharMsg(static_cast<char>(wParam));
+      return 0;
+    case ctim_StartEdit:
+      startEditPending_ = false;
+      StartEditingState();
+      return 0;
+    case ctim_ForwardChar:
+      if (TWinControl* editor = editingCell_ != nullptr ? editingCell_->Editor() : nullptr) {
+        if (auto* edit = dynamic_cast<TEdit*>(editor)) {
+          // A standard edit starts with the typed character in place of its text.
+          edit->SetText(std::string(1, static_cast<char>(lParam)));
+          edit->SetSelection(1, 0);
+        } else {
+          SendMessage(editor->Handle(), WM_KEYDOWN, wParam, 0);
+          SendMessage(editor->Handle(), WM_CHAR, static_cast<WPARAM>(lParam), 0);
+        }
+      }
+      return 0;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+      TOvcBase::WndProc(msg, wParam, lParam);
+      if (msg == WM_SETFOCUS && InEditingState() && editingCell_->Editor() != nullptr) {
+        editingCell_->Editor()->SetFocus();
+        return 0;
+      }
+      if (Has(otoBrowseRow)) InvalidateRow(activeRow_);
+      else InvalidateCell(activeRow_, activeCol_);
+      return 0;
+    case WM_LBUTTONDOWN:
+      TOvcBase::WndProc(msg, wParam, lParam);
+      MouseDown(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), wParam);
+      return 0;
+    case WM_LBUTTONDBLCLK: {
+      TOvcBase::WndProc(msg, wParam, lParam);
+      int32_t row = -1, col = -1;
+      if (HitTest(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), row, col) == 0) {
+        if (row != activeRow_ || col != activeCol_) SetActiveCell(row, col);
+        PostMessage(Handle(), ctim_StartEdit, 0, 0);
+      }
+      return 0;
+    }
+    case WM_MOUSEMOVE:
+      TOvcBase::WndProc(msg, wParam, lParam);
+      MouseMove(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), wParam);
+      return 0;
+    case WM_LBUTTONUP:
+      TOvcBase::WndProc(msg, wParam, lParam);
+      MouseUp(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+      return 0;
+    case WM_VSCROLL:
+    case WM_HSCROLL:
+      ScrollMsg(msg == WM_VSCROLL, LOWORD(wParam), static_cast<int16_t>(HIWORD(wParam)));
+      return 0;
+    default: return TOvcBase::WndProc(msg, wParam, lParam);
+  }
+}
+
+}  // namespace controls

@@ -1,0 +1,230 @@
+// Layout properties of the data table and its cells, and their class names.
+//   RowData = (18 7 False 40)        default height, then (row, hidden, height) triples
+//   ColData = (145 False True 'Form1.item' 60 False False)
+//                                     per column: width, hidden, has a cell, its name
+#include <map>
+
+#include "controls/ui/meter.h"
+#include "controls/ui/table.h"
+#include "platform/ui/forms.h"
+
+namespace controls {
+
+using namespace platform;
+
+namespace {
+
+template <class Enum>
+Enum EnumOf(const std::string& name, const std::vector<std::string>& names) {
+  for (size_t i = 0; i < names.size(); ++i)
+    if (names[i] == name) return static_cast<Enum>(i);
+  throw EFormLayoutError("unknown value " + name);
+}
+
+const std::vector<std::string> kAccessNames = {"otxDefault", "otxNormal", "otxReadOnly", "otxInvisible"};
+const std::vector<std::string> kAdjustNames = {"otaDefault",    "otaTopLeft",      "otaTopCenter",   "otaTopRight",
+                                               "otaCenterLeft", "otaCenter",       "otaCenterRight", "otaBottomLeft",
+                                               "otaBottomCenter", "otaBottomRight"};
+const std::vector<std::string> kOptionNames = {
+    "otoBrowseRow",     "otoNoRowResizing",  "otoNoColResizing", "otoTabToArrow",   "otoEnterToArrow",
+    "otoAlwaysEditing", "otoNoSelection",    "otoMouseDragSelect", "otoRowSelection", "otoColSelection",
+    "otoThumbTrack",    "otoAllowColMoves",  "otoAllowRowMoves"};
+
+// The component part of a stored "Form.Cell" name.
+std::string CellPart(const std::string& name) {
+  const size_t dot = name.find('.');
+  return dot == std::string::npos ? name : name.substr(dot + 1);
+}
+
+TOvcBaseTableCell* FindCell(TComponent* owner, const std::string& name) {
+  return owner == nullptr ? nullptr : dynamic_cast<TOvcBaseTableCell*>(owner->FindComponent(CellPart(name)));
+}
+
+TOvcGridPen* PenOf(TOvcGridPenSet& set, const std::string& name) {
+  if (name == "NormalGrid") return &set.NormalGrid;
+  if (name == "LockedGrid") return &set.LockedGrid;
+  if (name == "CellWhenFocused") return &set.CellWhenFocused;
+  if (name == "CellWhenUnfocused") return &set.CellWhenUnfocused;
+  return nullptr;
+}
+
+bool SetPenProperty(TOvcGridPen& pen, const std::string& prop, const TLayoutValue& v) {
+  if (prop == "NormalColor") pen.SetNormalColor(LayoutColor(v));
+  else if (prop == "SecondColor") pen.SetSecondColor(LayoutColor(v));
+  else if (prop == "Effect")
+    pen.SetEffect(EnumOf<TGridEffect>(LayoutIdent(v), {"geNone", "geVertical", "geHorizontal", "geBoth", "ge3D"}));
+  else if (prop == "Style")
+    pen.SetStyle(EnumOf<TPenStyle>(LayoutIdent(v), {"psSolid", "psDash", "psDot", "psDashDot", "psDashDotDot",
+                                                   "psClear", "psInsideFrame"}));
+  else return false;
+  return true;
+}
+
+}  // namespace
+
+bool TOvcTable::SetLayoutProperty(const std::string& name, const TLayoutValue& v, const TEventTable& events) {
+  if (name == "RowLimit") SetRowLimit(LayoutInt(v));
+  else if (name == "ColCount") SetColCount(LayoutInt(v));
+  else if (name == "LockedRows") SetLockedRows(LayoutInt(v));
+  else if (name == "LockedCols") SetLockedCols(LayoutInt(v));
+  else if (name == "TopRow") topRow_ = LayoutInt(v);
+  else if (name == "LeftCol") leftCol_ = LayoutInt(v);
+  else if (name == "ActiveRow") activeRow_ = LayoutInt(v);
+  else if (name == "ActiveCol") activeCol_ = LayoutInt(v);
+  else if (name == "Access") SetAccess(EnumOf<TOvcTblAccess>(LayoutIdent(v), kAccessNames));
+  else if (name == "Adjust") SetAdjust(EnumOf<TOvcTblAdjust>(LayoutIdent(v), kAdjustNames));
+  else if (name == "ColorUnused") ColorUnused = LayoutColor(v);
+  else if (name == "ScrollBars") return true;  // both bars, shown when there is something to scroll
+  else if (name == "LockedRowsCell") pendingLockedRowsCell_ = LayoutIdent(v);
+  else if (name == "Options") {
+    TOvcTblOptionSet o = 0;
+    for (const std::string& s : v.set) o |= static_cast<TOvcTblOptionSet>(1u << static_cast<unsigned>(EnumOf<int>(s, kOptionNames)));
+    SetOptions(o);
+  } else if (name.rfind("Colors.", 0) == 0) {
+    if (!Colors.Set(name.substr(7), LayoutColor(v))) throw EFormLayoutError("unknown colour " + name);
+  } else if (name.rfind("GridPenSet.", 0) == 0) {
+    const std::string rest = name.substr(11);
+    const size_t dot = rest.find('.');
+    TOvcGridPen* pen = dot == std::string::npos ? nullptr : PenOf(GridPenSet, rest.substr(0, dot));
+    if (pen == nullptr || !SetPenProperty(*pen, rest.substr(dot + 1), v)) throw EFormLayoutError("unknown " + name);
+  } else if (name == "RowData") {
+    if (v.list.empty()) return true;
+    rows_.Clear();
+    rows_.SetDefaultHeight(LayoutInt(v.list[0]));
+    for (size_t i = 1; i + 2 < v.list.size(); i += 3)
+      rows_.SetRow(LayoutInt(v.list[i]), LayoutInt(v.list[i + 2]), LayoutBool(v.list[i + 1]));
+  } else if (name == "ColData") {
+    std::vector<TOvcTableColumn> cols;
+    pendingColumnCells_.clear();
+    for (size_t i = 0; i + 2 < v.list.size();) {
+      TOvcTableColumn c;
+      c.Width = LayoutInt(v.list[i]);
+      c.Hidden = LayoutBool(v.list[i + 1]);
+      const bool hasCell = LayoutBool(v.list[i + 2]);
+      i += 3;
+      std::string cellName;
+      if (hasCell && i < v.list.size()) cellName = LayoutString(v.list[i++]);
+      cols.push_back(c);
+      pendingColumnCells_.push_back(cellName);
+    }
+    if (static_cast<int32_t>(cols.size()) <= lockedCols_) throw EFormLayoutError("ColData: too few columns");
+    columns_ = std::move(cols);
+    selection_.SetColCount(ColCount());
+  } else if (name == "OnGetCellData") OnGetCellData = events.Get<TCellDataNotifyEvent>(LayoutIdent(v));
+  else if (name == "OnGetCellAttributes") OnGetCellAttributes = events.Get<TCellAttrNotifyEvent>(LayoutIdent(v));
+  else if (name == "OnActiveCellMoving") OnActiveCellMoving = events.Get<TCellMovingNotifyEvent>(LayoutIdent(v));
+  else if (name == "OnActiveCellChanged") OnActiveCellChanged = events.Get<TCellNotifyEvent>(LayoutIdent(v));
+  else if (name == "OnBeginEdit") OnBeginEdit = events.Get<TCellBeginEditNotifyEvent>(LayoutIdent(v));
+  else if (name == "OnEndEdit") OnEndEdit = events.Get<TCellEndEditNotifyEvent>(LayoutIdent(v));
+  else if (name == "OnDoneEdit") OnDoneEdit = events.Get<TCellNotifyEvent>(LayoutIdent(v));
+  else if (name == "OnEnteringRow") OnEnteringRow = events.Get<TRowNotifyEvent>(LayoutIdent(v));
+  else if (name == "OnLeavingRow") OnLeavingRow = events.Get<TRowNotifyEvent>(LayoutIdent(v));
+  else if (name == "OnEnteringColumn") OnEnteringColumn = events.Get<TColNotifyEvent>(LayoutIdent(v));
+  else if (name == "OnLeavingColumn") OnLeavingColumn = events.Get<TColNotifyEvent>(LayoutIdent(v));
+  else if (name == "OnLockedCellClick") OnLockedCellClick = events.Get<TCellNotifyEvent>(LayoutIdent(v));
+  else if (name == "OnUserCommand") OnUserCommand = events.Get<TUserCommandEvent>(LayoutIdent(v));
+  else if (name == "OnTopLeftCellChanged") OnTopLeftCellChanged = events.Get<TCellNotifyEvent>(LayoutIdent(v));
+  else return TOvcBase::SetLayoutProperty(name, v, events);
+  return true;
+}
+
+void TOvcTable::Loaded() {
+  TOvcBase::Loaded();
+  for (size_t i = 0; i < pendingColumnCells_.size() && i < columns_.size(); ++i)
+    if (!pendingColumnCells_[i].empty())
+      if (TOvcBaseTableCell* cell = FindCell(Owner(), pendingColumnCells_[i])) SetColumnCell(static_cast<int32_t>(i), cell);
+  pendingColumnCells_.clear();
+  if (!pendingLockedRowsCell_.empty()) SetLockedRowsCell(FindCell(Owner(), pendingLockedRowsCell_));
+  pendingLockedRowsCell_.clear();
+}
+
+bool TOvcBaseTableCell::SetLayoutProperty(const std::string& name, const TLayoutValue& v, const TEventTable& events) {
+  if (name == "Table") {
+    if (auto* t = Owner() != nullptr ? dynamic_cast<TOvcTable*>(Owner()->FindComponent(LayoutIdent(v))) : nullptr)
+      SetTable(t);
+  } else if (name == "Access") Access = EnumOf<TOvcTblAccess>(LayoutIdent(v), kAccessNames);
+  else if (name == "Adjust") Adjust = EnumOf<TOvcTblAdjust>(LayoutIdent(v), kAdjustNames);
+  else if (name == "Color") SetColor(LayoutColor(v));
+  else if (name == "Margin") SetMargin(LayoutInt(v));
+  else if (name == "TableColor") SetTableColor(LayoutBool(v));
+  else if (name == "TableFont") SetTableFont(LayoutBool(v));
+  else if (name == "TextHiColor") TextHiColor = LayoutColor(v);
+  else if (name == "TextStyle") TextStyle = EnumOf<TOvcTextStyle>(LayoutIdent(v), {"tsFlat", "tsRaised", "tsLowered"});
+  else if (name == "Hint") Hint = LayoutString(v);
+  else if (name == "ShowHint") ShowHint = LayoutBool(v);
+  else if (name == "Font.Style" || name == "Font.Name" || name == "Font.Height" || name == "Font.Color") {
+    TFont f = Font();
+    if (name == "Font.Name") f.Name = LayoutString(v);
+    else if (name == "Font.Height") f.SetHeight(LayoutInt(v));
+    else if (name == "Font.Color") f.Color = LayoutColor(v);
+    else {
+      f.Style = 0;
+      for (const std::string& s : v.set) f.Style |= s == "fsBold" ? TFontStyles{fsBold} : s == "fsItalic" ? TFontStyles{fsItalic} : TFontStyles{0};
+    }
+    SetFont(f);
+  } else if (name == "OnOwnerDraw") OnOwnerDraw = events.Get<TOwnerDrawEvent>(LayoutIdent(v));
+  else return TOvcTableCellAncestor::SetLayoutProperty(name, v, events);
+  return true;
+}
+
+bool TOvcTCBaseString::SetLayoutProperty(const std::string& name, const TLayoutValue& v, const TEventTable& events) {
+  if (name == "UseASCIIZStrings") UseASCIIZStrings = LayoutBool(v);
+  else if (name == "UseWordWrap") UseWordWrap = LayoutBool(v);
+  else return TOvcBaseTableCell::SetLayoutProperty(name, v, events);
+  return true;
+}
+
+bool TOvcTCColHead::SetLayoutProperty(const std::string& name, const TLayoutValue& v, const TEventTable& events) {
+  if (name == "Headings.Strings") Headings.Assign(LayoutStrings(v));
+  else if (name == "ShowLetters") ShowLetters = LayoutBool(v);
+  else if (name == "ShowActiveCol") ShowActiveCol = LayoutBool(v);
+  else return TOvcTCBaseString::SetLayoutProperty(name, v, events);
+  return true;
+}
+
+bool TOvcTCString::SetLayoutProperty(const std::string& name, const TLayoutValue& v, const TEventTable& events) {
+  if (name == "MaxLength") MaxLength = static_cast<uint16_t>(LayoutInt(v));
+  else if (name == "AutoAdvanceChar") AutoAdvanceChar = LayoutBool(v);
+  else if (name == "AutoAdvanceLeftRight") AutoAdvanceLeftRight = LayoutBool(v);
+  else if (name == "OnChange") OnChange = events.Get<TNotifyEvent>(LayoutIdent(v));
+  else return TOvcTCBaseString::SetLayoutProperty(name, v, events);
+  return true;
+}
+
+bool TOvcTCPictureField::SetLayoutProperty(const std::string& name, const TLayoutValue& v, const TEventTable& events) {
+  if (name == "DataType")
+    SetDataType(EnumOf<TPictureDataType>(LayoutIdent(v), {"pftString", "pftChar", "pftBoolean", "pftYesNo",
+                                                          "pftLongInt", "pftWord", "pftInteger", "pftByte",
+                                                          "pftShortInt", "pftReal", "pftExtended", "pftDouble",
+                                                          "pftSingle", "pftComp", "pftDate", "pftTime"}));
+  else if (name == "PictureMask") SetPictureMask(LayoutString(v));
+  else if (name == "MaxLength") SetMaxLength(static_cast<uint16_t>(LayoutInt(v)));
+  else if (name == "OnError") EditField().OnError = events.Get<TValidationErrorEvent>(LayoutIdent(v));
+  else if (name == "RangeHi") ForBoth([&](TEntryFieldModel& m) { m.SetRangeHi(LayoutString(v)); });
+  else if (name == "RangeLo") ForBoth([&](TEntryFieldModel& m) { m.SetRangeLo(LayoutString(v)); });
+  else if (name.rfind("Auto", 0) == 0 || name == "InsertPushes" ||
+           name == "ForceInsert" || name == "ForceOvertype" || name == "TrimBlanks")
+    return EditField().SetLayoutProperty(name, v, events);
+  else return TOvcTCBaseString::SetLayoutProperty(name, v, events);
+  return true;
+}
+
+void RegisterTableCellClasses() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  RegisterComponentClass("TOvcTCColHead", [](TComponent* o) { return new TOvcTCColHead(o); });
+  RegisterComponentClass("TOvcTCString", [](TComponent* o) { return new TOvcTCString(o); });
+  RegisterComponentClass("TOvcTCPictureField", [](TComponent* o) { return new TOvcTCPictureField(o); });
+}
+
+void RegisterTableClasses() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  RegisterEntryFieldClasses();
+  RegisterTableCellClasses();
+  RegisterComponentClass("TOvcTable", [](TComponent* o) { return new TOvcTable(o); });
+}
+
+}  // namespace controls

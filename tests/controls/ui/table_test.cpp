@@ -1,0 +1,349 @@
+// The data table on a real form (51 rows x 6 columns, a heading row and a number column
+// locked; string, picture and number cells), driven by keys, mouse and scroll bars: moves,
+// Tab/Enter as arrows, pages, row selection, column sizing, editing with valid and
+// invalid values, the owner's key veto, cell-exact repainting and captures.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <filesystem>
+#include <set>
+
+#include "controls/date_util.h"
+#include "controls/ui/table.h"
+#include "platform/testing/ui_testing.h"
+#include "platform/ui/forms.h"
+#include "platform/ui/recording_canvas.h"
+
+namespace controls {
+namespace {
+
+using namespace platform;
+using namespace platform::testing;
+
+constexpr int kRows = 51;
+
+// The owner keeps every value; the table borrows them cell by cell.
+class TableTestForm : public TForm {
+ public:
+  TableTestForm() : TForm(nullptr) {
+    RegisterTableClasses();
+    Events().Add<TCellDataNotifyEvent>("Table1GetCellData", [this](TObject*, int32_t r, int32_t c, TOvcCellData& d,
+                                                                    TOvcCellDataPurpose p) { GetCellData(r, c, d, p); });
+    Events().Add<TUserCommandEvent>("Table1UserCommand",
+                                    [this](TObject*, uint16_t cmd) { commands.push_back(cmd); });
+    for (int r = 0; r < kRows; ++r) {
+      SetText(numbers[r], std::to_string(r));
+      SetText(items[r], r == 0 ? "" : "item " + std::to_string(r));
+      amounts[r] = r * 1.5;
+      dates[r] = DMYtoDate(1, 1, 2000, 0) + r;
+      counts[r] = static_cast<uint8_t>(r % 50 + 1);
+    }
+    LoadLayout("TABLETESTFORM");
+    table = Find<TOvcTable>("Table1");
+    Find<TOvcController>("OvcController1")->OnError = [this](TObject*, uint16_t code, const std::string& m) {
+      errors.push_back(std::to_string(code) + " " + m);
+    };
+  }
+  static void SetText(std::array<unsigned char, 32>& buf, const std::string& s) {
+    buf[0] = static_cast<unsigned char>(s.size());
+    std::memcpy(buf.data() + 1, s.data(), s.size());
+  }
+  static std::string Text(const std::array<unsigned char, 32>& buf) {
+    return std::string(reinterpret_cast<const char*>(buf.data() + 1), buf[0]);
+  }
+  void GetCellData(int32_t r, int32_t c, TOvcCellData& d, TOvcCellDataPurpose p) {
+    ++dataCalls;
+    lastPurpose = p;
+    if (r == 0) return;  // headings come from the heading cell
+    switch (c) {
+      case 0: d = {numbers[r].data(), TOvcCellDataKind::cdShortString, numbers[r].size()}; break;
+      case 1: d = {items[r].data(), TOvcCellDataKind::cdShortString, items[r].size()}; break;
+      case 2: d = {notes[r].data(), TOvcCellDataKind::cdShortString, notes[r].size()}; break;
+      case 3: d = TOvcCellData::Raw(&amounts[r], sizeof(double)); break;
+      case 4: d = TOvcCellData::Raw(&dates[r], sizeof(int32_t)); break;
+      case 5: d = TOvcCellData::Raw(&counts[r], sizeof(uint8_t)); break;
+    }
+  }
+
+  TOvcTable* table;
+  std::array<std::array<unsigned char, 32>, kRows> numbers{}, items{}, notes{};
+  std::array<double, kRows> amounts{};
+  std::array<int32_t, kRows> dates{};
+  std::array<uint8_t, kRows> counts{};
+  std::vector<uint16_t> commands;
+  std::vector<std::string> errors;
+  int dataCalls = 0;
+  TOvcCellDataPurpose lastPurpose = TOvcCellDataPurpose::dpPaint;
+};
+
+class TableTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    form = std::make_unique<TableTestForm>();
+    t = form->table;
+    form->Show();
+    t->SetFocus();
+    ProcessPending();
+  }
+  void TearDown() override {
+    form.reset();
+    ProcessPending();
+  }
+  // Cells the table paints for what is invalid now.
+  std::set<std::pair<int32_t, int32_t>> Repainted() {
+    TRecordingCanvas canvas;
+    const TRect dirty = GetUpdateRect(t->Handle());
+    if (dirty.IsEmpty()) return {};
+    t->PaintTable(canvas, dirty);
+    std::set<std::pair<int32_t, int32_t>> cells;
+    for (const TOvcCellNum& c : t->LastPaintedCells()) cells.insert({c.Row, c.Col});
+    ProcessPending();
+    return cells;
+  }
+  std::unique_ptr<TableTestForm> form;
+  TOvcTable* t;
+};
+
+TEST_F(TableTest, ShapeFromTheLayout) {
+  EXPECT_EQ(t->RowLimit(), 51);
+  EXPECT_EQ(t->ColCount(), 6);
+  EXPECT_EQ(t->LockedRows(), 1);
+  EXPECT_EQ(t->LockedCols(), 1);
+  EXPECT_EQ(t->ActiveRow(), 1);
+  EXPECT_EQ(t->ActiveCol(), 1);
+  EXPECT_EQ(t->ColumnWidth(3), 80);
+  EXPECT_EQ(t->Rows().DefaultHeight(), 20);
+  EXPECT_NE(t->ResolveCell(0, 3), nullptr);
+  EXPECT_EQ(t->ResolveCell(0, 3), t->LockedRowsCell());
+  EXPECT_EQ(TOvcTCColHead::ColumnLetters(27), "AA");
+  // Out-of-range writers are ignored.
+  t->SetActiveRow(0);
+  EXPECT_EQ(t->ActiveRow(), 1);
+  t->SetActiveCol(99);
+  EXPECT_EQ(t->ActiveCol(), 5);
+  t->SetRowLimit(1);
+  EXPECT_EQ(t->RowLimit(), 51);
+}
+
+TEST_F(TableTest, KeysMoveTheActiveCell) {
+  struct Step {
+    int key;
+    TShiftState shift;
+    int32_t row, col;
+  } steps[] = {
+      {VK_RIGHT, 0, 1, 2},   {VK_DOWN, 0, 2, 2},        {VK_TAB, 0, 2, 3},       {VK_TAB, ssShift, 2, 2},
+      {VK_RETURN, 0, 2, 3},  {VK_END, 0, 2, 5},         {VK_HOME, 0, 2, 1},      {VK_LEFT, 0, 2, 1},
+      {VK_NEXT, 0, -1, 1},   {VK_END, ssCtrl, 50, 1},   {VK_HOME, ssCtrl, 1, 1}, {VK_DOWN, ssCtrl, 50, 5},
+      {VK_UP, ssCtrl, 1, 1}, {VK_UP, 0, 1, 1},
+  };
+  for (const Step& s : steps) {
+    PressKey(s.key, s.shift);
+    ProcessPending();
+    if (s.row >= 0) EXPECT_EQ(t->ActiveRow(), s.row) << s.key;
+    else EXPECT_GT(t->ActiveRow(), 2) << s.key;
+    EXPECT_EQ(t->ActiveCol(), s.col) << s.key;
+  }
+  // A page down keeps the active row's place in the view.
+  const int32_t place = t->ActiveRow() - t->TopRow();
+  PressKey(VK_NEXT);
+  EXPECT_EQ(t->ActiveRow() - t->TopRow(), place);
+  EXPECT_GT(t->TopRow(), 1);
+  PressKey(VK_PRIOR);
+  EXPECT_EQ(t->TopRow(), 1);
+}
+
+TEST_F(TableTest, ShiftArrowsExtendTheSelectionAndRowHeadsSelectRows) {
+  PressKey(VK_DOWN, ssShift);
+  PressKey(VK_RIGHT, ssShift);
+  EXPECT_TRUE(t->IsCellSelected(1, 1));
+  EXPECT_TRUE(t->IsCellSelected(2, 2));
+  EXPECT_FALSE(t->IsCellSelected(3, 1));
+  PressKey(VK_DOWN);
+  EXPECT_FALSE(t->IsCellSelected(1, 1));
+  // A click on the number column selects the whole row.
+  const TRect head = t->CellRect(4, 0);
+  Click(t, head.Left + 5, head.Top + 5);
+  for (int32_t c = 0; c < 6; ++c) EXPECT_TRUE(t->IsCellSelected(4, c)) << c;
+  EXPECT_FALSE(t->IsCellSelected(5, 2));
+}
+
+TEST_F(TableTest, MouseClicksAndColumnSizing) {
+  const TRect cell = t->CellRect(3, 2);
+  Click(t, cell.Left + 5, cell.Top + 5);
+  EXPECT_EQ(t->ActiveRow(), 3);
+  EXPECT_EQ(t->ActiveCol(), 2);
+  // Drag the right edge of column 1's heading 30 pixels to the right.
+  const TRect h = t->CellRect(0, 1);
+  MouseMove(t, h.Right - 1, h.Top + 5);
+  MouseDown(t, h.Right - 1, h.Top + 5);
+  MouseMove(t, h.Right + 29, h.Top + 5);
+  MouseUp(t, h.Right + 29, h.Top + 5);
+  EXPECT_EQ(t->ColumnWidth(1), 149);
+  // The edge cannot be dragged closer than 6 pixels to the column's start.
+  const TRect h2 = t->CellRect(0, 1);
+  MouseMove(t, h2.Right - 1, h2.Top + 5);
+  MouseDown(t, h2.Right - 1, h2.Top + 5);
+  MouseUp(t, h2.Left + 2, h2.Top + 5);
+  EXPECT_EQ(t->ColumnWidth(1), 6);
+}
+
+TEST_F(TableTest, EditingStoresValidValuesAndHoldsInvalidOnes) {
+  // Typing a letter opens the editor of the active cell with that letter in it.
+  TypeText("p");
+  ProcessPending();
+  ASSERT_TRUE(t->InEditingState());
+  TypeText("ears");
+  PressKey(VK_DOWN);  // leaves the cell, saving
+  ProcessPending();
+  EXPECT_FALSE(t->InEditingState());
+  EXPECT_EQ(TableTestForm::Text(form->items[1]), "pears");
+  EXPECT_EQ(t->ActiveRow(), 2);
+  // A count out of its range keeps the cell active with its error.
+  t->SetActiveCell(5, 5);
+  PressKey(VK_F1 + 1);
+  ProcessPending();
+  ASSERT_TRUE(t->InEditingState());
+  TypeText("200");
+  PressKey(VK_DOWN);
+  ProcessPending();
+  EXPECT_TRUE(t->InEditingState());
+  EXPECT_EQ(t->ActiveRow(), 5);
+  ASSERT_EQ(form->errors.size(), 1u);
+  EXPECT_EQ(form->errors[0], "256 Value is not within required range");
+  EXPECT_EQ(form->counts[5], 6);  // unchanged
+  // Mended, the value is stored and the move goes through.
+  TOvcTCPictureField* counts = form->Find<TOvcTCPictureField>("Counts");
+  counts->EditField().SelectAll();
+  TypeText("42");
+  PressKey(VK_F1 + 1);  // ends editing, saving
+  ProcessPending();
+  EXPECT_FALSE(t->InEditingState());
+  EXPECT_EQ(form->counts[5], 42);
+  // Escape throws the edit away.
+  t->SetActiveCell(2, 3);
+  TypeText("9");
+  ProcessPending();
+  ASSERT_TRUE(t->InEditingState());
+  PressKey(VK_ESCAPE);
+  ProcessPending();
+  EXPECT_FALSE(t->InEditingState());
+  EXPECT_DOUBLE_EQ(form->amounts[2], 3.0);
+}
+
+// A string loan smaller than the editor's text is never written past.
+TEST_F(TableTest, CellsWriteNoMoreThanWasLent) {
+  std::array<unsigned char, 6> tiny{};
+  TOvcCellData loan{tiny.data(), TOvcCellDataKind::cdShortString, tiny.size()};
+  EXPECT_TRUE(loan.SetText("a long text that does not fit"));
+  EXPECT_EQ(tiny[0], 5);
+  EXPECT_EQ(loan.Text(), "a lon");
+  double wrongSize = 0;
+  TOvcCellData raw = TOvcCellData::Raw(&wrongSize, 2);  // smaller than a Double
+  EXPECT_FALSE(raw.SetText("x"));
+  TOvcTCPictureField* amounts = form->Find<TOvcTCPictureField>("Amounts");
+  TOvcCellAttributes attr;
+  amounts->StartEditing(1, 3, TRect{0, 0, 50, 20}, attr, TOvcTblEditorStyle::tesNormal, raw);
+  amounts->EditField().SetAsFloat(7);
+  amounts->StopEditing(true, raw);
+  EXPECT_EQ(wrongSize, 0.0);
+}
+
+TEST_F(TableTest, OwnersKeyDownSeesKeysFirstAndCanStopThem) {
+  PressKey('M', ssCtrl);
+  ASSERT_EQ(form->commands.size(), 1u);
+  EXPECT_EQ(form->commands[0], 256);
+  t->OnKeyDown = [](TObject*, uint16_t& key, TShiftState shift) {
+    if (key == 'M' && (shift & ssCtrl)) key = 0;
+  };
+  PressKey('M', ssCtrl);
+  EXPECT_EQ(form->commands.size(), 1u);
+  // Also while a cell editor has the key.
+  TypeText("x");
+  ProcessPending();
+  ASSERT_TRUE(t->InEditingState());
+  PressKey('M', ssCtrl);
+  ProcessPending();
+  EXPECT_EQ(form->commands.size(), 1u);
+}
+
+TEST_F(TableTest, MovingTheActiveCellRepaintsTwoCells) {
+  t->SetActiveCell(3, 2);
+  ProcessPending();
+  PressKey(VK_DOWN);
+  EXPECT_EQ(Repainted(), (std::set<std::pair<int32_t, int32_t>>{{3, 2}, {4, 2}}));
+  PressKey(VK_RIGHT);
+  EXPECT_EQ(Repainted(), (std::set<std::pair<int32_t, int32_t>>{{4, 2}, {4, 3}}));
+}
+
+TEST_F(TableTest, ScrollingOneRowPaintsOneNewRow) {
+  ProcessPending();
+  ASSERT_EQ(t->ClientHeight() % 20, 0);  // whole rows: the uncovered strip is one row
+  const int32_t lastShown = t->TopRow() + (t->ClientHeight() - 20) / 20 - 1;
+  ScrollBarAction(t, SB_VERT, SB_LINEDOWN);
+  EXPECT_EQ(t->TopRow(), 2);
+  const auto cells = Repainted();
+  std::set<int32_t> rows;
+  for (auto [r, c] : cells) rows.insert(r);
+  EXPECT_EQ(rows.size(), 1u);
+  EXPECT_GE(*rows.begin(), lastShown);
+  EXPECT_EQ(cells.size(), 6u);
+}
+
+TEST_F(TableTest, ScrollBarAndThumb) {
+  ScrollBarAction(t, SB_VERT, SB_PAGEDOWN);
+  EXPECT_GT(t->TopRow(), 5);
+  ScrollBarAction(t, SB_VERT, SB_THUMBTRACK, 30);
+  EXPECT_EQ(t->TopRow(), 30);
+  EXPECT_EQ(GetScrollPos(t->Handle(), SB_VERT), 30);
+  ScrollBarAction(t, SB_VERT, SB_BOTTOM);
+  EXPECT_EQ(t->TopRow(), t->LastTopRow());
+  ScrollBarAction(t, SB_HORZ, SB_LINERIGHT);
+  EXPECT_EQ(t->LeftCol(), 2);
+}
+
+// From 16,384 possible top rows on the bar is scaled, one divisor both ways.
+TEST_F(TableTest, ScaledScrollBarKeepsThumbAndTopRowTogether) {
+  t->SetRowLimit(20000);
+  const int32_t d = t->VScrollDivisor();
+  EXPECT_EQ(d, t->LastTopRow() / 1024 + 1);
+  int lo = 0, hi = 0;
+  GetScrollRange(t->Handle(), SB_VERT, lo, hi);
+  EXPECT_EQ(lo, 1);
+  EXPECT_EQ(hi, t->LastTopRow() / d);
+  for (int pos : {5, 300, hi - 1}) {
+    ScrollBarAction(t, SB_VERT, SB_THUMBTRACK, pos);
+    EXPECT_EQ(GetScrollPos(t->Handle(), SB_VERT), pos) << pos;
+    EXPECT_EQ(t->TopRow(), pos * d) << pos;
+  }
+}
+
+TEST_F(TableTest, CapturesAtRestAndWhileEditing) {
+  PressKey(VK_DOWN);
+  ProcessPending();
+  std::string path = CaptureToPng(form.get(), "table_at_rest");
+  EXPECT_TRUE(std::filesystem::exists(path));
+  t->SetActiveCell(3, 3);
+  TypeText("12.5");
+  ProcessPending();
+  ASSERT_TRUE(t->InEditingState());
+  path = CaptureToPng(form.get(), "table_editing");
+  EXPECT_TRUE(std::filesystem::exists(path));
+}
+
+TEST(Xvfb, TableOnScreen) {
+  if (PlatformName() != "xcb") GTEST_SKIP() << "runs under xvfb-run with QT_QPA_PLATFORM=xcb (test controls_fields_xvfb)";
+  TableTestForm form;
+  form.Show();
+  form.table->SetFocus();
+  PressKey(VK_DOWN);
+  RunLoopFor(200);
+  ASSERT_FALSE(ScreenshotToPng(&form, "table_at_rest_xvfb").empty());
+  TypeText("Pear");
+  RunLoopFor(200);
+  ASSERT_TRUE(form.table->InEditingState());
+  ASSERT_FALSE(ScreenshotToPng(&form, "table_editing_xvfb").empty());
+}
+
+}  // namespace
+}  // namespace controls
