@@ -318,6 +318,11 @@ void TRPDevice::SetCollate(bool collate) {
   devModeChanged_ = true;
 }
 
+void TRPDevice::SetResolution(int dpi) {
+  CheckNotPrinting();
+  if (dpi >= 0) ChangeSetting(&TRPDevMode::Resolution, dpi, 0);
+}
+
 bool TRPDevice::IsMonochrome() { return DevMode() && service_->IsMonochrome(); }
 
 TRPPageInfo TRPDevice::PageInfo() {

@@ -78,6 +78,8 @@ class TRPDevice {
   bool Collate();
   void SetCollate(bool collate);
   bool IsMonochrome();
+  // Pixels per inch the job is drawn at (0: the printer's own); refused while printing.
+  void SetResolution(int dpi);
 
   // Page geometry with the current settings.
   TRPPageInfo PageInfo();

@@ -47,6 +47,7 @@ struct TRPDevMode {
   int DefaultSource = 0;  // a bin code of Bins()
   int Duplex = kDmSimplex;
   bool Collate = false;
+  int Resolution = 0;  // device pixels per inch; 0: the printer's own
   friend bool operator==(const TRPDevMode&, const TRPDevMode&) = default;
 };
 

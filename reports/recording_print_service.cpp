@@ -43,13 +43,13 @@ bool TRecordingPrintService::OpenPrinter(const TRPPrinterInfo&, TRPDevMode& sett
 
 TRPPageInfo TRecordingPrintService::PageInfo(const TRPDevMode& settings) {
   TRPPageInfo p;
-  p.XDPI = p.YDPI = setup_.DPI;
+  p.XDPI = p.YDPI = settings.Resolution > 0 ? settings.Resolution : setup_.DPI;
   double w = setup_.PaperWidth, h = setup_.PaperHeight;
   if (settings.Orientation == kDmLandscape) std::swap(w, h);
-  p.PhysicalWidth = static_cast<int>(std::lround(w * setup_.DPI));
-  p.PhysicalHeight = static_cast<int>(std::lround(h * setup_.DPI));
-  p.OffsetX = static_cast<int>(std::lround(setup_.MarginX * setup_.DPI));
-  p.OffsetY = static_cast<int>(std::lround(setup_.MarginY * setup_.DPI));
+  p.PhysicalWidth = static_cast<int>(std::lround(w * p.XDPI));
+  p.PhysicalHeight = static_cast<int>(std::lround(h * p.YDPI));
+  p.OffsetX = static_cast<int>(std::lround(setup_.MarginX * p.XDPI));
+  p.OffsetY = static_cast<int>(std::lround(setup_.MarginY * p.YDPI));
   p.PrintableWidth = p.PhysicalWidth - 2 * p.OffsetX;
   p.PrintableHeight = p.PhysicalHeight - 2 * p.OffsetY;
   return p;
@@ -62,7 +62,7 @@ bool TRecordingPrintService::BeginDoc(const std::string& title, const std::strin
   pageSettings_.clear();
   canvas_.Clear();
   canvas_.Font = platform::TFont{};
-  canvas_.Font.PixelsPerInch = setup_.DPI;
+  canvas_.Font.PixelsPerInch = settings.Resolution > 0 ? settings.Resolution : setup_.DPI;
   title_ = title;
   outputFile_ = outputFile;
   inJob_ = true;

@@ -3,6 +3,7 @@
 
 #include <QPainter>
 #include <QPrinter>
+#include <QPrintEngine>
 #include <QPrinterInfo>
 
 #include <stdexcept>
@@ -42,6 +43,7 @@ bool TPrinter::SetPrinterName(const std::string& name) {
   for (const QString& n : QPrinterInfo::availablePrinterNames()) {
     if (FromQt(n) == name) {
       printerName_ = name;
+      impl_->printer.setOutputFileName(QString());  // a PDF file set earlier would take the job
       impl_->printer.setOutputFormat(QPrinter::NativeFormat);
       impl_->printer.setPrinterName(n);
       return true;
@@ -73,6 +75,7 @@ bool TPrinter::BeginDoc() {
   impl_->printer.setDocName(ToQt(Title));
   if (!impl_->painter.begin(&impl_->printer)) return false;
   impl_->canvas = std::make_unique<TQtCanvas>(&impl_->painter);
+  impl_->canvas->SetDesignMetrics(true);
   impl_->canvas->Font.PixelsPerInch = Resolution();
   impl_->canvas->Font.SetSize(10);
   impl_->canvas->Font.Color = clBlack;
@@ -116,5 +119,134 @@ TCanvas& TPrinter::Canvas() {
   if (!impl_->canvas) throw std::logic_error("Printer is not printing");
   return *impl_->canvas;
 }
+
+// ---- printers and settings
+
+namespace {
+
+struct SourceName {
+  QPrinter::PaperSource source;
+  const char* name;
+};
+constexpr SourceName kSources[] = {
+    {QPrinter::Auto, "Automatic"},         {QPrinter::Upper, "Upper"},
+    {QPrinter::Lower, "Lower"},            {QPrinter::Middle, "Middle"},
+    {QPrinter::Manual, "Manual"},          {QPrinter::Envelope, "Envelope"},
+    {QPrinter::EnvelopeManual, "Envelope manual"}, {QPrinter::Tractor, "Tractor"},
+    {QPrinter::SmallFormat, "Small format"}, {QPrinter::LargeFormat, "Large format"},
+    {QPrinter::LargeCapacity, "Large capacity"}, {QPrinter::Cassette, "Cassette"},
+    {QPrinter::FormSource, "Form source"},  {QPrinter::OnlyOne, "Only one"},
+};
+
+QPrinterInfo InfoOf(const std::string& name) { return QPrinterInfo::printerInfo(ToQt(name)); }
+
+}  // namespace
+
+std::vector<TPrinterQueue> TPrinter::Queues() {
+  std::vector<TPrinterQueue> queues{{kPdfPrinter, "PDF", ""}};
+  for (const QPrinterInfo& p : QPrinterInfo::availablePrinters())
+    queues.push_back({FromQt(p.printerName()), FromQt(p.makeAndModel()), FromQt(p.location())});
+  return queues;
+}
+
+std::string TPrinter::DefaultPrinterName() {
+  QString name = QPrinterInfo::defaultPrinterName();
+  return name.isEmpty() ? std::string(kPdfPrinter) : FromQt(name);
+}
+
+bool TPrinter::Exists(const std::string& name) {
+  return name == kPdfPrinter || !InfoOf(name).isNull();
+}
+
+std::vector<std::string> TPrinter::PaperNames() const {
+  std::vector<std::string> names;
+  if (printerName_ == kPdfPrinter) {
+    for (auto id : {QPageSize::Letter, QPageSize::Legal, QPageSize::A4, QPageSize::A5, QPageSize::Executive})
+      names.push_back(FromQt(QPageSize(id).name()));
+    return names;
+  }
+  for (const QPageSize& size : InfoOf(printerName_).supportedPageSizes()) names.push_back(FromQt(size.name()));
+  return names;
+}
+
+std::vector<std::string> TPrinter::PaperSources() const {
+  std::vector<std::string> names;
+  // The trays the printer's driver lists (through the print engine: Qt names them only there).
+  const QVariant sources = impl_->printer.printEngine()->property(QPrintEngine::PPK_PaperSources);
+  for (const QVariant& v : sources.toList()) {
+    for (const auto& known : kSources)
+      if (known.source == v.toInt()) names.push_back(known.name);
+  }
+  if (names.empty()) names.push_back("Automatic");
+  return names;
+}
+
+std::string TPrinter::PaperName() const { return FromQt(impl_->printer.pageLayout().pageSize().name()); }
+
+bool TPrinter::SetPaperName(const std::string& name) {
+  QList<QPageSize> sizes;
+  if (printerName_ == kPdfPrinter) {
+    for (auto id : {QPageSize::Letter, QPageSize::Legal, QPageSize::A4, QPageSize::A5, QPageSize::Executive})
+      sizes.append(QPageSize(id));
+  } else {
+    sizes = InfoOf(printerName_).supportedPageSizes();
+  }
+  for (const QPageSize& size : sizes) {
+    if (FromQt(size.name()) == name || FromQt(size.key()) == name) return impl_->printer.setPageSize(size);
+  }
+  return false;
+}
+
+bool TPrinter::SetPaperSource(const std::string& name) {
+  for (const auto& known : kSources) {
+    if (name == known.name) {
+      impl_->printer.setPaperSource(known.source);
+      return true;
+    }
+  }
+  return false;
+}
+
+int TPrinter::Copies() const { return impl_->printer.copyCount(); }
+void TPrinter::SetCopies(int copies) { impl_->printer.setCopyCount(std::max(1, copies)); }
+bool TPrinter::Collate() const { return impl_->printer.collateCopies(); }
+void TPrinter::SetCollate(bool collate) { impl_->printer.setCollateCopies(collate); }
+
+bool TPrinter::CanDuplex() const {
+  if (printerName_ == kPdfPrinter) return false;
+  for (auto mode : InfoOf(printerName_).supportedDuplexModes())
+    if (mode == QPrinter::DuplexLongSide || mode == QPrinter::DuplexShortSide) return true;
+  return false;
+}
+
+TPrinterDuplex TPrinter::Duplex() const {
+  switch (impl_->printer.duplex()) {
+    case QPrinter::DuplexLongSide: return TPrinterDuplex::dxLongEdge;
+    case QPrinter::DuplexShortSide: return TPrinterDuplex::dxShortEdge;
+    default: return TPrinterDuplex::dxNone;
+  }
+}
+
+void TPrinter::SetDuplex(TPrinterDuplex duplex) {
+  impl_->printer.setDuplex(duplex == TPrinterDuplex::dxLongEdge    ? QPrinter::DuplexLongSide
+                           : duplex == TPrinterDuplex::dxShortEdge ? QPrinter::DuplexShortSide
+                                                                   : QPrinter::DuplexNone);
+}
+
+bool TPrinter::IsColor() const {
+  if (printerName_ == kPdfPrinter) return true;
+  for (auto mode : InfoOf(printerName_).supportedColorModes())
+    if (mode == QPrinter::Color) return true;
+  return false;
+}
+
+void TPrinter::SetResolution(int dpi) {
+  if (!printing_ && dpi > 0) impl_->printer.setResolution(dpi);
+}
+
+int TPrinter::PaperWidth() const { return impl_->printer.pageLayout().fullRectPixels(Resolution()).width(); }
+int TPrinter::PaperHeight() const { return impl_->printer.pageLayout().fullRectPixels(Resolution()).height(); }
+int TPrinter::PrintableLeft() const { return impl_->printer.pageLayout().paintRectPixels(Resolution()).left(); }
+int TPrinter::PrintableTop() const { return impl_->printer.pageLayout().paintRectPixels(Resolution()).top(); }
 
 }  // namespace platform

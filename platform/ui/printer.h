@@ -12,6 +12,14 @@
 namespace platform {
 
 enum class TPrinterOrientation { poPortrait, poLandscape };
+enum class TPrinterDuplex { dxNone, dxLongEdge, dxShortEdge };
+
+// One printer the system offers.
+struct TPrinterQueue {
+  std::string Name;
+  std::string MakeAndModel;  // empty for a printer without a driver
+  std::string Location;
+};
 
 class TPrinter {
  public:
@@ -48,6 +56,34 @@ class TPrinter {
   int Resolution() const;
   // Valid between BeginDoc and EndDoc.
   TCanvas& Canvas();
+
+  // ---- the printers and what the selected one offers
+  // "Print to PDF" first, then the system's printers, with their drivers.
+  static std::vector<TPrinterQueue> Queues();
+  // The system's default printer; "Print to PDF" when it has none.
+  static std::string DefaultPrinterName();
+  // False when the named printer is no longer there.
+  static bool Exists(const std::string& name);
+  std::vector<std::string> PaperNames() const;    // paper sizes, by name
+  std::vector<std::string> PaperSources() const;  // input trays, by name
+  std::string PaperName() const;
+  bool SetPaperName(const std::string& name);
+  bool SetPaperSource(const std::string& name);
+  int Copies() const;
+  void SetCopies(int copies);
+  bool Collate() const;
+  void SetCollate(bool collate);
+  bool CanDuplex() const;
+  TPrinterDuplex Duplex() const;
+  void SetDuplex(TPrinterDuplex duplex);
+  bool IsColor() const;
+  // Device pixels per inch (set before BeginDoc).
+  void SetResolution(int dpi);
+  // The whole sheet, and the printable part's offset from its top left, in device pixels.
+  int PaperWidth() const;
+  int PaperHeight() const;
+  int PrintableLeft() const;
+  int PrintableTop() const;
 
  private:
   struct Impl;

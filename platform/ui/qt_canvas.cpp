@@ -139,8 +139,14 @@ void TQtCanvas::FillWithBrush(const QPainterPath& path) {
 // Text takes its background from this call's state, never from the mode the last pen
 // left in the painter: an opaque background mode with a solid brush gives the text cells
 // the brush colour, anything else draws the glyphs alone.
+QFont TQtCanvas::CanvasFont() const {
+  QFont f = ToQFont(Font);
+  if (designMetrics_) f.setHintingPreference(QFont::PreferNoHinting);
+  return f;
+}
+
 void TQtCanvas::UseFont() {
-  painter_->setFont(ToQFont(Font));
+  painter_->setFont(CanvasFont());
   painter_->setPen(ToQColor(Font.Color));
   painter_->setCompositionMode(QPainter::CompositionMode_SourceOver);
   if (TextBackground()) {
@@ -215,12 +221,16 @@ int TQtCanvas::DrawText(std::string_view text, TRect& r, unsigned flags) {
 }
 
 TSize TQtCanvas::TextExtent(std::string_view text) {
+  if (designMetrics_) {
+    QFontMetricsF fm(CanvasFont());
+    return TSize{static_cast<int>(std::lround(fm.horizontalAdvance(ToQt(text)))), static_cast<int>(std::lround(fm.height()))};
+  }
   QFontMetrics fm(ToQFont(Font));
   return TSize{fm.horizontalAdvance(ToQt(text)), fm.height()};
 }
 
 TTextMetric TQtCanvas::GetTextMetrics() {
-  QFont font = ToQFont(Font);
+  QFont font = CanvasFont();
   QFontMetrics fm(font);
   TTextMetric tm;
   tm.tmAscent = fm.ascent();

@@ -95,8 +95,12 @@ class TQtCanvas : public TCanvas {
   // The painter was ended and begun again (a memory image read or resized): the clip
   // rectangle is set on it again.
   void Restarted();
+  // Text measured and drawn with the faces' unhinted design metrics (printers): widths
+  // then scale with the resolution, so a page lays out alike at 300 and 1200 dpi.
+  void SetDesignMetrics(bool on) { designMetrics_ = on; }
 
  private:
+  QFont CanvasFont() const;
   // False when the pen draws nothing (psClear or pmNop).
   bool UsePen();
   void UseBrush();
@@ -110,6 +114,7 @@ class TQtCanvas : public TCanvas {
   TPoint pos_;
   TRect clip_{0, 0, 32767, 32767};
   bool clipped_ = false;
+  bool designMetrics_ = false;
 };
 
 class TControlHost;

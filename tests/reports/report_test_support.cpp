@@ -16,7 +16,7 @@ std::vector<TextCall> TextCalls(const std::vector<std::string>& page) {
     std::size_t open = c.find('"', space);
     std::size_t close = c.rfind("\" font=");
     t.text = c.substr(open + 1, close - open - 1);
-    std::size_t fontEnd = c.find(' ', close + 2);
+    std::size_t fontEnd = c.find(" brush=", close + 2);
     t.font = c.substr(close + 2, fontEnd - close - 2);
     out.push_back(t);
   }

@@ -1,0 +1,314 @@
+// Printing for real: a private CUPS with a cups-pdf queue and a driver-less queue, listed
+// beside "Print to PDF", and reports printed through them. Every PDF is read back with
+// poppler's tools: page count and size, words at their places, fonts, and the shading of a
+// box as grey pixels.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "reports/device.h"
+#include "reports/memo_buf.h"
+#include "reports/platform_print_service.h"
+#include "reports/printer_report.h"
+#include "tests/reports/pdf_tools.h"
+#include "tests/reports/private_cups.h"
+
+namespace reports {
+namespace {
+
+using namespace reports::testing;
+namespace fs = std::filesystem;
+
+PrivateCups* g_cups = nullptr;
+std::string g_cupsError;
+
+class CupsEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    auto* cups = new PrivateCups;
+    if (cups->Start()) {
+      g_cups = cups;
+    } else {
+      g_cupsError = cups->Error();
+      delete cups;
+    }
+  }
+  void TearDown() override {
+    delete g_cups;
+    g_cups = nullptr;
+  }
+};
+const auto* g_env = ::testing::AddGlobalTestEnvironment(new CupsEnvironment);
+
+bool InCi() { return std::getenv("CI") != nullptr; }
+
+class Printing : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!g_cups || !PopplerInstalled()) {
+      std::string why = g_cups ? "poppler-utils not installed" : "private CUPS unavailable: " + g_cupsError;
+      if (InCi()) FAIL() << why;
+      GTEST_SKIP() << why;
+    }
+    InstallPlatformPrintService();
+    ResetRPDev();
+    dir_ = fs::path(BRIMVALE_BINARY_DIR) / "reports-printing";
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { ResetRPDev(); }
+
+  std::string PdfPath(const std::string& name) const { return (dir_ / (name + ".pdf")).string(); }
+
+  // Prints with `body` to "Print to PDF" at `dpi` into `pdf`.
+  void PrintToPdf(const std::string& pdf, int dpi, const std::function<void(TBaseReport*)>& body) {
+    ASSERT_TRUE(RPDev().SelectPrinter(platform_pdf_, true));
+    RPDev().SetResolution(dpi);
+    RPDev().SetOutputFile(pdf);
+    fs::remove(pdf);
+    TPrinterReport r(nullptr);
+    r.SetMarginLeft(1);
+    r.SetMarginRight(1);
+    r.SetMarginTop(1);
+    r.SetMarginBottom(1);
+    r.OnPrint = body;
+    r.Execute();
+    ASSERT_TRUE(fs::exists(pdf));
+  }
+
+  // Prints with `body` through the cups-pdf queue at `dpi`; answers the PDF it wrote.
+  std::string PrintToQueue(int dpi, const std::function<void(TBaseReport*)>& body) {
+    if (!RPDev().SelectPrinter(g_cups->PdfQueue(), true)) return {};
+    RPDev().SetResolution(dpi);
+    TPrinterReport r(nullptr);
+    r.SetTitle("queue job");
+    r.SetMarginLeft(1);
+    r.SetMarginRight(1);
+    r.SetMarginTop(1);
+    r.SetMarginBottom(1);
+    r.OnPrint = body;
+    r.Execute();
+    return g_cups->WaitForPdf(g_cups->PdfQueue());
+  }
+
+  fs::path dir_;
+  const std::string platform_pdf_ = "Print to PDF";
+};
+
+const PdfWord* Find(const std::vector<PdfWord>& words, const std::string& text) {
+  for (const auto& w : words)
+    if (w.text == text) return &w;
+  return nullptr;
+}
+
+void LayoutPage(TBaseReport* r) {
+  r->SetFont("Arial", 12);
+  r->PrintLn("LeftLine");
+  r->PrintRight("RightLine", r->SectionRight(), r->YPos());
+  r->NewLine();
+  r->PrintCenter("CentreLine", r->PageWidth() / 2, r->YPos());
+  r->NewLine();
+  r->PrintBlock("alpha beta gamma delta", r->SectionLeft(), r->SectionRight() - r->SectionLeft());
+  r->NewLine();
+  r->NewLine();
+  r->SetTab(1, pjLeft, 2, 10, blAll, 30);
+  r->SetTab(-1, pjRight, 2, 10, blAll, 0);
+  r->SetTab(-1, pjCenter, 2.5, 10, blAll, 0);
+  r->PrintLn("CellOne\tCellTwo\tCellThree");
+  r->ClearTabs();
+  r->NewLine();
+  r->SetBold(true);
+  r->Print("BoldWord ");
+  r->SetBold(false);
+  r->SetItalic(true);
+  r->Print("ItalicWord ");
+  r->SetItalic(false);
+  r->SetUnderline(true);
+  r->Print("UnderWord");
+  r->SetUnderline(false);
+  r->NewLine();
+  r->SetBrush(platform::RGB(128, 128, 128), platform::TBrushStyle::bsSolid);
+  r->Rectangle(1, 5, 3, 6);
+  r->NewPage();
+  r->PrintLn("SecondPage");
+}
+
+TEST_F(Printing, ThePrivateQueuesAreListedBesidePrintToPdf) {
+  const auto& list = RPDev().Printers();
+  EXPECT_GE(list.IndexOf("Print to PDF on FILE:"), 0);
+  EXPECT_GE(list.IndexOf(g_cups->PdfQueue() + " on CUPS"), 0);
+  EXPECT_GE(list.IndexOf(g_cups->RawQueue() + " on CUPS"), 0);
+  ASSERT_TRUE(RPDev().SelectPrinter(g_cups->PdfQueue(), true));
+  EXPECT_NE(RPDev().Driver(), "Generic");
+  EXPECT_GE(RPDev().Papers().IndexOf("US Letter"), 0) << RPDev().Papers().Text();
+  EXPECT_TRUE(RPDev().SelectPaper("US Legal", true));
+  EXPECT_EQ(RPDev().DevMode()->PaperSize, 5);
+  EXPECT_GT(RPDev().MaxCopies(), 1);
+}
+
+TEST_F(Printing, TextLandsWhereTheReportPutsIt) {
+  std::string pdf = PdfPath("layout");
+  PrintToPdf(pdf, 1200, LayoutPage);
+  EXPECT_EQ(PdfPages(pdf), 2);
+  EXPECT_EQ(PdfPageSize(pdf), "612 x 792");
+  auto words = PdfWords(pdf);
+  auto at = [&](const char* text) {
+    const PdfWord* w = Find(words, text);
+    EXPECT_NE(w, nullptr) << text;
+    return w ? *w : PdfWord{};
+  };
+  constexpr double kTolerance = 1.5;  // points
+  EXPECT_NEAR(at("LeftLine").xMin, 72, kTolerance);
+  EXPECT_NEAR(at("RightLine").xMax, 540, kTolerance);
+  PdfWord centre = at("CentreLine");
+  EXPECT_NEAR((centre.xMin + centre.xMax) / 2, 306, kTolerance);
+  EXPECT_NEAR(at("alpha").xMin, 72, kTolerance);
+  EXPECT_NEAR(at("delta").xMax, 540, kTolerance);
+  EXPECT_GT(at("beta").xMin - at("alpha").xMax, 100);  // the gaps were widened
+  EXPECT_NEAR(at("CellOne").xMin, 1.1 * 72, kTolerance);
+  EXPECT_NEAR(at("CellTwo").xMax, 4.9 * 72, kTolerance);
+  PdfWord three = at("CellThree");
+  EXPECT_NEAR((three.xMin + three.xMax) / 2, 6.25 * 72, kTolerance);
+  EXPECT_EQ(at("SecondPage").page, 2);
+  // Lines follow at six to the inch.
+  EXPECT_NEAR(at("RightLine").yMax - at("LeftLine").yMax, 12, 0.5);
+
+  std::string fonts = PdfFonts(pdf);
+  EXPECT_NE(fonts.find("LiberationSans-Bold"), std::string::npos) << fonts;
+  EXPECT_NE(fonts.find("LiberationSans-Italic"), std::string::npos) << fonts;
+  EXPECT_NE(fonts.find("LiberationSans "), std::string::npos) << fonts;
+
+  GreyPage page = RasterisePage(pdf, 1, 150);
+  ASSERT_GT(page.width, 0);
+  EXPECT_NEAR(page.At(2 * 72, 5.5 * 72), 128, 12);  // the grey box is filled
+  PdfWord cell = at("CellOne");
+  double middle = (cell.yMin + cell.yMax) / 2;
+  int shade = page.At(2.9 * 72, middle);  // inside the shaded cell, right of its text
+  EXPECT_NEAR(shade, 178, 12);
+  PdfWord bare = at("CellTwo");
+  EXPECT_GT(page.At(3.1 * 72, (bare.yMin + bare.yMax) / 2), 240);  // the cell beside it is not
+  // The underline: a dark row right under the underlined word, none under the italic one.
+  auto underlined = [&](const PdfWord& w) {
+    for (double y = w.yMax - 4; y <= w.yMax + 3; y += 72.0 / 150) {
+      int dark = 0, total = 0;
+      for (double x = w.xMin + 1; x < w.xMax - 1; x += 72.0 / 150, ++total) dark += page.At(x, y) < 128;
+      if (total > 0 && dark > total * 9 / 10) return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(underlined(at("UnderWord")));
+  EXPECT_FALSE(underlined(at("ItalicWord")));
+}
+
+std::string ManyWords(int count, std::vector<std::string>* words) {
+  std::string text;
+  for (int i = 0; i < count; ++i) {
+    std::string w = "word" + std::to_string(i * 7919 % 100003);
+    if (words) words->push_back(w);
+    text += w;
+    text += i % 89 == 88 ? "\r\n" : " ";
+  }
+  return text;
+}
+
+// A memo printed page after page until it is done.
+std::function<void(TBaseReport*)> MemoReport(const std::string& text, int* pages = nullptr) {
+  return [text, pages](TBaseReport* r) {
+    r->SetFont("Times New Roman", 12);
+    TMemoBuf memo;
+    memo.BaseReport = r;
+    memo.PrintStart = r->SectionLeft();
+    memo.PrintEnd = r->SectionRight();
+    memo.SetData(text);
+    for (;;) {
+      memo.PrintLines(r->LinesLeft(), false);
+      if (memo.Empty()) break;
+      r->NewPage();
+    }
+    if (pages) *pages = r->CurrentPage();
+  };
+}
+
+std::vector<std::string> WordsOf(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string w; in >> w;) out.push_back(w);
+  return out;
+}
+
+TEST_F(Printing, ALongMemoComesOutWordForWord) {
+  std::vector<std::string> words;
+  std::string text = ManyWords(20000, &words);
+  std::string pdf = PdfPath("memo");
+  int pages = 0;
+  PrintToPdf(pdf, 1200, MemoReport(text, &pages));
+  EXPECT_GT(pages, 30);
+  EXPECT_EQ(PdfPages(pdf), pages);
+  EXPECT_EQ(WordsOf(PdfText(pdf)), words);
+}
+
+// The same report at 1200 dpi to PDF and at 300 dpi through CUPS's cups-pdf queue: the same
+// pages with the same lines in the same places (the queue's PDF comes back through
+// PostScript, whose fonts carry no text to extract, so the pages are compared rasterised).
+TEST_F(Printing, ACupsQueueAt300DpiLaysOutAsThePdfAt1200) {
+  std::string text = ManyWords(1500, nullptr);
+  auto body = [&](TBaseReport* r) {
+    LayoutPage(r);
+    MemoReport(text)(r);
+  };
+  std::string pdf = PdfPath("fine");
+  PrintToPdf(pdf, 1200, body);
+  std::string queued = PrintToQueue(300, body);
+  ASSERT_FALSE(queued.empty()) << "cups-pdf wrote nothing";
+  int pages = PdfPages(pdf);
+  ASSERT_GT(pages, 2);
+  EXPECT_EQ(PdfPages(queued), pages);
+  EXPECT_EQ(PdfPageSize(queued), "612 x 792");
+  for (int page = 1; page <= pages; ++page) {
+    GreyPage a = RasterisePage(pdf, page, 100), b = RasterisePage(queued, page, 100);
+    EXPECT_GT(Ink(a), 0.001) << "page " << page;
+    // Lines in the same rows with the same left and right ends, within 0.02 inch; what
+    // differs is the faint top and bottom row of glyphs redrawn through PostScript (about
+    // 4 %), against well over 30 % between two different pages.
+    EXPECT_LT(LayoutDifference(a, b, 2), 0.1) << "page " << page;
+    if (page > 1) {  // the measure tells different pages apart
+      GreyPage other = RasterisePage(pdf, page - 1, 100);
+      EXPECT_GT(LayoutDifference(other, b, 2), 0.3) << "page " << page;
+    }
+  }
+}
+
+TEST_F(Printing, ADriverlessQueuePrintsWithItsDefaults) {
+  ASSERT_TRUE(RPDev().SelectPrinter(g_cups->RawQueue(), true));
+  EXPECT_EQ(RPDev().Driver(), "Local Raw Printer");  // what CUPS names a queue without a driver
+  TPrinterReport r(nullptr);
+  r.SetTitle("driverless job");
+  r.OnPrint = [](TBaseReport* rep) { rep->PrintLn("raw queue"); };
+  r.Execute();
+  EXPECT_TRUE(g_cups->WaitForCompletedJob(g_cups->RawQueue()));
+}
+
+TEST_F(Printing, APrinterThatDisappearsGivesAReportError) {
+  ASSERT_TRUE(g_cups->Admin({"-p", "BrimvaleGone", "-E", "-v", "file:///dev/null"}));
+  ResetRPDev();
+  ASSERT_TRUE(RPDev().SelectPrinter("BrimvaleGone", true));
+  ASSERT_TRUE(g_cups->Admin({"-x", "BrimvaleGone"}));
+  TPrinterReport r(nullptr);
+  bool drew = false;
+  r.OnPrint = [&](TBaseReport*) { drew = true; };
+  try {
+    r.Execute();
+    FAIL() << "printed to a printer that is gone";
+  } catch (const EReportError& e) {
+    EXPECT_EQ(e.Message().rfind("Invalid Printer - BrimvaleGone on CUPS", 0), 0u) << e.Message();
+  }
+  EXPECT_FALSE(drew);
+  EXPECT_FALSE(RPDev().Printing());
+}
+
+}  // namespace
+}  // namespace reports
