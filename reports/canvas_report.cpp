@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 #include "reports/device.h"
 
@@ -11,7 +10,6 @@ namespace reports {
 
 namespace {
 
-constexpr int kArcSteps = 64;
 constexpr int kArcOpen = 0, kArcChord = 1, kArcPie = 2;
 
 std::string StripCodes(const std::string& text) {
@@ -20,23 +18,6 @@ std::string StripCodes(const std::string& text) {
   std::string plain, codes;
   while (SplitCoded(text, pos, plain, codes)) out += plain;
   return out;
-}
-
-// Points of the elliptic arc in `r` from the ray towards `start` to the ray towards `end`,
-// counter-clockwise on the page.
-std::vector<platform::TPoint> ArcPoints(const platform::TRect& r, platform::TPoint start, platform::TPoint end) {
-  double cx = (r.Left + r.Right) / 2.0, cy = (r.Top + r.Bottom) / 2.0;
-  double rx = (r.Right - r.Left) / 2.0, ry = (r.Bottom - r.Top) / 2.0;
-  double a0 = std::atan2(-(start.Y - cy), start.X - cx);
-  double a1 = std::atan2(-(end.Y - cy), end.X - cx);
-  if (a1 <= a0) a1 += 2 * std::numbers::pi;
-  std::vector<platform::TPoint> points;
-  for (int i = 0; i <= kArcSteps; ++i) {
-    double a = a0 + (a1 - a0) * i / kArcSteps;
-    points.push_back({static_cast<int>(std::lround(cx + rx * std::cos(a))),
-                      static_cast<int>(std::lround(cy - ry * std::sin(a)))});
-  }
-  return points;
 }
 
 }  // namespace
@@ -238,12 +219,7 @@ void TCanvasReport::FrameRect(double x1, double y1, double x2, double y2) {
 
 void TCanvasReport::DrawFocusRect(double x1, double y1, double x2, double y2) {
   if (!BeginDraw()) return;
-  platform::TRect r = DeviceRect(x1, y1, x2, y2);
-  platform::TCanvas& c = GetCanvas();
-  c.InvertRect({r.Left, r.Top, r.Right, r.Top + 1});
-  c.InvertRect({r.Left, r.Bottom - 1, r.Right, r.Bottom});
-  c.InvertRect({r.Left, r.Top + 1, r.Left + 1, r.Bottom - 1});
-  c.InvertRect({r.Right - 1, r.Top + 1, r.Right, r.Bottom - 1});
+  GetCanvas().DrawFocusRect(DeviceRect(x1, y1, x2, y2));
 }
 
 void TCanvasReport::MoveTo(double x, double y) {
@@ -285,16 +261,13 @@ void TCanvasReport::ArcShape(int kind, double x1, double y1, double x2, double y
                              double x4, double y4) {
   if (!BeginDraw()) return;
   platform::TRect r = DeviceRect(x1, y1, x2, y2);
-  std::vector<platform::TPoint> points = ArcPoints(r, {XD(x3), YD(y3)}, {XD(x4), YD(y4)});
   platform::TCanvas& c = GetCanvas();
   ApplyPen(c);
   ApplyBrush(c);
-  if (kind == kArcOpen) {
-    c.Polyline(points);
-    return;
-  }
-  if (kind == kArcPie) points.push_back({(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2});
-  c.Polygon(points);
+  int sx = XD(x3), sy = YD(y3), ex = XD(x4), ey = YD(y4);
+  if (kind == kArcOpen) c.Arc(r.Left, r.Top, r.Right, r.Bottom, sx, sy, ex, ey);
+  else if (kind == kArcPie) c.Pie(r.Left, r.Top, r.Right, r.Bottom, sx, sy, ex, ey);
+  else c.Chord(r.Left, r.Top, r.Right, r.Bottom, sx, sy, ex, ey);
 }
 
 void TCanvasReport::Arc(double x1, double y1, double x2, double y2, double x3, double y3, double x4, double y4) {
@@ -309,27 +282,12 @@ void TCanvasReport::Pie(double x1, double y1, double x2, double y2, double x3, d
   ArcShape(kArcPie, x1, y1, x2, y2, x3, y3, x4, y4);
 }
 
-// Rounded rectangle as a polygon of four quarter ellipses of the corner size.
 void TCanvasReport::RoundRect(double x1, double y1, double x2, double y2, double w, double h) {
   if (!BeginDraw()) return;
-  platform::TRect r = DeviceRect(x1, y1, x2, y2);
-  double rx = std::min(std::abs(XD(w) - XD(0)) / 2.0, r.Width() / 2.0);
-  double ry = std::min(std::abs(YD(h) - YD(0)) / 2.0, r.Height() / 2.0);
-  std::vector<platform::TPoint> points;
-  const double cx[4] = {r.Right - rx, r.Left + rx, r.Left + rx, r.Right - rx};
-  const double cy[4] = {r.Top + ry, r.Top + ry, r.Bottom - ry, r.Bottom - ry};
-  constexpr int kQuarterSteps = 16;
-  for (int q = 0; q < 4; ++q) {
-    for (int i = 0; i <= kQuarterSteps; ++i) {
-      double a = (q + double(i) / kQuarterSteps) * std::numbers::pi / 2;
-      points.push_back({static_cast<int>(std::lround(cx[q] + rx * std::cos(a))),
-                        static_cast<int>(std::lround(cy[q] - ry * std::sin(a)))});
-    }
-  }
   platform::TCanvas& c = GetCanvas();
   ApplyPen(c);
   ApplyBrush(c);
-  c.Polygon(points);
+  c.RoundRect(DeviceRect(x1, y1, x2, y2), std::abs(XD(w) - XD(0)), std::abs(YD(h) - YD(0)));
 }
 
 void TCanvasReport::TextRect(double x1, double y1, double x2, double y2, double x, double y,
