@@ -7,6 +7,7 @@
 #include "controls/component_strings.h"
 #include "controls/ovc_exceptions.h"
 #include "controls/ui/draw_util.h"
+#include "controls/ui/meter.h"
 #include "widgets/ui/editor_change.h"
 
 namespace widgets {
@@ -824,7 +825,7 @@ void RegisterEditorClasses() {
   static bool done = false;
   if (done) return;
   done = true;
-  RegisterComponentClass("TOvcController", [](TComponent* owner) { return new controls::TOvcController(owner); });
+  controls::RegisterMeterClasses();  // with the controller
   RegisterComponentClass("TOvcEditor", [](TComponent* owner) { return new TOvcEditor(owner); });
 }
 

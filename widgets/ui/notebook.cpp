@@ -14,6 +14,7 @@
 #include "controls/ovc_exceptions.h"
 #include "controls/ui/command_processor.h"
 #include "controls/ui/draw_util.h"
+#include "controls/ui/meter.h"
 #include "platform/base/codepage.h"
 
 namespace widgets {
@@ -26,6 +27,7 @@ namespace {
 constexpr int kAlignedTabMin = 20;
 constexpr int kTabRepaintMargin = 5;
 constexpr int kFocusInset = 4;
+constexpr int kQuarterClockwise = -900;  // tenths of a degree, counter-clockwise positive
 const char* const kDefaultPages[] = {"&First", "&Second", "&Third"};
 constexpr const char* kTabFallbackFace = "Courier New";
 
@@ -206,7 +208,10 @@ TOvcNotebook::TOvcNotebook(TComponent* owner) : TOvcBase(owner) {
   ShowPage(0);
 }
 
-TOvcNotebook::~TOvcNotebook() { MarkDestroying(); }
+TOvcNotebook::~TOvcNotebook() {
+  MarkDestroying();
+  list_.clear();  // the pages go with the owned components
+}
 
 TOvcNotebookPage* TOvcNotebook::Page(int i) const {
   return i < 0 || i >= PageCount() ? nullptr : list_[static_cast<size_t>(i)];
@@ -564,18 +569,18 @@ void TOvcNotebook::PaintCaption(TCanvas& c, TOvcNotebookPage* page, const TRect&
       }
       return;
     }
-    // Down the right side: the letters one under the other (the canvas draws level text).
-    const int lineH = c.TextHeight("Wy");
-    int y = r.Top + (r.Height() - lineH * static_cast<int>(text.size())) / 2 + dy;
-    for (size_t k = 0; k < text.size(); ++k, y += lineH) {
-      const std::string ch(1, text[k]);
-      const int x = r.Left + (r.Width() - c.TextWidth(ch)) / 2 + dx;
-      c.TextOut(x, y, ch);
-      if (static_cast<int>(k) == accel) {
-        c.Pen.Color = colour;
-        c.MoveTo(x, y + lineH - 1);
-        c.LineTo(x + c.TextWidth(ch), y + lineH - 1);
-      }
+    // Down the right side: the caption turned a quarter clockwise, reading downwards.
+    const TSize size = c.TextExtent(text);
+    const int x = r.Left + (r.Width() + size.cy) / 2 + dx, y = r.Top + (r.Height() - size.cx) / 2 + dy;
+    c.Font.Orientation = kQuarterClockwise;
+    c.TextOut(x, y, text);
+    c.Font.Orientation = 0;
+    if (accel >= 0) {
+      const int ay = y + c.TextWidth(text.substr(0, static_cast<size_t>(accel)));
+      const int aw = c.TextWidth(text.substr(static_cast<size_t>(accel), 1));
+      c.Pen.Color = colour;
+      c.MoveTo(x - size.cy + 1, ay);
+      c.LineTo(x - size.cy + 1, ay + aw);
     }
   };
   if (!page->PageEnabled()) {
@@ -642,11 +647,7 @@ void TOvcNotebook::Paint() {
     TRect f = active->tabRect_;
     if (orientation_ == TTabOrientation::toTop) f = TRect{f.Left + kFocusInset, f.Top + 3, f.Right - kFocusInset, f.Bottom - 3};
     else f = TRect{f.Left + 3, f.Top + kFocusInset, f.Right - 3, f.Bottom - kFocusInset};
-    c.Pen.Style = TPenStyle::psDot;
-    c.Pen.Color = clBlack;
-    c.Brush.Style = TBrushStyle::bsClear;
-    c.Rectangle(f);
-    c.Pen.Style = TPenStyle::psSolid;
+    c.DrawFocusRect(f);
   }
 }
 
@@ -776,7 +777,7 @@ void RegisterNotebookClasses() {
   static bool done = false;
   if (done) return;
   done = true;
-  RegisterComponentClass("TOvcController", [](TComponent* owner) { return new TOvcController(owner); });
+  controls::RegisterMeterClasses();  // with the controller
   RegisterComponentClass("TOvcNotebook", [](TComponent* owner) { return new TOvcNotebook(owner); });
 }
 
