@@ -346,7 +346,7 @@ void TCustomWSocket::TryToSend() {
     }
     int error = 0;
     long n = sockType_ == kDatagramSocket ? SocketSendTo(fd_, data, count, datagramPeer_, error)
-                                          : SocketSend(fd_, data, count, error);
+                                          : SocketSend(fd_, data, count, error, sendFlags_ == TSocketSendFlags::wsSendUrgent);
     if (n < 0) {
       if (error == WSAEWOULDBLOCK) return;
       if (error == WSAECONNRESET || error == WSAENOTSOCK || error == WSAENOTCONN || error == WSAEINVAL) {

@@ -97,15 +97,34 @@ void Finished(int id) {
   NetLoop().PostMessage(p.wnd, p.msg, static_cast<WPARAM>(id), MAKELPARAM(0, error));
 }
 
+int NextId() {
+  static int lastId = 0;
+  return ++lastId;
+}
+
+// A numeric address needs no look-up: its answer is posted at once.
+int Answered(const std::string& address, HWND wnd, UINT msg, int& error) {
+  const int id = NextId();
+  Pending p;
+  p.lookup = std::make_shared<Lookup>();
+  p.lookup->results.push_back(address);
+  p.wnd = wnd;
+  p.msg = msg;
+  p.finished = true;
+  Lookups()[id] = p;
+  NetLoop().PostMessage(wnd, msg, static_cast<WPARAM>(id), MAKELPARAM(0, 0));
+  error = 0;
+  return id;
+}
+
 template <typename Work>
 int Start(HWND wnd, UINT msg, int& error, Work work) {
-  static int lastId = 0;
   int pair[2];
   if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
     error = WsaErrorFromErrno(errno);
     return 0;
   }
-  const int id = ++lastId;
+  const int id = NextId();
   auto lookup = std::make_shared<Lookup>();
   Pending p;
   p.lookup = lookup;
@@ -134,6 +153,8 @@ int Start(HWND wnd, UINT msg, int& error, Work work) {
 }  // namespace
 
 int AsyncLookupHost(const std::string& name, HWND wnd, UINT msg, int& error) {
+  TSockAddr numeric;
+  if (ParseNumericAddress(name, 0, numeric)) return Answered(numeric.Text(), wnd, msg, error);
   return Start(wnd, msg, error, [name](Lookup& out) { ResolveName(name, out); });
 }
 

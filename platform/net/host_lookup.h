@@ -3,7 +3,8 @@
 // A look-up runs getaddrinfo (or getnameinfo) on a thread of its own; when it ends, the
 // window receives `msg` with wParam = the look-up's id and lParam = MAKELPARAM(0, error)
 // (0, or a Winsock number such as WSAHOST_NOT_FOUND). TakeLookupResult then hands out the
-// addresses (numeric texts, every address found, IPv4 and IPv6) or the host name.
+// addresses (numeric texts, every address found, IPv4 and IPv6) or the host name. A name
+// that already is a numeric address needs no thread: its message is posted at once.
 #pragma once
 
 #include <string>

@@ -162,8 +162,8 @@ int ConnectSocket(int fd, const TSockAddr& to) {
   return WSAEWOULDBLOCK;
 }
 
-long SocketSend(int fd, const void* data, size_t count, int& error) {
-  ssize_t n = ::send(fd, data, count, MSG_NOSIGNAL);
+long SocketSend(int fd, const void* data, size_t count, int& error, bool urgent) {
+  ssize_t n = ::send(fd, data, count, MSG_NOSIGNAL | (urgent ? MSG_OOB : 0));
   error = n < 0 ? LastWsaError() : 0;
   if (error == WSAEWOULDBLOCK) {
     auto it = Selects().find(fd);

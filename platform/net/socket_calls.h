@@ -47,8 +47,9 @@ int OpenSocket(int family, int type, int& error);
 // tells the end), else the error.
 int ConnectSocket(int fd, const TSockAddr& to);
 // Sends what the network takes now: the count, or -1 with `error` (WSAEWOULDBLOCK when
-// nothing could go; FD_WRITE follows when it can). Never raises SIGPIPE.
-long SocketSend(int fd, const void* data, size_t count, int& error);
+// nothing could go; FD_WRITE follows when it can). Never raises SIGPIPE. `urgent` sends
+// the data out of band.
+long SocketSend(int fd, const void* data, size_t count, int& error, bool urgent = false);
 long SocketSendTo(int fd, const void* data, size_t count, const TSockAddr& to, int& error);
 // Reads what waits: the count, 0 at the peer's end, or -1 with `error`.
 long SocketReceive(int fd, void* buffer, size_t count, int& error);
