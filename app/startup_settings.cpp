@@ -97,6 +97,10 @@ std::string SettleCookbookPath(const std::vector<std::string>& args, const std::
     return path;
   }
   CookbookDialogFolder = dataDir;
+  // The default cookbook on a first start: opening it offers to create it.
+  if (!CookbookArgument(args) && platform::ExtractName(path) == kDefaultBook &&
+      platform::ExtractFolder(path) + "/" == dataDir)
+    return path;
   platform::FileDialogOptions options;
   options.title = "Default Cookbook?";
   options.filter = "Cookbooks|*.RWZ;*.ZIP";

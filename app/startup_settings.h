@@ -22,7 +22,8 @@ bool CookbookArgument(const std::vector<std::string>& args);
 // The start cookbook: the first program argument when CookbookArgument, else `configured` (the CookBook setting). A blank name gives "BOOK1.RWZ"; a name
 // without a folder gets the data folder in front. When no file of that name exists (also
 // tried with ".RWZ" and ".ZIP" for its extension) the user picks one; cancelling gives
-// "BOOK1.RWZ" in the data folder. Sets CookbookDialogFolder. The result keeps the text
+// "BOOK1.RWZ" in the data folder. The default "BOOK1.RWZ" of the data folder missing on
+// a first start is kept without asking: opening it offers to create it. Sets CookbookDialogFolder. The result keeps the text
 // as settled (not the extension that was found).
 std::string SettleCookbookPath(const std::vector<std::string>& args, const std::string& configured);
 

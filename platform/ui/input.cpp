@@ -184,7 +184,8 @@ class InputFilter : public QObject {
  private:
   bool KeyPress(QWidget* w, QKeyEvent* e) {
     TWinControl* ctl = WinControlOfWidget(w);
-    if (ctl == nullptr) return false;
+    // A Qt dialog parented to a form (a message box) keeps its own keys.
+    if (ctl == nullptr || ctl->Widget()->window() != w->window()) return false;
     int vk = VirtualKeyOf(*e);
     NoteModifiers(e->modifiers());
     NoteKeyDown(vk);
@@ -291,7 +292,7 @@ class InputFilter : public QObject {
     int vk = VirtualKeyOf(*e);
     NoteKeyUp(vk);
     NoteModifiers(e->modifiers());
-    if (ctl == nullptr || vk == 0) return false;
+    if (ctl == nullptr || vk == 0 || ctl->Widget()->window() != w->window()) return false;
     TShiftState shift = ShiftOf(e->modifiers());
     bool consumed = false;
     Application().Guard([&] {

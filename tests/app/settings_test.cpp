@@ -257,6 +257,9 @@ TEST_F(CookbookPathTest, AMissingCookbookIsPickedOrTheDefault) {
   EXPECT_EQ(CookbookDialogFolder, folders.Data());
   EXPECT_EQ(SettleCookbookPath({}, "Nowhere"), folders.Data("BOOK1.RWZ"));
   EXPECT_EQ(dialogs.Pending(), 0u);
+  // A first start: the default cookbook is missing and is kept, to be created.
+  EXPECT_EQ(SettleCookbookPath({}, "BOOK1.RWZ"), folders.Data("BOOK1.RWZ"));
+  EXPECT_EQ(dialogs.Shown().size(), 2u);
 }
 
 TEST_F(CookbookPathTest, LoadingSettlesPathSortKeyAndLists) {

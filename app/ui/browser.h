@@ -1,0 +1,221 @@
+// The main window: the open cookbook's recipes one row each in the order of the current
+// key, a tool bar, the main menu, a pop-up menu on the list, an alphabet tab strip for
+// quick jumps and a status line. It opens the start cookbook when first shown, keeps the
+// marks, and closes the cookbook, saves the lists and the tip number at the end.
+//
+// Every command of the menus and the tool bar is bound to its handler here; the
+// handlers of commands whose work is done elsewhere live in browser_commands.cpp, and
+// one whose work is not there yet says so on the status line and does nothing else.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/ui/trace_form.h"
+#include "platform/ui/menus.h"
+#include "platform/ui/stdctrls.h"
+#include "storage/cookbook/browse_list.h"
+#include "storage/cookbook/cookbook_services.h"
+
+namespace storage {
+class TFvcBrowser;
+}
+namespace controls {
+class TOvcMeter;
+}
+
+namespace app {
+
+class Ttips;
+class TAboutBox;
+
+inline constexpr int kRowTextLength = 128;
+inline constexpr int kJumpTextMax = 100;
+inline constexpr int kBrowsePageRows = 50;
+// Posted by the first show: open the start cookbook.
+inline constexpr platform::UINT kOpenStartCookbook = platform::WM_USER + 1;
+
+class TBrowser : public TTraceForm {
+ public:
+  explicit TBrowser(platform::TComponent* owner);
+  ~TBrowser() override;
+
+  // ---- controls ----
+  platform::TMainMenu* MainMenu1;
+  platform::TPopupMenu* PopupMenu1;
+  platform::TPanel* ToolBar;
+  platform::TPanel* Panel2;
+  storage::TFvcBrowser* FvcBrowser1;
+  platform::TPanel* CategoryLabel2;
+  platform::TPanel* BookName;
+  platform::TPanel* KeyPanel;
+  platform::TTabSet* Tabs;
+  platform::TPanel* Panel6;
+  platform::TButton* Button1;
+  platform::TPanel* Panel1;
+  platform::TPanel* Panel3;
+  controls::TOvcMeter* AbMeter;
+  platform::TPanel* Panel4;
+  platform::TPanel* Panel5;
+  platform::TButton* FilterOff;
+  platform::TMenuItem* Rebuild1;
+  platform::TMenuItem* mslr;
+  platform::TSpeedButton* SpeedButton11;
+
+  // The other forms the window opens (set by the program block; may be null).
+  Ttips* Tips = nullptr;
+  TAboutBox* AboutBox = nullptr;
+  // Shows the configuration editor modally and applies its settings on OK.
+  std::function<void()> ShowConfigurationEditor;
+
+  // ---- life cycle ----
+  void FormCreate(platform::TObject* Sender);
+  void FormShow(platform::TObject* Sender);
+  void FormActivate(platform::TObject* Sender);
+  void FormResize(platform::TObject* Sender);
+  void FormClose(platform::TObject* Sender, platform::TCloseAction& Action);
+  void FormDestroy(platform::TObject* Sender);
+
+  // ---- the list ----
+  int32_t FvcBrowser1BuildRow(platform::TObject* Sender, storage::RowRec& RR);
+  void FvcBrowser1RowChanged(platform::TObject* Sender);
+  void FvcBrowser1KeyDown(platform::TObject* Sender, uint16_t& Key, platform::TShiftState Shift);
+  void FvcBrowser1KeyPress(platform::TObject* Sender, char& Key);
+  void TabsClick(int tab);
+  void Button1Click(platform::TObject* Sender);
+  void MarkUnmark(platform::TObject* Sender);
+  void ClearMarks(platform::TObject* Sender);
+
+  // Initialises the engine and opens the start cookbook.
+  bool StartCookbook();
+  // What the first show does: the start cookbook opened and listed, or the program ended.
+  void OpenStartCookbook();
+  platform::LRESULT WndProc(platform::UINT msg, platform::WPARAM wParam, platform::LPARAM lParam) override;
+  // A fresh browse list over the current key, at its first row.
+  bool RefreshBrowser();
+  // The list's column header for the current key (key 4 leaves it).
+  void SetBrowserHeader();
+  // The record commands off while a dialog of theirs runs, and on again.
+  void DisableBookCommands();
+  void EnableBookCommands();
+  bool BookCommandsEnabled() const { return bookCommandsEnabled_; }
+
+  // The status line's message area (store notices, commands not yet there).
+  void SetStatusText(const std::string& text);
+  std::string StatusText() const;
+  const std::string& JumpText() const { return jump_; }
+  bool ShownOnce() const { return shownOnce_; }
+
+  // ---- commands (browser_commands.cpp) ----
+  void New1Click(platform::TObject* Sender);
+  void Open1Click(platform::TObject* Sender);
+  void SaveAsButtonClick(platform::TObject* Sender);
+  void DeleteButtonClick(platform::TObject* Sender);
+  void CookbookInfo1Click(platform::TObject* Sender);
+  void Addarecipe1Click(platform::TObject* Sender);
+  void A1Click(platform::TObject* Sender);
+  void AddRecord1Click(platform::TObject* Sender);
+  void Deletethisrecipe1Click(platform::TObject* Sender);
+  void D1Click(platform::TObject* Sender);
+  void E1Click(platform::TObject* Sender);
+  void EditRecord1Click(platform::TObject* Sender);
+  void Export1Click(platform::TObject* Sender);
+  void ExportMealMaster1Click(platform::TObject* Sender);
+  void Import1Click(platform::TObject* Sender);
+  void EmailButtonClick(platform::TObject* Sender);
+  void SpeedButton20Click(platform::TObject* Sender);
+  void PrintPreview1Click(platform::TObject* Sender);
+  void PrintCookbook2Click(platform::TObject* Sender);
+  void PrintCookBook1Click(platform::TObject* Sender);
+  void Print1Click(platform::TObject* Sender);
+  void Avery3x5IndexCardPrint1Click(platform::TObject* Sender);
+  void Avery3x5IndexCardPrint2Click(platform::TObject* Sender);
+  void SpeedButton21Click(platform::TObject* Sender);
+  void OutputRTFFile1Click(platform::TObject* Sender);
+  void OutputRTFCookbook1Click(platform::TObject* Sender);
+  void CustomSetup1Click(platform::TObject* Sender);
+  void PrintCustom1Click(platform::TObject* Sender);
+  void ptocClick(platform::TObject* Sender);
+  void Exit1Click(platform::TObject* Sender);
+  void Search1Click(platform::TObject* Sender);
+  void Replace1Click(platform::TObject* Sender);
+  void FindNext1Click(platform::TObject* Sender);
+  void Filter1Click(platform::TObject* Sender);
+  void FilterOffClick(platform::TObject* Sender);
+  void CookbookSearch1Click(platform::TObject* Sender);
+  void mslrClick(platform::TObject* Sender);
+  void MarkAll1Click(platform::TObject* Sender);
+  void Order1Click(platform::TObject* Sender);
+  void SpeedButton10Click(platform::TObject* Sender);
+  void SpeedButton9Click(platform::TObject* Sender);
+  void SpeedButton11Click(platform::TObject* Sender);
+  void configuration1click(platform::TObject* Sender);
+  void Browser1Click(platform::TObject* Sender);
+  void Font1Click(platform::TObject* Sender);
+  void EditCategoryList1Click(platform::TObject* Sender);
+  void EditUnitList1Click(platform::TObject* Sender);
+  void EditPreparationsList1Click(platform::TObject* Sender);
+  void EditDescriptionsList1Click(platform::TObject* Sender);
+  void EditServingsList1Click(platform::TObject* Sender);
+  void EditBrandNames1Click(platform::TObject* Sender);
+  void EditNutritionalData1Click(platform::TObject* Sender);
+  void Rebuild1Click(platform::TObject* Sender);
+  void ReformatRecipeMnuClick(platform::TObject* Sender);
+  void CheckforDuplicateRecipes1Click(platform::TObject* Sender);
+  void Compare1Click(platform::TObject* Sender);
+  void PKZIPacookbook1Click(platform::TObject* Sender);
+  void Unzipacookbook1Click(platform::TObject* Sender);
+  void ShoppingList1Click(platform::TObject* Sender);
+  void ShopListEditClick(platform::TObject* Sender);
+  void EditCouponList1Click(platform::TObject* Sender);
+  void EditAisleTable1Click(platform::TObject* Sender);
+  void Calender1Click(platform::TObject* Sender);
+  void Contents1Click(platform::TObject* Sender);
+  void TopicSearch1Click(platform::TObject* Sender);
+  void Glossary1Click(platform::TObject* Sender);
+  void About1Click(platform::TObject* Sender);
+
+  // The record commands of the cookbook store, run from the keys and the menus.
+  void EditRecipe();
+  void AddRecipe();
+  void DeleteRecipes();
+
+  // Says on the status line that `command` is not available yet.
+  void CommandNotBuilt(const std::string& command);
+
+ private:
+  class StoreHost : public storage::CookbookHost {
+   public:
+    explicit StoreHost(TBrowser& window) : window_(window) {}
+    void ShowBookName(const std::string& path) override;
+    void SetStatus(const std::string& text) override;
+    void SetBusyCursor(bool busy) override;
+
+   private:
+    TBrowser& window_;
+  };
+
+  void BindEvents();
+  void BindCommands();
+  void FindControls();
+  void ShowJumpText();
+  void ShowKeyPanel();
+  void SyncTabToKey(const std::string& key);
+  void SaveWindowPlace();
+
+  std::string jump_;
+  bool tabSync_ = true;
+  bool shownOnce_ = false;
+  bool startPosted_ = false;
+  bool tipShown_ = false;
+  bool bookCommandsEnabled_ = true;
+  StoreHost host_{*this};
+  storage::CookbookHost* previousHost_ = nullptr;
+};
+
+// The window's form global (set while it exists).
+TBrowser* Browser();
+
+}  // namespace app

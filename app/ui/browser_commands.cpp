@@ -1,0 +1,240 @@
+// The commands of the main window's menus, pop-up menu and tool bar. Each is bound by
+// name to its menu item or button in the window's layout. A command whose work belongs
+// to a part of the program that is not there yet says so on the status line and does
+// nothing else.
+#include <string>
+
+#include "app/planning_links.h"
+#include "app/program_state.h"
+#include "app/ui/browser.h"
+#include "app/ui/small_dialogs.h"
+#include "controls/browser/fvc_browser.h"
+#include "platform/base/dialogs.h"
+#include "storage/cookbook/cookbook_keys.h"
+#include "storage/cookbook/cookbook_state.h"
+#include "storage/cookbook/recipe_record.h"
+
+namespace app {
+
+using namespace platform;
+
+void TBrowser::BindCommands() {
+  TEventTable& e = Events();
+  e.Add<TNotifyEvent>("New1Click", [this](TObject* s) { New1Click(s); });
+  e.Add<TNotifyEvent>("Open1Click", [this](TObject* s) { Open1Click(s); });
+  e.Add<TNotifyEvent>("SaveAsButtonClick", [this](TObject* s) { SaveAsButtonClick(s); });
+  e.Add<TNotifyEvent>("DeleteButtonClick", [this](TObject* s) { DeleteButtonClick(s); });
+  e.Add<TNotifyEvent>("CookbookInfo1Click", [this](TObject* s) { CookbookInfo1Click(s); });
+  e.Add<TNotifyEvent>("Addarecipe1Click", [this](TObject* s) { Addarecipe1Click(s); });
+  e.Add<TNotifyEvent>("A1Click", [this](TObject* s) { A1Click(s); });
+  e.Add<TNotifyEvent>("AddRecord1Click", [this](TObject* s) { AddRecord1Click(s); });
+  e.Add<TNotifyEvent>("Deletethisrecipe1Click", [this](TObject* s) { Deletethisrecipe1Click(s); });
+  e.Add<TNotifyEvent>("D1Click", [this](TObject* s) { D1Click(s); });
+  e.Add<TNotifyEvent>("E1Click", [this](TObject* s) { E1Click(s); });
+  e.Add<TNotifyEvent>("EditRecord1Click", [this](TObject* s) { EditRecord1Click(s); });
+  e.Add<TNotifyEvent>("Export1Click", [this](TObject* s) { Export1Click(s); });
+  e.Add<TNotifyEvent>("ExportMealMaster1Click", [this](TObject* s) { ExportMealMaster1Click(s); });
+  e.Add<TNotifyEvent>("Import1Click", [this](TObject* s) { Import1Click(s); });
+  e.Add<TNotifyEvent>("EmailButtonClick", [this](TObject* s) { EmailButtonClick(s); });
+  e.Add<TNotifyEvent>("SpeedButton20Click", [this](TObject* s) { SpeedButton20Click(s); });
+  e.Add<TNotifyEvent>("PrintPreview1Click", [this](TObject* s) { PrintPreview1Click(s); });
+  e.Add<TNotifyEvent>("PrintCookbook2Click", [this](TObject* s) { PrintCookbook2Click(s); });
+  e.Add<TNotifyEvent>("PrintCookBook1Click", [this](TObject* s) { PrintCookBook1Click(s); });
+  e.Add<TNotifyEvent>("Print1Click", [this](TObject* s) { Print1Click(s); });
+  e.Add<TNotifyEvent>("Avery3x5IndexCardPrint1Click", [this](TObject* s) { Avery3x5IndexCardPrint1Click(s); });
+  e.Add<TNotifyEvent>("Avery3x5IndexCardPrint2Click", [this](TObject* s) { Avery3x5IndexCardPrint2Click(s); });
+  e.Add<TNotifyEvent>("SpeedButton21Click", [this](TObject* s) { SpeedButton21Click(s); });
+  e.Add<TNotifyEvent>("OutputRTFFile1Click", [this](TObject* s) { OutputRTFFile1Click(s); });
+  e.Add<TNotifyEvent>("OutputRTFCookbook1Click", [this](TObject* s) { OutputRTFCookbook1Click(s); });
+  e.Add<TNotifyEvent>("CustomSetup1Click", [this](TObject* s) { CustomSetup1Click(s); });
+  e.Add<TNotifyEvent>("PrintCustom1Click", [this](TObject* s) { PrintCustom1Click(s); });
+  e.Add<TNotifyEvent>("ptocClick", [this](TObject* s) { ptocClick(s); });
+  e.Add<TNotifyEvent>("Exit1Click", [this](TObject* s) { Exit1Click(s); });
+  e.Add<TNotifyEvent>("Search1Click", [this](TObject* s) { Search1Click(s); });
+  e.Add<TNotifyEvent>("Replace1Click", [this](TObject* s) { Replace1Click(s); });
+  e.Add<TNotifyEvent>("FindNext1Click", [this](TObject* s) { FindNext1Click(s); });
+  e.Add<TNotifyEvent>("Filter1Click", [this](TObject* s) { Filter1Click(s); });
+  e.Add<TNotifyEvent>("FilterOffClick", [this](TObject* s) { FilterOffClick(s); });
+  e.Add<TNotifyEvent>("CookbookSearch1Click", [this](TObject* s) { CookbookSearch1Click(s); });
+  e.Add<TNotifyEvent>("mslrClick", [this](TObject* s) { mslrClick(s); });
+  e.Add<TNotifyEvent>("MarkAll1Click", [this](TObject* s) { MarkAll1Click(s); });
+  e.Add<TNotifyEvent>("Order1Click", [this](TObject* s) { Order1Click(s); });
+  e.Add<TNotifyEvent>("SpeedButton10Click", [this](TObject* s) { SpeedButton10Click(s); });
+  e.Add<TNotifyEvent>("SpeedButton9Click", [this](TObject* s) { SpeedButton9Click(s); });
+  e.Add<TNotifyEvent>("SpeedButton11Click", [this](TObject* s) { SpeedButton11Click(s); });
+  e.Add<TNotifyEvent>("configuration1click", [this](TObject* s) { configuration1click(s); });
+  e.Add<TNotifyEvent>("Browser1Click", [this](TObject* s) { Browser1Click(s); });
+  e.Add<TNotifyEvent>("Font1Click", [this](TObject* s) { Font1Click(s); });
+  e.Add<TNotifyEvent>("EditCategoryList1Click", [this](TObject* s) { EditCategoryList1Click(s); });
+  e.Add<TNotifyEvent>("EditUnitList1Click", [this](TObject* s) { EditUnitList1Click(s); });
+  e.Add<TNotifyEvent>("EditPreparationsList1Click", [this](TObject* s) { EditPreparationsList1Click(s); });
+  e.Add<TNotifyEvent>("EditDescriptionsList1Click", [this](TObject* s) { EditDescriptionsList1Click(s); });
+  e.Add<TNotifyEvent>("EditServingsList1Click", [this](TObject* s) { EditServingsList1Click(s); });
+  e.Add<TNotifyEvent>("EditBrandNames1Click", [this](TObject* s) { EditBrandNames1Click(s); });
+  e.Add<TNotifyEvent>("EditNutritionalData1Click", [this](TObject* s) { EditNutritionalData1Click(s); });
+  e.Add<TNotifyEvent>("Rebuild1Click", [this](TObject* s) { Rebuild1Click(s); });
+  e.Add<TNotifyEvent>("ReformatRecipeMnuClick", [this](TObject* s) { ReformatRecipeMnuClick(s); });
+  e.Add<TNotifyEvent>("CheckforDuplicateRecipes1Click", [this](TObject* s) { CheckforDuplicateRecipes1Click(s); });
+  e.Add<TNotifyEvent>("Compare1Click", [this](TObject* s) { Compare1Click(s); });
+  e.Add<TNotifyEvent>("PKZIPacookbook1Click", [this](TObject* s) { PKZIPacookbook1Click(s); });
+  e.Add<TNotifyEvent>("Unzipacookbook1Click", [this](TObject* s) { Unzipacookbook1Click(s); });
+  e.Add<TNotifyEvent>("ShoppingList1Click", [this](TObject* s) { ShoppingList1Click(s); });
+  e.Add<TNotifyEvent>("ShopListEditClick", [this](TObject* s) { ShopListEditClick(s); });
+  e.Add<TNotifyEvent>("EditCouponList1Click", [this](TObject* s) { EditCouponList1Click(s); });
+  e.Add<TNotifyEvent>("EditAisleTable1Click", [this](TObject* s) { EditAisleTable1Click(s); });
+  e.Add<TNotifyEvent>("Calender1Click", [this](TObject* s) { Calender1Click(s); });
+  e.Add<TNotifyEvent>("Contents1Click", [this](TObject* s) { Contents1Click(s); });
+  e.Add<TNotifyEvent>("TopicSearch1Click", [this](TObject* s) { TopicSearch1Click(s); });
+  e.Add<TNotifyEvent>("Glossary1Click", [this](TObject* s) { Glossary1Click(s); });
+  e.Add<TNotifyEvent>("About1Click", [this](TObject* s) { About1Click(s); });
+}
+
+void TBrowser::CommandNotBuilt(const std::string& command) {
+  SetStatusText(command + ": not available in this version yet");
+}
+
+void TBrowser::New1Click(TObject*) { CommandNotBuilt("New Cookbook"); }
+void TBrowser::Open1Click(TObject*) { CommandNotBuilt("Open Existing Cookbook"); }
+void TBrowser::SaveAsButtonClick(TObject*) { CommandNotBuilt("Save As"); }
+void TBrowser::DeleteButtonClick(TObject*) { CommandNotBuilt("Delete Cookbook"); }
+void TBrowser::CookbookInfo1Click(TObject*) { CommandNotBuilt("Cookbook Info"); }
+void TBrowser::Export1Click(TObject*) { CommandNotBuilt("Export Brimvale Format"); }
+void TBrowser::ExportMealMaster1Click(TObject*) { CommandNotBuilt("Export Meal-Master Format"); }
+void TBrowser::Import1Click(TObject*) { CommandNotBuilt("Import"); }
+void TBrowser::EmailButtonClick(TObject*) { CommandNotBuilt("EMail"); }
+void TBrowser::SpeedButton20Click(TObject*) { CommandNotBuilt("Printer Setup"); }
+void TBrowser::PrintPreview1Click(TObject*) { CommandNotBuilt("Print Preview"); }
+void TBrowser::PrintCookbook2Click(TObject*) { CommandNotBuilt("Print Cookbook"); }
+void TBrowser::PrintCookBook1Click(TObject*) { CommandNotBuilt("Print Cookbook"); }
+void TBrowser::Print1Click(TObject*) { CommandNotBuilt("Print"); }
+void TBrowser::Avery3x5IndexCardPrint1Click(TObject*) { CommandNotBuilt("Avery 3x5 Index Card Print"); }
+void TBrowser::Avery3x5IndexCardPrint2Click(TObject*) { CommandNotBuilt("Avery 4x6 Index Card Print"); }
+void TBrowser::SpeedButton21Click(TObject*) { CommandNotBuilt("Avery 4x6 Index Card Print"); }
+void TBrowser::OutputRTFFile1Click(TObject*) { CommandNotBuilt("Output RTF File"); }
+void TBrowser::OutputRTFCookbook1Click(TObject*) { CommandNotBuilt("Output RTF Cookbook"); }
+void TBrowser::CustomSetup1Click(TObject*) { CommandNotBuilt("Custom Setup"); }
+void TBrowser::PrintCustom1Click(TObject*) { CommandNotBuilt("Custom Print"); }
+void TBrowser::ptocClick(TObject*) { CommandNotBuilt("Table of Contents"); }
+void TBrowser::Search1Click(TObject*) { CommandNotBuilt("Find"); }
+void TBrowser::Replace1Click(TObject*) { CommandNotBuilt("Replace"); }
+void TBrowser::FindNext1Click(TObject*) { CommandNotBuilt("Find Next"); }
+void TBrowser::Filter1Click(TObject*) { CommandNotBuilt("Filter"); }
+void TBrowser::FilterOffClick(TObject*) { CommandNotBuilt("Turn Filter Off"); }
+void TBrowser::CookbookSearch1Click(TObject*) { CommandNotBuilt("Cookbook Search"); }
+void TBrowser::mslrClick(TObject*) { CommandNotBuilt("Last Book Search Results"); }
+void TBrowser::MarkAll1Click(TObject*) { CommandNotBuilt("Mark All"); }
+void TBrowser::Order1Click(TObject*) { CommandNotBuilt("Sort Order"); }
+void TBrowser::Browser1Click(TObject*) { CommandNotBuilt("Browser Background Color"); }
+void TBrowser::Font1Click(TObject*) { CommandNotBuilt("Browser Font"); }
+void TBrowser::EditCategoryList1Click(TObject*) { CommandNotBuilt("Categories"); }
+void TBrowser::EditUnitList1Click(TObject*) { CommandNotBuilt("Units List"); }
+void TBrowser::EditPreparationsList1Click(TObject*) { CommandNotBuilt("Preparations List"); }
+void TBrowser::EditDescriptionsList1Click(TObject*) { CommandNotBuilt("Descriptions List"); }
+void TBrowser::EditServingsList1Click(TObject*) { CommandNotBuilt("Yield List"); }
+void TBrowser::EditBrandNames1Click(TObject*) { CommandNotBuilt("Edit Brand Names"); }
+void TBrowser::Rebuild1Click(TObject*) { CommandNotBuilt("Rebuild"); }
+void TBrowser::ReformatRecipeMnuClick(TObject*) { CommandNotBuilt("Reformat All Recipes"); }
+void TBrowser::CheckforDuplicateRecipes1Click(TObject*) { CommandNotBuilt("Delete Duplicate Recipes"); }
+void TBrowser::Compare1Click(TObject*) { CommandNotBuilt("Compare"); }
+void TBrowser::PKZIPacookbook1Click(TObject*) { CommandNotBuilt("PKZIP a cookbook"); }
+void TBrowser::Unzipacookbook1Click(TObject*) { CommandNotBuilt("PKUNZIP a cookbook"); }
+void TBrowser::ShoppingList1Click(TObject*) { CommandNotBuilt("Add Current Recipe to List"); }
+void TBrowser::Contents1Click(TObject*) { CommandNotBuilt("Help Contents"); }
+void TBrowser::TopicSearch1Click(TObject*) { CommandNotBuilt("Topic Search"); }
+void TBrowser::Glossary1Click(TObject*) { CommandNotBuilt("Glossary"); }
+
+// ---- the record commands ----
+
+void TBrowser::Addarecipe1Click(TObject*) { AddRecipe(); }
+void TBrowser::A1Click(TObject*) { AddRecipe(); }
+void TBrowser::AddRecord1Click(TObject*) { AddRecipe(); }
+void TBrowser::Deletethisrecipe1Click(TObject*) { DeleteRecipes(); }
+void TBrowser::D1Click(TObject*) { DeleteRecipes(); }
+void TBrowser::E1Click(TObject*) { EditRecipe(); }
+void TBrowser::EditRecord1Click(TObject*) { EditRecipe(); }
+
+void TBrowser::EditRecipe() { CommandNotBuilt("Edit Recipe"); }
+void TBrowser::AddRecipe() { CommandNotBuilt("Add a New Recipe"); }
+void TBrowser::DeleteRecipes() { CommandNotBuilt("Delete Highlighted Recipe"); }
+
+// ---- sort keys ----
+
+namespace {
+
+// Switches the list to key `keyNr` (1..3) and keeps the highlighted recipe.
+void SwitchSortKey(TBrowser& w, int16_t keyNr) {
+  if (storage::SortKeyNr == 4) {
+    w.CommandNotBuilt("Turn Filter Off");
+    return;
+  }
+  storage::TFvcBrowser* list = w.FvcBrowser1;
+  const int32_t ref = list->CurrentRef();
+  bool same = false;
+  const bool haveRecipe = list->Ready() && list->GetCurrentRec(same) == 0 &&
+                          storage::UnpackRecipeRecord(storage::PackedBuf.data(), list->BrowseList()->BytesRead(),
+                                                      storage::CurRecipe);
+  storage::SortKeyNr = keyNr;
+  w.SetBrowserHeader();
+  if (!list->Ready()) return;
+  list->SetKeyNr(keyNr);
+  list->GoToKey(haveRecipe ? storage::BuildBrowserKey(storage::CurRecipe, keyNr) : std::string(), haveRecipe ? ref : 0);
+  w.FvcBrowser1RowChanged(&w);
+}
+
+}  // namespace
+
+void TBrowser::SpeedButton10Click(TObject*) { SwitchSortKey(*this, 1); }
+void TBrowser::SpeedButton9Click(TObject*) { SwitchSortKey(*this, 2); }
+void TBrowser::SpeedButton11Click(TObject*) { SwitchSortKey(*this, 3); }
+
+// ---- the program ----
+
+void TBrowser::Exit1Click(TObject*) {
+  if (Dialogs().MessageBox("Exit Brimvale?", "", MessageKind::Confirmation, MessageButtons::YesNo) ==
+      DialogResult::Yes)
+    Close();
+}
+
+void TBrowser::About1Click(TObject*) {
+  if (AboutBox != nullptr) AboutBox->ShowModal();
+}
+
+void TBrowser::configuration1click(TObject*) {
+  if (ShowConfigurationEditor) ShowConfigurationEditor();
+  else CommandNotBuilt("Defaults/Options");
+}
+
+// ---- nutrition, shopping and the meal planner ----
+
+namespace {
+
+template <class Call>
+void WithPlanning(TBrowser& w, const char* command, Call call) {
+  if (PlanningForms* planning = Planning()) call(*planning);
+  else w.CommandNotBuilt(command);
+}
+
+}  // namespace
+
+void TBrowser::EditNutritionalData1Click(TObject*) {
+  WithPlanning(*this, "Nutritional Data", [](PlanningForms& p) {
+    NoRecipeLink = SuppressNutrientLookup = true;
+    p.ShowNutrientDatabase();
+    NoRecipeLink = SuppressNutrientLookup = false;
+  });
+}
+
+void TBrowser::ShopListEditClick(TObject*) {
+  WithPlanning(*this, "Edit Shopping List", [](PlanningForms& p) { p.ShowShoppingList("", {}); });
+}
+void TBrowser::EditCouponList1Click(TObject*) {
+  WithPlanning(*this, "Edit Coupons", [](PlanningForms& p) { p.ShowCoupons(); });
+}
+void TBrowser::EditAisleTable1Click(TObject*) {
+  WithPlanning(*this, "Edit Store Data (Aisles/Prices)", [](PlanningForms& p) { p.ShowAisleEditor(); });
+}
+void TBrowser::Calender1Click(TObject*) {
+  WithPlanning(*this, "Meal Planner", [](PlanningForms& p) { p.ShowMealPlanner(); });
+}
+
+}  // namespace app

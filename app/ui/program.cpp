@@ -1,0 +1,121 @@
+// The program block (see program.h).
+#include "app/ui/program.h"
+
+#include <cstdio>
+
+#include "app/cookbook_zip.h"
+#include "app/program_state.h"
+#include "app/startup_settings.h"
+#include "app/trace.h"
+#include "app/ui/browser.h"
+#include "app/ui/small_dialogs.h"
+#include "app/ui/tipsform.h"
+#include "platform/base/datadir_fill.h"
+#include "platform/ui/dialogs_qt.h"
+#include "platform/ui/forms.h"
+#include "storage/cookbook/cookbook_services.h"
+
+namespace app {
+
+using namespace platform;
+
+namespace {
+
+// Load meter after each form, as the forms that exist so far are made.
+constexpr int kAfterTips = 48;
+constexpr int kAfterSettings = 51;
+constexpr int kAfterHowMany = 66;
+constexpr int kAfterPrintStatus = 69;
+constexpr int kAfterStatForm = 72;
+constexpr int kAfterMsgBox = 98;
+constexpr int kAfterPictureBox = 100;
+
+}  // namespace
+
+Program::Program() = default;
+
+Program::~Program() { Finish(); }
+
+void Program::Create(const std::vector<std::string>& args) {
+  InstallCookbookServices();
+  for (const DataFillProblem& problem : FillDataFolder().problems)
+    std::fprintf(stderr, "%s\n", DescribeDataFillProblem(problem).c_str());
+
+  Browser = std::make_unique<TBrowser>(nullptr);
+  AboutBox = std::make_unique<TAboutBox>(nullptr);
+  Browser->AboutBox = AboutBox.get();
+  AboutBox->BeginSplash();
+  Application().SetTitle("Brimvale");
+  bool finished = false;
+  try {
+    Tips = std::make_unique<Ttips>(nullptr);
+    Browser->Tips = Tips.get();
+    AboutBox->SetLoadPercent(kAfterTips);
+    LoadSettings(args);
+    PlaceMainWindow();
+    AboutBox->SetLoadPercent(kAfterSettings);
+    HowManyDlg = std::make_unique<THowManyDlg>(nullptr);
+    AboutBox->SetLoadPercent(kAfterHowMany);
+    PrintStatusForm = std::make_unique<TPrintStatusForm>(nullptr);
+    AboutBox->SetLoadPercent(kAfterPrintStatus);
+    StatForm = std::make_unique<TStatForm>(nullptr);
+    storage::StoreServices().Progress = &StatForm->Progress();
+    AboutBox->SetLoadPercent(kAfterStatForm);
+    MsgBox = std::make_unique<Tmsgbox>(nullptr);
+    AboutBox->SetLoadPercent(kAfterMsgBox);
+    PictureBox = std::make_unique<TPictureBox>(nullptr);
+    AboutBox->SetLoadPercent(kAfterPictureBox);
+    finished = true;
+  } catch (...) {
+    AboutBox->EndSplash(false);
+    throw;
+  }
+  AboutBox->EndSplash(finished);
+}
+
+void Program::PlaceMainWindow() {
+  if (!Options.SaveWindow) return;
+  const WindowPlace p = ClampToScreen(Options.Windows[kBrowseWindow], Screen().Width(), Screen().Height());
+  Browser->Position = TPosition::poDesigned;
+  Browser->SetBounds(p.Left, p.Top, p.Width, p.Height);
+  Browser->FormResize(Browser.get());
+}
+
+void Program::Run() { Application().Run(Browser.get()); }
+
+void Program::Finish() {
+  if (finished_) return;
+  finished_ = true;
+  if (Browser && Options.AutoSave) SaveSettings();
+  if (storage::StoreServices().Progress != nullptr && StatForm &&
+      storage::StoreServices().Progress == &StatForm->Progress())
+    storage::StoreServices().Progress = nullptr;
+  Browser.reset();
+  PictureBox.reset();
+  MsgBox.reset();
+  StatForm.reset();
+  PrintStatusForm.reset();
+  HowManyDlg.reset();
+  Tips.reset();
+  AboutBox.reset();
+  StopTrace();
+}
+
+int RunProgram(int argc, char** argv) {
+  TApplication::Initialize(argc, argv);
+  InstallQtDialogs();
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) args.push_back(argv[i]);
+  Program program;
+  try {
+    program.Create(args);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "Brimvale could not start: %s\n", e.what());
+    return 1;
+  }
+  program.Run();
+  program.Finish();
+  return 0;
+}
+
+}  // namespace app
