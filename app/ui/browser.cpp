@@ -96,6 +96,9 @@ TBrowser::TBrowser(TComponent* owner) : TTraceForm(owner, "Browser") {
 }
 
 TBrowser::~TBrowser() {
+  // A window that never closed (start-up failed or the program was ended) still lets
+  // the cookbook and the engine go.
+  ShutDownCookbook();
   FormDestroy(this);
   if (storage::StoreServices().Host == &host_) storage::StoreServices().Host = previousHost_;
   if (browserWindow == this) browserWindow = nullptr;
@@ -191,6 +194,7 @@ bool TBrowser::StartCookbook() {
   storage::IsamNetInit();
   storage::IsamInit(0, kPageBuffers);
   if (!storage::IsamStatus.Ok) return false;
+  engineStarted_ = true;
   const storage::OpenOutcome outcome = storage::OpenCookbook();
   if (outcome == storage::OpenOutcome::Terminate) Application().Terminate();
   return outcome == storage::OpenOutcome::Opened;
@@ -241,8 +245,7 @@ void TBrowser::FormResize(TObject*) {
 
 void TBrowser::FormClose(TObject*, TCloseAction& Action) {
   SaveWindowPlace();
-  storage::CloseCookbook();
-  storage::IsamExit();
+  ShutDownCookbook();
   Action = TCloseAction::caFree;
   shownOnce_ = false;
   if (Options.ZipOnExit || Options.ZipOnly) {
@@ -257,6 +260,13 @@ void TBrowser::FormClose(TObject*, TCloseAction& Action) {
 void TBrowser::SaveWindowPlace() {
   if (!Options.SaveWindow) return;
   Options.Windows[kBrowseWindow] = WindowPlace{Left(), Top(), Width(), Height()};
+}
+
+void TBrowser::ShutDownCookbook() {
+  if (!engineStarted_) return;
+  engineStarted_ = false;
+  storage::CloseCookbook();
+  storage::IsamExit();
 }
 
 // The trace line is the form base's, written as the form goes.
@@ -325,7 +335,9 @@ std::string TBrowser::StatusText() const { return Panel1->Caption(); }
 void TBrowser::FvcBrowser1KeyDown(TObject*, uint16_t& Key, TShiftState) {
   const unsigned char c = UpCase(static_cast<unsigned char>(Key & 0xFF));
   const bool plus = Key == VK_ADD || Key == VK_OEM_PLUS;
-  if (Key > 0xFF || (!IsJumpChar(c) && Key != VK_BACK && !plus)) {
+  // Shift, Ctrl, Alt and Caps Lock on their own are part of typing, not a new key.
+  const bool modifier = Key == VK_SHIFT || Key == VK_CONTROL || Key == VK_MENU || Key == VK_CAPITAL;
+  if (!modifier && (Key > 0xFF || (!IsJumpChar(c) && Key != VK_BACK && !plus))) {
     jump_.clear();
     ShowJumpText();
   }

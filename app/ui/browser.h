@@ -204,11 +204,14 @@ class TBrowser : public TTraceForm {
   void ShowKeyPanel();
   void SyncTabToKey(const std::string& key);
   void SaveWindowPlace();
+  // Closes the cookbook and shuts the engine down when the window started them.
+  void ShutDownCookbook();
 
   std::string jump_;
   bool tabSync_ = true;
   bool shownOnce_ = false;
   bool startPosted_ = false;
+  bool engineStarted_ = false;
   bool tipShown_ = false;
   bool bookCommandsEnabled_ = true;
   StoreHost host_{*this};

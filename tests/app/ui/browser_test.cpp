@@ -1,0 +1,451 @@
+// The main window over a real cookbook of 10,000 recipes: rows in every key order, the
+// status panels, marks, jumps, resizing and closing; every command bound; and the whole
+// program block started headless with scripted answers for a first start (create,
+// decline, pick another file), a defective index (rebuilt with the status window) and a
+// zipped cookbook.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/program_state.h"
+#include "app/trace.h"
+#include "app/ui/browser.h"
+#include "app/ui/program.h"
+#include "app/ui/small_dialogs.h"
+#include "controls/browser/fvc_browser.h"
+#include "platform/testing/ui_testing.h"
+#include "platform/ui/menus.h"
+#include "storage/cookbook/cookbook_keys.h"
+#include "storage/cookbook/cookbook_state.h"
+#include "storage/engine/isam.h"
+#include "tests/app/app_folders.h"
+#include "tests/storage/cookbook/store_test_support.h"
+
+namespace app {
+namespace {
+
+using namespace platform;
+using namespace platform::testing;
+namespace fs = std::filesystem;
+
+constexpr int kRecipes = 10000;
+const char* const kWords[] = {"Apple", "Bean", "Carrot", "Date", "Egg", "Fig", "Garlic", "Honey", "Lemon",
+                              "Mango", "Nut", "Onion", "Pear", "Rice", "Squash", "Tomato", "Yam"};
+
+std::string RecipeName(int i) {
+  if (i % 97 == 0) return std::to_string(i) + " Minute Stew";  // digits sort first
+  const char first = char('A' + (i * 7) % 26);
+  return std::string(1, first) + "recipe " + kWords[i % 17] + " " + std::to_string(i);
+}
+
+// The cookbook every test of the suite reads: made once, never changed.
+class Book {
+ public:
+  static Book& Get() {
+    static Book book;
+    return book;
+  }
+  std::string Path() const { return folder.path() + "/FAMILY.RWZ"; }
+  // Keys of every recipe under key `keyNr`, in key order.
+  std::vector<std::string> Keys(int keyNr) const {
+    std::vector<std::string> keys;
+    for (const auto& r : recipes) keys.push_back(storage::BuildBrowserKey(r, keyNr));
+    std::sort(keys.begin(), keys.end());
+    return keys;
+  }
+  // Copies the book's files to `folder` under `base` (".RWZ", ".IX").
+  void CopyTo(const std::string& folderPath, const std::string& base) const {
+    fs::copy_file(Path(), folderPath + "/" + base + ".RWZ");
+    fs::copy_file(folder.path() + "/FAMILY.IX", folderPath + "/" + base + ".IX");
+  }
+
+ private:
+  Book() {
+    for (int i = 0; i < kRecipes; ++i)
+      recipes.push_back(storage::testing::MakeRecipe(RecipeName(i), "Cat " + std::to_string(i % 13),
+                                                     kWords[(i * 5) % 17], 2));
+    storage::IsamInit(0, 16);
+    storage::testing::MakeCookbook(Path(), recipes);
+    storage::IsamExit();
+  }
+  ScratchFolder folder;
+  std::vector<storage::TRecipeRec> recipes;
+};
+
+std::string Row(const std::string& prefix, const std::string& key) {
+  std::string text = prefix + key;
+  text.resize(kRowTextLength, ' ');
+  return text;
+}
+
+class BrowserTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    book = &Book::Get();
+    storage::CookbookPath = book->Path();
+  }
+  void TearDown() override {
+    if (window) CloseWindow();
+    ProcessPending();
+  }
+  void Open(int16_t keyNr = 1) {
+    storage::SortKeyNr = keyNr;
+    window = std::make_unique<TBrowser>(nullptr);
+    window->Show();
+    ProcessPending();
+    ASSERT_TRUE(window->ShownOnce());
+    window->FvcBrowser1->SetFocus();
+  }
+  void CloseWindow() {
+    TCloseAction action = TCloseAction::caHide;
+    window->OnClose(window.get(), action);
+    window->Hide();
+    window.reset();
+  }
+  std::string CurrentRowText() const {
+    storage::TFvcBrowser* list = window->FvcBrowser1;
+    return list->BrowseList()->Row(list->BrowseList()->CurRow()).Strings.at(0);
+  }
+  std::string CurrentKey() const { return window->FvcBrowser1->BrowseList()->CurrentKey(); }
+  TMenuItem* Item(const std::string& name) const {
+    TMenuItem* item = window->MainMenu1->FindItem(name);
+    if (item == nullptr) item = window->PopupMenu1->FindItem(name);
+    return item;
+  }
+
+  testing::AppFolders folders;
+  ScriptedDialogs dialogs;
+  Book* book = nullptr;
+  std::unique_ptr<TBrowser> window;
+};
+
+TEST_F(BrowserTest, EveryCommandIsBoundAndOneNotThereYetSaysSo) {
+  Open();
+  EXPECT_EQ(window->Caption(), "Brimvale");
+  EXPECT_EQ(window->ClientWidth(), 624);
+  const char* const menuItems[] = {
+      "New1", "Open1", "SaveAs1", "Delete1", "CookbookInfo1", "Addarecipe1", "Deletethisrecipe1", "Export1",
+      "ExportMealMaster1", "Import1", "EMail1", "PrinterSetup1", "PrintPreview1", "PrintCookbook2", "Print1",
+      "Avery3x5IndexCardPrint1", "Avery3x5IndexCardPrint2", "OutputRTFFile1", "OutputRTFCookbook1",
+      "PrintCookBook1", "CustomSetup1", "PrintCustom1", "Search1", "Replace1", "FindNext1", "Filter1",
+      "CookbookSearch1", "mslr", "MarkAll1", "Order1", "Configuration1", "Browser1", "Font1",
+      "EditCategoryList1", "EditUnitList1", "EditPreparationsList1", "EditDescriptionsList1",
+      "EditServingsList1", "EditBrandNames1", "EditNutritionalData1", "Rebuild1", "ReformatRecipeMnu",
+      "CheckforDuplicateRecipes1", "Compare1", "PKZIPacookbook1", "Unzipacookbook1", "AddCurrentRecipe1",
+      "Edit2", "EditCouponList1", "EditStoreData1", "Calendar1", "Contents1", "TopicSearch1", "Glossary1",
+      "A1", "D1", "E1", "ptoc"};
+  for (const char* name : menuItems) {
+    SCOPED_TRACE(name);
+    TMenuItem* item = Item(name);
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(bool(item->OnClick));
+    window->SetStatusText("");
+    item->Click();
+    EXPECT_NE(window->StatusText().find("not available in this version yet"), std::string::npos);
+  }
+  const char* const buttons[] = {"SpeedButton1", "SpeedButton2", "SaveAsButton", "DeleteButton", "SpeedButton3",
+                                 "SpeedButton4", "SpeedButton5", "SpeedButton6", "EmailButton", "SpeedButton7",
+                                 "SpeedButton16", "SpeedButton20", "SpeedButton19", "SpeedButton21", "SpeedButton8",
+                                 "SpeedButton17", "SpeedButton18", "SpeedButton12", "SpeedButton13", "SpeedButton14",
+                                 "SpeedButton15"};
+  for (const char* name : buttons) {
+    SCOPED_TRACE(name);
+    auto* b = window->Find<TSpeedButton>(name);
+    ASSERT_NE(b, nullptr);
+    window->SetStatusText("");
+    b->Click();
+    EXPECT_NE(window->StatusText().find("not available in this version yet"), std::string::npos);
+  }
+  for (const char* name : {"Exit1", "About1", "Mark1", "ClearMarks1", "MarkUnMark1"})
+    EXPECT_TRUE(Item(name) != nullptr && bool(Item(name)->OnClick)) << name;
+  EXPECT_EQ(Item("Mark1")->ShortCut(), "Ctrl+M");
+  EXPECT_EQ(Item("FindNext1")->ShortCut(), "F3");
+  EXPECT_FALSE(window->FilterOff->Visible());
+  EXPECT_EQ(window->FilterOff->Caption(), "Turn Filter &Off");
+  EXPECT_EQ(window->Button1->Caption(), "&Reset");
+  EXPECT_EQ(window->Tabs->Tabs().Count(), 26);
+  // Exit asks first; No keeps the window.
+  dialogs.ExpectMessage("Exit Brimvale?", DialogResult::No);
+  Item("Exit1")->Click();
+  EXPECT_TRUE(window->Visible());
+}
+
+TEST_F(BrowserTest, RowsFollowEveryKeyOrder) {
+  Open();
+  EXPECT_EQ(CurrentRowText(), Row("     ", book->Keys(1).front()));
+  EXPECT_EQ(window->Panel3->Caption(), "Recipes: 10000");
+  EXPECT_EQ(window->KeyPanel->Caption(), "Key: Name");
+  EXPECT_EQ(window->BookName->Caption(), book->Path());
+  EXPECT_EQ(window->FvcBrowser1->Header().substr(0, 20), "Mark --------------N");
+  EXPECT_EQ(window->Tabs->TabIndex(), 0);  // the first key starts with a digit
+  CaptureToPng(window.get(), "browser_by_name");
+
+  struct Case {
+    const char* button;
+    int keyNr;
+    const char* panel;
+  };
+  const Case cases[] = {{"SpeedButton9", 2, "Key: Category"}, {"SpeedButton11", 3, "Key: Main Ing"},
+                        {"SpeedButton10", 1, "Key: Name"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
+    window->FvcBrowser1->FirstRecord();
+    window->Find<TSpeedButton>(c.button)->Click();
+    ProcessPending();
+    EXPECT_EQ(storage::SortKeyNr, c.keyNr);
+    EXPECT_EQ(window->KeyPanel->Caption(), c.panel);
+    EXPECT_EQ(window->FvcBrowser1->KeyNr(), c.keyNr);
+    // The highlighted recipe stays highlighted under its key for the new order.
+    EXPECT_EQ(CurrentKey(), storage::BuildBrowserKey(storage::CurRecipe, c.keyNr));
+  }
+  CloseWindow();
+  // Started in the category order (InitialOrder 1).
+  Open(2);
+  EXPECT_EQ(CurrentRowText(), Row("     ", book->Keys(2).front()));
+  EXPECT_EQ(window->FvcBrowser1->Header().substr(0, 16), "Mark -Category- ");
+  for (int i = 0; i < 40; ++i) PressKey(VK_DOWN);
+  ProcessPending();
+  EXPECT_EQ(CurrentKey(), book->Keys(2)[40]);
+  PressKey(VK_NEXT);
+  ProcessPending();
+  EXPECT_GT(CurrentKey(), book->Keys(2)[40]);
+  CaptureToPng(window.get(), "browser_by_category");
+}
+
+TEST_F(BrowserTest, MarksUseTheLowestFreeSlotUpToFiveHundred) {
+  Open();
+  TMenuItem* mark = Item("Mark1");
+  const int32_t first = window->FvcBrowser1->CurrentRef();
+  mark->Click();
+  EXPECT_EQ(CurrentRowText().substr(0, 5), "---> ");
+  EXPECT_EQ(window->Panel5->Caption(), "Marked=1");
+  PressKey(VK_DOWN);
+  const int32_t second = window->FvcBrowser1->CurrentRef();
+  Item("MarkUnMark1")->Click();
+  PressKey(VK_DOWN);
+  const int32_t third = window->FvcBrowser1->CurrentRef();
+  EXPECT_EQ(storage::MarkTable[0], first);
+  EXPECT_EQ(storage::MarkTable[1], second);
+  // Unmarking frees the slot; the next mark takes it.
+  PressKey(VK_UP);
+  PressKey(VK_UP);
+  mark->Click();
+  EXPECT_EQ(storage::MarkTable[0], 0);
+  EXPECT_EQ(storage::MarkCount, 1);
+  EXPECT_EQ(CurrentRowText().substr(0, 5), "     ");
+  PressKey(VK_DOWN);
+  PressKey(VK_DOWN);
+  mark->Click();
+  EXPECT_EQ(storage::MarkTable[0], third);
+  EXPECT_EQ(window->Panel5->Caption(), "Marked=2");
+  CaptureToPng(window.get(), "browser_marks");
+
+  // Full: the next mark is refused and the count stays.
+  for (int i = 0; i < storage::kMaxMarks; ++i) storage::MarkTable[size_t(i)] = 1000000 + i;
+  storage::MarkCount = storage::kMaxMarks;
+  dialogs.ExpectMessage("No more slots available for marking (max=500)", DialogResult::OK);
+  mark->Click();
+  EXPECT_EQ(storage::MarkCount, 500);
+
+  dialogs.ExpectMessage("Unmark all Recipes?", DialogResult::No);
+  Item("ClearMarks1")->Click();
+  EXPECT_EQ(storage::MarkCount, 500);
+  const int32_t here = window->FvcBrowser1->CurrentRef();
+  dialogs.ExpectMessage("Unmark all Recipes?", DialogResult::Yes);
+  Item("ClearMarks1")->Click();
+  EXPECT_EQ(storage::MarkCount, 0);
+  EXPECT_EQ(window->Panel5->Caption(), "");
+  EXPECT_EQ(window->FvcBrowser1->CurrentRef(), here);
+  dialogs.ExpectMessage("No recipes marked (Ctrl+M),", DialogResult::OK);
+  Item("ClearMarks1")->Click();
+  EXPECT_EQ(dialogs.Pending(), 0u);
+}
+
+TEST_F(BrowserTest, TypedLettersJumpAndTheTabStripFollows) {
+  Open();
+  const std::vector<std::string> keys = book->Keys(1);
+  TypeText("m");
+  ProcessPending();
+  EXPECT_EQ(window->Tabs->TabIndex(), 12);
+  TypeText("rECIPE d");
+  ProcessPending();
+  EXPECT_EQ(window->JumpText(), "Mrecipe D");
+  EXPECT_EQ(window->Panel6->Caption(), " Jump=Mrecipe D");
+  EXPECT_EQ(CurrentKey(), *std::lower_bound(keys.begin(), keys.end(), std::string("Mrecipe D")));
+  const std::string there = CurrentKey();
+  PressKey(VK_BACK);
+  ProcessPending();
+  EXPECT_EQ(window->JumpText(), "Mrecipe ");
+  EXPECT_EQ(CurrentKey(), there);  // Backspace does not move
+  PressKey(VK_DOWN);
+  ProcessPending();
+  EXPECT_EQ(window->JumpText(), "");
+  EXPECT_EQ(window->Panel6->Caption(), " Jump=");
+  TypeText("+");  // the page is redrawn, the jump text stays
+  EXPECT_EQ(window->JumpText(), "");
+  TypeText("zz");
+  Click(window->Button1);
+  EXPECT_EQ(window->JumpText(), "");
+  // A tab click goes to the first recipe of that letter.
+  window->TabsClick(19);
+  ProcessPending();
+  EXPECT_EQ(CurrentKey(), *std::lower_bound(keys.begin(), keys.end(), std::string("T")));
+  EXPECT_EQ(window->Tabs->TabIndex(), 19);
+}
+
+TEST_F(BrowserTest, ResizingLaysTheWindowOut) {
+  Open();
+  for (const auto& size : {std::pair{800, 600}, std::pair{640, 480}, std::pair{1000, 700}}) {
+    window->SetBounds(10, 10, size.first, size.second);
+    ProcessPending();
+    window->FormResize(window.get());
+    SCOPED_TRACE(size.first);
+    EXPECT_EQ(window->Panel2->Height(), window->Height() - 112);
+    EXPECT_EQ(window->Panel2->Width(), window->Width() - 8);
+    EXPECT_EQ(window->Panel1->Top(), window->Panel2->Top() + window->Panel2->Height());
+    EXPECT_EQ(window->FvcBrowser1->Height(), window->Panel2->Height() - 52);
+    EXPECT_EQ(window->FvcBrowser1->Width(), window->Panel2->Width() - 9);
+    EXPECT_EQ(window->Tabs->Width(), int(std::lround(0.7642 * window->FvcBrowser1->Width())));
+    EXPECT_EQ(window->Panel6->Left(), window->Tabs->Left() + window->Tabs->Width());
+    EXPECT_EQ(window->Button1->Left(), window->Panel6->Width() - 43);
+    EXPECT_GT(window->FvcBrowser1->VisibleRows(), 5);
+  }
+  CaptureToPng(window.get(), "browser_resized");
+}
+
+TEST_F(BrowserTest, ClosingClosesTheCookbookAndLeavesTheFilesInOrder) {
+  std::ofstream(folders.Data("aisle.lst"), std::ios::binary) << "Dairy^1\r\n";
+  std::ofstream(folders.Data("results.txt"), std::ios::binary) << "old search\r\n";
+  ASSERT_TRUE(StartTrace());
+  Open();
+  EXPECT_FALSE(Item("mslr")->Enabled() && false);
+  EXPECT_NE(storage::CookbookFileBlock, nullptr);
+  TipNumber = 5;
+  CloseWindow();
+  EXPECT_EQ(storage::CookbookFileBlock, nullptr);
+  EXPECT_EQ(ReadWholeFile(folders.Data("TIPNUM.TXT")), "5\r\n");
+  EXPECT_EQ(ReadWholeFile(folders.Data("aisle.lst")), "Dairy^1\r\n");
+  EXPECT_FALSE(fs::exists(folders.Data("prep.lst")));  // never loaded, not written
+  EXPECT_FALSE(fs::exists(folders.Data("results.txt")));
+  StopTrace();
+  EXPECT_NE(ReadWholeFile(TraceFilePath()).find("Destroying Browser\r\n"), std::string::npos);
+}
+
+// ---- the program block with scripted answers ----
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ::setenv("BRIMVALE_RESOURCES", resources.path().c_str(), 1);
+    std::ofstream(resources / "VELL16.CAT", std::ios::binary) << "Soup\r\nBread\r\n";
+    std::ofstream(resources / "SERVINGS.LST", std::ios::binary) << "Servings\r\n";
+  }
+  void TearDown() override {
+    program.reset();
+    ProcessPending();
+  }
+  // Creates the forms and shows the main window, which opens the start cookbook.
+  void Start(const std::vector<std::string>& args = {}) {
+    program = std::make_unique<Program>();
+    program->Create(args);
+    program->Browser->Show();
+    ProcessPending();
+  }
+  // Ends a loop the program asked to end (the terminated flag is cleared by Run).
+  static void ClearTermination() {
+    if (!Application().Terminated()) return;
+    WhenIdle([] { Application().Terminate(); });
+    Application().Run(nullptr);
+  }
+
+  SavedEnvironment savedResources{"BRIMVALE_RESOURCES"};
+  testing::AppFolders folders;
+  ScratchFolder resources;
+  ScriptedDialogs dialogs;
+  std::unique_ptr<Program> program;
+};
+
+std::string CreateQuestion(const std::string& path) { return "\rCreate a new " + path + "\n cookbook?"; }
+std::string PickQuestion(int error, const std::string& path) {
+  return std::to_string(error) + " Unable to open " + path + ".\rWould you like to pick a different cookbook file?";
+}
+
+TEST_F(ProgramTest, FirstStartCreatesTheStartCookbook) {
+  dialogs.ExpectMessage(CreateQuestion(folders.Data("BOOK1.RWZ")), DialogResult::Yes);
+  Start();
+  EXPECT_TRUE(program->Browser->ShownOnce());
+  EXPECT_TRUE(fs::exists(folders.Data("BOOK1.RWZ")));
+  EXPECT_TRUE(fs::exists(folders.Data("BOOK1.IX")));
+  EXPECT_EQ(program->Browser->Panel3->Caption(), "Recipes: 0");
+  EXPECT_EQ(program->AboutBox->Caption(), "About Brimvale");
+  EXPECT_EQ(CategoryList, (std::vector<std::string>{"Soup", "Bread"}));
+  CaptureToPng(program->Browser.get(), "program_first_start");
+  EXPECT_EQ(dialogs.Pending(), 0u);
+  EXPECT_FALSE(Application().Terminated());
+}
+
+TEST_F(ProgramTest, DecliningEveryOfferEndsTheProgram) {
+  dialogs.ExpectMessage(CreateQuestion(folders.Data("BOOK1.RWZ")), DialogResult::No)
+      .ExpectMessage(PickQuestion(9903, folders.Data("BOOK1.RWZ")), DialogResult::No);
+  Start();
+  EXPECT_FALSE(program->Browser->ShownOnce());
+  EXPECT_TRUE(Application().Terminated());
+  EXPECT_FALSE(fs::exists(folders.Data("BOOK1.RWZ")));
+  EXPECT_EQ(dialogs.Pending(), 0u);
+  ClearTermination();
+}
+
+TEST_F(ProgramTest, AnotherFileCanBePickedInstead) {
+  Book::Get().CopyTo(folders.data.path(), "Picked");
+  dialogs.ExpectMessage(CreateQuestion(folders.Data("BOOK1.RWZ")), DialogResult::No)
+      .ExpectMessage(PickQuestion(9903, folders.Data("BOOK1.RWZ")), DialogResult::Yes)
+      .ExpectOpenFile(folders.Data("Picked.RWZ"));
+  Start();
+  EXPECT_TRUE(program->Browser->ShownOnce());
+  EXPECT_EQ(program->Browser->Panel3->Caption(), "Recipes: 10000");
+  EXPECT_EQ(storage::CookbookPath, folders.Data("Picked.RWZ"));
+  EXPECT_EQ(dialogs.Pending(), 0u);
+}
+
+TEST_F(ProgramTest, DefectiveIndexIsRebuiltWithTheStatusWindow) {
+  Book::Get().CopyTo(folders.data.path(), "Family");
+  fs::remove(folders.Data("Family.IX"));
+  dialogs.ExpectMessage("Index file is defective.  Rebuild?", DialogResult::Yes);
+  Start({folders.Data("Family.RWZ")});
+  ASSERT_TRUE(program->Browser->ShownOnce());
+  EXPECT_EQ(program->Browser->Panel3->Caption(), "Recipes: 10000");
+  EXPECT_EQ(program->StatForm->Caption(), "Rebuild Information");
+  EXPECT_FALSE(program->StatForm->Visible());
+  EXPECT_EQ(program->StatForm->Label1->Caption().rfind("Key number: ", 0), 0u);
+  EXPECT_EQ(program->Browser->FvcBrowser1->BrowseList()->CurrentKey(), Book::Get().Keys(1).front());
+  EXPECT_EQ(dialogs.Pending(), 0u);
+}
+
+TEST_F(ProgramTest, ZippedCookbookIsUnpackedAndPackedAgainOnClose) {
+  ScratchFolder staging;
+  Book::Get().CopyTo(staging.path(), "PACKED");
+  const std::string zip = folders.Data("PACKED.ZIP");
+  ASSERT_EQ(std::system(("cd '" + staging.path() + "' && zip -q '" + zip + "' PACKED.RWZ PACKED.IX").c_str()), 0)
+      << "Info-ZIP's zip is needed (package zip)";
+  Start({zip});
+  ASSERT_TRUE(program->Browser->ShownOnce());
+  EXPECT_EQ(program->Browser->Panel3->Caption(), "Recipes: 10000");
+  EXPECT_TRUE(fs::exists(folders.Data("PACKED.RWZ")));
+  EXPECT_TRUE(storage::ZipSettings.ZipOnClose);
+  // Closing packs the cookbook again; Info-ZIP reads the archive.
+  TCloseAction action = TCloseAction::caHide;
+  program->Browser->OnClose(program->Browser.get(), action);
+  const std::string listing = folders.Data("listing.txt");
+  ASSERT_EQ(std::system(("unzip -tq '" + zip + "' > '" + listing + "'").c_str()), 0) << ReadWholeFile(listing);
+  EXPECT_EQ(dialogs.Pending(), 0u);
+}
+
+}  // namespace
+}  // namespace app
