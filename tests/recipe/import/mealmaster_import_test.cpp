@@ -286,7 +286,9 @@ TEST_F(MealMasterImport, SharedFixturesReadAsTheirNamesSay) {
     EXPECT_EQ(r.RecipeName.str(), e.title) << e.file;
     EXPECT_EQ(r.Category.str(), e.category) << e.file;
     EXPECT_EQ(CountIngredientLines(r), e.lines) << e.file;
-    if (e.firstLine) EXPECT_EQ(LinesOf(r).at(0), e.firstLine) << e.file;
+    if (e.firstLine) {
+      EXPECT_EQ(LinesOf(r).at(0), e.firstLine) << e.file;
+    }
   }
 }
 
