@@ -58,10 +58,10 @@ bool HasHighBit(const char* p) {
 // windows so that a file with one kind of line end never has the whole buffer scanned
 // for another kind at every line.
 size_t LineSpan(const char* from, size_t limit) {
-  constexpr size_t kFirstWindow = 256;
+  constexpr size_t kFirstWindow = 128;
   for (size_t window = std::min(limit, kFirstWindow);; window = std::min(limit, window * 4)) {
     size_t span = window;
-    for (const char stop : {'\n', '\r', kCtrlZ})
+    for (const char stop : {'\n', '\r', kCtrlZ})  // each search within what is left
       if (const void* hit = std::memchr(from, stop, span))
         span = size_t(static_cast<const char*>(hit) - from);
     if (span < window || window == limit) return span;

@@ -328,6 +328,19 @@ bool ImportSession::AddIngredient(std::string_view quantity, std::string_view na
   return true;
 }
 
+void ImportSession::AddFreeIngredient(const FreeIngredient& f) {
+  constexpr size_t kNameWidth = 40;
+  std::string name = f.Name, qty = f.Quantity;
+  while (name.size() > kNameWidth) {
+    size_t cut = LastBreakBefore(name, kNameWidth);
+    if (cut == 0) cut = kNameWidth;
+    AddIngredient(qty, TrimText(name.substr(0, cut)), "");
+    name = TrimText(name.substr(cut));
+    qty.clear();
+  }
+  AddIngredient(qty, name, f.Preparation);
+}
+
 void ImportSession::ReplaceIngredient(int line, std::string_view quantity,
                                       std::string_view name, std::string_view prep) {
   if (line < 1 || line > storage::kMaxIngredientLines) return;

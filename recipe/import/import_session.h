@@ -24,6 +24,7 @@
 
 #include "recipe/import/import_host.h"
 #include "recipe/import/import_lines.h"
+#include "recipe/import/import_words.h"
 #include "recipe/text_file_writer.h"
 #include "storage/cookbook/recipe_record.h"
 
@@ -90,6 +91,10 @@ class ImportSession {
 
   // The next ingredient line; false (and the reason set) past the 50 the record holds.
   bool AddIngredient(std::string_view quantity, std::string_view name, std::string_view prep);
+  // A free-form line: a name longer than 40 characters is broken after its last blank,
+  // ",", "-", ":" or ";" within them (hard at 40 without one) and goes on in the next
+  // line, without quantity; the preparation stays with the last part.
+  void AddFreeIngredient(const FreeIngredient& f);
   int IngredientCount() const { return ingredients_; }
   void SetIngredientCount(int count) { ingredients_ = count; }
   // A recipe with more than the 50 ingredient lines the record holds: rejected.

@@ -25,7 +25,6 @@ constexpr const char* kMarker = "@@@@@";
 constexpr const char* kInvalid = "Invalid text file format (see help file)";
 constexpr const char* kNoDirections = "No preparations text";
 constexpr const char* kNoIngredients = "No Ingredients Found (bad format?)";
-constexpr size_t kNameWidth = 40;
 
 std::string Upper(std::string_view s) { return platform::AnsiUpperCase(s); }
 
@@ -96,15 +95,7 @@ class TaggedReader {
         return false;
       }
       FreeIngredient f = ParseTaggedIngredient(Line());
-      std::string name = f.Name, qty = f.Quantity;
-      while (name.size() > kNameWidth) {
-        size_t cut = LastBreakBefore(name, kNameWidth);
-        if (cut == 0) cut = kNameWidth;
-        s_.AddIngredient(qty, TrimText(name.substr(0, cut)), "");
-        name = TrimText(name.substr(cut));
-        qty.clear();
-      }
-      s_.AddIngredient(qty, name, f.Preparation);
+      s_.AddFreeIngredient(f);
       if (!s_.NextLine()) return false;
       if (TrimText(Line()).empty()) return true;
     }

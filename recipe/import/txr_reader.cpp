@@ -25,7 +25,6 @@ namespace {
 
 constexpr char kPilcrow = char(182);
 constexpr int kHeaderLines = 7;
-constexpr size_t kNameWidth = 40;
 constexpr const char* kNoFile = "The .TXR file could not be read again from its start";
 
 bool IsWholeNumber(const std::string& s, int& value) {
@@ -85,15 +84,7 @@ class TxrReader {
       if (s_.NextLine()) name = s_.Line();
       const FreeIngredient f = ParseTxrIngredient(
           PlainNumber(qty) + " " + TrimText(unit) + " " + TrimText(name));
-      std::string rest = f.Name, q = f.Quantity;
-      while (rest.size() > kNameWidth) {
-        size_t cut = LastBreakBefore(rest, kNameWidth);
-        if (cut == 0) cut = kNameWidth;
-        s_.AddIngredient(q, TrimText(rest.substr(0, cut)), "");
-        rest = TrimText(rest.substr(cut));
-        q.clear();
-      }
-      s_.AddIngredient(q, rest, f.Preparation);
+      s_.AddFreeIngredient(f);
     }
   }
 

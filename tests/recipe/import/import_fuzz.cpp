@@ -27,6 +27,12 @@ std::string& Folder() {
     setenv("BRIMVALE_HOME", made, 1);
     IsamUnitInit();
     IsamInit(0, 64);
+    // One scratch cookbook for the whole run: each input's recipes are added to it.
+    const std::string book = std::string(made) + "/FUZZ.RWZ";
+    BTCreateFileBlock(book, kCookbookRecordLength, kCookbookKeyCount, CookbookKeyTable());
+    BTOpenFileBlock(CookbookFileBlock, book, false, false, false, false);
+    if (!IsamStatus.Ok) abort();
+    BTSetVariableRecBuffer(CookbookFileBlock);
     return std::string(made);
   }();
   return folder;
@@ -44,13 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size) std::fwrite(data, 1, size, f);
   std::fclose(f);
 
-  const std::string book = folder + "/FUZZ.RWZ";
-  BTDeleteFileBlock(book);
-  BTCreateFileBlock(book, kCookbookRecordLength, kCookbookKeyCount, CookbookKeyTable());
-  BTOpenFileBlock(CookbookFileBlock, book, false, false, false, false);
-  if (!IsamStatus.Ok) abort();
-  BTSetVariableRecBuffer(CookbookFileBlock);
-
+  const int32_t keysBefore = BTUsedKeys(CookbookFileBlock, 1);
   recipe::FixedAnswersHost host;
   host.yes = {"Do you want to accept recipes with no ingredients?\r(might indicate a formatting "
               "error)",
@@ -59,8 +59,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
               "Do you want the imported recipes marked?"};
   host.prepWords = {"chopped", "diced"};
   const recipe::ImportSummary s = recipe::ImportRecipes(file, host);
-  if (s.Accepted != BTUsedKeys(CookbookFileBlock, 1)) abort();  // stored means keyed
-  BTCloseFileBlock(CookbookFileBlock);
-  CookbookFileBlock = nullptr;
+  if (BTUsedKeys(CookbookFileBlock, 1) - keysBefore != s.Accepted) abort();  // stored = keyed
   return 0;
 }
