@@ -1,18 +1,29 @@
-// Record engine against SQLite on a synthetic cookbook.
+// Record engine against SQLite on a synthetic cookbook, both doing equal work.
 //
 // N recipes, each a packed record of about 3 KB stored as a variable-length record, with
 // three keys of length 62 that repeat (name, category, main ingredient). SQLite holds the
 // same data: a rowid table with the three keys as BLOBs (binary order, rowid breaking
-// ties, as the engine orders duplicates by reference), the same blobs, journal_mode=OFF,
-// synchronous=OFF. Both run first with a cache the size of the engine's page pool, then
-// both with a large cache. For each operation and N the program prints engine time ÷
-// SQLite time (below 1.0: the engine is faster) and both file sizes.
+// ties, as the engine orders duplicates by reference), the same blobs.
+//
+// Equal work, phase by phase (insert, look-up, page walk, save, delete):
+//  - SQLite runs in its fast configuration: journal_mode=OFF, every statement prepared
+//    once and reused, and each phase inside one transaction (BEGIN ... COMMIT timed).
+//  - Writes and flushes of both sides fall inside the phase that made them: SQLite's
+//    COMMIT writes its pages and, with synchronous=FULL, syncs the file; the engine's
+//    write-back is lazy, so a writing phase ends with BTFlushFileBlock (every dirty page
+//    and header written, both files synced, the pool kept as SQLite keeps its cache).
+//  - Each figure is the median of three runs on fresh files.
+//  - The same cache budget: the engine's page pool in bytes is SQLite's cache_size, first
+//    with the cookbook's own 16 page buffers, then with a large cache (8,192 buffers).
+// For each operation and N the program prints engine time / SQLite time (below 1.0: the
+// engine is faster) and both file sizes.
 //
 //   engine_bench            N = 10,000 and 100,000, 2,000 operations of each kind
 //   engine_bench N ...      the given sizes
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -32,7 +43,7 @@ using Clock = std::chrono::steady_clock;
 constexpr int kKeyLength = 62;
 constexpr int kOperations = 2000;
 constexpr int kPageRows = 50;
-constexpr int kEnginePoolSmall = 16;
+constexpr int kEnginePoolSmall = 16;  // the cookbook's own page-buffer count
 constexpr int kEnginePoolLarge = 8192;
 constexpr int kPageBytes = 6 + 62 * (kKeyLength + 9);
 
@@ -109,6 +120,11 @@ class EngineSide {
     BTCloseFileBlock(fb_);
     IsamExit();
   }
+  // Writes back what the phase changed and syncs both files, keeping the pool.
+  void Flush() {
+    BTFlushFileBlock(fb_);
+    Check(IsamStatus.Ok, "engine flush");
+  }
   int32_t Add(const Recipe& r) {
     int32_t ref = 0;
     BTAddVariableRec(fb_, ref, r.blob.data(), uint16_t(r.blob.size()));
@@ -169,7 +185,7 @@ class SqliteSide {
  public:
   SqliteSide(const std::string& path, int cacheKiB) : path_(path) {
     Check(sqlite3_open(path.c_str(), &db_) == SQLITE_OK, "sqlite open");
-    Exec("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; PRAGMA cache_size=-" + std::to_string(cacheKiB) + ";");
+    Exec("PRAGMA journal_mode=OFF; PRAGMA synchronous=FULL; PRAGMA cache_size=-" + std::to_string(cacheKiB) + ";");
     Exec("CREATE TABLE r(id INTEGER PRIMARY KEY, k1 BLOB, k2 BLOB, k3 BLOB, data BLOB);"
          "CREATE INDEX i1 ON r(k1); CREATE INDEX i2 ON r(k2); CREATE INDEX i3 ON r(k3);");
     insert_ = Prepare("INSERT INTO r(k1,k2,k3,data) VALUES(?,?,?,?)");
@@ -246,7 +262,12 @@ void Row(const char* op, int n, const char* cache, double engine, double sqlite)
               sqlite, engine / sqlite, engine / sqlite < 1.0 ? "" : "  (engine slower)");
 }
 
-void RunSize(const std::string& dir, int n, bool largeCache) {
+struct SizeResult {
+  Times engine, sqlite;
+  uintmax_t engineBytes = 0, sqliteBytes = 0;
+};
+
+SizeResult RunSize(const std::string& dir, int n, bool largeCache) {
   const char* cache = largeCache ? "large" : "pool";
   const std::string engineName = dir + "/BOOK" + std::to_string(n) + cache;
   const std::string sqlitePath = dir + "/book" + std::to_string(n) + cache + ".db";
@@ -265,20 +286,30 @@ void RunSize(const std::string& dir, int n, bool largeCache) {
   std::vector<int32_t> refs(static_cast<size_t>(n));
   std::vector<int64_t> ids(static_cast<size_t>(n));
   Times e, s;
-  e.insert = Seconds([&] { for (int i = 0; i < n; ++i) refs[size_t(i)] = engine.Add(book[size_t(i)]); });
-  s.insert = Seconds([&] {
-    sqlite.Exec("BEGIN");
-    for (int i = 0; i < n; ++i) ids[size_t(i)] = sqlite.Add(book[size_t(i)]);
-    sqlite.Exec("COMMIT");
-  });
+  // Each SQLite phase is one transaction; each writing engine phase ends with its flush.
+  const auto sqlitePhase = [&](const std::function<void()>& body) {
+    return Seconds([&] {
+      sqlite.Exec("BEGIN");
+      body();
+      sqlite.Exec("COMMIT");
+    });
+  };
+  const auto enginePhase = [&](bool writes, const std::function<void()>& body) {
+    return Seconds([&] {
+      body();
+      if (writes) engine.Flush();
+    });
+  };
+  e.insert = enginePhase(true, [&] { for (int i = 0; i < n; ++i) refs[size_t(i)] = engine.Add(book[size_t(i)]); });
+  s.insert = sqlitePhase([&] { for (int i = 0; i < n; ++i) ids[size_t(i)] = sqlite.Add(book[size_t(i)]); });
   size_t checkE = 0, checkS = 0;
-  e.lookup = Seconds([&] { for (int p : picks) checkE += engine.Lookup(book[size_t(p)].keys[0]); });
-  s.lookup = Seconds([&] { for (int p : picks) checkS += sqlite.Lookup(book[size_t(p)].keys[0]); });
-  e.page = Seconds([&] { for (int p : picks) checkE += engine.Page(book[size_t(p)].keys[0]); });
-  s.page = Seconds([&] { for (int p : picks) checkS += sqlite.Page(book[size_t(p)].keys[0]); });
+  e.lookup = enginePhase(false, [&] { for (int p : picks) checkE += engine.Lookup(book[size_t(p)].keys[0]); });
+  s.lookup = sqlitePhase([&] { for (int p : picks) checkS += sqlite.Lookup(book[size_t(p)].keys[0]); });
+  e.page = enginePhase(false, [&] { for (int p : picks) checkE += engine.Page(book[size_t(p)].keys[0]); });
+  s.page = sqlitePhase([&] { for (int p : picks) checkS += sqlite.Page(book[size_t(p)].keys[0]); });
   if (checkE != checkS) std::printf("note: engine and SQLite read %zu and %zu bytes\n", checkE, checkS);
   std::vector<bool> saved(size_t(n), false);
-  e.save = Seconds([&] {
+  e.save = enginePhase(true, [&] {
     for (int i = 0; i < kOperations; ++i) {
       const size_t p = size_t(picks[size_t(i)]);
       if (saved[p]) continue;
@@ -287,7 +318,7 @@ void RunSize(const std::string& dir, int n, bool largeCache) {
     }
   });
   std::fill(saved.begin(), saved.end(), false);
-  s.save = Seconds([&] {
+  s.save = sqlitePhase([&] {
     for (int i = 0; i < kOperations; ++i) {
       const size_t p = size_t(picks[size_t(i)]);
       if (saved[p]) continue;
@@ -298,23 +329,46 @@ void RunSize(const std::string& dir, int n, bool largeCache) {
   for (int i = 0; i < kOperations; ++i)
     if (saved[size_t(picks[size_t(i)])]) book[size_t(picks[size_t(i)])] = changed[size_t(i)];
   std::vector<bool> gone(size_t(n), false);
-  e.remove = Seconds([&] {
+  e.remove = enginePhase(true, [&] {
     for (int p : picks)
       if (!gone[size_t(p)]) engine.Delete(refs[size_t(p)], book[size_t(p)]), gone[size_t(p)] = true;
   });
   std::fill(gone.begin(), gone.end(), false);
-  s.remove = Seconds([&] {
+  s.remove = sqlitePhase([&] {
     for (int p : picks)
       if (!gone[size_t(p)]) sqlite.Delete(ids[size_t(p)]), gone[size_t(p)] = true;
   });
-  Row("bulk insert", n, cache, e.insert, s.insert);
-  Row("save with key changes", n, cache, e.save, s.save);
-  Row("point look-up by key", n, cache, e.lookup, s.lookup);
-  Row("50-row page walk", n, cache, e.page, s.page);
-  Row("delete", n, cache, e.remove, s.remove);
   const uintmax_t engineBytes = engine.FileBytes(), sqliteBytes = sqlite.FileBytes();
+  return {e, s, engineBytes, sqliteBytes};
+}
+
+constexpr int kRepeats = 3;
+
+double MedianOf(std::vector<SizeResult>& runs, double Times::*op, bool engine) {
+  std::vector<double> v;
+  for (const SizeResult& r : runs) v.push_back((engine ? r.engine : r.sqlite).*op);
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+void Report(const std::string& dir, int n, bool largeCache) {
+  const char* cache = largeCache ? "large" : "pool";
+  std::vector<SizeResult> runs;
+  for (int i = 0; i < kRepeats; ++i) {
+    runs.push_back(RunSize(dir, n, largeCache));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+  }
+  const struct {
+    const char* what;
+    double Times::*op;
+  } rows[] = {{"bulk insert", &Times::insert}, {"save with key changes", &Times::save},
+              {"point look-up by key", &Times::lookup}, {"50-row page walk", &Times::page},
+              {"delete", &Times::remove}};
+  for (const auto& row : rows)
+    Row(row.what, n, cache, MedianOf(runs, row.op, true), MedianOf(runs, row.op, false));
   std::printf("%-28s N=%-7d %-6s engine %10ju bytes  sqlite %10ju bytes  ratio %6.2f\n", "file size", n, cache,
-              engineBytes, sqliteBytes, double(engineBytes) / double(sqliteBytes));
+              runs[0].engineBytes, runs[0].sqliteBytes, double(runs[0].engineBytes) / double(runs[0].sqliteBytes));
   std::fflush(stdout);
 }
 
@@ -327,10 +381,11 @@ int main(int argc, char** argv) {
   std::string pattern = (std::filesystem::temp_directory_path() / "brimvale-bench-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) return 1;
   IsamUnitInit();
-  std::printf("Record engine against SQLite %s; %d operations of each kind; ratio = engine / SQLite\n",
-              sqlite3_libversion(), kOperations);
+  std::printf("Record engine against SQLite %s; %d operations of each kind; medians of %d runs; "
+              "ratio = engine / SQLite\n",
+              sqlite3_libversion(), kOperations, kRepeats);
   for (int n : sizes)
-    for (bool large : {false, true}) RunSize(pattern, n, large);
+    for (bool large : {false, true}) Report(pattern, n, large);
   std::filesystem::remove_all(pattern);
   return 0;
 }

@@ -633,6 +633,12 @@ void BTCloseFileBlock(IsamFileBlockPtr& fileBlock) {
   IsamLeave(nullptr);
 }
 
+void BTFlushFileBlock(IsamFileBlockPtr fb) {
+  if (IsamEnter(fb, 0) && !fb->ReadOnly && !fb->JournalMode && WriteBack(fb) && !fb->Defective)
+    fb->Modified = 0;
+  IsamLeaveChange(fb);
+}
+
 void engine_detail::CloseLeavingInUse(IsamFileBlockPtr& fileBlock) {
   if (fileBlock != nullptr && fileBlock->Signature == kIsamSignature) fileBlock->Defective = 1;
   BTCloseFileBlock(fileBlock);

@@ -166,6 +166,11 @@ void BTCreateFileBlock(const std::string& name, int32_t recordLength, int16_t nu
 void BTOpenFileBlock(IsamFileBlockPtr& fileBlock, const std::string& name, bool readOnly,
                      bool allReadOnly, bool journalMode, bool shared);
 void BTCloseFileBlock(IsamFileBlockPtr& fileBlock);
+// Writes back everything the fileblock holds changed (pages, key headers, the data header
+// with state 0) and syncs both files, as a close does, but keeps it open with its pages in
+// the pool; the next change marks the data file "in use" again. Nothing to do for a
+// read-only fileblock or one in journal mode (its changes are written as they are made).
+void BTFlushFileBlock(IsamFileBlockPtr fileBlock);
 // Lets go of an open fileblock whose close failed, writing nothing more: its files are
 // closed, its pages dropped, it leaves the open list and the variable becomes null. A
 // data file the session had marked "in use" stays so, and its next open reports 10010

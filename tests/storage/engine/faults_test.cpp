@@ -259,5 +259,46 @@ TEST_F(FaultTest, ProcessKilledWithoutCloseGives10010) {
   EXPECT_EQ(fb, nullptr);
 }
 
+// A flush leaves the files as a close would while the fileblock stays open: a process
+// that dies after it leaves a clean, whole fileblock; one that changes anything after the
+// flush leaves the files marked unclean again (10010).
+TEST_F(FaultTest, FlushedFileBlockSurvivesADeathUntilTheNextChange) {
+  for (const bool changeAfter : {false, true}) {
+    SCOPED_TRACE(changeAfter);
+    BTCreateFileBlock(Name(), 256, 1, Keys(1, 30, true));
+    ASSERT_EQ(IsamStatus.Ok, 1);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      IsamFileBlockPtr fb = nullptr;
+      BTOpenFileBlock(fb, Name(), false, false, false, true);
+      std::vector<uint8_t> rec(256, 0);
+      for (int i = 0; i < 60 && IsamStatus.Ok; ++i) {
+        int32_t ref = 0;
+        BTAddRec(fb, ref, rec.data());
+        BTAddKey(fb, 1, ref, "key" + std::to_string(i));
+      }
+      if (IsamStatus.Ok) BTFlushFileBlock(fb);
+      if (IsamStatus.Ok && changeAfter) BTDeleteKey(fb, 1, 1, "key0");
+      _exit(IsamStatus.Ok ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    if (changeAfter) {
+      IsamFileBlockPtr fb = nullptr;
+      BTOpenFileBlock(fb, Name(), false, false, false, true);
+      EXPECT_EQ(IsamStatus.Error, kIsamFileBlockDefective);
+      continue;
+    }
+    std::vector<IndexEntry> entries;
+    EXPECT_EQ(ReadWholeFile(Name() + ".RWZ").at(20), 0);
+    EXPECT_EQ(CheckIndex(Name() + ".RWZ", Name() + ".IX", 1, &entries), "");
+    EXPECT_EQ(entries.size(), 60u);
+    EXPECT_EQ(CheckDataFile(Name() + ".RWZ"), "");
+  }
+}
+
 }  // namespace
 }  // namespace storage::testing
