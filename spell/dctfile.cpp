@@ -48,6 +48,8 @@ TDCTFile::TDCTFile(const std::string& FileName) : FileName_(FileName) {
     throw TEDictionaryCorrupt();
   }
   NodeCount_ = static_cast<uint32_t>(nodes);
+  Nodes_.assign(NodeCount_, 0);
+  BlockLoaded_.assign((NodeCount_ + dct::kNodesPerBlock - 1) / dct::kNodesPerBlock, 0);
   try {
     LoadBlock(0);
   } catch (...) {
@@ -61,19 +63,24 @@ TDCTFile::~TDCTFile() { ::close(File_); }
 void TDCTFile::LoadBlock(uint32_t block) {
   const uint64_t offset = dct::kHeaderSize + uint64_t{dct::kBlockSize} * block;
   const uint64_t wanted = std::min<uint64_t>(dct::kBlockSize, FileSize_ - offset);
-  Block_.fill(0);
-  BlockNumber_ = -1;
-  if (!ReadAt(File_, Block_.data(), static_cast<size_t>(wanted), offset))
+  std::array<unsigned char, dct::kBlockSize> bytes{};
+  if (!ReadAt(File_, bytes.data(), static_cast<size_t>(wanted), offset))
     throw EInOutError("Read error in dictionary " + FileName_, 100);
-  BlockNumber_ = block;
+  const uint32_t first = block * dct::kNodesPerBlock;
+  const uint32_t count = std::min<uint32_t>(dct::kNodesPerBlock, NodeCount_ - first);
+  for (uint32_t i = 0; i < count; ++i) {
+    const unsigned char* p = bytes.data() + 4 * i;
+    Nodes_[first + i] =
+        uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
+  }
+  BlockLoaded_[block] = 1;
 }
 
 uint32_t TDCTFile::GetNode(uint32_t n) {
   if (n == 0 || n > NodeCount_) throw TEDictionaryCorrupt();
   const uint32_t block = (n - 1) / dct::kNodesPerBlock;
-  if (block != BlockNumber_) LoadBlock(block);
-  const unsigned char* p = Block_.data() + 4 * ((n - 1) % dct::kNodesPerBlock);
-  return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
+  if (!BlockLoaded_[block]) LoadBlock(block);
+  return Nodes_[n - 1];
 }
 
 uint32_t TDCTFile::FindSibling(uint32_t start, unsigned char ch) {

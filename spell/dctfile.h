@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "spell/dctformat.h"
 #include "spell/linkedlist.h"
@@ -48,8 +49,10 @@ class TDCTFile : public TLinkedListNode {
   uint64_t FileSize_ = 0;
   uint32_t NodeCount_ = 0;
   std::array<unsigned char, dct::kHeaderSize> Header_{};
-  std::array<unsigned char, dct::kBlockSize> Block_{};
-  int64_t BlockNumber_ = -1;
+  // Nodes decoded block by block when first needed, and kept: the file is read-only for
+  // the program, so a block read once stays good and a look-up costs no file call.
+  std::vector<uint32_t> Nodes_;       // node n at [n - 1]
+  std::vector<uint8_t> BlockLoaded_;  // one flag a block
 };
 
 }  // namespace spell

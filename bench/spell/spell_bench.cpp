@@ -1,13 +1,23 @@
-// spell_bench [cases]: the spelling engine against hunspell -d en_US on the same words.
-// Look-ups: every word of the general word list plus the misspellings; suggestions: an
-// evenly spread sample of codespell's misspellings (default 1000), scored as the quality
-// test scores them. hunspell runs as a pipe; its start-up time is measured apart and
-// taken off.
+// spell_bench [cases]: the spelling engine against hunspell (en_US), both in-process.
+//
+// Equal work:
+//  - hunspell is called through its library in this process (Hunspell_spell and
+//    Hunspell_suggest), not as a program behind a pipe; it is a benchmark peer only.
+//  - The words looked up are ones neither dictionary was built from: every word of the
+//    shared recipe files (runs of ASCII letters, in order, repeats kept, as a checker
+//    meets them in text) and every misspelling and correction of codespell's list. Each
+//    side gets them already in its own encoding (CP437 for ours, UTF-8 for hunspell), so
+//    only the look-ups are timed; the figure is the median of five passes.
+//  - Suggestions: an evenly spread sample of codespell's misspellings (default 1000),
+//    with no cap on either side (ours is asked for as many as its list holds, 255;
+//    hunspell gives all it finds), scored as the quality test scores them.
+#include <hunspell/hunspell.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,67 +25,56 @@
 #include "platform/base/codepage.h"
 #include "spell/dictionary.h"
 #include "tests/spell/spell_test_support.h"
-#include "tools/dictbuild/dctwriter.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
+constexpr int kPasses = 5;
+constexpr int kUncapped = 255;  // the most our suggestion list can hold
+constexpr const char* kHunspellAff = "/usr/share/hunspell/en_US.aff";
+constexpr const char* kHunspellDic = "/usr/share/hunspell/en_US.dic";
+
 double Seconds(Clock::time_point since) {
   return std::chrono::duration<double>(Clock::now() - since).count();
 }
 
-// Runs hunspell over the words (one a line, in ispell pipe mode); returns the wall time.
-double RunHunspell(const spell_test::ScratchFolder& scratch, const std::vector<std::string>& words, const char* mode,
-                   std::string& output) {
-  const std::string in = scratch.Path("in.txt"), out = scratch.Path("out.txt");
-  {
-    std::ofstream f(in);
-    for (const std::string& w : words) f << (mode[1] == 'a' ? "^" : "") << w << '\n';
+// The words of every file under the shared recipe folder: runs of ASCII letters.
+std::vector<std::string> RecipeWords(const std::string& folder) {
+  std::vector<std::string> words;
+  if (!std::filesystem::is_directory(folder)) return words;
+  std::vector<std::filesystem::path> files;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(folder))
+    if (e.is_regular_file()) files.push_back(e.path());
+  std::sort(files.begin(), files.end());
+  for (const auto& path : files) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string word;
+    for (char c : text.str() + ' ') {
+      if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
+        word += c;
+      } else if (!word.empty()) {
+        words.push_back(word);
+        word.clear();
+      }
+    }
   }
-  const std::string command =
-      std::string("hunspell -d en_US -i utf-8 ") + mode + " < '" + in + "' > '" + out + "' 2>/dev/null";
-  const auto started = Clock::now();
-  const int rc = std::system(command.c_str());
-  const double seconds = Seconds(started);
-  if (rc != 0) throw std::runtime_error("hunspell failed (packages hunspell, hunspell-en-us)");
-  std::ifstream f(out);
-  std::stringstream text;
-  text << f.rdbuf();
-  output = text.str();
-  return seconds;
+  return words;
 }
 
-// Suggestions per input word from "-a" output: "& word n offset: a, b", "# word offset"
-// (none) or "*", "+", "-" (accepted), one blank line after each input line.
-std::vector<std::vector<std::string>> ParsePipeOutput(const std::string& output) {
-  std::vector<std::vector<std::string>> result;
-  std::istringstream in(output);
-  std::string line;
-  std::getline(in, line);  // banner
-  std::vector<std::string> current;
-  bool seen = false;
-  while (std::getline(in, line)) {
-    if (line.empty()) {
-      if (seen) result.push_back(current);
-      current.clear();
-      seen = false;
-      continue;
-    }
-    seen = true;
-    if (line[0] != '&') continue;
-    const auto colon = line.find(": ");
-    if (colon == std::string::npos) continue;
-    std::string rest = line.substr(colon + 2);
-    size_t start = 0;
-    while (start < rest.size()) {
-      size_t comma = rest.find(", ", start);
-      if (comma == std::string::npos) comma = rest.size();
-      current.push_back(rest.substr(start, comma - start));
-      start = comma + 2;
-    }
+// The median time of `passes` runs of `run`.
+template <typename Run>
+double MedianSeconds(Run run) {
+  std::vector<double> times;
+  for (int i = 0; i < kPasses; ++i) {
+    const auto started = Clock::now();
+    run();
+    times.push_back(Seconds(started));
   }
-  return result;
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
 }
 
 void Row(const char* what, const std::string& ours, const std::string& peer, const std::string& ratio) {
@@ -88,6 +87,23 @@ std::string Fixed(double v, const char* format) {
   return buf;
 }
 
+class Hunspell {
+ public:
+  Hunspell() : handle_(Hunspell_create(kHunspellAff, kHunspellDic)) {}
+  ~Hunspell() { Hunspell_destroy(handle_); }
+  bool Spell(const std::string& word) { return Hunspell_spell(handle_, word.c_str()) != 0; }
+  std::vector<std::string> Suggest(const std::string& word) {
+    char** list = nullptr;
+    const int n = Hunspell_suggest(handle_, &list, word.c_str());
+    std::vector<std::string> out(list, list + std::max(n, 0));
+    Hunspell_free_list(handle_, &list, n);
+    return out;
+  }
+
+ private:
+  Hunhandle* handle_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -95,66 +111,75 @@ int main(int argc, char** argv) {
     const size_t sample = argc > 1 ? std::stoul(argv[1]) : 1000;
     const std::string dictionary = spell_test::BuiltDictionary();
     const std::string codespell = spell_test::CodespellDictionary();
-    if (dictionary.empty() || codespell.empty()) {
-      std::fprintf(stderr, "spell_bench: VELLDICT.DCT or codespell's dictionary.txt is missing\n");
+    if (dictionary.empty() || codespell.empty() || !std::filesystem::exists(kHunspellDic)) {
+      std::fprintf(stderr,
+                   "spell_bench: VELLDICT.DCT, codespell's dictionary.txt or hunspell's en_US is missing\n");
       return 1;
     }
     spell::TDictionary dict;
     dict.OpenDictionaryFile(dictionary);
+    Hunspell peer;
     auto accepts = [&](const std::string& w) { return dict.IsWord(platform::Cp1252ToCp437(w)); };
 
-    // The same words for both: the general list as it stands (UTF-8, ASCII for the most part).
-    std::vector<std::string> lookups;
-    {
-      std::ifstream list(BRIMVALE_WORD_LIST);
-      for (std::string line; std::getline(list, line);)
-        if (!line.empty()) lookups.push_back(line);
-    }
+    // The same words for both, each in its own encoding (UTF-8 text, ASCII for the most part).
+    std::vector<std::string> lookups = RecipeWords(BRIMVALE_SHARED_DATA "/recipes");
+    const size_t fromRecipes = lookups.size();
     const auto all = spell_test::ReadCodespellList(codespell);
-    const auto usable = spell_test::UsableCases(all, accepts);
-    const auto cases = spell_test::EveryNth(usable, std::max<size_t>(1, usable.size() / sample));
-    for (const auto& c : all) lookups.push_back(c.wrong);
-
-    // Ours.
-    auto started = Clock::now();
-    size_t accepted = 0;
+    for (const auto& c : all) {
+      lookups.push_back(c.wrong);
+      for (const std::string& right : c.corrections)
+        if (right.find(' ') == std::string::npos) lookups.push_back(right);
+    }
+    // Words code page 437 cannot hold (a few of codespell's) are left out on both sides.
+    std::vector<std::string> ourWords, kept;
     for (const std::string& w : lookups) {
       std::string oem;
-      if (platform::Utf8ToCp437(w, oem) && dict.IsWord(oem)) ++accepted;
+      if (!platform::Utf8ToCp437(w, oem)) continue;
+      ourWords.push_back(oem);
+      kept.push_back(w);
     }
-    const double ourLookup = Seconds(started);
-    started = Clock::now();
-    const auto ourQuality = spell_test::ScoreSuggestions(
-        cases, [&](const std::string& w) { return dict.Suggest(platform::Cp1252ToCp437(w), 5); });
-    const double ourSuggest = Seconds(started);
+    lookups.swap(kept);
 
-    // hunspell: start-up alone, look-ups ("-l" lists the words it rejects), suggestions.
-    spell_test::ScratchFolder scratch;
-    std::string output;
-    const double startup = RunHunspell(scratch, {}, "-l", output);
-    const double peerLookup = RunHunspell(scratch, lookups, "-l", output) - startup;
-    size_t rejected = 0;
-    for (char c : output) rejected += c == '\n';
-    std::vector<std::string> wrongs;
-    for (const auto& c : cases) wrongs.push_back(c.wrong);
-    const double peerSuggest = RunHunspell(scratch, wrongs, "-a", output) - startup;
-    const auto lists = ParsePipeOutput(output);
-    if (lists.size() != cases.size()) throw std::runtime_error("hunspell output does not match its input");
-    std::map<std::string, std::vector<std::string>> byWord;
-    for (size_t i = 0; i < cases.size(); ++i) byWord[cases[i].wrong] = lists[i];
-    const auto peerQuality =
-        spell_test::ScoreSuggestions(cases, [&](const std::string& w) { return byWord[w]; });
+    size_t ourAccepted = 0, peerAccepted = 0;
+    const double ourLookup = MedianSeconds([&] {
+      ourAccepted = 0;
+      for (const std::string& w : ourWords) ourAccepted += dict.IsWord(w);
+    });
+    const double peerLookup = MedianSeconds([&] {
+      peerAccepted = 0;
+      for (const std::string& w : lookups) peerAccepted += peer.Spell(w);
+    });
+
+    const auto usable = spell_test::UsableCases(all, accepts);
+    const auto cases = spell_test::EveryNth(usable, std::max<size_t>(1, usable.size() / sample));
+    size_t ourListed = 0, peerListed = 0;
+    auto started = Clock::now();
+    const auto ourQuality = spell_test::ScoreSuggestions(cases, [&](const std::string& w) {
+      auto list = dict.Suggest(platform::Cp1252ToCp437(w), kUncapped);
+      ourListed += list.size();
+      return list;
+    });
+    const double ourSuggest = Seconds(started);
+    started = Clock::now();
+    const auto peerQuality = spell_test::ScoreSuggestions(cases, [&](const std::string& w) {
+      auto list = peer.Suggest(w);
+      peerListed += list.size();
+      return list;
+    });
+    const double peerSuggest = Seconds(started);
 
     const double n = static_cast<double>(lookups.size()), m = static_cast<double>(cases.size());
-    std::printf("spelling: %zu look-ups, %zu suggestion cases (of %zu usable codespell misspellings)\n",
-                lookups.size(), cases.size(), usable.size());
-    std::printf("hunspell start-up %.0f ms, taken off its times\n\n", 1000 * startup);
+    std::printf("spelling: %zu look-ups (%zu recipe-file words, %zu from codespell's list), "
+                "%zu suggestion cases (of %zu usable codespell misspellings)\n\n",
+                lookups.size(), fromRecipes, lookups.size() - fromRecipes, cases.size(), usable.size());
     Row("", "Brimvale", "hunspell", "ratio");
     Row("look-ups per second", Fixed(n / ourLookup, "%.0f"), Fixed(n / peerLookup, "%.0f"),
         Fixed(peerLookup / ourLookup, "%.2fx"));
-    Row("words accepted", std::to_string(accepted), std::to_string(lookups.size() - rejected), "");
+    Row("words accepted", std::to_string(ourAccepted), std::to_string(peerAccepted), "");
     Row("suggestions, ms a word", Fixed(1000 * ourSuggest / m, "%.3f"), Fixed(1000 * peerSuggest / m, "%.3f"),
         Fixed(peerSuggest / ourSuggest, "%.2fx"));
+    Row("suggestions listed, a word", Fixed(double(ourListed) / m, "%.1f"), Fixed(double(peerListed) / m, "%.1f"),
+        "");
     Row("correction first", Fixed(100 * ourQuality.FirstShare(), "%.1f%%"),
         Fixed(100 * peerQuality.FirstShare(), "%.1f%%"), "");
     Row("correction within the first five", Fixed(100 * ourQuality.TopFiveShare(), "%.1f%%"),
