@@ -5,11 +5,19 @@
 // down, and a letter jump (GoTo the key "P" on the current screen row). Each row is built
 // by unpacking its recipe. The peer is SQLite holding the same names under an index,
 // answering the same questions: open and read the first row; the first 50 rows in key
-// order with their records; the next 50 after the last one; 50 rows from "P" on. Each
-// figure is the median of 25 runs; the program prints both times and store ÷ SQLite
+// order with their records; the next 50 after the last one; 50 rows from "P" on.
+//
+// Equal work: both sides get the same cache budget (the engine's 16 page buffers, the
+// cookbook's own count, and SQLite's cache_size of the same bytes), statements are
+// SQLite's fast form, and each figure is the median of 25 runs, once with a warm page
+// cache and once cold: before every step the files of both sides are synced and dropped
+// from the operating system's cache (posix_fadvise POSIX_FADV_DONTNEED), so each step
+// reads what it needs from the disk. The program prints both times and store / SQLite
 // (below 1.0: the store is faster).
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -34,6 +42,19 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kRows = 50;
 constexpr int kRuns = 25;
+constexpr int kPageBuffers = 16;  // the cookbook's own count
+constexpr int kPageBytes = 6 + 62 * (kCookbookKeyLength + 9);
+
+// Syncs the files and drops them from the operating system's cache.
+void DropFromCache(const std::vector<std::string>& files) {
+  for (const std::string& f : files) {
+    const int fd = ::open(f.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) continue;
+    ::fdatasync(fd);
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    ::close(fd);
+  }
+}
 
 const char* const kWords[] = {"Apple", "Bean", "Carrot", "Date", "Egg", "Fig", "Garlic", "Honey",
                               "Lemon", "Mango", "Nut", "Onion", "Pear", "Quince", "Rice",
@@ -88,28 +109,32 @@ struct Figures {
   std::vector<double> open, first, pageDown, jump;
 };
 
-Figures RunStore() {
+Figures RunStore(const std::vector<std::string>& files, bool cold) {
   Figures f;
+  const auto step = [&](std::vector<double>& into, const std::function<void()>& body) {
+    if (cold) DropFromCache(files);
+    into.push_back(TimeMs(body));
+  };
   for (int run = 0; run < kRuns; ++run) {
     CookbookPath = "BENCH.RWZ";
-    f.open.push_back(TimeMs([] {
+    step(f.open, [] {
       if (OpenCookbook() != OpenOutcome::Opened) Die("open");
-    }));
+    });
     NameRows owner;
     std::unique_ptr<TBrowseList> list;
     bool changed = false;
-    f.first.push_back(TimeMs([&] {
+    step(f.first, [&] {
       list = TBrowseList::Init(&owner, CookbookFileBlock, 1, kRows, 1, "", "", PackedBuf.data(),
                                uint32_t(PackedBuf.size()), true);
       owner.list = list.get();
       if (list->First(changed) != 0) Die("first page");
-    }));
-    f.pageDown.push_back(TimeMs([&] {
+    });
+    step(f.pageDown, [&] {
       if (list->NextPage(changed) != 0) Die("page down");
-    }));
-    f.jump.push_back(TimeMs([&] {
+    });
+    step(f.jump, [&] {
       if (list->GoTo(1, "P", 0, list->CurRow(), kRows, changed) != 0) Die("letter jump");
-    }));
+    });
     if (list->Row(list->CurRow()).Strings[0][0] != 'P') Die("letter jump target");
     list.reset();
     CloseCookbook();
@@ -137,18 +162,25 @@ std::string Page(sqlite3* db, const char* sql, const std::string& from) {
   return last;
 }
 
-Figures RunSqlite(const std::string& path) {
+Figures RunSqlite(const std::string& path, bool cold) {
   Figures f;
+  const auto step = [&](std::vector<double>& into, const std::function<void()>& body) {
+    if (cold) DropFromCache({path});
+    into.push_back(TimeMs(body));
+  };
+  const std::string cache =
+      "PRAGMA cache_size=-" + std::to_string(kPageBuffers * kPageBytes / 1024);
   for (int run = 0; run < kRuns; ++run) {
     sqlite3* db = nullptr;
-    f.open.push_back(TimeMs([&] {
+    step(f.open, [&] {
       if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) Die("sqlite open");
+      Exec(db, cache.c_str());
       Page(db, "SELECT k FROM r ORDER BY k LIMIT 1 OFFSET ?1", "0");
-    }));
+    });
     std::string last;
-    f.first.push_back(TimeMs([&] { last = Page(db, "SELECT k, v FROM r ORDER BY k LIMIT 50", ""); }));
-    f.pageDown.push_back(TimeMs([&] { last = Page(db, "SELECT k, v FROM r WHERE k > ?1 ORDER BY k LIMIT 50", last); }));
-    f.jump.push_back(TimeMs([&] { last = Page(db, "SELECT k, v FROM r WHERE k >= ?1 ORDER BY k LIMIT 50", "P"); }));
+    step(f.first, [&] { last = Page(db, "SELECT k, v FROM r ORDER BY k LIMIT 50", ""); });
+    step(f.pageDown, [&] { last = Page(db, "SELECT k, v FROM r WHERE k > ?1 ORDER BY k LIMIT 50", last); });
+    step(f.jump, [&] { last = Page(db, "SELECT k, v FROM r WHERE k >= ?1 ORDER BY k LIMIT 50", "P"); });
     sqlite3_close(db);
   }
   return f;
@@ -162,7 +194,7 @@ int main(int argc, char** argv) {
   if (folder.empty()) Die("temporary folder");
   setenv("BRIMVALE_HOME", folder.c_str(), 1);
   IsamUnitInit();
-  IsamInit(0, 256);
+  IsamInit(0, kPageBuffers);
   if (!IsamStatus.Ok) Die("engine start");
 
   std::printf("building %d recipes...\n", n);
@@ -193,15 +225,20 @@ int main(int argc, char** argv) {
   BTCloseFileBlock(CookbookFileBlock);
   CookbookFileBlock = nullptr;
 
-  const Figures store = RunStore(), peer = RunSqlite(db);
-  std::printf("%-12s %12s %12s %16s\n", "operation", "store ms", "SQLite ms", "store / SQLite");
+  const std::vector<std::string> storeFiles = {book, folder + "/BENCH.IX"};
   const auto line = [](const char* what, const std::vector<double>& a, const std::vector<double>& b) {
     std::printf("%-12s %12.3f %12.3f %16.2f\n", what, Median(a), Median(b), Median(a) / Median(b));
   };
-  line("open", store.open, peer.open);
-  line("first page", store.first, peer.first);
-  line("page down", store.pageDown, peer.pageDown);
-  line("letter jump", store.jump, peer.jump);
+  for (const bool cold : {false, true}) {
+    const Figures store = RunStore(storeFiles, cold), peer = RunSqlite(db, cold);
+    std::printf("\n%s cache, %d recipes, medians of %d runs\n", cold ? "cold" : "warm", n, kRuns);
+    std::printf("%-12s %12s %12s %16s\n", "operation", "store ms", "SQLite ms", "store / SQLite");
+    line("open", store.open, peer.open);
+    line("first page", store.first, peer.first);
+    line("page down", store.pageDown, peer.pageDown);
+    line("letter jump", store.jump, peer.jump);
+    std::fflush(stdout);
+  }
   IsamExit();
   std::error_code ec;
   std::filesystem::remove_all(folder, ec);
