@@ -1,6 +1,13 @@
-// Benchmark: our inflate (and deflate, when built) against zlib on the same data.
+// Benchmark: our inflate and deflate against zlib on the same data.
 // Corpora: text from /usr/share, a binary from /usr/bin, and a generated cookbook.
 // Prints throughput and the ratio ours / zlib (speed) and compressed-size ratios.
+//
+// Equal work: level for level the two deflaters need not do the same work (one level 1
+// may search harder and compress more than the other), so each of our levels is compared
+// twice: with zlib at the same level, and with zlib at the level whose output comes
+// closest to ours in size (the smallest zlib level that compresses at least as well, else
+// the best zlib level) - equal output for the time each takes. Times are the best of a
+// few runs.
 #include <zlib.h>
 
 #include <chrono>
@@ -116,7 +123,17 @@ void InflateBench(const char* name, const Bytes& data) {
               mb / to, tz / to);
 }
 
+// The smallest zlib level whose output is no larger than `size`, else 9.
+int ZlibLevelForSize(const Bytes& data, std::size_t size, std::vector<std::size_t>& sizes) {
+  if (sizes.empty())
+    for (int level = 1; level <= 9; ++level) sizes.push_back(ZlibDeflate(data, level).size());
+  for (int level = 1; level <= 9; ++level)
+    if (sizes[std::size_t(level - 1)] <= size) return level;
+  return 9;
+}
+
 void DeflateBench(const char* name, const Bytes& data) {
+  std::vector<std::size_t> zlibSizes;
   for (int level : {1, 6, 9}) {
     Bytes theirs, ours;
     double tz = BestSeconds([&] { theirs = ZlibDeflate(data, level); }, 3);
@@ -127,6 +144,11 @@ void DeflateBench(const char* name, const Bytes& data) {
     std::printf("deflate  %-9s level %d  size zlib %9zu ours %9zu (%.3fx)  speed zlib %6.1f ours %6.1f MB/s (%.2fx)%s\n",
                 name, level, theirs.size(), ours.size(), double(ours.size()) / theirs.size(), mb / tz, mb / to,
                 tz / to, ok ? "" : "  ROUND TRIP FAILED");
+    const int same = ZlibLevelForSize(data, ours.size(), zlibSizes);
+    Bytes equal;
+    const double te = BestSeconds([&] { equal = ZlibDeflate(data, same); }, 3);
+    std::printf("         %-9s level %d  equal size: zlib level %d size %9zu (%.3fx)  speed zlib %6.1f MB/s (%.2fx)\n",
+                name, level, same, equal.size(), double(ours.size()) / equal.size(), mb / te, te / to);
   }
 }
 
