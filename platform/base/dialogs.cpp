@@ -90,6 +90,13 @@ ScriptedDialogs& ScriptedDialogs::ExpectPrintSetup(bool answer) {
   return *this;
 }
 
+ScriptedDialogs& ScriptedDialogs::ExpectPrintDialog(std::function<bool(PrintPages&)> answer) {
+  Step step{Kind::Print, "", DialogResult::None, {}, {}, {}, false};
+  step.print = std::move(answer);
+  script_.push_back(std::move(step));
+  return *this;
+}
+
 ScriptedDialogs::Step ScriptedDialogs::Next(Kind kind, const std::string& description, const std::string& text) {
   shown_.push_back(description);
   if (script_.empty() || script_.front().kind != kind || script_.front().text != text) {
@@ -140,5 +147,10 @@ bool ScriptedDialogs::ChooseColor(ColorChoice& color) {
 }
 
 bool ScriptedDialogs::PrintSetup() { return Next(Kind::PrintSetup, "print setup", "").confirmed; }
+
+bool ScriptedDialogs::PrintDialog(PrintPages& pages) {
+  Step step = Next(Kind::Print, "print pages " + std::to_string(pages.minPage) + "-" + std::to_string(pages.maxPage), "");
+  return step.print ? step.print(pages) : false;
+}
 
 }  // namespace platform

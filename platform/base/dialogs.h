@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -42,6 +43,14 @@ struct ColorChoice {
   bool fullOpen = false;
 };
 
+// The pages the print dialog offers and the choice made: all of them, or fromPage..toPage
+// within minPage..maxPage.
+struct PrintPages {
+  int minPage = 1, maxPage = 1;
+  bool allPages = true;
+  int fromPage = 1, toPage = 1;
+};
+
 class DialogService {
  public:
   virtual ~DialogService() = default;
@@ -58,6 +67,12 @@ class DialogService {
   virtual bool ChooseFont(FontChoice& font) = 0;
   virtual bool ChooseColor(ColorChoice& color) = 0;
   virtual bool PrintSetup() = 0;
+  // The print dialog for the printer being set up (printer, copies, collation, pages); true
+  // when confirmed. A service without one shows the print-setup dialog and prints all.
+  virtual bool PrintDialog(PrintPages& pages) {
+    pages.allPages = true;
+    return PrintSetup();
+  }
 };
 
 // The service in use. Dialogs() with none installed raises std::logic_error.
@@ -85,6 +100,9 @@ class ScriptedDialogs : public DialogService {
   ScriptedDialogs& ExpectFont(std::optional<FontChoice> answer);
   ScriptedDialogs& ExpectColor(std::optional<uint32_t> answer);
   ScriptedDialogs& ExpectPrintSetup(bool answer);
+  // The print dialog: `answer` may change the pages (and the printer's settings, as the
+  // person would) and answers whether it was confirmed.
+  ScriptedDialogs& ExpectPrintDialog(std::function<bool(PrintPages&)> answer);
 
   // Every dialog shown, one line each ("message Warning YesNo: text").
   const std::vector<std::string>& Shown() const { return shown_; }
@@ -104,9 +122,10 @@ class ScriptedDialogs : public DialogService {
   bool ChooseFont(FontChoice& font) override;
   bool ChooseColor(ColorChoice& color) override;
   bool PrintSetup() override;
+  bool PrintDialog(PrintPages& pages) override;
 
  private:
-  enum class Kind { Message, Input, Open, Save, Font, Color, PrintSetup };
+  enum class Kind { Message, Input, Open, Save, Font, Color, PrintSetup, Print };
   struct Step {
     Kind kind;
     std::string text;
@@ -115,6 +134,7 @@ class ScriptedDialogs : public DialogService {
     std::optional<FontChoice> font;
     std::optional<uint32_t> color;
     bool confirmed = false;
+    std::function<bool(PrintPages&)> print = {};
   };
   Step Next(Kind kind, const std::string& description, const std::string& text);
 

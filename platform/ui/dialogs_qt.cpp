@@ -133,29 +133,37 @@ bool QtDialogs::ChooseColor(ColorChoice& color) {
   return true;
 }
 
-// Shows the program's printer as it is set and takes over the printer, orientation and PDF
-// file chosen.
+// Shows the printer being set up as it is and takes over what the person chose: printer or
+// PDF file, paper, orientation, copies, collation and duplex.
 bool QtDialogs::PrintSetup() {
-  TPrinter& program = Printer();
+  TPrinter& program = PrinterInDialog();
   QPrinter printer;
-  if (program.PrinterName() == TPrinter::kPdfPrinter) {
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(QString::fromStdString(program.PdfFile()));
-  } else {
-    printer.setPrinterName(ToQt(program.PrinterName()));
-  }
-  printer.setPageOrientation(program.Orientation() == TPrinterOrientation::poLandscape ? QPageLayout::Landscape
-                                                                                     : QPageLayout::Portrait);
+  PrinterToQt(program, printer);
   QPrintDialog dialog(&printer, ActiveParent());
+  dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize | QAbstractPrintDialog::PrintCollateCopies);
   if (dialog.exec() != QDialog::Accepted) return false;
-  if (printer.outputFormat() == QPrinter::PdfFormat) {
-    program.SetPrinterName(TPrinter::kPdfPrinter);
-    program.SetPdfFile(printer.outputFileName().toStdString());
-  } else {
-    program.SetPrinterName(FromQt(printer.printerName()));
+  PrinterFromQt(printer, program);
+  return true;
+}
+
+// The same with the pages to print.
+bool QtDialogs::PrintDialog(PrintPages& pages) {
+  TPrinter& program = PrinterInDialog();
+  QPrinter printer;
+  PrinterToQt(program, printer);
+  QPrintDialog dialog(&printer, ActiveParent());
+  dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize | QAbstractPrintDialog::PrintCollateCopies |
+                    QAbstractPrintDialog::PrintPageRange);
+  dialog.setMinMax(pages.minPage, pages.maxPage);
+  printer.setFromTo(pages.allPages ? 0 : pages.fromPage, pages.allPages ? 0 : pages.toPage);
+  dialog.setPrintRange(pages.allPages ? QAbstractPrintDialog::AllPages : QAbstractPrintDialog::PageRange);
+  if (dialog.exec() != QDialog::Accepted) return false;
+  PrinterFromQt(printer, program);
+  pages.allPages = dialog.printRange() != QAbstractPrintDialog::PageRange;
+  if (!pages.allPages) {
+    pages.fromPage = printer.fromPage();
+    pages.toPage = printer.toPage();
   }
-  program.SetOrientation(printer.pageLayout().orientation() == QPageLayout::Landscape ? TPrinterOrientation::poLandscape
-                                                                                     : TPrinterOrientation::poPortrait);
   return true;
 }
 

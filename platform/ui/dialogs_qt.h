@@ -17,6 +17,7 @@ class QtDialogs : public DialogService {
   bool ChooseFont(FontChoice& font) override;
   bool ChooseColor(ColorChoice& color) override;
   bool PrintSetup() override;
+  bool PrintDialog(PrintPages& pages) override;
 };
 
 void InstallQtDialogs();

@@ -1,22 +1,32 @@
-// The printer over Qt PrintSupport.
+// The printer over Qt PrintSupport; a job's pages are recorded and put out at EndDoc.
 #include "platform/ui/printer.h"
 
+#include <QFile>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrintEngine>
 #include <QPrinterInfo>
 
+#include <algorithm>
 #include <stdexcept>
 
+#include "platform/base/codepage.h"
+#include "platform/base/dialogs.h"
+#include "platform/ui/page_recorder.h"
 #include "platform/ui/qt_internal.h"
 
 namespace platform {
 
 struct TPrinter::Impl {
   QPrinter printer{QPrinter::HighResolution};
-  QPainter painter;
-  std::unique_ptr<TQtCanvas> canvas;
+  TPageRecorder recorder;
   std::string pdfFile;
+
+  bool IsPdf() const { return printer.outputFormat() == QPrinter::PdfFormat; }
+  void StartPage() {
+    QPageLayout layout = printer.pageLayout();
+    recorder.StartPage(layout.orientation() == QPageLayout::Landscape, layout.pageSize());
+  }
 };
 
 TPrinter::TPrinter() : impl_(std::make_unique<Impl>()) {
@@ -69,16 +79,17 @@ void TPrinter::SetOrientation(TPrinterOrientation o) {
 bool TPrinter::BeginDoc() {
   if (printing_) return false;
   if (printerName_ == kPdfPrinter) {
-    if (impl_->pdfFile.empty()) return false;
-    impl_->printer.setOutputFileName(QString::fromStdString(impl_->pdfFile));
+    // The file is made as the job starts: a name that cannot be written fails here.
+    QFile file(QString::fromStdString(impl_->pdfFile));
+    if (impl_->pdfFile.empty() || !file.open(QIODevice::WriteOnly)) return false;
+  } else if (!impl_->printer.isValid()) {
+    return false;
   }
-  impl_->printer.setDocName(ToQt(Title));
-  if (!impl_->painter.begin(&impl_->printer)) return false;
-  impl_->canvas = std::make_unique<TQtCanvas>(&impl_->painter);
-  impl_->canvas->SetDesignMetrics(true);
-  impl_->canvas->Font.PixelsPerInch = Resolution();
-  impl_->canvas->Font.SetSize(10);
-  impl_->canvas->Font.Color = clBlack;
+  impl_->recorder = TPageRecorder();
+  impl_->recorder.Font.PixelsPerInch = Resolution();
+  impl_->recorder.Font.SetSize(10);
+  impl_->recorder.Font.Color = clBlack;
+  impl_->StartPage();
   printing_ = true;
   page_ = 1;
   return true;
@@ -86,24 +97,71 @@ bool TPrinter::BeginDoc() {
 
 void TPrinter::NewPage() {
   if (!printing_) throw std::logic_error("Printer is not printing");
-  impl_->printer.newPage();
+  impl_->StartPage();
   ++page_;
 }
 
+namespace {
+// The recorded pages to put out, in order: those in range, copied collated or not.
+std::vector<int> OutputOrder(int pages, TPrintRange range, int from, int to, int copies, bool collate) {
+  std::vector<int> kept;
+  for (int p = 1; p <= pages; ++p) {
+    if (range != TPrintRange::prPageNums || (p >= from && p <= to)) kept.push_back(p - 1);
+  }
+  std::vector<int> order;
+  if (collate) {
+    for (int c = 0; c < copies; ++c) order.insert(order.end(), kept.begin(), kept.end());
+  } else {
+    for (int p : kept) order.insert(order.end(), static_cast<size_t>(copies), p);
+  }
+  return order;
+}
+}  // namespace
+
 bool TPrinter::EndDoc() {
   if (!printing_) return false;
-  impl_->canvas.reset();
-  bool ok = impl_->painter.end();
   printing_ = false;
+  QPrinter& printer = impl_->printer;
+  QPageLayout chosen = printer.pageLayout();
+  // A printer that makes copies itself gets the pages once; otherwise they are repeated here.
+  bool deviceCopies = !impl_->IsPdf() && printer.supportsMultipleCopies();
+  printer.setCopyCount(deviceCopies ? copies_ : 1);
+  printer.setCollateCopies(collate_);
+  if (impl_->IsPdf()) printer.setOutputFileName(QString::fromStdString(impl_->pdfFile));
+  printer.setDocName(ToQt(Title));
+  printer.setCreator(ToQt(Title));
+  std::vector<TPageRecorder::Page>& pages = impl_->recorder.Pages();
+  std::vector<int> order = OutputOrder(static_cast<int>(pages.size()), range_, fromPage_, toPage_,
+                                       deviceCopies ? 1 : copies_, collate_);
+  auto useLayoutOf = [&](const TPageRecorder::Page& page) {
+    printer.setPageSize(page.size);
+    printer.setPageOrientation(page.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+  };
+  if (!order.empty()) useLayoutOf(pages[static_cast<size_t>(order.front())]);
+  QPainter painter;
+  bool ok = painter.begin(&printer);
+  for (size_t i = 0; ok && i < order.size(); ++i) {
+    const TPageRecorder::Page& page = pages[static_cast<size_t>(order[i])];
+    if (i > 0) {
+      useLayoutOf(page);
+      ok = printer.newPage();
+    }
+    TQtCanvas canvas(&painter);
+    canvas.SetDesignMetrics(true);
+    TPageRecorder::Play(page, canvas);
+  }
+  if (painter.isActive() && !painter.end()) ok = false;
+  printer.setCopyCount(1);
+  printer.setPageLayout(chosen);
+  impl_->recorder = TPageRecorder();
   return ok;
 }
 
 void TPrinter::Abort() {
   if (!printing_) return;
-  impl_->printer.abort();
-  impl_->canvas.reset();
-  impl_->painter.end();
   printing_ = false;
+  impl_->recorder = TPageRecorder();
+  if (printerName_ == kPdfPrinter) QFile::remove(QString::fromStdString(impl_->pdfFile));
 }
 
 int TPrinter::PageWidth() const { return impl_->printer.pageLayout().paintRectPixels(Resolution()).width(); }
@@ -116,8 +174,8 @@ TPrinter& Printer() {
 }
 
 TCanvas& TPrinter::Canvas() {
-  if (!impl_->canvas) throw std::logic_error("Printer is not printing");
-  return *impl_->canvas;
+  if (!printing_) throw std::logic_error("Printer is not printing");
+  return impl_->recorder;
 }
 
 // ---- printers and settings
@@ -207,10 +265,57 @@ bool TPrinter::SetPaperSource(const std::string& name) {
   return false;
 }
 
-int TPrinter::Copies() const { return impl_->printer.copyCount(); }
-void TPrinter::SetCopies(int copies) { impl_->printer.setCopyCount(std::max(1, copies)); }
-bool TPrinter::Collate() const { return impl_->printer.collateCopies(); }
-void TPrinter::SetCollate(bool collate) { impl_->printer.setCollateCopies(collate); }
+int TPrinter::Copies() const { return copies_; }
+
+void TPrinter::SetCopies(int copies) {
+  if (!printing_) copies_ = std::clamp(copies, 1, kMaxCopies);
+}
+
+bool TPrinter::Collate() const { return collate_; }
+
+void TPrinter::SetCollate(bool collate) {
+  if (!printing_) collate_ = collate;
+}
+
+bool TPrinter::SetPageRange(TPrintRange range, int from, int to) {
+  if (printing_) return false;
+  if (range == TPrintRange::prPageNums && (from < 1 || to < from)) return false;
+  range_ = range;
+  fromPage_ = range == TPrintRange::prPageNums ? from : 0;
+  toPage_ = range == TPrintRange::prPageNums ? to : 0;
+  return true;
+}
+
+namespace {
+// The first of `names` equal to `name`, or without `exact` containing it, ignoring case.
+int MatchName(const std::vector<std::string>& names, const std::string& name, bool exact) {
+  std::string wanted = AnsiUpperCase(name);
+  for (size_t i = 0; i < names.size(); ++i) {
+    std::string have = AnsiUpperCase(names[i]);
+    if (exact ? have == wanted : have.find(wanted) != std::string::npos) return static_cast<int>(i);
+  }
+  return -1;
+}
+}  // namespace
+
+bool TPrinter::SelectPaper(const std::string& name, bool exact) {
+  std::vector<std::string> names = PaperNames();
+  int i = MatchName(names, name, exact);
+  return i >= 0 && SetPaperName(names[static_cast<size_t>(i)]);
+}
+
+bool TPrinter::SelectPaperSource(const std::string& name, bool exact) {
+  std::vector<std::string> names = PaperSources();
+  int i = MatchName(names, name, exact);
+  return i >= 0 && SetPaperSource(names[static_cast<size_t>(i)]);
+}
+
+std::string TPrinter::PaperSource() const {
+  for (const auto& known : kSources) {
+    if (known.source == impl_->printer.paperSource()) return known.name;
+  }
+  return kSources[0].name;
+}
 
 bool TPrinter::CanDuplex() const {
   if (printerName_ == kPdfPrinter) return false;
@@ -228,6 +333,7 @@ TPrinterDuplex TPrinter::Duplex() const {
 }
 
 void TPrinter::SetDuplex(TPrinterDuplex duplex) {
+  if (printing_) return;
   impl_->printer.setDuplex(duplex == TPrinterDuplex::dxLongEdge    ? QPrinter::DuplexLongSide
                            : duplex == TPrinterDuplex::dxShortEdge ? QPrinter::DuplexShortSide
                                                                    : QPrinter::DuplexNone);
@@ -248,5 +354,67 @@ int TPrinter::PaperWidth() const { return impl_->printer.pageLayout().fullRectPi
 int TPrinter::PaperHeight() const { return impl_->printer.pageLayout().fullRectPixels(Resolution()).height(); }
 int TPrinter::PrintableLeft() const { return impl_->printer.pageLayout().paintRectPixels(Resolution()).left(); }
 int TPrinter::PrintableTop() const { return impl_->printer.pageLayout().paintRectPixels(Resolution()).top(); }
+
+// ---- dialogs
+
+namespace {
+// The printer whose dialogs are being shown (the program's unless one asks for its own).
+TPrinter* dialogPrinter = nullptr;
+
+struct DialogPrinterScope {
+  explicit DialogPrinterScope(TPrinter* p) : saved(dialogPrinter) { dialogPrinter = p; }
+  ~DialogPrinterScope() { dialogPrinter = saved; }
+  TPrinter* saved;
+};
+}  // namespace
+
+TPrinter& PrinterInDialog() { return dialogPrinter != nullptr ? *dialogPrinter : Printer(); }
+
+bool TPrinter::PrintDialog(int minPage, int maxPage) {
+  if (printing_) return false;
+  DialogPrinterScope scope(this);
+  PrintPages pages;
+  pages.minPage = std::max(1, minPage);
+  pages.maxPage = std::max(pages.minPage, maxPage);
+  pages.allPages = range_ != TPrintRange::prPageNums;
+  pages.fromPage = range_ == TPrintRange::prPageNums ? fromPage_ : pages.minPage;
+  pages.toPage = range_ == TPrintRange::prPageNums ? toPage_ : pages.maxPage;
+  if (!Dialogs().PrintDialog(pages)) return false;
+  if (pages.allPages) SetPageRange(TPrintRange::prAllPages);
+  else SetPageRange(TPrintRange::prPageNums, pages.fromPage, pages.toPage);
+  return true;
+}
+
+bool TPrinter::PrinterSetupDialog() {
+  if (printing_) return false;
+  DialogPrinterScope scope(this);
+  return Dialogs().PrintSetup();
+}
+
+void PrinterToQt(const TPrinter& from, QPrinter& to) {
+  if (from.PrinterName() == TPrinter::kPdfPrinter) {
+    to.setOutputFormat(QPrinter::PdfFormat);
+    to.setOutputFileName(QString::fromStdString(from.PdfFile()));
+  } else {
+    to.setPrinterName(ToQt(from.PrinterName()));
+  }
+  to.setPageLayout(from.impl_->printer.pageLayout());
+  to.setCopyCount(from.Copies());
+  to.setCollateCopies(from.Collate());
+  to.setDuplex(from.impl_->printer.duplex());
+}
+
+void PrinterFromQt(const QPrinter& from, TPrinter& to) {
+  if (from.outputFormat() == QPrinter::PdfFormat) {
+    to.SetPrinterName(TPrinter::kPdfPrinter);
+    to.SetPdfFile(from.outputFileName().toStdString());
+  } else {
+    to.SetPrinterName(FromQt(from.printerName()));
+  }
+  to.impl_->printer.setPageLayout(from.pageLayout());
+  to.SetCopies(from.copyCount());
+  to.SetCollate(from.collateCopies());
+  if (to.CanDuplex()) to.impl_->printer.setDuplex(from.duplex());
+}
 
 }  // namespace platform

@@ -1,6 +1,14 @@
 // The printer: the printers the system lists (CUPS, through Qt) plus "Print to PDF", which is
 // always there and writes a PDF file. A print job's pages are drawn through the canvas, in
-// device pixels of the printer's resolution (fonts: set Size, which follows the resolution).
+// device pixels of the printer's resolution (fonts: set Size, which follows the resolution),
+// with (0, 0) at the top-left corner of the printable area.
+//
+// The job's pages are kept until EndDoc, which puts out the pages in the page range, in as
+// many copies as asked (a printer that makes copies itself gets the pages once), collated
+// (1 2 3, 1 2 3) or not (1 1, 2 2, 3 3); each page keeps the orientation and paper in force
+// when it was started (BeginDoc, NewPage), so both may change between pages. The job
+// settings (printer, copies, collation, duplex, range, resolution) do not change while a
+// job runs.
 #pragma once
 
 #include <memory>
@@ -9,10 +17,15 @@
 
 #include "platform/ui/canvas.h"
 
+class QPrinter;
+
 namespace platform {
 
 enum class TPrinterOrientation { poPortrait, poLandscape };
 enum class TPrinterDuplex { dxNone, dxLongEdge, dxShortEdge };
+// The pages put out: all, or FromPage .. ToPage (1-based). prSelection puts out all the
+// pages the program draws, which are then its selection.
+enum class TPrintRange { prAllPages, prSelection, prPageNums };
 
 // One printer the system offers.
 struct TPrinterQueue {
@@ -24,6 +37,7 @@ struct TPrinterQueue {
 class TPrinter {
  public:
   static constexpr const char* kPdfPrinter = "Print to PDF";
+  static constexpr int kMaxCopies = 999;
 
   TPrinter();
   ~TPrinter();
@@ -42,11 +56,13 @@ class TPrinter {
   TPrinterOrientation Orientation() const;
   std::string Title;
 
-  // False when the job cannot start (no file, printer gone); nothing is then printed.
+  // False when the job cannot start (no file or one that cannot be written, printer gone,
+  // a job running); nothing is then printed.
   bool BeginDoc();
   void NewPage();
-  // Finishes the job; false when the output could not be completed.
+  // Puts the pages out; false when the output could not be completed.
   bool EndDoc();
+  // Drops the job; a PDF file started for it is removed.
   void Abort();
   bool Printing() const { return printing_; }
   int PageNumber() const { return page_; }
@@ -69,10 +85,20 @@ class TPrinter {
   std::string PaperName() const;
   bool SetPaperName(const std::string& name);
   bool SetPaperSource(const std::string& name);
+  // Paper and source by name: the first equal to `name` or, without `exact`, containing it
+  // (letter case ignored); false when none matches.
+  bool SelectPaper(const std::string& name, bool exact);
+  bool SelectPaperSource(const std::string& name, bool exact);
+  std::string PaperSource() const;
   int Copies() const;
-  void SetCopies(int copies);
+  void SetCopies(int copies);  // 1 .. kMaxCopies
   bool Collate() const;
   void SetCollate(bool collate);
+  TPrintRange PrintRange() const { return range_; }
+  int FromPage() const { return fromPage_; }
+  int ToPage() const { return toPage_; }
+  // False (and nothing changes) for pages outside 1 <= from <= to, or while printing.
+  bool SetPageRange(TPrintRange range, int from = 0, int to = 0);
   bool CanDuplex() const;
   TPrinterDuplex Duplex() const;
   void SetDuplex(TPrinterDuplex duplex);
@@ -85,12 +111,25 @@ class TPrinter {
   int PrintableLeft() const;
   int PrintableTop() const;
 
+  // The print dialog (printer, copies, collation, the pages between minPage and maxPage)
+  // and the printer-setup dialog (printer, paper, orientation), for this printer, through the
+  // dialog service; true when confirmed, and the printer then holds the choice.
+  bool PrintDialog(int minPage, int maxPage);
+  bool PrinterSetupDialog();
+
  private:
+  // The dialogs' side of the layer hands settings to and from Qt's printer.
+  friend void PrinterToQt(const TPrinter& from, QPrinter& to);
+  friend void PrinterFromQt(const QPrinter& from, TPrinter& to);
   struct Impl;
   std::unique_ptr<Impl> impl_;
   std::string printerName_ = kPdfPrinter;
   bool printing_ = false;
   int page_ = 0;
+  int copies_ = 1;
+  bool collate_ = false;
+  TPrintRange range_ = TPrintRange::prAllPages;
+  int fromPage_ = 0, toPage_ = 0;
 };
 
 // The program's printer: the one the print-setup dialog chooses and printing uses.

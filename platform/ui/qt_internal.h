@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPrinter>
 #include <QPainterPath>
 #include <QRegion>
 #include <QScrollBar>
@@ -32,6 +33,14 @@ Qt::CursorShape ToQtCursor(int cursor);
 // The picture in a picture file's bytes (BMP, ICO, PNG ...), also when a 32-bit length of
 // the rest goes before them as the class library stores pictures; null when unreadable.
 QImage PictureFromBytes(const std::string& bytes);
+
+// The printer the print dialogs show (the program's, or the one that opened them), and its
+// settings handed to and taken from a Qt printer (printer, file, page layout, copies,
+// collation, duplex).
+class TPrinter;
+TPrinter& PrinterInDialog();
+void PrinterToQt(const TPrinter& from, QPrinter& to);
+void PrinterFromQt(const QPrinter& from, TPrinter& to);
 
 // Virtual-key code of a Qt key event (0 when it has none).
 int VirtualKeyOf(const QKeyEvent& e);
