@@ -855,6 +855,10 @@ void TParaList::SetTabSize(uint8_t size) {
   RewrapAll();
 }
 
+void TParaList::SetUndoBufferSize(size_t size) {
+  undo_ = std::make_unique<TUndoBuffer>(this, size);
+}
+
 // ---- markers ------------------------------------------------------------------------
 
 void TParaList::SetMarker(int index, int32_t para, int32_t pos) {

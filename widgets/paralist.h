@@ -190,6 +190,8 @@ class TParaList {
   bool Modified() const { return modified_; }
   void SetModified(bool m) { modified_ = m; }
   TUndoBuffer& UndoBuffer() { return *undo_; }
+  // A new, empty undo buffer of `size` bytes (the old records are dropped).
+  void SetUndoBufferSize(size_t size);
   int32_t FirstChangedLine() const { return firstChanged_; }
   int32_t LastChangedLine() const { return lastChanged_; }
 

@@ -163,7 +163,7 @@ void TOvcCustomEditor::SetTabSize(uint8_t n) {
 void TOvcCustomEditor::SetUndoBufferSize(size_t n) {
   if (n == undoBufferSize_) return;
   undoBufferSize_ = n;
-  // The buffer is made with the list: a new size takes effect with the next text.
+  list_->SetUndoBufferSize(n);  // what could be undone so far is dropped
 }
 
 void TOvcCustomEditor::SetWordWrap(bool v) {

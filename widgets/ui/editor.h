@@ -113,6 +113,7 @@ class TOvcCustomEditor : public controls::TOvcBase, public TParaListView {
   uint8_t TabMode = 0;  // 0 tab character, 1 blanks to the next stop, 2 smart tab
   bool TrimOnLoad = true;
   size_t UndoBufferSize() const { return undoBufferSize_; }
+  // A new buffer of that size; what could be undone so far is dropped.
   void SetUndoBufferSize(size_t n);
   bool WantEnter = true;
   bool WantTab = false;

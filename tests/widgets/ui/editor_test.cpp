@@ -121,6 +121,23 @@ TEST(Editor, UndoAndRedoByGroups) {
   EXPECT_EQ(BeepCount(), beeps + 1);
   e->SetReadOnly(true);
   EXPECT_FALSE(e->CanRedo());
+  e->SetReadOnly(false);
+  // A small buffer keeps only the last changes.
+  e->SetUndoBufferSize(64);
+  EXPECT_FALSE(e->CanUndo());
+  e->SetText("");
+  for (int i = 0; i < 6; ++i) {
+    TypeText("word");
+    PressKey(VK_RETURN);
+  }
+  int undone = 0;
+  while (e->CanUndo() && undone < 50) {
+    e->Undo();
+    ++undone;
+  }
+  EXPECT_GT(undone, 0);
+  EXPECT_LT(undone, 12);
+  EXPECT_NE(Text(e), "");
 }
 
 TEST(Editor, SelectionByKeysAndMouse) {

@@ -188,6 +188,22 @@ TEST_F(NotebookTest, TabsDownTheRightSide) {
   EXPECT_FALSE(CaptureToPng(&form, "notebook_right").empty());
 }
 
+TEST_F(NotebookTest, OwnerDrawnTabsAreLeftToTheOwner) {
+  std::vector<std::string> drawn;
+  nb->OnDrawTab = [&](TObject*, int index, const std::string& title, const TRect&, bool enabled, bool active) {
+    drawn.push_back(title + (enabled ? "" : " disabled") + (active ? " active" : ""));
+    return index == 1;  // the owner draws the second tab only
+  };
+  nb->Page(2)->SetPageEnabled(false);
+  TRecordingCanvas rec;
+  nb->PaintTo(rec, nb->ClientRect());
+  EXPECT_EQ(drawn, (std::vector<std::string>{"&First active", "&Second", "&Third disabled"}));
+  std::string texts;
+  for (const auto& c : rec.CallsStartingWith("TextOut")) texts += c;
+  EXPECT_EQ(texts.find("Second"), std::string::npos);
+  EXPECT_NE(texts.find("First"), std::string::npos);
+}
+
 TEST_F(NotebookTest, CaptureAlongTheTopWithTwoRows) {
   FivePages();
   nb->Page(3)->SetPageEnabled(false);
