@@ -114,7 +114,8 @@ bool IsIngredientLine(const std::string& raw) {
   const char code[2] = {up(At(l, 8)), up(At(l, 9))};
   if (std::string_view(kUnitCodeText).find(std::string_view(code, 2)) == std::string_view::npos)
     return false;
-  if (BlankColumns(l, 12, 28)) return false;
+  // Text in columns 12-40; a lone "-" in column 12 is no ingredient (a one-letter name is).
+  if (BlankColumns(l, 11, 29) || (At(l, 11) == '-' && BlankColumns(l, 12, 28))) return false;
   if (At(l, 7) != ' ' || At(l, 10) != ' ') return false;
   return raw.size() < kColumnWidth || (At(l, 39) == ' ' && At(l, 40) == ' ');
 }
@@ -285,8 +286,10 @@ class MealMasterReader {
       return;
     }
     std::string q = l.substr(0, 10);
+    // A code one column to the right (" c") is read as written in its place ("c ").
+    const std::string code = l[8] == ' ' && l[9] != ' ' ? std::string(1, l[9]) + " " : l.substr(8, 2);
     for (const CodeWord& u : kUnitWords)
-      if (l.compare(8, 2, u.code) == 0) {
+      if (code == u.code) {
         q = TrimText(l.substr(0, 8)) + std::string(u.word);
         break;
       }

@@ -277,6 +277,12 @@ TEST_F(MealMasterImport, SharedFixturesReadAsTheirNamesSay) {
       {"header.mmf", "Apple Pie", "Pastries", 0, nullptr},
       {"serving_spaces.mmf", "Hearty Russian Beet Soup", "Soups", 0, nullptr},
       {"two_column_trailing.mmf", "Hollandaise Sauce", "Sauces", 1, "2 Tbl|lemon juice|"},
+      {"two_column_continuation2.mmf", "Carrot Cake", "Cakes", 3, "1 Cup|ingredient1 continued|"},
+      {"two_column_section.mmf", "Apple Pie", "Pastries", 5, "1 Cup|ingredient1|"},
+      {"empty_ingredient_section.mmf", "Apple Pie", "Pastries", 4, "250 Gr|brown flour|"},
+      {"instruction_header.mmf", "Apple Pie", "Pastries", 2, "|Ingredient|"},
+      {"stray_ingredient.mmf", "Apple Pie", "Pastries", 0, nullptr},
+      {"no_servings.mmf", "Apple Pie", "Pastries", 0, nullptr},
   };
   for (const Expect& e : table) {
     FreshCookbook(std::string(e.file) + ".RWZ");
@@ -290,6 +296,19 @@ TEST_F(MealMasterImport, SharedFixturesReadAsTheirNamesSay) {
       EXPECT_EQ(LinesOf(r).at(0), e.firstLine) << e.file;
     }
   }
+}
+
+// A file another program wrote: units one column to the right, one-letter names.
+TEST_F(MealMasterImport, SharedFileFromAnotherWriter) {
+  const std::string file = SharedData("recipes/mealmaster/mmftest.txt");
+  if (file.empty()) GTEST_SKIP() << "no shared data";
+  ASSERT_EQ(ImportFile(file).Accepted, 2);
+  const auto lines = LinesOf(Stored()[0]);
+  ASSERT_EQ(lines.size(), 13u);
+  EXPECT_EQ(lines[2], "3 Cup|c|");
+  EXPECT_EQ(lines[3], "|------------ Dry Ingredients -----------|");
+  EXPECT_EQ(lines[9], "1|c. shortening|softened, at room temperature");
+  EXPECT_EQ(DirectionsOf(Stored()[0]), "Drop by spoonful on greased cookie sheet.  Bake in moderate oven.");
 }
 
 TEST_F(MealMasterImport, SharedFixtureDirectionsAndServings) {
@@ -308,6 +327,9 @@ TEST_F(MealMasterImport, SharedFixtureDirectionsAndServings) {
       {"instructions3.mmf", "Start cooking.", "1"},
       {"serving_spaces.mmf", "", "8"},
       {"header2.mmf", "", "42"},
+      {"stray_ingredient.mmf", "First line.\r\n200.0 ml milk", "42"},
+      {"instructions5.mmf", "-", "1"},
+      {"flush_ingredients.mmf", "1 cup.", "12"},
   };
   for (const auto& e : table) {
     FreshCookbook(std::string(e.file) + ".RWZ");
