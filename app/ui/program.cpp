@@ -8,6 +8,7 @@
 #include "app/startup_settings.h"
 #include "app/trace.h"
 #include "app/ui/browser.h"
+#include "app/ui/editcfg.h"
 #include "app/ui/small_dialogs.h"
 #include "app/ui/tipsform.h"
 #include "platform/base/datadir_fill.h"
@@ -51,7 +52,11 @@ void Program::Create(const std::vector<std::string>& args) {
     Tips = std::make_unique<Ttips>(nullptr);
     Browser->Tips = Tips.get();
     AboutBox->SetLoadPercent(kAfterTips);
-    LoadSettings(args);
+    EditCfg = std::make_unique<TEditCfg>(nullptr);
+    EditCfg->LoadConfiguration(args);
+    Browser->ShowConfigurationEditor = [this] {
+      if (EditCfg->ShowConfigurationEditor()) Tips->showonstart->SetChecked(Options.TipsOn);
+    };
     PlaceMainWindow();
     AboutBox->SetLoadPercent(kAfterSettings);
     HowManyDlg = std::make_unique<THowManyDlg>(nullptr);
@@ -86,7 +91,7 @@ void Program::Run() { Application().Run(Browser.get()); }
 void Program::Finish() {
   if (finished_) return;
   finished_ = true;
-  if (Browser && Options.AutoSave) SaveSettings();
+  if (Browser && EditCfg && Options.AutoSave) SaveSettings();
   if (storage::StoreServices().Progress != nullptr && StatForm &&
       storage::StoreServices().Progress == &StatForm->Progress())
     storage::StoreServices().Progress = nullptr;
@@ -96,6 +101,7 @@ void Program::Finish() {
   StatForm.reset();
   PrintStatusForm.reset();
   HowManyDlg.reset();
+  EditCfg.reset();
   Tips.reset();
   AboutBox.reset();
   StopTrace();

@@ -18,6 +18,7 @@ class TPrintStatusForm;
 class TStatForm;
 class Tmsgbox;
 class TPictureBox;
+class TEditCfg;
 
 class Program {
  public:
@@ -36,6 +37,7 @@ class Program {
   std::unique_ptr<TBrowser> Browser;
   std::unique_ptr<TAboutBox> AboutBox;
   std::unique_ptr<Ttips> Tips;
+  std::unique_ptr<TEditCfg> EditCfg;
   std::unique_ptr<THowManyDlg> HowManyDlg;
   std::unique_ptr<TPrintStatusForm> PrintStatusForm;
   std::unique_ptr<TStatForm> StatForm;

@@ -1,0 +1,336 @@
+// The configuration editor over the settings (app/settings.h, app/startup_settings.h).
+#include "app/ui/editcfg.h"
+
+#include <algorithm>
+
+#include "app/program_state.h"
+#include "app/sound.h"
+#include "app/startup_settings.h"
+#include "controls/ui/controller.h"
+#include "controls/ui/entry_field.h"
+#include "controls/ui/picture_field.h"
+#include "platform/base/dialogs.h"
+#include "platform/base/codepage.h"
+#include "platform/base/paths.h"
+#include "platform/base/winfile.h"
+#include "storage/cookbook/cookbook_state.h"
+#include "storage/util/shortstring.h"
+
+namespace app {
+
+using namespace platform;
+using controls::TOvcNumericField;
+using controls::TOvcPictureField;
+
+namespace {
+
+constexpr size_t kPrintCatCaptionMax = 26;
+constexpr size_t kNameMax = 255;
+
+// The check box name of each nutrient, in the nutrient set's order.
+constexpr std::array<const char*, kNutrientCount> kNutrientBoxNames = {
+    "cWater",     "CCalories",   "CProtein",  "CFat",       "CSatFat",    "CMonoFat",  "CPolyFat", "CCarb",
+    "CFiber",     "cAsh",        "cPhosphorus", "cCalcium", "cIron",      "CSodium",   "CPotassium",
+    "cMagnesium", "CZinc",       "cCopper",   "cManganese", "cSelenium",  "cVitA",     "cVitE",    "cThiamin",
+    "cRiboflavin", "cNiacin",    "cPanto",    "cVitb6",     "cFolate",    "cVitb12",   "cVitc",    "CChol"};
+
+bool HoldsUsda(const std::string& name) { return AnsiUpperCase(name).find("USDA.RWZ") != std::string::npos; }
+
+FontChoice ToChoice(const FontSetting& f) {
+  FontChoice c;
+  c.name = f.Name;
+  c.size = f.Size;
+  c.bold = f.Bold;
+  c.italic = f.Italic;
+  c.underline = f.Underline;
+  c.strikeOut = f.Strikeout;
+  c.color = f.Color;
+  return c;
+}
+
+FontSetting FromChoice(const FontChoice& c, const FontSetting& before) {
+  FontSetting f = before;
+  f.Name = c.name;
+  f.Size = c.size;
+  f.Bold = c.bold;
+  f.Italic = c.italic;
+  f.Underline = c.underline;
+  f.Strikeout = c.strikeOut;
+  f.Color = c.color;
+  f.Height = -(c.size * 96 + 36) / 72;  // pixels at 96 dots per inch, as a font height
+  return f;
+}
+
+}  // namespace
+
+TEditCfg::TEditCfg(TComponent* owner) : TTraceForm(owner, "EditCfg") {
+  controls::RegisterEntryFieldClasses();
+  BindEvents();
+  LoadLayout("EDITCFG");
+  FindControls();
+  fonts_ = Options.Fonts;
+}
+
+void TEditCfg::BindEvents() {
+  TEventTable& e = Events();
+  e.Add<TNotifyEvent>("fFormShow", [this](TObject* s) { fFormShow(s); });
+  e.Add<TNotifyEvent>("FormActivate", [this](TObject* s) { FormActivate(s); });
+  e.Add<TNotifyEvent>("Button3Click", [this](TObject* s) { Button3Click(s); });
+  e.Add<TNotifyEvent>("Button8Click", [this](TObject* s) { Button8Click(s); });
+  e.Add<TNotifyEvent>("Button9Click", [this](TObject* s) { Button9Click(s); });
+  e.Add<TNotifyEvent>("cfgBrowserOrderChange", [this](TObject* s) { cfgBrowserOrderChange(s); });
+  e.Add<TNotifyEvent>("Cvt2GalsClick", [this](TObject* s) { Cvt2GalsClick(s); });
+  e.Add<TNotifyEvent>("c10boxClick", [this](TObject* s) { c10boxClick(s); });
+  e.Add<TNotifyEvent>("Button1Click", [this](TObject*) { EditFont(kTitleFont); });
+  e.Add<TNotifyEvent>("Button2Click", [this](TObject*) { EditFont(kFieldFont); });
+  e.Add<TNotifyEvent>("Button6Click", [this](TObject*) { EditFont(kAvery3x5Title); });
+  e.Add<TNotifyEvent>("Button7Click", [this](TObject*) { EditFont(kAvery3x5Field); });
+  e.Add<TNotifyEvent>("Button4Click", [this](TObject*) { EditFont(kAvery4x6Title); });
+  e.Add<TNotifyEvent>("Button5Click", [this](TObject*) { EditFont(kAvery4x6Field); });
+}
+
+void TEditCfg::FindControls() {
+  PageControl1 = Find<TPageControl>("PageControl1");
+  cfgTheFileblockName = Find<TOvcPictureField>("cfgTheFileblockName");
+  Button3 = Find<TButton>("Button3");
+  cfgEngorNot = Find<TComboBox>("cfgEngorNot");
+  Cvt2Gals = Find<TCheckBox>("Cvt2Gals");
+  c10box = Find<TCheckBox>("c10box");
+  cfgBrowserOrder = Find<TComboBox>("cfgBrowserOrder");
+  SaveFont = Find<TCheckBox>("SaveFont");
+  SaveEditFont = Find<TCheckBox>("SaveEditFont");
+  EditTab = Find<TCheckBox>("EditTab");
+  zipit = Find<TCheckBox>("zipit");
+  ziponly = Find<TCheckBox>("ziponly");
+  CfgAutoSave = Find<TCheckBox>("CfgAutoSave");
+  CfgSaveWindow = Find<TCheckBox>("CfgSaveWindow");
+  cfgtips = Find<TCheckBox>("cfgtips");
+  origqty = Find<TCheckBox>("origqty");
+  wavfile = Find<TEdit>("wavfile");
+  Button8 = Find<TButton>("Button8");
+  Button9 = Find<TButton>("Button9");
+  CfgSubtitle = Find<TOvcPictureField>("CfgSubtitle");
+  AutoSize = Find<TCheckBox>("AutoSize");
+  Italicize = Find<TCheckBox>("Italicize");
+  PSubtitle = Find<TCheckBox>("PSubtitle");
+  cfgpbp = Find<TCheckBox>("cfgpbp");
+  cfgprintcat = Find<TCheckBox>("cfgprintcat");
+  cfgprintcr = Find<TCheckBox>("cfgprintcr");
+  cfgprintnotes = Find<TCheckBox>("cfgprintnotes");
+  BordersCheckBox = Find<TCheckBox>("BordersCheckBox");
+  rpttypecheck = Find<TCheckBox>("rpttypecheck");
+  MultipleCheck = Find<TCheckBox>("MultipleCheck");
+  PrepLeft = Find<TRadioButton>("PrepLeft");
+  PrepCenter = Find<TRadioButton>("PrepCenter");
+  PrepRight = Find<TRadioButton>("PrepRight");
+  PrepBlock = Find<TRadioButton>("PrepBlock");
+  tmargin = Find<TOvcNumericField>("tmargin");
+  bmargin = Find<TOvcNumericField>("bmargin");
+  rmargin = Find<TOvcNumericField>("rmargin");
+  lmargin = Find<TOvcNumericField>("lmargin");
+  wrap8x11 = Find<TOvcNumericField>("wrap8x11");
+  Button1 = Find<TButton>("Button1");
+  Button2 = Find<TButton>("Button2");
+  cfgsavetitlefont = Find<TCheckBox>("cfgsavetitlefont");
+  cfgsavedetailfont = Find<TCheckBox>("cfgsavedetailfont");
+  tweaktop = Find<TOvcNumericField>("tweaktop");
+  tweakbottom = Find<TOvcNumericField>("tweakbottom");
+  tweakright = Find<TOvcNumericField>("tweakright");
+  tweakleft = Find<TOvcNumericField>("tweakleft");
+  t4x6t = Find<TOvcNumericField>("t4x6t");
+  t4x6b = Find<TOvcNumericField>("t4x6b");
+  t4x6r = Find<TOvcNumericField>("t4x6r");
+  t4x6l = Find<TOvcNumericField>("t4x6l");
+  wrap3x5 = Find<TOvcNumericField>("wrap3x5");
+  wrap4x6 = Find<TOvcNumericField>("wrap4x6");
+  pml3x5 = Find<TCheckBox>("pml3x5");
+  pml4x6 = Find<TCheckBox>("pml4x6");
+  Button6 = Find<TButton>("Button6");
+  Button7 = Find<TButton>("Button7");
+  Button4 = Find<TButton>("Button4");
+  Button5 = Find<TButton>("Button5");
+  Avery3x5TitleCheckBox = Find<TCheckBox>("Avery3x5TitleCheckBox");
+  Avery3x5FieldCheckBox = Find<TCheckBox>("Avery3x5FieldCheckBox");
+  Avery4x6TitleCheckBox = Find<TCheckBox>("Avery4x6TitleCheckBox");
+  Avery4x6FieldCheckBox = Find<TCheckBox>("Avery4x6FieldCheckBox");
+  for (int i = 0; i < kNutrientCount; ++i) NutrientBoxes[size_t(i)] = Find<TCheckBox>(kNutrientBoxNames[size_t(i)]);
+  OKBtn = Find<TButton>("OKBtn");
+  CancelBtn = Find<TButton>("CancelBtn");
+  OvcController1 = Find<controls::TOvcController>("OvcController1");
+}
+
+std::array<TCheckBox*, kFontSlots> TEditCfg::FontSaveBoxes() const {
+  return {SaveFont, SaveEditFont, cfgsavetitlefont, cfgsavedetailfont, Avery3x5TitleCheckBox,
+          Avery3x5FieldCheckBox, Avery4x6TitleCheckBox, Avery4x6FieldCheckBox};
+}
+
+std::array<TOvcNumericField*, kMarginSlots> TEditCfg::MarginFields() const {
+  return {tmargin, bmargin, rmargin, lmargin, tweaktop, tweakbottom, tweakright, tweakleft,
+          t4x6t,   t4x6b,   t4x6r,   t4x6l};
+}
+
+void TEditCfg::LoadConfiguration(const std::vector<std::string>& args) {
+  LoadSettings(args);
+  ShowConfigurationFlags();
+}
+
+void TEditCfg::ShowConfigurationFlags() {
+  const AppSettings& s = Options;
+  cfgTheFileblockName->SetAsString(s.CookBook);
+  cfgEngorNot->SetItemIndex(s.MeasurementSystem == 1 ? 1 : 0);
+  cfgBrowserOrder->SetItemIndex(std::clamp(ReturnKeyNr - 1, 0, 2));
+  Cvt2Gals->SetChecked(s.Cvt2Gals);
+  c10box->SetChecked(s.Cvt2Can10 && !s.Cvt2Gals);
+  CfgSubtitle->SetAsString(s.SubTitle);
+  wavfile->SetText(s.Wavfile);
+  CfgSaveWindow->SetChecked(s.SaveWindow);
+  CfgAutoSave->SetChecked(s.AutoSave);
+  Italicize->SetChecked(s.Italicize);
+  PSubtitle->SetChecked(s.PSubtitle);
+  PrepLeft->SetChecked(s.PrepLeft);
+  PrepCenter->SetChecked(s.PrepCenter);
+  PrepRight->SetChecked(s.PrepRight);
+  PrepBlock->SetChecked(s.PrepBlock);
+  zipit->SetChecked(s.ZipOnExit);
+  origqty->SetChecked(s.OrigQty);
+  ziponly->SetChecked(s.ZipOnly);
+  cfgtips->SetChecked(s.TipsOn);
+  for (int i = 0; i < kNutrientCount; ++i) NutrientBoxes[size_t(i)]->SetChecked(s.Nutrients[size_t(i)]);
+  controls::SetAsInteger(*wrap8x11, s.Wrap8x11);
+  controls::SetAsInteger(*wrap3x5, s.Wrap3x5);
+  controls::SetAsInteger(*wrap4x6, s.Wrap4x6);
+  pml4x6->SetChecked(s.Pml4x6);
+  pml3x5->SetChecked(s.Pml3x5);
+  AutoSize->SetChecked(s.AutoSize);
+  EditTab->SetChecked(s.UseTabs);
+  cfgpbp->SetChecked(s.Pause);
+  cfgprintcat->SetChecked(s.PrintCat);
+  BordersCheckBox->SetChecked(s.Borders);
+  rpttypecheck->SetChecked(s.ReportType == 1);
+  MultipleCheck->SetChecked(s.MultiplePerPage);
+  cfgprintnotes->SetChecked(s.PrintNotes);
+  cfgprintcr->SetChecked(s.PrintCR);
+  const auto margins = MarginFields();
+  for (int m = 0; m < kMarginSlots; ++m) margins[size_t(m)]->SetAsFloat(s.Margins[size_t(m)]);
+  const auto saves = FontSaveBoxes();
+  for (int f = 0; f < kFontSlots; ++f) saves[size_t(f)]->SetChecked(s.FontSaved[size_t(f)]);
+  fonts_ = s.Fonts;
+}
+
+void TEditCfg::StoreConfigurationFlags() {
+  AppSettings& s = Options;
+  s.CookBook = storage::TrimBlanks(cfgTheFileblockName->AsString());
+  s.MeasurementSystem = cfgEngorNot->ItemIndex() == 1 ? 1 : 0;
+  s.Cvt2Gals = Cvt2Gals->Checked();
+  s.Cvt2Can10 = c10box->Checked();
+  s.SubTitle = storage::TrimBlanks(CfgSubtitle->AsString()).substr(0, 80);
+  s.Wavfile = wavfile->Text();
+  s.SaveWindow = CfgSaveWindow->Checked();
+  s.AutoSave = CfgAutoSave->Checked();
+  s.Italicize = Italicize->Checked();
+  s.PSubtitle = PSubtitle->Checked();
+  s.PrepLeft = PrepLeft->Checked();
+  s.PrepCenter = PrepCenter->Checked();
+  s.PrepRight = PrepRight->Checked();
+  s.PrepBlock = PrepBlock->Checked();
+  s.ZipOnExit = zipit->Checked();
+  s.OrigQty = origqty->Checked();
+  s.ZipOnly = ziponly->Checked();
+  s.TipsOn = cfgtips->Checked();
+  for (int i = 0; i < kNutrientCount; ++i) s.Nutrients[size_t(i)] = NutrientBoxes[size_t(i)]->Checked();
+  s.Wrap8x11 = wrap8x11->AsInteger();
+  s.Wrap3x5 = wrap3x5->AsInteger();
+  s.Wrap4x6 = wrap4x6->AsInteger();
+  s.Pml4x6 = pml4x6->Checked();
+  s.Pml3x5 = pml3x5->Checked();
+  s.AutoSize = AutoSize->Checked();
+  s.UseTabs = EditTab->Checked();
+  s.Pause = cfgpbp->Checked();
+  s.PrintCat = cfgprintcat->Checked();
+  s.Borders = BordersCheckBox->Checked();
+  s.ReportType = rpttypecheck->Checked() ? 1 : 2;
+  s.MultiplePerPage = MultipleCheck->Checked();
+  s.PrintNotes = cfgprintnotes->Checked();
+  s.PrintCR = cfgprintcr->Checked();
+  const auto margins = MarginFields();
+  for (int m = 0; m < kMarginSlots; ++m) s.Margins[size_t(m)] = float(margins[size_t(m)]->AsFloat());
+  const auto saves = FontSaveBoxes();
+  for (int f = 0; f < kFontSlots; ++f) s.FontSaved[size_t(f)] = saves[size_t(f)]->Checked();
+  s.Fonts = fonts_;
+}
+
+bool TEditCfg::ShowConfigurationEditor() {
+  const int16_t returnKey = ReturnKeyNr;
+  if (ShowModal() != mrOk) {
+    ReturnKeyNr = returnKey;
+    ShowConfigurationFlags();
+    return false;
+  }
+  StoreConfigurationFlags();
+  ApplyZipSettings();
+  SaveSettings();
+  return true;
+}
+
+void TEditCfg::fFormShow(TObject*) {
+  cfgEngorNot->SetItemIndex(USMeasures() ? 0 : 1);
+  CfgSubtitle->SetAsString(Options.SubTitle);
+}
+
+void TEditCfg::FormActivate(TObject*) {
+  cfgprintcat->SetCaption(("Print Category/" + storage::ThirdKeyHeading).substr(0, kPrintCatCaptionMax));
+  controls::SetAsInteger(*wrap8x11, Options.Wrap8x11);
+  controls::SetAsInteger(*wrap3x5, Options.Wrap3x5);
+  controls::SetAsInteger(*wrap4x6, Options.Wrap4x6);
+}
+
+void TEditCfg::Button3Click(TObject*) {
+  FileDialogOptions options;
+  options.title = "Default Cookbook?";
+  options.filter = "Cookbooks|*.RWZ;*.ZIP";
+  options.initialDir = CookbookDialogFolder;
+  const std::optional<std::string> chosen = Dialogs().OpenFile(options);
+  if (!chosen || chosen->empty()) return;
+  if (HoldsUsda(*chosen)) {
+    Dialogs().MessageBox("USDA.RWZ is the nutritional database and\rcan't be assigned as the default cookbook.", "",
+                         MessageKind::Information, MessageButtons::OK);
+    return;
+  }
+  cfgTheFileblockName->SetAsString(*chosen);
+}
+
+void TEditCfg::Button8Click(TObject*) {
+  FileDialogOptions options;
+  options.filter = "WAV Files|*.wav";
+  if (const std::optional<std::string> chosen = Dialogs().OpenFile(options)) wavfile->SetText(*chosen);
+}
+
+void TEditCfg::Button9Click(TObject*) {
+  std::string name = wavfile->Text().substr(0, kNameMax);
+  if (!FileExists(name)) name = ExtractFolder(storage::CookbookPath) + "/" + name;
+  if (!FileExists(name)) {
+    Dialogs().MessageBox(name + "\r not found...", "", MessageKind::Information, MessageButtons::OK);
+    return;
+  }
+  if (!PlaySoundFile(name))
+    Dialogs().MessageBox("Unable to play " + name + "...", "", MessageKind::Information, MessageButtons::OK);
+}
+
+void TEditCfg::cfgBrowserOrderChange(TObject*) {
+  ReturnKeyNr = int16_t(std::clamp(cfgBrowserOrder->ItemIndex(), 0, 2) + 1);
+}
+
+void TEditCfg::Cvt2GalsClick(TObject*) {
+  if (Cvt2Gals->Checked()) c10box->SetChecked(false);
+}
+
+void TEditCfg::c10boxClick(TObject*) {
+  if (c10box->Checked()) Cvt2Gals->SetChecked(false);
+}
+
+void TEditCfg::EditFont(FontSlot slot) {
+  FontChoice choice = ToChoice(fonts_[size_t(slot)]);
+  if (Dialogs().ChooseFont(choice)) fonts_[size_t(slot)] = FromChoice(choice, fonts_[size_t(slot)]);
+}
+
+}  // namespace app

@@ -1,0 +1,163 @@
+// The configuration editor driven headless: it shows the settings file, a change on
+// every page is written by OK, Cancel writes nothing and puts the controls back.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "app/program_state.h"
+#include "app/settings.h"
+#include "app/ui/editcfg.h"
+#include "controls/ui/picture_field.h"
+#include "platform/base/profile.h"
+#include "platform/testing/ui_testing.h"
+#include "storage/cookbook/cookbook_state.h"
+#include "tests/app/app_folders.h"
+
+namespace app {
+namespace {
+
+using namespace platform;
+using namespace platform::testing;
+
+class EditCfgTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::ofstream(folders.Data("BOOK1.RWZ"), std::ios::binary) << "x";
+    std::ofstream(folders.Data("VELL16.CAT"), std::ios::binary) << "Soup\r\n";
+    std::ofstream(folders.Data("SERVINGS.LST"), std::ios::binary) << "Servings\r\n";
+    std::ofstream(folders.Ini(), std::ios::binary)
+        << "[Configuration]\r\nCookBook=BOOK1.RWZ\r\nInitialOrder=1\r\nWrap3x5=50\r\n"
+           "[Report]\r\nTMargin=0.75\r\n";
+    editor = std::make_unique<TEditCfg>(nullptr);
+    editor->LoadConfiguration({});
+  }
+  std::string Key(const char* section, const char* key) {
+    return GetPrivateProfileString(section, key, "<missing>", kSettingsFile);
+  }
+  void Page(const char* name) {
+    editor->PageControl1->SetActivePage(editor->Find<TTabSheet>(name));
+    ProcessPending();
+  }
+  // Replaces a field's text as the user does.
+  void TypeInto(TWinControl* field, const std::string& text) {
+    field->SetFocus();
+    ProcessPending();
+    TypeText(text);
+  }
+
+  testing::AppFolders folders;
+  ScriptedDialogs dialogs;
+  std::unique_ptr<TEditCfg> editor;
+};
+
+TEST_F(EditCfgTest, ShowsTheSettingsOnFourPages) {
+  EXPECT_EQ(editor->Caption(), "Configuration Editor");
+  EXPECT_EQ(editor->PageControl1->PageCount(), 4);
+  EXPECT_EQ(editor->cfgTheFileblockName->AsString(), folders.Data("BOOK1.RWZ"));
+  EXPECT_EQ(editor->cfgBrowserOrder->ItemIndex(), 1);
+  EXPECT_EQ(editor->cfgEngorNot->ItemIndex(), 0);
+  EXPECT_EQ(editor->wrap3x5->AsInteger(), 50);
+  EXPECT_FLOAT_EQ(float(editor->tmargin->AsFloat()), 0.75f);
+  EXPECT_FLOAT_EQ(float(editor->tweakleft->AsFloat()), 0.15f);
+  EXPECT_TRUE(editor->cfgtips->Checked());
+  EXPECT_EQ(editor->zipit->Caption(), "ZIP files when closing");
+  EXPECT_EQ(editor->CfgSaveWindow->Caption(), "Save Window Settings ");
+  for (TCheckBox* box : editor->NutrientBoxes) {
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->Checked());
+  }
+  EXPECT_EQ(editor->NutrientBoxes.back()->Caption(), "Chol");
+  storage::ThirdKeyHeading = "Cuisine";
+  WhenIdle([&] {
+    EXPECT_EQ(editor->cfgprintcat->Caption(), "Print Category/Cuisine");
+    for (const char* page : {"General", "Printing", "Cards", "Nutrition"}) {
+      Page(page);
+      CaptureToPng(editor.get(), std::string("editcfg_") + page);
+    }
+    Click(editor->CancelBtn);
+  });
+  EXPECT_EQ(editor->ShowModal(), mrCancel);
+}
+
+TEST_F(EditCfgTest, OkWritesAChangeFromEveryPage) {
+  WhenIdle([&] {
+    Page("General");
+    Click(editor->zipit);
+    editor->cfgEngorNot->SetFocus();
+    PressKey(VK_DOWN);  // Metric
+    Page("Printing");
+    Click(editor->rpttypecheck);
+    TypeInto(editor->CfgSubtitle, "Family favourites");
+    Page("Cards");
+    TypeInto(editor->wrap4x6, "44");
+    Page("Nutrition");
+    Click(editor->NutrientBoxes.back(), 8, 8);  // on the box itself
+    Click(editor->OKBtn);
+  });
+  ASSERT_TRUE(editor->ShowConfigurationEditor());
+  EXPECT_EQ(Key("Configuration", "ZipOnExit"), "1");
+  EXPECT_EQ(Key("Configuration", "MeasurementSystem"), "1");
+  EXPECT_EQ(Key("Report", "Type"), "1");
+  EXPECT_EQ(Key("Configuration", "SubTitle"), "Family favourites");
+  EXPECT_EQ(Key("Configuration", "Wrap4x6"), "44");
+  EXPECT_EQ(Key("Configuration", "Chol"), "0");
+  EXPECT_EQ(Key("Configuration", "Water"), "1");
+  // Untouched values are written as they were read.
+  EXPECT_EQ(Key("Configuration", "Wrap3x5"), "50");
+  EXPECT_EQ(Key("Report", "TMargin"), "0.75");
+  EXPECT_EQ(Key("Configuration", "InitialOrder"), "1");
+  EXPECT_TRUE(Options.ZipOnExit);
+  EXPECT_TRUE(storage::ZipSettings.ZipOnClose);
+  EXPECT_FALSE(USMeasures());
+}
+
+TEST_F(EditCfgTest, CancelWritesNothingAndPutsTheControlsBack) {
+  const std::string before = ReadWholeFile(folders.Ini());
+  WhenIdle([&] {
+    Click(editor->CfgAutoSave);
+    Click(editor->Cvt2Gals);
+    Page("Cards");
+    Click(editor->pml3x5, 8, 8);
+    EXPECT_TRUE(editor->pml3x5->Checked());
+    Page("Nutrition");
+    Click(editor->NutrientBoxes.front(), 8, 8);
+    EXPECT_FALSE(editor->NutrientBoxes.front()->Checked());
+    PressKey(VK_ESCAPE);
+  });
+  EXPECT_FALSE(editor->ShowConfigurationEditor());
+  EXPECT_EQ(ReadWholeFile(folders.Ini()), before);
+  EXPECT_FALSE(editor->CfgAutoSave->Checked());
+  EXPECT_FALSE(editor->Cvt2Gals->Checked());
+  EXPECT_FALSE(editor->pml3x5->Checked());
+  EXPECT_TRUE(editor->NutrientBoxes.front()->Checked());
+  EXPECT_FALSE(Options.AutoSave);
+}
+
+TEST_F(EditCfgTest, GallonsAndCansExcludeEachOtherAndUsdaIsRefused) {
+  Click(editor->Cvt2Gals);
+  Click(editor->c10box);
+  EXPECT_FALSE(editor->Cvt2Gals->Checked());
+  EXPECT_TRUE(editor->c10box->Checked());
+  Click(editor->Cvt2Gals);
+  EXPECT_FALSE(editor->c10box->Checked());
+
+  dialogs.ExpectOpenFile(folders.Data("usda.rwz"))
+      .ExpectMessage("USDA.RWZ is the nutritional database and\rcan't be assigned as the default cookbook.",
+                     DialogResult::OK)
+      .ExpectOpenFile(folders.Data("Other.RWZ"));
+  Click(editor->Button3);
+  EXPECT_EQ(editor->cfgTheFileblockName->AsString(), folders.Data("BOOK1.RWZ"));
+  Click(editor->Button3);
+  EXPECT_EQ(editor->cfgTheFileblockName->AsString(), folders.Data("Other.RWZ"));
+
+  editor->wavfile->SetText("missing.wav");
+  dialogs.ExpectMessage(folders.data.path() + "/missing.wav\r not found...", DialogResult::OK);
+  storage::CookbookPath = folders.Data("BOOK1.RWZ");
+  Click(editor->Button9);
+  EXPECT_EQ(dialogs.Pending(), 0u);
+}
+
+}  // namespace
+}  // namespace app
