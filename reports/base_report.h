@@ -338,8 +338,10 @@ class TBaseReport : public TRPComponent {
   double CodedTextHeight(const std::string& text);
   // The run format of the report's font (for code building).
   TRunFormat FontAsRun() const;
-  // Puts the report's font, pen and brush on the canvas (device values from the font cache).
+  // Puts the report's font on the canvas (device values from the font cache).
   void SelectFont(platform::TCanvas& canvas);
+  // The device metrics of the report's font (from the font cache; while printing).
+  const platform::TTextMetric& FontMetric() { return CachedFont().metric; }
   const platform::TPen& Pen() const { return pen_; }
   const platform::TBrush& Brush() const { return brush_; }
   platform::TColor BKColor() const { return bkColor_; }
@@ -400,6 +402,7 @@ class TBaseReport : public TRPComponent {
     double scale = 0;  // device pixels per inch of font height it was made for
     platform::TFont device;
     double height = 0, ascent = 0, descent = 0, leading = 0;
+    platform::TTextMetric metric;  // in device pixels
   };
   void FontChanged();
   const FontCacheEntry& CachedFont();

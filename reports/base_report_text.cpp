@@ -436,6 +436,7 @@ const TBaseReport::FontCacheEntry& TBaseReport::CachedFont() {
   if (font_.Italic) f.Style |= platform::fsItalic;
   if (font_.Underline) f.Style |= platform::fsUnderline;
   if (font_.StrikeOut) f.Style |= platform::fsStrikeOut;
+  f.Orientation = font_.Rotation * 10;
   f.Pitch = font_.Pitch == cpVariable ? platform::TFontPitch::fpVariable
             : font_.Pitch == cpFixed  ? platform::TFontPitch::fpFixed
                                       : platform::TFontPitch::fpDefault;
@@ -444,6 +445,7 @@ const TBaseReport::FontCacheEntry& TBaseReport::CachedFont() {
   c.Font = f;
   platform::TTextMetric tm = c.GetTextMetrics();
   c.Font = saved;
+  e.metric = tm;
   double half = (font_.Subscript || font_.Superscript) ? 0.5 : 1.0;
   e.height = tm.tmHeight / scale * half;
   e.ascent = tm.tmAscent / scale * half;

@@ -37,7 +37,7 @@ int TCanvasReport::TextOutAt(const std::string& text, int x, Align align) {
   SelectFont(c);
   c.BkMode = TextBKMode() == bkOpaque ? platform::TBkMode::Opaque : platform::TBkMode::Transparent;
   ApplyBrush(c);
-  platform::TTextMetric tm = c.GetTextMetrics();
+  const platform::TTextMetric& tm = FontMetric();
   int width = c.TextWidth(text);
   int baseline = YDIn(YPosIn());
   int top;

@@ -120,7 +120,8 @@ std::string TMemoBuf::CodedWord(std::size_t start, std::size_t end, std::size_t 
 }
 
 double TMemoBuf::WidthOf(const std::string& line) const {
-  return BaseReport->ToInches(BaseReport->CodedTextWidth(line));
+  bool plain = !HasCodes(line) && line.find('\t') == std::string::npos;
+  return BaseReport->ToInches(plain ? BaseReport->TextWidth(line) : BaseReport->CodedTextWidth(line));
 }
 
 double TMemoBuf::LineWidthLimit() const {
@@ -155,6 +156,9 @@ std::string TMemoBuf::GetNextLine(bool& eol) {
   std::string line = runs_.empty() ? std::string() : FormatCodesAt(lineStart);
   double limit = LineWidthLimit();
   bool hasPlain = false;
+  // Plain lines are measured word by word (a word is measured with the blanks before it);
+  // lines with codes or tabs are measured whole.
+  double lineWidth = 0;
   // Runs from `from` on go into the next word; those up to the line's start are in its reset.
   std::size_t from = lineStart + 1;
   for (;;) {
@@ -165,8 +169,10 @@ std::string TMemoBuf::GetNextLine(bool& eol) {
       eol = true;
       break;
     }
-    std::string candidate = line + CodedWord(start, end, from);
-    if (WidthOf(candidate) > limit) {
+    std::string word = CodedWord(start, end, from);
+    bool additive = runs_.empty() && word.find('\t') == std::string::npos && line.find('\t') == std::string::npos;
+    double width = additive ? lineWidth + WidthOf(word) : WidthOf(line + word);
+    if (width > limit) {
       if (hasPlain) {
         Restore(before);
         break;
@@ -175,7 +181,8 @@ std::string TMemoBuf::GetNextLine(bool& eol) {
       atLineStart_ = false;
       break;
     }
-    line = std::move(candidate);
+    line += word;
+    lineWidth = width;
     hasPlain = true;
     from = end;
   }

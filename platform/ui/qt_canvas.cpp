@@ -164,7 +164,8 @@ bool TQtCanvas::TextBackground() const {
 void TQtCanvas::TextOut(int x, int y, std::string_view text) {
   UseFont();
   painter_->setBackgroundMode(Qt::TransparentMode);  // the cell is filled here
-  QFontMetrics fm(painter_->font());
+  if (designMetrics_) DesignMetrics();
+  QFontMetrics fm = designMetrics_ ? *intMetrics_ : QFontMetrics(painter_->font());
   QString s = ToQt(text);
   int width = fm.horizontalAdvance(s);
   // A turned font turns the text cell around its top-left corner.
@@ -220,9 +221,19 @@ int TQtCanvas::DrawText(std::string_view text, TRect& r, unsigned flags) {
   return bound.height();
 }
 
+const QFontMetricsF& TQtCanvas::DesignMetrics() {
+  if (!metrics_ || !(metricsFont_ == Font)) {
+    QFont font = CanvasFont();
+    metrics_.emplace(font);
+    intMetrics_.emplace(font);
+    metricsFont_ = Font;
+  }
+  return *metrics_;
+}
+
 TSize TQtCanvas::TextExtent(std::string_view text) {
   if (designMetrics_) {
-    QFontMetricsF fm(CanvasFont());
+    const QFontMetricsF& fm = DesignMetrics();
     return TSize{static_cast<int>(std::lround(fm.horizontalAdvance(ToQt(text)))), static_cast<int>(std::lround(fm.height()))};
   }
   QFontMetrics fm(ToQFont(Font));

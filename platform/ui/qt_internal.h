@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QFontMetrics>
 #include <QImage>
 #include <QKeyEvent>
 #include <QPainter>
@@ -17,6 +18,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -110,6 +112,8 @@ class TQtCanvas : public TCanvas {
 
  private:
   QFont CanvasFont() const;
+  // Design metrics of the current font, made again only when the font changed.
+  const QFontMetricsF& DesignMetrics();
   // False when the pen draws nothing (psClear or pmNop).
   bool UsePen();
   void UseBrush();
@@ -124,6 +128,9 @@ class TQtCanvas : public TCanvas {
   TRect clip_{0, 0, 32767, 32767};
   bool clipped_ = false;
   bool designMetrics_ = false;
+  std::optional<QFontMetricsF> metrics_;
+  std::optional<QFontMetrics> intMetrics_;
+  TFont metricsFont_;
 };
 
 class TControlHost;
