@@ -128,7 +128,8 @@ void TEsCustomCalendar::SetDate(TDateTime date) {
     return;
   }
   BuildGrid();
-  Invalidate();
+  if (HandleAllocated()) InvalidateRect(Handle(), nullptr);
+  else Invalidate();
 }
 
 void TEsCustomCalendar::DoChange(TDateTime date) {

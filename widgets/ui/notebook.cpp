@@ -393,7 +393,8 @@ void TOvcNotebook::Select(int i, bool fromKeyboard) {
   ShowPage(i);
   fromKeyboard_ = fromKeyboard;
   if (activeRow_ != oldRow) {
-    Invalidate();
+    if (HandleAllocated()) InvalidateRect(Handle(), nullptr);
+    else Invalidate();
   } else {
     InvalidateTab(old);
     InvalidateTab(i);

@@ -469,6 +469,23 @@ TEST(Editor, MoreThan32767LinesScrollOverTheWholeRange) {
   EXPECT_EQ(e->LineText(e->TopLine()), "line " + std::to_string(e->TopLine()));
 }
 
+TEST(Editor, TypingRepaintsTheChangedLineOnly) {
+  EditorForm f;
+  TOvcEditor* e = f.editor;
+  e->SetText(NumberedLines(40));
+  e->SetCaret(3, 1);
+  ProcessPending();
+  ASSERT_TRUE(GetUpdateRect(e->Handle()).IsEmpty());
+  TypeText("x");
+  const int lh = e->LineHeight();
+  EXPECT_EQ(GetUpdateRect(e->Handle()), (TRect{0, 2 * lh, e->ClientWidth(), 3 * lh}));
+  ProcessPending();
+  PressKey(VK_RETURN);  // a new paragraph: from that line down
+  const TRect r = GetUpdateRect(e->Handle());
+  EXPECT_EQ(r.Top, 2 * lh);
+  EXPECT_GE(r.Bottom, e->VisibleRows() * lh);
+}
+
 TEST(Editor, SelectionPaintsInTheHighlightColoursOnlyWithTheFocus) {
   EditorForm f;
   TOvcEditor* e = f.editor;

@@ -144,6 +144,17 @@ TEST_F(CalendarTest, ClicksOnDaysOfThisAndTheNeighbouringMonths) {
   EXPECT_EQ(changes.size(), 1u);
 }
 
+TEST_F(CalendarTest, ANewDayInTheMonthRepaintsTwoCellsAnotherMonthAll) {
+  cal->SetDate(D(2026, 11, 10));
+  ProcessPending();
+  ASSERT_TRUE(GetUpdateRect(cal->Handle()).IsEmpty());
+  cal->SetDate(D(2026, 11, 12));  // cells 9 and 11 of the same row
+  EXPECT_EQ(GetUpdateRect(cal->Handle()), UnionRect(cal->CellRect(3, 2), cal->CellRect(3, 4)));
+  ProcessPending();
+  cal->SetDate(D(2026, 12, 12));
+  EXPECT_EQ(GetUpdateRect(cal->Handle()), cal->ClientRect());
+}
+
 TEST_F(CalendarTest, WheelPagesByMonthsOrMovesByWeeks) {
   cal->SetDate(D(2026, 6, 15));
   cal->Perform(WM_MOUSEWHEEL, static_cast<WPARAM>(120) << 16, 0);

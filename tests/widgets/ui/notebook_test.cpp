@@ -96,6 +96,18 @@ TEST_F(NotebookTest, SelectingInAnotherRowBringsThatRowToThePages) {
   EXPECT_EQ(nb->PageIndex(), 1);
 }
 
+TEST_F(NotebookTest, RepaintsTwoTabsInARowAndEverythingForAnotherRow) {
+  FivePages();
+  ProcessPending();
+  nb->SetPageIndex(1);  // same row: the old and the new tab, reaching 5 pixels into the page
+  TRect expected = UnionRect(nb->Page(0)->TabRect(), nb->Page(1)->TabRect());
+  expected.Bottom += 5;
+  EXPECT_EQ(GetUpdateRect(nb->Handle()), expected);
+  ProcessPending();
+  nb->SetPageIndex(3);  // the other row comes next to the pages
+  EXPECT_EQ(GetUpdateRect(nb->Handle()), nb->ClientRect());
+}
+
 TEST_F(NotebookTest, VetoDisabledPagesAndAllDisabled) {
   FivePages();
   nb->OnPageChange = [](TObject*, int i, bool& allow) { allow = i != 2; };
