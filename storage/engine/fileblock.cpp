@@ -114,7 +114,8 @@ bool AllocateSlot(IsamFileBlock* fb, int keyNr, int32_t& slot) {
     d.SlotFromFreeChain = 0;
     if (keyNr > 0 && d.HighestSlot > fb->IndexBlocks) {
       const uint64_t at = uint64_t(uint32_t(fb->IndexBlocks) + 1u) * uint32_t(fb->IndexBlockSize);
-      if (!ExtendWithZeros(fb->IndexFile, at, uint32_t(fb->IndexBlockSize))) {
+      const auto grow = fb->JournalMode ? ExtendWithZeros : GrowWithZeros;
+      if (!grow(fb->IndexFile, at, uint32_t(fb->IndexBlockSize))) {
         d.HighestSlot -= 1;
         return false;
       }

@@ -68,6 +68,9 @@ bool OsCopy(const std::string& from, const std::string& to, bool deleteSource);
 bool ReadAt(const IsamFileRec& file, uint64_t position, void* buffer, uint32_t count);
 bool WriteAt(const IsamFileRec& file, uint64_t position, const void* data, uint32_t count);
 bool ExtendWithZeros(const IsamFileRec& file, uint64_t position, uint32_t count);
+// The same for a file that ends at or before `position`: it is lengthened, the new bytes
+// reading as zeros, without writing them (outside journal mode, which journals writes).
+bool GrowWithZeros(const IsamFileRec& file, uint64_t position, uint32_t count);
 void Delay(int32_t milliseconds);
 
 // ---- little-endian fields -------------------------------------------------------------

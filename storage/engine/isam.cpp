@@ -293,6 +293,13 @@ bool ExtendWithZeros(const IsamFileRec& file, uint64_t position, uint32_t count)
   return WriteAt(file, position, zeros.data(), count);
 }
 
+bool GrowWithZeros(const IsamFileRec& file, uint64_t position, uint32_t count) {
+  uint64_t size = 0;
+  if (!OsSize(file, size)) return false;
+  if (size > position) return ExtendWithZeros(file, position, count);
+  return OsTruncate(file, position + count);
+}
+
 void Delay(int32_t milliseconds) {
   if (milliseconds > 0) std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
