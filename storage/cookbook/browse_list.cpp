@@ -331,10 +331,20 @@ int32_t TBrowseList::LocateAccepted(RowRec& row, int step) {
 
 // ---- completion ------------------------------------------------------------------------------
 
+// The records of the rows still to be built are asked for all at once, so a cold page
+// costs one wait on the disk rather than one for each row.
+void TBrowseList::PrefetchRecords(int firstRow, int lastRow) {
+  std::vector<int32_t> refs;
+  for (int i = std::max(firstRow, 1); i <= std::min(lastRow, pageLen_); ++i)
+    if (R(i).Ref != 0 && !R(i).Built) refs.push_back(R(i).Ref);
+  if (refs.size() > 1) BTPrefetchRecs(fb_, refs.data(), int(refs.size()));
+}
+
 int32_t TBrowseList::CompletePage(int firstRow, int lastRow, bool& pageChanged) {
   pageChanged = false;
   if (owner_)
     if (int32_t result = owner_->PreCompletePage()) return result;
+  PrefetchRecords(firstRow, lastRow);
   int32_t failure = 0;
   for (int i = std::max(firstRow, 1); i <= std::min(lastRow, pageLen_) && failure == 0; ++i) {
     RowRec& r = R(i);

@@ -124,6 +124,9 @@ class TBrowseList {
   bool InRange(const std::string& key) const;
 
  private:
+  // Hints the engine at the records of the rows still to be built.
+  void PrefetchRecords(int firstRow, int lastRow);
+
   struct Probe {
     std::string Key;
     int32_t Ref = 0;

@@ -634,6 +634,21 @@ void BTCloseFileBlock(IsamFileBlockPtr& fileBlock) {
   IsamLeave(nullptr);
 }
 
+void BTPrefetchRecs(IsamFileBlockPtr fb, const int32_t* refs, int count) {
+  constexpr int32_t kSlotsBelow = 3;  // the chain reader's batch: the slot and three below
+  if (IsamEnter(fb, 0)) {
+    const IsamKeyDesc& d = fb->Keys[0];
+    for (int i = 0; i < count; ++i) {
+      const int32_t ref = refs[i];
+      if (ref < 1 || ref > d.HighestSlot) continue;
+      const int32_t low = std::max(1, ref - kSlotsBelow);
+      IsamOsFileApi().WillNeed(fb->DataFile.Handle, SlotPosition(fb, 0, low),
+                               uint32_t(ref - low + 1) * uint32_t(d.SlotSize));
+    }
+  }
+  IsamLeave(fb);
+}
+
 void BTFlushFileBlock(IsamFileBlockPtr fb) {
   if (IsamEnter(fb, 0) && !fb->ReadOnly && !fb->JournalMode && WriteBack(fb) && !fb->Defective)
     fb->Modified = 0;

@@ -1,5 +1,6 @@
 // The engine's floor: its status, the call frame, engine start and end, and the OS file
 // layer with the fixed mapping of OS failures to engine errors.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -455,6 +456,13 @@ uint32_t RealOsFiles::Seek(int32_t handle, uint64_t position) {
                             nullptr)
              ? 0
              : LastErrorOr(platform::kErrorInvalidHandle);
+}
+
+void OsFileApi::WillNeed(int32_t, uint64_t, uint32_t) {}
+
+void RealOsFiles::WillNeed(int32_t handle, uint64_t position, uint32_t count) {
+  ::posix_fadvise(handle, static_cast<off_t>(position), static_cast<off_t>(count),
+                  POSIX_FADV_WILLNEED);
 }
 
 uint32_t OsFileApi::Truncate(int32_t handle, uint64_t size) {

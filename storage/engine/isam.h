@@ -198,6 +198,11 @@ int32_t BTSlotCount(IsamFileBlockPtr fileBlock);
 int32_t BTRecordsInUse(IsamFileBlockPtr fileBlock);
 int32_t BTRecordLength(IsamFileBlockPtr fileBlock);
 
+// A hint that the records at `refs` will be read soon: the OS may start reading their
+// slots, all at once (the slot and the three below it, where a variable-length record's
+// continuations usually lie). It reads, changes and reports nothing.
+void BTPrefetchRecs(IsamFileBlockPtr fileBlock, const int32_t* refs, int count);
+
 void BTScanUsedRec(IsamFileBlockPtr fileBlock, int32_t& ref, int direction);
 void BTNextUsedRec(IsamFileBlockPtr fileBlock, int32_t& ref);
 void BTPrevUsedRec(IsamFileBlockPtr fileBlock, int32_t& ref);

@@ -276,6 +276,36 @@ TEST_F(FileBlockTest, DamagedHeadersAreRefused) {
   }
 }
 
+// The prefetch hint names each record's slot and the three below it (where the
+// continuations of a variable-length record usually lie), skips references out of range,
+// and makes no other file call.
+TEST_F(FileBlockTest, PrefetchHintsTheRecordSlots) {
+  class Recording : public PassingOsFiles {
+   public:
+    void WillNeed(int32_t, uint64_t position, uint32_t count) override {
+      hints.push_back({position, count});
+    }
+    std::vector<std::pair<uint64_t, uint32_t>> hints;
+    int calls = 0;
+
+   protected:
+    uint32_t Before(uint16_t) override { return ++calls, 0; }
+  } recording;
+  CreateAndOpen();
+  for (int i = 0; i < 8; ++i) {
+    int32_t ref = 0;
+    BTAddRec(fb_, ref, Record(1).data());
+  }
+  IsamSetOsFileApi(&recording);
+  const int32_t refs[] = {2, 8, 0, 99};
+  BTPrefetchRecs(fb_, refs, 4);
+  IsamSetOsFileApi(nullptr);
+  EXPECT_EQ(IsamStatus.Ok, 1);
+  EXPECT_EQ(recording.calls, 0);
+  const std::vector<std::pair<uint64_t, uint32_t>> expected = {{64, 128}, {5 * 64, 256}};
+  EXPECT_EQ(recording.hints, expected);
+}
+
 TEST_F(FileBlockTest, RecordScan) {
   CreateAndOpen();
   int32_t ref = 0;
