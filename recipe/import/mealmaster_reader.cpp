@@ -57,12 +57,6 @@ constexpr CodeWord kUnitWords[] = {
 
 std::string Upper(std::string_view s) { return platform::AnsiUpperCase(s); }
 
-std::string Pad(std::string_view s, size_t width) {
-  std::string p(s);
-  if (p.size() < width) p.resize(width, ' ');
-  return p;
-}
-
 std::string TrimRight(std::string_view s) {
   size_t end = s.size();
   while (end > 0 && static_cast<unsigned char>(s[end - 1]) <= ' ') --end;
@@ -278,29 +272,29 @@ class MealMasterReader {
   }
 
   void Parse(const std::string& column) {
-    const std::string l = Pad(column, 11);
-    std::string text = l.size() > 11 ? l.substr(11, 80) : "";
-    if (TrimText(l.substr(0, 11)).empty() && TrimText(text).starts_with('-') && last_ > 0) {
-      lastText_ += " " + TrimText(TrimText(text).substr(1));
+    const std::string_view l(column);
+    const std::string text = TrimText(l.size() > 11 ? l.substr(11, 80) : std::string_view());
+    if (BlankColumns(l, 0, 11) && text.starts_with('-') && last_ > 0) {
+      lastText_ += " " + TrimText(std::string_view(text).substr(1));
       Store(last_, lastQty_, lastText_);
       return;
     }
-    std::string q = l.substr(0, 10);
-    // A code one column to the right (" c") is read as written in its place ("c ").
-    const std::string code = l[8] == ' ' && l[9] != ' ' ? std::string(1, l[9]) + " " : l.substr(8, 2);
-    for (const CodeWord& u : kUnitWords)
-      if (code == u.code) {
-        q = TrimText(l.substr(0, 8)) + std::string(u.word);
-        break;
-      }
     if (s_.IngredientCount() >= storage::kMaxIngredientLines) {
       s_.TooManyIngredients();
       return;
     }
+    lastQty_ = TrimText(l.substr(0, std::min<size_t>(10, l.size())));
+    // A code one column to the right (" c") is read as written in its place ("c ").
+    const bool shifted = At(l, 8) == ' ' && At(l, 9) != ' ';
+    const char c0 = shifted ? At(l, 9) : At(l, 8), c1 = shifted ? ' ' : At(l, 9);
+    for (const CodeWord& u : kUnitWords)
+      if (u.code[0] == c0 && u.code[1] == c1) {
+        lastQty_ = TrimText(l.substr(0, std::min<size_t>(8, l.size()))) + std::string(u.word);
+        break;
+      }
     s_.AddIngredient("", "", "");
     last_ = s_.IngredientCount();
-    lastQty_ = TrimText(q);
-    lastText_ = TrimText(text);
+    lastText_ = text;
     Store(last_, lastQty_, lastText_);
   }
 
