@@ -300,6 +300,19 @@ TEST_F(BrowserTest, TypedLettersJumpAndTheTabStripFollows) {
   EXPECT_EQ(window->Tabs->TabIndex(), 19);
 }
 
+TEST_F(BrowserTest, RecordCommandsGoOffAndOnAgain) {
+  Open();
+  window->DisableBookCommands();
+  for (const char* name : {"Addarecipe1", "Deletethisrecipe1", "A1", "D1", "E1"}) EXPECT_FALSE(Item(name)->Enabled()) << name;
+  EXPECT_FALSE(window->Find<TSpeedButton>("SpeedButton3")->Enabled());
+  window->EnableBookCommands();
+  for (const char* name : {"Addarecipe1", "Deletethisrecipe1", "A1", "D1", "E1"}) EXPECT_TRUE(Item(name)->Enabled()) << name;
+  EXPECT_TRUE(window->Find<TSpeedButton>("SpeedButton4")->Enabled());
+  // The record keys reach the record commands.
+  PressKey(VK_RETURN);
+  EXPECT_EQ(window->StatusText(), "Edit Recipe: not available in this version yet");
+}
+
 TEST_F(BrowserTest, ResizingLaysTheWindowOut) {
   Open();
   for (const auto& size : {std::pair{800, 600}, std::pair{640, 480}, std::pair{1000, 700}}) {
@@ -389,6 +402,19 @@ TEST_F(ProgramTest, FirstStartCreatesTheStartCookbook) {
   CaptureToPng(program->Browser.get(), "program_first_start");
   EXPECT_EQ(dialogs.Pending(), 0u);
   EXPECT_FALSE(Application().Terminated());
+}
+
+TEST_F(ProgramTest, SavedWindowPlaceIsKeptOnTheScreen) {
+  Book::Get().CopyTo(folders.data.path(), "Family");
+  std::ofstream(folders.Ini(), std::ios::binary)
+      << "[Configuration]\r\nSaveWindow=1\r\n[Window]\r\nBrowseLeft=-4000\r\nBrowseTop=9000\r\n"
+         "BrowseWidth=700\r\nBrowseHeight=500\r\n";
+  Start({folders.Data("Family.RWZ")});
+  ASSERT_TRUE(program->Browser->ShownOnce());
+  EXPECT_EQ(program->Browser->Left(), 0);
+  EXPECT_EQ(program->Browser->Top(), Screen().Height() - 500);
+  EXPECT_EQ(program->Browser->Width(), 700);
+  EXPECT_EQ(program->Browser->Panel2->Height(), program->Browser->Height() - 112);
 }
 
 TEST_F(ProgramTest, DecliningEveryOfferEndsTheProgram) {
