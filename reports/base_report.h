@@ -158,9 +158,9 @@ class TBaseReport : public TRPComponent {
                         const std::string& text) = 0;
   virtual void PrintData(const std::string& data) = 0;
 
-  void OutputKind1Only() { outputMask_ = 1u << 1; }
-  void OutputKind0Only() { outputMask_ = 1u << 0; }
-  void OutputKinds0And1() { outputMask_ = (1u << 0) | (1u << 1); }
+  virtual void OutputKind1Only() { outputMask_ = 1u << 1; }
+  virtual void OutputKind0Only() { outputMask_ = 1u << 0; }
+  virtual void OutputKinds0And1() { outputMask_ = (1u << 0) | (1u << 1); }
 
   virtual void Start() = 0;
   virtual void Finish() = 0;
@@ -393,6 +393,8 @@ class TBaseReport : public TRPComponent {
   void SetPaperGeometry(double left, double top, double right, double bottom, int printableW,
                         int printableH);
   void ApplyMargins();
+  // Called after the report's font changed (setters, codes, stacks) while printing.
+  virtual void FontUpdated() {}
   bool MonochromeDevice = false;
   double LastTextX = 0;  // device pixel of the last text drawn
 

@@ -121,10 +121,10 @@ void TBaseReport::DrawCellBox(const TTabStop& stop, double left, int lines, int 
             ? brush_.Color
             : platform::clBlack;
     SetBrush(ShadeToColor(base, s), platform::TBrushStyle::bsSolid);
-    pen_.Style = platform::TPenStyle::psClear;
+    SetPen(pen.Color, platform::TPenStyle::psClear, pen.Width, pen.Mode);
     TabRectangle(ToUnits(left), ToUnits(top), ToUnits(right), ToUnits(bottom));
-    pen_ = pen;
-    brush_ = brush;
+    SetPen(pen.Color, pen.Style, pen.Width, pen.Mode);
+    SetBrush(brush.Color, brush.Style);
   }
   auto on = [&](int bit, bool own) { return lines == kTabDefault ? own : (lines & bit) != 0; };
   auto line = [&](double x1, double y1, double x2, double y2) {
@@ -288,11 +288,15 @@ void TBaseReport::FontChanged() {
     double top = LineTopIn();
     ResetLineHeight();
     yPos_ = top + lineHeight_ - lineDescent_;
+    FontUpdated();
   }
 }
 
 void TBaseReport::SetFontName(const std::string& name) { font_.Name = name.substr(0, kReportFontNameMax); FontChanged(); }
-void TBaseReport::SetFontColor(platform::TColor color) { font_.Color = color; }
+void TBaseReport::SetFontColor(platform::TColor color) {
+  font_.Color = color;
+  if (printing_) FontUpdated();
+}
 void TBaseReport::SetFontPitch(unsigned char pitch) { font_.Pitch = pitch; FontChanged(); }
 void TBaseReport::SetFontCharset(unsigned char charset) { font_.Charset = charset; FontChanged(); }
 
@@ -332,7 +336,10 @@ void TBaseReport::SetFontRotation(int degrees) {
   FontChanged();
 }
 
-void TBaseReport::SetFontAlign(unsigned char align) { font_.Align = align; }
+void TBaseReport::SetFontAlign(unsigned char align) {
+  font_.Align = align;
+  if (printing_) FontUpdated();
+}
 
 void TBaseReport::SetFont(const std::string& name, double size) {
   if (!(size > 0)) return;
@@ -403,7 +410,10 @@ void TBaseReport::ApplyCodes(std::string_view codes) {
   font_.Superscript = r.Superscript;
   font_.Pitch = r.Pitch;
   font_.Color = r.Color;
-  if (printing_) RefreshFont();
+  if (printing_) {
+    RefreshFont();
+    FontUpdated();
+  }
 }
 
 bool TBaseReport::SameFontKey(const TReportFont& a, const TReportFont& b) {
@@ -552,7 +562,7 @@ void TBaseReport::FlushLines() {
     ~Restore() {
       r.hLines_.clear();
       r.vLines_.clear();
-      r.pen_ = pen;
+      r.SetPen(pen.Color, pen.Style, pen.Width, pen.Mode);
       r.originX_ = ox;
       r.originY_ = oy;
       r.flushing_ = false;
@@ -561,12 +571,12 @@ void TBaseReport::FlushLines() {
   flushing_ = true;
   originX_ = originY_ = 0;
   for (const auto& l : hLines_) {
-    pen_ = l.Pen;
+    SetPen(l.Pen.Color, l.Pen.Style, l.Pen.Width, l.Pen.Mode);
     MoveTo(ToUnits(l.Start), ToUnits(l.Fixed));
     LineTo(ToUnits(l.End), ToUnits(l.Fixed));
   }
   for (const auto& l : vLines_) {
-    pen_ = l.Pen;
+    SetPen(l.Pen.Color, l.Pen.Style, l.Pen.Width, l.Pen.Mode);
     MoveTo(ToUnits(l.Fixed), ToUnits(l.Start));
     LineTo(ToUnits(l.Fixed), ToUnits(l.End));
   }

@@ -32,6 +32,7 @@ class TNoPrinterService : public TRPPrintService {
   bool EndDoc() override { return false; }
   void AbortDoc() override {}
   platform::TCanvas& Canvas() override { RaiseReportError(kCanvasNotActive); }
+  platform::TCanvas& MeasureCanvas() override { RaiseReportError(kCanvasNotActive); }
 };
 
 std::function<std::unique_ptr<TRPPrintService>()>& Factory() {

@@ -115,6 +115,7 @@ class PlatformPrintService : public TRPPrintService {
   bool EndDoc() override { return platform::Printer().EndDoc(); }
   void AbortDoc() override { platform::Printer().Abort(); }
   platform::TCanvas& Canvas() override { return platform::Printer().Canvas(); }
+  platform::TCanvas& MeasureCanvas() override { return platform::Printer().MeasureCanvas(); }
 
  private:
   static bool IsPdf() { return platform::Printer().PrinterName() == platform::TPrinter::kPdfPrinter; }

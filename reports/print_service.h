@@ -90,6 +90,8 @@ class TRPPrintService {
   virtual void AbortDoc() = 0;
   // The job's canvas; valid between BeginDoc and EndDoc.
   virtual platform::TCanvas& Canvas() = 0;
+  // A canvas that measures text as the printer would, outside a job (report files).
+  virtual platform::TCanvas& MeasureCanvas() = 0;
 };
 
 }  // namespace reports

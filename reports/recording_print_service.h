@@ -60,6 +60,7 @@ class TRecordingPrintService : public TRPPrintService {
   bool EndDoc() override;
   void AbortDoc() override;
   platform::TCanvas& Canvas() override { return canvas_; }
+  platform::TCanvas& MeasureCanvas() override { return measure_; }
 
   // Pages of the last job, each the canvas calls drawn on it.
   const std::vector<std::vector<std::string>>& Pages() const { return pages_; }
@@ -75,6 +76,7 @@ class TRecordingPrintService : public TRPPrintService {
 
   TRecordingPrinterSetup setup_;
   TProportionalRecordingCanvas canvas_;
+  TProportionalRecordingCanvas measure_;
   std::vector<std::vector<std::string>> pages_;
   std::vector<TRPDevMode> pageSettings_;
   std::string title_, outputFile_;

@@ -20,6 +20,7 @@ namespace platform {
 struct TPrinter::Impl {
   QPrinter printer{QPrinter::HighResolution};
   TPageRecorder recorder;
+  TPageRecorder measurer;  // measures outside a job, as the job's canvas does
   std::string pdfFile;
 
   bool IsPdf() const { return printer.outputFormat() == QPrinter::PdfFormat; }
@@ -172,6 +173,8 @@ TPrinter& Printer() {
   static TPrinter* printer = new TPrinter;
   return *printer;
 }
+
+TCanvas& TPrinter::MeasureCanvas() { return impl_->measurer; }
 
 TCanvas& TPrinter::Canvas() {
   if (!printing_) throw std::logic_error("Printer is not printing");

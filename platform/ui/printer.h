@@ -72,6 +72,8 @@ class TPrinter {
   int Resolution() const;
   // Valid between BeginDoc and EndDoc.
   TCanvas& Canvas();
+  // Measures text as the printer's canvas does (design metrics), at any time.
+  TCanvas& MeasureCanvas();
 
   // ---- the printers and what the selected one offers
   // "Print to PDF" first, then the system's printers, with their drivers.

@@ -12,6 +12,8 @@
 #include <sstream>
 
 #include "reports/device.h"
+#include "reports/file_printer.h"
+#include "reports/report_filer.h"
 #include "reports/memo_buf.h"
 #include "reports/platform_print_service.h"
 #include "reports/printer_report.h"
@@ -308,6 +310,81 @@ TEST_F(Printing, APrinterThatDisappearsGivesAReportError) {
   }
   EXPECT_FALSE(drew);
   EXPECT_FALSE(RPDev().Printing());
+}
+
+}  // namespace
+}  // namespace reports
+
+namespace reports {
+namespace {
+
+// A report recorded to a file and played to "Print to PDF" by range, in reverse and in
+// copies gives the text of printing it directly.
+TEST_F(Printing, APlayedReportFileGivesTheTextOfDirectPrinting) {
+  auto body = [](TBaseReport* r) {
+    for (int page = 1; page <= 3; ++page) {
+      if (page > 1) r->NewPage();
+      r->SetFont("Arial", 12);
+      r->PrintLn("Page " + std::to_string(page) + " of \xFD$RPCM10");
+      r->SetTab(1, pjLeft, 2, 5, blAll, 20);
+      r->SetTab(-1, pjRight, 2, 5, blAll, 0);
+      r->PrintLn("cell" + std::to_string(page) + "\tright" + std::to_string(page));
+      r->ClearTabs();
+      r->PrintBlock("spread words over the line", r->SectionLeft(), 6);
+    }
+  };
+  std::string direct = PdfPath("direct");
+  PrintToPdf(direct, 1200, [&](TBaseReport* r) {
+    r->TotalPages = 3;
+    body(r);
+  });
+  ASSERT_TRUE(RPDev().SelectPrinter("Print to PDF", true));
+  std::string file = (dir_ / "recorded.rpt").string();
+  {
+    TReportFiler filer(nullptr);
+    filer.SetMarginLeft(1);
+    filer.SetMarginRight(1);
+    filer.SetMarginTop(1);
+    filer.SetMarginBottom(1);
+    filer.StreamMode = smFile;
+    filer.FileName = file;
+    filer.TotalPages = 3;
+    filer.OnPrint = body;
+    filer.Execute();
+  }
+  auto play = [&](const std::string& name, int first, int last, int copies, const std::string& selection) {
+    std::string pdf = PdfPath(name);
+    RPDev().SetOutputFile(pdf);
+    TFilePrinter player(nullptr);
+    player.StreamMode = smFile;
+    player.FileName = file;
+    player.TotalPages = 3;
+    player.Selection = selection;
+    player.ExecuteCustom(first, last, copies);
+    return pdf;
+  };
+  auto pageTexts = [](const std::string& pdf) {
+    std::map<int, std::string> pages;
+    for (const auto& w : PdfWords(pdf)) pages[w.page] += w.text + " ";
+    std::vector<std::string> out;
+    for (auto& [n, t] : pages) out.push_back(t);
+    return out;
+  };
+  auto want = pageTexts(direct);
+  ASSERT_EQ(want.size(), 3u);
+  EXPECT_NE(want[0].find("Page 1 of 3"), std::string::npos) << want[0];
+  EXPECT_EQ(pageTexts(play("played", 0, 0, 0, "")), want);
+  EXPECT_EQ(pageTexts(play("played-range", 2, 3, 0, "")), (std::vector<std::string>{want[1], want[2]}));
+  EXPECT_EQ(pageTexts(play("played-reverse", 0, 0, 0, "1-3,R")), (std::vector<std::string>{want[2], want[1], want[0]}));
+  EXPECT_EQ(pageTexts(play("played-copies", 1, 2, 2, "")),
+            (std::vector<std::string>{want[0], want[1], want[0], want[1]}));
+  // Words at the same places as printed directly.
+  auto a = PdfWords(direct), b = PdfWords(PdfPath("played"));
+  ASSERT_EQ(a.size(), b.size());
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    EXPECT_NEAR(a[i].xMin, b[i].xMin, 0.5) << a[i].text;
+    EXPECT_NEAR(a[i].yMax, b[i].yMax, 0.5) << a[i].text;
+  }
 }
 
 }  // namespace

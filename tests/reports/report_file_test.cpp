@@ -1,0 +1,276 @@
+// Report files: one layout whatever the stream, read back by an independent reader written
+// from the layout tables (read_report_file.py), page links after given-up pages, strings,
+// and the file printer playing recorded reports by range, in reverse and in copies, and
+// refusing damaged files with clear errors.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "reports/file_printer.h"
+#include "reports/printer_report.h"
+#include "reports/report_filer.h"
+#include "tests/reports/private_cups.h"
+#include "tests/reports/report_test_support.h"
+
+namespace reports {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace reports::testing;
+
+using Bytes = std::vector<std::uint8_t>;
+
+fs::path Scratch() {
+  fs::path dir = fs::path(BRIMVALE_BINARY_DIR) / "reports-files";
+  fs::create_directories(dir);
+  return dir;
+}
+
+// Three pages of text, a table row, a box and lines.
+void ThreePages(TBaseReport* r) {
+  for (int page = 1; page <= 3; ++page) {
+    if (page > 1) r->NewPage();
+    r->SetFont("Arial", 12);
+    r->PrintLn("Page " + std::to_string(page) + " of \xFD$RPCM10");
+    r->SetBold(true);
+    r->PrintLn("Bold heading");
+    r->SetBold(false);
+    r->SetTab(1, pjLeft, 2, 5, blAll, 20);
+    r->SetTab(-1, pjRight, 2, 5, blAll, 0);
+    r->PrintLn("cell one\tcell two");
+    r->ClearTabs();
+    r->Rectangle(1, 4, 3, 5);
+    r->PrintCenter("centred", 4.25, 6);
+    r->PrintBlock("block of words", 1, 5);
+  }
+}
+
+void Configure(TBaseReport& r) {
+  r.SetMarginLeft(1);
+  r.SetMarginTop(1);
+  r.SetTitle("Three pages");
+  r.TotalPages = 3;
+}
+
+Bytes Record(TStreamMode mode, const std::string& file = {}, zip::TStream* user = nullptr,
+             const std::function<void(TBaseReport*)>& body = ThreePages) {
+  TReportFiler f(nullptr);
+  Configure(f);
+  f.StreamMode = mode;
+  f.FileName = file;
+  f.Stream = user;
+  f.OnPrint = body;
+  f.Execute();
+  if (mode == smMemory) return f.MemoryBytes();
+  if (mode == smUser) return static_cast<zip::TAbMemoryStream*>(user)->Data();
+  std::ifstream in(f.FileName, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string ReadWithScript(const Bytes& bytes, const std::string& name) {
+  fs::path file = Scratch() / name;
+  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                              static_cast<std::streamsize>(bytes.size()));
+  return RunProgram({"/usr/bin/python3", std::string(BRIMVALE_SOURCE_DIR) + "/tests/reports/read_report_file.py",
+                     file.string()});
+}
+
+TEST(ReportFile, OneLayoutWhateverTheStream) {
+  RecordingDevice rec;
+  Bytes memory = Record(smMemory);
+  std::string file = (Scratch() / "three.rpt").string();
+  Bytes onDisk = Record(smFile, file);
+  zip::TAbMemoryStream user;
+  user.Data().assign(100000, 0xEE);  // longer than the report: nothing of it may remain
+  Bytes inUser = Record(smUser, {}, &user);
+  ASSERT_GT(memory.size(), 100u);
+  EXPECT_EQ(memory, onDisk);
+  EXPECT_EQ(memory, inUser);
+  EXPECT_EQ(memory[0], 'Z');
+  EXPECT_EQ(memory[1] | (memory[2] << 8), 2017);
+
+  std::string read = ReadWithScript(memory, "three-read.rpt");
+  EXPECT_EQ(read.substr(0, read.find('\n')), "pages 3 title=Three pages");
+  EXPECT_NE(read.find("page 2 records="), std::string::npos) << read;
+  // The macro stays in the file, to be filled in when the file is played.
+  EXPECT_NE(read.find("texts=Page 3 of "), std::string::npos) << read;
+  EXPECT_NE(read.find("$RPCM10|Bold heading|cell one|cell two|centred|block of words"), std::string::npos) << read;
+  EXPECT_EQ(read.find("error"), std::string::npos) << read;
+}
+
+TEST(ReportFile, PagesOutsideTheRangeAndGivenUpPagesLeaveNothing) {
+  RecordingDevice rec;
+  TReportFiler f(nullptr);
+  Configure(f);
+  f.FirstPage = 2;
+  f.LastPage = 2;
+  f.OnPrint = ThreePages;
+  f.Execute();
+  std::string read = ReadWithScript(f.MemoryBytes(), "range.rpt");
+  EXPECT_EQ(read.substr(0, read.find('\n')), "pages 1 title=Three pages") << read;
+  EXPECT_NE(read.find("page 1 records="), std::string::npos) << read;  // numbered 1 in the file
+  EXPECT_NE(read.find("texts=Page 2 of"), std::string::npos) << read;
+
+  // Page 2 given up half way, and the last page given up: the links stay true.
+  for (int abandoned : {2, 3}) {
+    TReportFiler g(nullptr);
+    Configure(g);
+    g.OnPrint = [abandoned](TBaseReport* r) {
+      for (int page = 1; page <= 3; ++page) {
+        if (page > 1) r->NewPage();
+        r->PrintLn("Kept " + std::to_string(page));
+        if (page == abandoned) r->AbortPage();
+      }
+    };
+    g.Execute();
+    read = ReadWithScript(g.MemoryBytes(), "abandoned.rpt");
+    EXPECT_EQ(read.substr(0, read.find('\n')), "pages 2 title=Three pages") << read;
+    EXPECT_EQ(read.find("Kept " + std::to_string(abandoned)), std::string::npos) << read;
+    EXPECT_EQ(read.find("error"), std::string::npos) << read;
+  }
+}
+
+TEST(ReportFile, StringsAndPolygons) {
+  RecordingDevice rec;
+  std::string longText(300, 'x');
+  Bytes bytes = Record(smMemory, {}, nullptr, [&](TBaseReport* r) {
+    r->PrintLn(longText);
+    r->Polygon({{300, 300}, {600, 300}, {450, 600}});
+  });
+  std::string read = ReadWithScript(bytes, "strings.rpt");
+  EXPECT_NE(read.find("texts=" + longText), std::string::npos) << read.substr(0, 200);
+  // Two-byte length of 300: (300 + 0xC000) >> 8, then 300 & 0xFF.
+  std::string needle = std::string("\x18") + "\x00\x00\x00\x00";
+  auto at = std::search(bytes.begin(), bytes.end(), longText.begin(), longText.end());
+  ASSERT_NE(at, bytes.end());
+  EXPECT_EQ(*(at - 2), 0xC1);
+  EXPECT_EQ(*(at - 1), 300 & 0xFF);
+  // The polygon: code 14, the word 2, three positions.
+  std::vector<std::uint8_t> poly{14, 2, 0};
+  EXPECT_NE(std::search(bytes.begin(), bytes.end(), poly.begin(), poly.end()), bytes.end());
+
+  TReportFiler f(nullptr);
+  f.OnPrint = [](TBaseReport* r) { r->PrintLn(std::string(16384, 'y')); };
+  try {
+    f.Execute();
+    FAIL() << "a text longer than a report file can hold was taken";
+  } catch (const EReportError& e) {
+    EXPECT_NE(e.Message().find("too long for a report file"), std::string::npos) << e.Message();
+  }
+  EXPECT_FALSE(f.Printing());
+}
+
+// The file printer draws what printing the report directly draws.
+TEST(ReportFile, PlayingAFileDrawsAsPrintingDirectly) {
+  TRecordingPrinterSetup setup;
+  setup.MaxCopies = 1;  // copies are made by repeating the pages
+  RecordingDevice rec(setup);
+  Bytes bytes = Record(smMemory);
+  std::vector<std::vector<std::string>> direct;
+  {
+    TPrinterReport p(nullptr);
+    Configure(p);
+    p.OnPrint = ThreePages;
+    p.Execute();
+    direct = rec.Pages();
+  }
+  auto play = [&](int first, int last, int copies, const std::string& selection) {
+    zip::TAbMemoryStream stream;
+    stream.Data() = bytes;
+    TFilePrinter fp(nullptr);
+    fp.StreamMode = smUser;
+    fp.Stream = &stream;
+    fp.Selection = selection;
+    fp.TotalPages = 3;
+    fp.ExecuteCustom(first, last, copies);
+    return rec.Pages();
+  };
+  auto texts = [](const std::vector<std::string>& page) {
+    std::vector<std::string> out;
+    for (const auto& t : TextCalls(page)) out.push_back(t.text + "@" + std::to_string(t.x) + "," + std::to_string(t.y));
+    return out;
+  };
+  auto all = play(0, 0, 0, "");
+  ASSERT_EQ(all.size(), 3u);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(texts(all[i]), texts(direct[i])) << "page " << i + 1;
+  EXPECT_EQ(CallsOf(all[0], "Rectangle"), CallsOf(direct[0], "Rectangle"));
+
+  auto range = play(2, 9, 0, "");
+  ASSERT_EQ(range.size(), 2u);
+  EXPECT_EQ(texts(range[0]), texts(direct[1]));
+  auto reversed = play(0, 0, 0, "1-3,R");
+  ASSERT_EQ(reversed.size(), 3u);
+  EXPECT_EQ(texts(reversed[0]), texts(direct[2]));
+  EXPECT_EQ(texts(reversed[2]), texts(direct[0]));
+  auto copies = play(1, 2, 2, "");
+  ASSERT_EQ(copies.size(), 4u);
+  EXPECT_EQ(texts(copies[2]), texts(direct[0]));
+  EXPECT_EQ(texts(copies[3]), texts(direct[1]));
+}
+
+// Damaged files end with a clear error; the job is given up, nothing hangs.
+TEST(ReportFile, DamagedFilesAreRefused) {
+  RecordingDevice rec;
+  Bytes good = Record(smMemory);
+  std::size_t firstPage = PageCountOffset("Three pages") + 2 + 2 + 2 + 4 * 6 + 1 + 2 + 1 + 1 + 2 * 4 + 1;
+  ASSERT_EQ(good[firstPage], 'P');
+  auto play = [&](Bytes bytes) -> std::string {
+    zip::TAbMemoryStream stream;
+    stream.Data() = std::move(bytes);
+    TFilePrinter fp(nullptr);
+    fp.StreamMode = smUser;
+    fp.Stream = &stream;
+    try {
+      fp.ExecuteCustom(0, 0, 0);
+    } catch (const EReportError& e) {
+      EXPECT_FALSE(RPDev().Printing());
+      return e.Message();
+    }
+    return "played";
+  };
+  auto setLong = [](Bytes& b, std::size_t at, std::int32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+  };
+  struct Case {
+    const char* what;
+    std::function<void(Bytes&)> damage;
+    const char* message;
+  } cases[] = {
+      {"header", [](Bytes& b) { b[0] = 'X'; }, "Unexpected header code found in report file."},
+      {"cut short", [](Bytes& b) { b.resize(b.size() / 2); }, "Unexpected end of report file."},
+      {"empty", [](Bytes& b) { b.clear(); }, "Unexpected end of report file."},
+      {"next link to itself", [&](Bytes& b) { setLong(b, firstPage + 5, static_cast<std::int32_t>(firstPage)); },
+       "Page links in report file are damaged."},
+      {"next link outside", [&](Bytes& b) { setLong(b, firstPage + 5, 0x7FFFFFF0); },
+       "Page links in report file are damaged."},
+      {"record code", [&](Bytes& b) { b[firstPage + 19] = 200; }, "Unexpected code found in report file."},
+  };
+  for (const auto& c : cases) {
+    Bytes bad = good;
+    c.damage(bad);
+    EXPECT_EQ(play(bad), c.message) << c.what;
+  }
+  EXPECT_EQ(play(good), "played");
+}
+
+TEST(ReportFile, TheHeadersOutputFileIsTakenOnlyWhenTheProgramChoseIt) {
+  RecordingDevice rec;
+  RPDev().SetOutputFile("/tmp/elsewhere.pdf");
+  Bytes bytes = Record(smMemory);
+  RPDev().SetOutputFile("");
+  for (const std::string& allowed : {std::string(), std::string("/tmp/elsewhere.pdf")}) {
+    zip::TAbMemoryStream stream;
+    stream.Data() = bytes;
+    TFilePrinter fp(nullptr);
+    fp.StreamMode = smUser;
+    fp.Stream = &stream;
+    fp.AllowedOutputFile = allowed;
+    fp.ExecuteCustom(0, 0, 0);
+    EXPECT_EQ(rec.Service().JobOutputFile(), allowed);
+    RPDev().SetOutputFile("");
+  }
+}
+
+}  // namespace
+}  // namespace reports
