@@ -28,6 +28,11 @@ struct FileDialogOptions {
   std::string initialDir;
   std::string fileName;  // proposed name
   std::string defaultExt;
+  // Open: the file must exist; save: its folder must, and an existing file is confirmed
+  // before it is chosen.
+  bool fileMustExist = true;
+  bool pathMustExist = true;
+  bool overwritePrompt = true;
 };
 
 struct FontChoice {
@@ -35,6 +40,7 @@ struct FontChoice {
   int size = 10;  // points
   bool bold = false, italic = false, underline = false, strikeOut = false;
   uint32_t color = 0;  // 0x00BBGGRR
+  bool fixedPitchOnly = false;  // offer fixed-pitch faces only
 };
 
 struct ColorChoice {

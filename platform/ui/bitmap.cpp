@@ -47,6 +47,23 @@ struct TBitmap::Impl {
   }
 };
 
+QImage BitmapPixels(TBitmap& bitmap) {
+  TBitmap::Impl& impl = bitmap.Internals();
+  impl.Pause();
+  QImage copy = impl.image.copy();
+  impl.Resume();
+  return copy;
+}
+
+std::unique_ptr<TBitmap> BitmapFromImage(const QImage& image) {
+  auto bitmap = std::make_unique<TBitmap>(image.width(), image.height());
+  TBitmap::Impl& impl = bitmap->Internals();
+  impl.Pause();
+  impl.image = image.convertToFormat(QImage::Format_RGB32);
+  impl.Resume();
+  return bitmap;
+}
+
 void TCanvas::Draw(int x, int y, TBitmap& bitmap) {
   BitBlt(x, y, bitmap.Width(), bitmap.Height(), bitmap.Canvas(), 0, 0, TCopyMode::SrcCopy);
 }

@@ -102,8 +102,7 @@ void TControl::SetParent(TWinControl* parent) {
     if (parentColor_ && parent_->color_ != color_) SetParentColor(true);
     if (ParentCtl3D) Ctl3D = parent_->Ctl3D;
     if (widget_ != nullptr) {
-      QWidget* host = parent_->Widget();
-      if (auto* form = dynamic_cast<TForm*>(parent_)) host = form->ClientWidget();
+      QWidget* host = parent_->ChildHost();
       widget_->setParent(host);
       PlaceWidget();
       widget_->setVisible(visible_);
@@ -125,6 +124,7 @@ void TControl::SetBounds(int left, int top, int width, int height) {
   PlaceWidget();
   if (changed) {
     BoundsChanged();
+    if (parent_ != nullptr) parent_->ChildBoundsChanged(this);
     if (parent_ != nullptr && align_ != TAlign::alNone) parent_->Realign();
   }
 }

@@ -197,6 +197,10 @@ class TWinControl : public TControl {
   virtual TRect AlignArea() const { return ClientRect(); }
   // Places every child's window again (after the client offset changed).
   void PlaceChildren();
+  // Told when a child's bounds changed (a scroll box recomputes its range).
+  virtual void ChildBoundsChanged(TControl* child) { (void)child; }
+  // Qt side of the layer: the widget children's widgets go into.
+  virtual QWidget* ChildHost() const { return Widget(); }
 
   // Key chain steps, also used by the layer's input filter. Answer true when the key
   // was consumed.

@@ -95,16 +95,20 @@ std::optional<std::string> QtDialogs::InputBox(const std::string& caption, const
 }
 
 std::optional<std::string> QtDialogs::OpenFile(const FileDialogOptions& o) {
-  QString name = QFileDialog::getOpenFileName(ActiveParent(), ToQt(o.title), QString::fromStdString(ToOsPath(o.initialDir.empty() ? o.fileName : o.initialDir)),
-                                              ToQt(QtNameFilters(o.filter)));
-  if (name.isEmpty()) return std::nullopt;
-  return FromOsPath(name.toStdString());
+  QFileDialog dialog(ActiveParent(), ToQt(o.title), QString::fromStdString(ToOsPath(o.initialDir.empty() ? o.fileName : o.initialDir)),
+                     ToQt(QtNameFilters(o.filter)));
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(o.fileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+  if (!o.defaultExt.empty()) dialog.setDefaultSuffix(ToQt(o.defaultExt));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return FromOsPath(dialog.selectedFiles().first().toStdString());
 }
 
 std::optional<std::string> QtDialogs::SaveFile(const FileDialogOptions& o) {
   std::string start = o.initialDir.empty() ? o.fileName : JoinPath(o.initialDir, o.fileName);
   QFileDialog dialog(ActiveParent(), ToQt(o.title), QString::fromStdString(ToOsPath(start)), ToQt(QtNameFilters(o.filter)));
   dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setOption(QFileDialog::DontConfirmOverwrite, !o.overwritePrompt);
   if (!o.defaultExt.empty()) dialog.setDefaultSuffix(ToQt(o.defaultExt));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   return FromOsPath(dialog.selectedFiles().first().toStdString());
@@ -115,7 +119,8 @@ bool QtDialogs::ChooseFont(FontChoice& font) {
   f.Name = font.name;
   f.SetSize(font.size);
   bool ok = false;
-  QFont chosen = QFontDialog::getFont(&ok, ToQFont(f), ActiveParent());
+  QFont chosen = QFontDialog::getFont(&ok, ToQFont(f), ActiveParent(), QString(),
+                                      font.fixedPitchOnly ? QFontDialog::MonospacedFonts : QFontDialog::FontDialogOptions());
   if (!ok) return false;
   font.name = FromQt(chosen.family());
   font.size = chosen.pointSize() > 0 ? chosen.pointSize() : (chosen.pixelSize() * 72 + 48) / 96;

@@ -115,6 +115,7 @@ class TForm : public TWinControl {
   // runs OnExit of the form's previous focused control and OnEnter of the new one (focus
   // moving to another window changes nothing here, as in the class library).
   QWidget* ClientWidget() const { return client_; }
+  QWidget* ChildHost() const override { return client_; }
   void NotifyActivated();
   void NotifyResized();
   void FocusArrived(TWinControl* control);

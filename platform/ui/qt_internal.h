@@ -35,6 +35,11 @@ Qt::CursorShape ToQtCursor(int cursor);
 // The picture in a picture file's bytes (BMP, ICO, PNG ...), also when a 32-bit length of
 // the rest goes before them as the class library stores pictures; null when unreadable.
 QImage PictureFromBytes(const std::string& bytes);
+// A memory bitmap's pixels as they stand (what its canvas drew so far is in them), and a
+// new bitmap holding an image's.
+class TBitmap;
+QImage BitmapPixels(TBitmap& bitmap);
+std::unique_ptr<TBitmap> BitmapFromImage(const QImage& image);
 
 // The printer the print dialogs show (the program's, or the one that opened them), and its
 // settings handed to and taken from a Qt printer (printer, file, page layout, copies,

@@ -17,6 +17,8 @@
 #include <QTextBlock>
 #include <QToolButton>
 
+#include "platform/ui/dialog_components.h"
+#include "platform/ui/extctrls.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/menus.h"
 #include "platform/ui/qt_internal.h"
@@ -1331,6 +1333,8 @@ void RegisterStandardClasses() {
   RegisterComponentClass("TMainMenu", [](TComponent* o) { return new TMainMenu(o); });
   RegisterComponentClass("TPopupMenu", [](TComponent* o) { return new TPopupMenu(o); });
   RegisterComponentClass("TMenuItem", [](TComponent* o) { return new TMenuItem(o); });
+  RegisterExtraClasses();
+  RegisterDialogClasses();
 }
 
 }  // namespace platform
