@@ -151,6 +151,13 @@ class InputFilter : public QObject {
  public:
   bool eventFilter(QObject* obj, QEvent* e) override {
     switch (e->type()) {
+      case QEvent::ShortcutOverride:
+        // Keys that are menu shortcuts of the form reach the key chain as key presses.
+        if (!resending_ && IsTarget(obj) && IsMenuShortCut(static_cast<QWidget*>(obj), static_cast<QKeyEvent*>(e))) {
+          e->accept();
+          return true;
+        }
+        return false;
       case QEvent::KeyPress:
         if (resending_ || !IsTarget(obj)) return false;
         return KeyPress(static_cast<QWidget*>(obj), static_cast<QKeyEvent*>(e));
@@ -196,11 +203,29 @@ class InputFilter : public QObject {
     return consumed;
   }
 
+  // Menu shortcuts come first: the pop-up menus of the control and its parents, then the
+  // form's menu, unless the control claims every key (WM_GETDLGCODE).
+  static bool ShortCut(QKeyEvent* e, TWinControl* ctl, TForm* form, std::uint16_t key) {
+    if (key == 0 || IsModifierKey(e->key())) return false;
+    if (SendMessage(ctl->Handle(), WM_GETDLGCODE, key, 0) & DLGC_WANTALLKEYS) return false;
+    int combined = QKeyCombination(e->modifiers() & ~Qt::KeypadModifier, Qt::Key(e->key())).toCombined();
+    for (TControl* c = ctl; c != nullptr; c = c->Parent()) {
+      if (c->PopupMenu != nullptr && c->PopupMenu->IsShortCut(combined)) return true;
+    }
+    return form != nullptr && form->Menu() != nullptr && form->Menu()->IsShortCut(combined);
+  }
+
+  static bool IsModifierKey(int k) {
+    return k == Qt::Key_Shift || k == Qt::Key_Control || k == Qt::Key_Alt || k == Qt::Key_Meta;
+  }
+
   // Answers true when the Qt event is used up.
   bool KeyChain(QWidget* w, QKeyEvent* e, TWinControl* ctl, int vk, TShiftState shift) {
     TForm* form = ctl->ParentForm();
     HWND wnd = ctl->Handle();
     std::uint16_t key = static_cast<std::uint16_t>(vk);
+    if (ShortCut(e, ctl, form, key)) return true;
+    if (!IsWindow(wnd)) return true;
     if (key != 0) {
       if (form != nullptr && form != ctl && form->KeyPreview && form->DoKeyDown(key, shift)) return true;
       if (!IsWindow(wnd) || ctl->DoKeyDown(key, shift)) return true;
@@ -285,6 +310,17 @@ class InputFilter : public QObject {
       default:
         return false;
     }
+  }
+
+  static bool IsMenuShortCut(QWidget* w, QKeyEvent* e) {
+    TWinControl* ctl = WinControlOfWidget(w);
+    if (ctl == nullptr || IsModifierKey(e->key())) return false;
+    int combined = QKeyCombination(e->modifiers() & ~Qt::KeypadModifier, Qt::Key(e->key())).toCombined();
+    for (TControl* c = ctl; c != nullptr; c = c->Parent()) {
+      if (c->PopupMenu != nullptr && c->PopupMenu->Items()->FindShortCut(combined) != nullptr) return true;
+    }
+    TForm* form = ctl->ParentForm();
+    return form != nullptr && form->Menu() != nullptr && form->Menu()->Items()->FindShortCut(combined) != nullptr;
   }
 
   bool KeyRelease(QWidget* w, QKeyEvent* e) {

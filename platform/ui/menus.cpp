@@ -37,6 +37,27 @@ void TMenuItem::SetCaption(const std::string& text) {
 void TMenuItem::SetShortCut(const std::string& text) {
   shortcut_ = text;
   action_->setShortcut(QKeySequence(ToQt(text), QKeySequence::PortableText));
+  // Shown in the menu and working while it is open; the form's keys go through the key chain.
+  action_->setShortcutContext(Qt::WidgetShortcut);
+}
+
+TMenuItem* TMenuItem::FindShortCut(int key) {
+  if (!visible_) return nullptr;
+  if (!shortcut_.empty() && action_->shortcut().count() == 1 && action_->shortcut()[0].toCombined() == key)
+    return this;
+  for (TMenuItem* child : items_) {
+    if (TMenuItem* found = child->FindShortCut(key)) return found;
+  }
+  return nullptr;
+}
+
+void TMenuItem::ShortCutClick() {
+  std::vector<TMenuItem*> parents;
+  for (TMenuItem* p = parent_; p != nullptr; p = p->parent_) parents.insert(parents.begin(), p);
+  for (TMenuItem* p : parents) {
+    if (p->OnClick) p->OnClick(p);
+  }
+  if (enabled_) Click();
 }
 
 void TMenuItem::SetChecked(bool v) {
@@ -125,6 +146,13 @@ TMenuItem* FindIn(TMenuItem* item, const std::string& name) {
 }  // namespace
 
 TMenuItem* TMenu::FindItem(const std::string& name) const { return FindIn(root_, name); }
+
+bool TMenu::IsShortCut(int key) {
+  TMenuItem* item = root_->FindShortCut(key);
+  if (item == nullptr) return false;
+  item->ShortCutClick();
+  return true;
+}
 
 bool TMenu::AddLayoutChild(TComponent* child) { return root_->AddLayoutChild(child); }
 

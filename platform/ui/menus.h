@@ -53,6 +53,13 @@ class TMenuItem : public TComponent {
   // Layer use.
   QAction* Action() const { return action_; }
   QMenu* SubMenu();
+  // The item under this one (itself included) whose shortcut is `key` (a Qt key
+  // combination), or null. Menu shortcuts are not Qt's: the layer's key chain tries them
+  // first, for the focused control's pop-up menus and then the form's menu.
+  TMenuItem* FindShortCut(int key);
+  // What pressing the item's shortcut does: each parent's OnClick runs first (the program
+  // brings the item up to date there), then the item's when it is enabled.
+  void ShortCutClick();
 
  private:
   void Rebuild();
@@ -72,6 +79,8 @@ class TMenu : public TComponent {
   explicit TMenu(TComponent* owner);
   ~TMenu() override;
   TMenuItem* Items() const { return root_; }
+  // Runs the item whose shortcut the key is (a Qt key combination); false when none has it.
+  bool IsShortCut(int key);
   // The item of that name anywhere in the menu, or null.
   TMenuItem* FindItem(const std::string& name) const;
   bool AddLayoutChild(TComponent* child) override;

@@ -1,0 +1,146 @@
+// Menu shortcuts in the key chain: tried before the form's preview and the control's own
+// keys (also keys an edit would take itself), the control's pop-up menus before the form's
+// menu, parents' OnClick first, and a control that claims every key keeps it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "platform/testing/ui_testing.h"
+#include "platform/ui/forms.h"
+#include "platform/ui/menus.h"
+#include "platform/ui/stdctrls.h"
+
+namespace platform {
+namespace {
+
+using namespace platform::testing;
+
+// A custom control that asks for every key.
+class TGreedy : public TCustomControl {
+ public:
+  explicit TGreedy(TComponent* owner) : TCustomControl(owner) {}
+  std::vector<std::string> keys;
+  LRESULT WndProc(UINT msg, WPARAM w, LPARAM l) override {
+    if (msg == WM_GETDLGCODE) return DLGC_WANTALLKEYS;
+    if (msg == WM_KEYDOWN) keys.push_back(std::to_string(w));
+    return TCustomControl::WndProc(msg, w, l);
+  }
+};
+
+const char* const kLayout = R"(object F: TF
+  ClientWidth = 300
+  ClientHeight = 120
+  KeyPreview = True
+  Menu = Main
+  OnKeyDown = FormKeyDown
+  object Main: TMainMenu
+    object Edit1: TMenuItem
+      Caption = '&Edit'
+      OnClick = EditMenuClick
+      object Copy1: TMenuItem
+        Caption = '&Copy'
+        ShortCut = 'Ctrl+C'
+        OnClick = CopyClick
+      end
+      object Mark1: TMenuItem
+        Caption = '&Mark'
+        ShortCut = 'Ctrl+M'
+        Enabled = False
+        OnClick = MarkClick
+      end
+      object Find1: TMenuItem
+        Caption = 'Find'
+        ShortCut = 'F3'
+        OnClick = FindClick
+      end
+    end
+  end
+  object Pop: TPopupMenu
+    object Again1: TMenuItem
+      Caption = 'Again'
+      ShortCut = 'F3'
+      OnClick = AgainClick
+    end
+  end
+  object Name: TEdit
+    Left = 8
+    Top = 8
+    Text = 'Apple'
+    OnKeyDown = EditKeyDown
+  end
+  object Other: TEdit
+    Left = 8
+    Top = 40
+    PopupMenu = Pop
+  end
+end
+)";
+
+class KeyChainTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    form = std::make_unique<TForm>(nullptr);
+    auto note = [this](const char* what) { return [this, what](TObject*) { log.push_back(what); }; };
+    form->Events().Add<TNotifyEvent>("EditMenuClick", note("edit menu"));
+    form->Events().Add<TNotifyEvent>("CopyClick", note("copy"));
+    form->Events().Add<TNotifyEvent>("MarkClick", note("mark"));
+    form->Events().Add<TNotifyEvent>("FindClick", note("find"));
+    form->Events().Add<TNotifyEvent>("AgainClick", note("again"));
+    // The Ctrl key's own press is left out of the log.
+    form->Events().Add<TKeyEvent>("FormKeyDown", [this](TObject*, std::uint16_t& k, TShiftState) {
+      if (k != VK_CONTROL) log.push_back("form key " + std::to_string(k));
+    });
+    form->Events().Add<TKeyEvent>("EditKeyDown", [this](TObject*, std::uint16_t& k, TShiftState) {
+      if (k != VK_CONTROL) log.push_back("edit key " + std::to_string(k));
+    });
+    form->LoadLayoutText(kLayout);
+    form->Show();
+    ProcessPending();
+  }
+  void TearDown() override {
+    form.reset();
+    ProcessPending();
+  }
+  std::unique_ptr<TForm> form;
+  std::vector<std::string> log;
+};
+
+TEST_F(KeyChainTest, AShortcutComesBeforeThePreviewAndTheControl) {
+  form->Find<TEdit>("Name")->SetFocus();
+  ProcessPending();
+  PressKey('C', ssCtrl);  // an edit would copy; the menu has the key
+  EXPECT_EQ(log, (std::vector<std::string>{"edit menu", "copy"}));
+  log.clear();
+  PressKey('X', ssCtrl);  // no shortcut: preview, then the control
+  EXPECT_EQ(log, (std::vector<std::string>{"form key 88", "edit key 88"}));
+  log.clear();
+  PressKey('M', ssCtrl);  // a disabled item takes its key and does nothing
+  EXPECT_EQ(log, (std::vector<std::string>{"edit menu"}));
+}
+
+TEST_F(KeyChainTest, TheControlsPopupMenuComesBeforeTheFormsMenu) {
+  form->Find<TEdit>("Other")->SetFocus();
+  ProcessPending();
+  PressKey(VK_F1 + 2);
+  EXPECT_EQ(log, (std::vector<std::string>{"again"}));
+  log.clear();
+  form->Find<TEdit>("Name")->SetFocus();
+  ProcessPending();
+  PressKey(VK_F1 + 2);
+  EXPECT_EQ(log, (std::vector<std::string>{"edit menu", "find"}));
+}
+
+TEST_F(KeyChainTest, AControlThatClaimsEveryKeyKeepsIt) {
+  auto* greedy = new TGreedy(form.get());
+  greedy->SetParent(form.get());
+  greedy->SetBounds(150, 8, 100, 60);
+  greedy->SetFocus();
+  ProcessPending();
+  PressKey('C', ssCtrl);
+  EXPECT_EQ(greedy->keys, (std::vector<std::string>{"17", "67"}));  // Ctrl, then C
+  EXPECT_EQ(std::count(log.begin(), log.end(), "copy"), 0);
+}
+
+}  // namespace
+}  // namespace platform
