@@ -23,6 +23,10 @@ TOvcTable::TOvcTable(TComponent* owner) : TOvcBase(owner) {
   columns_.resize(kDefaultColumns);
   rows_.OnChange = [this](int32_t a, int32_t b, TOvcTblActions act) { OnRowsChanged(a, b, act); };
   Colors.OnChange = [this] { InvalidateTable(); };
+  cells_.OnChange = [this](int32_t r, int32_t c, TOvcTblActions a) {
+    if (a == TOvcTblActions::taSingle) InvalidateCell(r, c);
+    else InvalidateTable();
+  };
   GridPenSet.SetOnChange([this] { InvalidateTable(); });
   selection_.SetColCount(ColCount());
   selection_.SetRowCount(RowLimit());
@@ -30,9 +34,25 @@ TOvcTable::TOvcTable(TComponent* owner) : TOvcBase(owner) {
 
 TOvcTable::~TOvcTable() {
   MarkDestroying();
+  cells_.OnChange = nullptr;
   for (TOvcTableColumn& c : columns_)
     if (c.DefaultCell != nullptr) c.DefaultCell->Release();
   if (lockedRowsCell_ != nullptr) lockedRowsCell_->Release();
+  cells_.Clear();
+  // The cells live on; they must not reach back into a table that is gone.
+  const std::vector<TOvcBaseTableCell*> attached = cellList_;
+  for (TOvcBaseTableCell* cell : attached) cell->DetachTable();
+}
+
+void TOvcTable::IncludeCell(TOvcBaseTableCell* cell) {
+  if (cell == nullptr || std::find(cellList_.begin(), cellList_.end(), cell) != cellList_.end()) return;
+  cellList_.push_back(cell);
+}
+
+void TOvcTable::ExcludeCell(TOvcBaseTableCell* cell) { std::erase(cellList_, cell); }
+
+void TOvcTable::NotifyCells() {
+  for (TOvcBaseTableCell* cell : cellList_) cell->TableChanged();
 }
 
 void TOvcTable::CreateWnd() {
@@ -102,6 +122,8 @@ void TOvcTable::SetLockedRowsCell(TOvcBaseTableCell* cell) {
 }
 
 void TOvcTable::CellRemoved(TOvcBaseTableCell* cell) {
+  ExcludeCell(cell);
+  cells_.CellRemoved(cell);
   if (lockedRowsCell_ == cell) lockedRowsCell_ = nullptr;
   for (TOvcTableColumn& c : columns_)
     if (c.DefaultCell == cell) c.DefaultCell = nullptr;
@@ -383,14 +405,19 @@ void TOvcTable::DoActiveCellMoving(uint16_t command, int32_t& row, int32_t& col)
 // --- Attributes --------------------------------------------------------------------------
 
 TOvcBaseTableCell* TOvcTable::ResolveCell(int32_t row, int32_t col) const {
+  if (TOvcBaseTableCell* own = cells_.Cell(row, col)) return own;
   if (row < lockedRows_) return lockedRowsCell_;
   if (col < 0 || col >= ColCount()) return nullptr;
   return columns_[static_cast<size_t>(col)].DefaultCell;
 }
 
 void TOvcTable::ResolveCellAttributes(int32_t row, int32_t col, TOvcCellAttributes& a) {
+  const TOvcCellOverride* own = cells_.Find(row, col);
+  if (own != nullptr && own->Access != TOvcTblAccess::otxDefault) a.caAccess = own->Access;
   if (a.caAccess == TOvcTblAccess::otxDefault) a.caAccess = access_;
+  if (own != nullptr && own->Adjust != TOvcTblAdjust::otaDefault) a.caAdjust = own->Adjust;
   if (a.caAdjust == TOvcTblAdjust::otaDefault) a.caAdjust = adjust_;
+  if (own != nullptr && own->Font) a.caFont = *own->Font;
   const bool locked = row < lockedRows_ || col < lockedCols_;
   TWinControl* editor = editingCell_ != nullptr ? editingCell_->Editor() : nullptr;
   const bool focused = Focused() || (editor != nullptr && editor->Focused());
@@ -406,9 +433,12 @@ void TOvcTable::ResolveCellAttributes(int32_t row, int32_t col, TOvcCellAttribut
   } else if (!locked && selection_.IsSelected(row, col)) {
     a.caColor = Colors.Selected;
     a.caFontColor = Colors.SelectedText;
-  } else if (locked) {
-    a.caColor = Colors.Locked;
-    a.caFontColor = Colors.LockedText;
+  } else {
+    const bool ownColor = own != nullptr && own->Color != kNoColor;
+    if (ownColor) a.caColor = own->Color;
+    else if (locked) a.caColor = Colors.Locked;
+    if (own != nullptr && own->Font) a.caFontColor = own->Font->Color;
+    else if (locked) a.caFontColor = Colors.LockedText;
   }
   if (!Quiet() && OnGetCellAttributes) OnGetCellAttributes(this, row, col, a);
 }

@@ -15,6 +15,7 @@
 #include "controls/table_rows.h"
 #include "controls/table_selection.h"
 #include "controls/ui/controller.h"
+#include "controls/ui/table_cell_overrides.h"
 #include "controls/ui/table_cells.h"
 #include "controls/ui/table_colors.h"
 #include "controls/ui/table_types.h"
@@ -105,6 +106,14 @@ class TOvcTable : public TOvcBase {
   void ResolveCellAttributes(int32_t row, int32_t col, TOvcCellAttributes& attr);
   // Drops every reference to a cell that leaves the form.
   void CellRemoved(TOvcBaseTableCell* cell);
+  // The cells attached to the table (their Table is this table).
+  void IncludeCell(TOvcBaseTableCell* cell);
+  void ExcludeCell(TOvcBaseTableCell* cell);
+  const std::vector<TOvcBaseTableCell*>& CellList() const { return cellList_; }
+  // Tells every attached cell that the table's colour or font changed.
+  void NotifyCells();
+  // Per-cell overrides of access, alignment, colour, font and cell component.
+  TOvcTableCells& Cells() { return cells_; }
 
   // Repainting.
   void SetRedrawEnabled(bool enable);
@@ -239,6 +248,8 @@ class TOvcTable : public TOvcBase {
   TOvcTblAccess access_ = TOvcTblAccess::otxNormal;
   TOvcTblAdjust adjust_ = TOvcTblAdjust::otaCenterLeft;
   TOvcBaseTableCell* lockedRowsCell_ = nullptr;
+  std::vector<TOvcBaseTableCell*> cellList_;
+  TOvcTableCells cells_;
   std::vector<VisibleEntry> visCols_, visRows_;
   int32_t visColsEnd_ = 0, visRowsEnd_ = 0;
   int lockCount_ = 0;

@@ -65,7 +65,7 @@ bool TOvcCellData::SetText(const std::string& text, size_t maxLength) const {
 TOvcBaseTableCell::TOvcBaseTableCell(TComponent* owner) : TOvcTableCellAncestor(owner) {}
 
 TOvcBaseTableCell::~TOvcBaseTableCell() {
-  if (table_ != nullptr && !table_->Destroying()) table_->CellRemoved(this);
+  if (table_ != nullptr) table_->CellRemoved(this);
 }
 
 TColor TOvcBaseTableCell::Color() const { return tableColor_ && table_ != nullptr ? table_->Color() : color_; }
@@ -105,8 +105,12 @@ void TOvcBaseTableCell::SetTable(TOvcTable* t) {
   if (table_ != nullptr) table_->CellRemoved(this);
   table_ = t;
   refs_ = 0;
-  if (t != nullptr) OnCellChanged = [t] { t->InvalidateTable(); };
-  else OnCellChanged = nullptr;
+  if (t != nullptr) {
+    t->IncludeCell(this);
+    OnCellChanged = [t] { t->InvalidateTable(); };
+  } else {
+    OnCellChanged = nullptr;
+  }
   TableChanged();
 }
 

@@ -64,6 +64,12 @@ class TOvcBaseTableCell : public TOvcTableCellAncestor {
 
   TOvcTable* Table() const { return table_; }
   void SetTable(TOvcTable* t);
+  // The table is going away: forget it without telling it.
+  void DetachTable() {
+    table_ = nullptr;
+    refs_ = 0;
+    OnCellChanged = nullptr;
+  }
   // References of the table parts that use the cell (columns, locked rows, overrides).
   void AddRef() { ++refs_; }
   void Release();

@@ -331,6 +331,54 @@ TEST_F(TableTest, CapturesAtRestAndWhileEditing) {
   EXPECT_TRUE(std::filesystem::exists(path));
 }
 
+// Single cells can carry their own access, colour, font and cell component; rows and
+// columns keep their overrides when others are inserted, deleted or exchanged.
+TEST(TableCellOverrides, LookupAndRowColumnMaintenance) {
+  TOvcTableCells cells;
+  int changes = 0;
+  cells.OnChange = [&](int32_t, int32_t, TOvcTblActions) { ++changes; };
+  cells.InsertRow(3);  // nothing to do without overrides
+  EXPECT_EQ(changes, 0);
+  cells.SetColor(5, 2, clRed);
+  cells.SetAccess(5, 3, TOvcTblAccess::otxReadOnly);
+  cells.SetColor(9, 2, clBlue);
+  EXPECT_EQ(cells.Count(), 3);
+  cells.InsertRow(6);
+  EXPECT_NE(cells.Find(10, 2), nullptr);
+  EXPECT_EQ(cells.Find(9, 2), nullptr);
+  cells.DeleteRow(5);  // its overrides go with it
+  EXPECT_EQ(cells.Count(), 1);
+  EXPECT_EQ(cells.Find(9, 2)->Color, clBlue);
+  cells.InsertCol(0);
+  EXPECT_EQ(cells.Find(9, 3)->Color, clBlue);
+  cells.ExchangeCols(3, 1);
+  EXPECT_EQ(cells.Find(9, 1)->Color, clBlue);
+  cells.DeleteCol(1);
+  EXPECT_EQ(cells.Count(), 0);
+  cells.SetColor(1, 1, clRed);
+  cells.SetColor(1, 1, kNoColor);  // back to no override: the record goes
+  EXPECT_EQ(cells.Count(), 0);
+  EXPECT_GT(changes, 5);
+}
+
+TEST_F(TableTest, CellOverridesChangePaintingAndEditing) {
+  t->Cells().SetColor(3, 2, clRed);
+  t->Cells().SetAccess(4, 2, TOvcTblAccess::otxReadOnly);
+  TOvcTCString* numbers = form->Find<TOvcTCString>("Numbers");
+  t->Cells().SetCell(6, 2, numbers);
+  ProcessPending();
+  TRecordingCanvas canvas;
+  t->PaintTable(canvas, t->CellRect(3, 2));
+  EXPECT_NE(canvas.CallsStartingWith("FillRect").front().find("brush=#FF0000"), std::string::npos);
+  EXPECT_EQ(t->ResolveCell(6, 2), numbers);
+  t->SetActiveCell(4, 2);
+  PressKey(VK_F1 + 1);
+  ProcessPending();
+  EXPECT_FALSE(t->InEditingState());  // read-only through its override
+  delete numbers;  // the override forgets a cell that leaves the form
+  EXPECT_EQ(t->Cells().Cell(6, 2), nullptr);
+}
+
 TEST(Xvfb, TableOnScreen) {
   if (PlatformName() != "xcb") GTEST_SKIP() << "runs under xvfb-run with QT_QPA_PLATFORM=xcb (test controls_fields_xvfb)";
   TableTestForm form;
