@@ -260,6 +260,7 @@ class TOvcTable : public TOvcBase {
   bool extend_ = false;
   bool startEditPending_ = false;
   uint16_t forwardKey_ = 0;
+  bool freshEditor_ = false;  // no typed character has reached the new editor yet
   bool scrollPending_ = false;
   int32_t lastEnteredRow_ = -1, lastEnteredCol_ = -1;
   // Column sizing by the mouse.

@@ -359,17 +359,21 @@ LRESULT TOvcTable::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case ctim_StartEdit:
       startEditPending_ = false;
       StartEditingState();
+      freshEditor_ = true;
       return 0;
     case ctim_ForwardChar:
       if (TWinControl* editor = editingCell_ != nullptr ? editingCell_->Editor() : nullptr) {
         if (auto* edit = dynamic_cast<TEdit*>(editor)) {
-          // A standard edit starts with the typed character in place of its text.
-          edit->SetText(std::string(1, static_cast<char>(lParam)));
-          edit->SetSelection(1, 0);
+          // A standard edit starts with the first typed character in place of its text;
+          // characters typed before it was shown follow.
+          const std::string typed(1, static_cast<char>(lParam));
+          edit->SetText(freshEditor_ ? typed : edit->Text() + typed);
+          edit->SetSelection(static_cast<int>(edit->Text().size()), 0);
         } else {
           SendMessage(editor->Handle(), WM_KEYDOWN, wParam, 0);
           SendMessage(editor->Handle(), WM_CHAR, static_cast<WPARAM>(lParam), 0);
         }
+        freshEditor_ = false;
       }
       return 0;
     case WM_SETFOCUS:

@@ -189,11 +189,11 @@ TEST_F(TableTest, MouseClicksAndColumnSizing) {
 }
 
 TEST_F(TableTest, EditingStoresValidValuesAndHoldsInvalidOnes) {
-  // Typing a letter opens the editor of the active cell with that letter in it.
-  TypeText("p");
+  // Typing opens the editor of the active cell; letters typed before it shows reach it.
+  TypeText("pe");
   ProcessPending();
   ASSERT_TRUE(t->InEditingState());
-  TypeText("ears");
+  TypeText("ars");
   PressKey(VK_DOWN);  // leaves the cell, saving
   ProcessPending();
   EXPECT_FALSE(t->InEditingState());
@@ -387,9 +387,10 @@ TEST(Xvfb, TableOnScreen) {
   PressKey(VK_DOWN);
   RunLoopFor(200);
   ASSERT_FALSE(ScreenshotToPng(&form, "table_at_rest_xvfb").empty());
-  TypeText("Pear");
+  TypeText("Pear");  // all typed before the editor exists: every letter reaches it
   RunLoopFor(200);
   ASSERT_TRUE(form.table->InEditingState());
+  EXPECT_EQ(form.table->EditingCell()->Editor()->Text(), "Pear");
   ASSERT_FALSE(ScreenshotToPng(&form, "table_editing_xvfb").empty());
 }
 
