@@ -297,6 +297,16 @@ void ImportSession::AppendDirectionsText(std::string_view text) {
     directionsOverflow_ = true;
     return;
   }
+  // Most lines hold only kept characters: tested without branches, then copied whole.
+  unsigned dropped = 0;
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    dropped |= unsigned(c < 32) | unsigned(c == 126) | unsigned(c == 127);
+  }
+  if (!dropped) {
+    directions_.append(text);
+    return;
+  }
   const size_t at = directions_.size();
   directions_.resize(at + text.size());
   char* out = directions_.data() + at;

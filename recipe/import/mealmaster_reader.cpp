@@ -57,10 +57,17 @@ constexpr CodeWord kUnitWords[] = {
 
 std::string Upper(std::string_view s) { return platform::AnsiUpperCase(s); }
 
-std::string TrimRight(std::string_view s) {
+std::string_view TrimRight(std::string_view s) {
   size_t end = s.size();
   while (end > 0 && static_cast<unsigned char>(s[end - 1]) <= ' ') --end;
-  return std::string(s.substr(0, end));
+  return s.substr(0, end);
+}
+
+std::string_view TrimView(std::string_view s) {
+  s = TrimRight(s);
+  size_t from = 0;
+  while (from < s.size() && static_cast<unsigned char>(s[from]) <= ' ') ++from;
+  return s.substr(from);
 }
 
 bool AllOf(std::string_view s, std::string_view allowed) {
@@ -228,7 +235,7 @@ class MealMasterReader {
   // Ingredient and heading lines; false when the recipe ended in them.
   bool ReadIngredients() {
     for (;;) {
-      const std::string line = TrimRight(Line());
+      const std::string line(TrimRight(Line()));
       if (StopAtHeader()) return Finish(true), false;
       if (IsIngredientLine(line)) {
         if (line.size() <= kColumnWidth || IsLongContinuation(line)) {
@@ -252,8 +259,8 @@ class MealMasterReader {
   bool TwoColumns(const std::string& line) {
     const int layout = s_.ColumnLayout();
     if (layout == 0) return false;
-    const std::string left = TrimRight(line.substr(0, kLeftColumn));
-    const std::string right = TrimRight(line.substr(kRightColumnAt));
+    const std::string left(TrimRight(std::string_view(line).substr(0, kLeftColumn)));
+    const std::string right(TrimRight(std::string_view(line).substr(kRightColumnAt)));
     Parse(left);
     if (right.empty()) return true;
     if (layout == 1) {
@@ -299,17 +306,19 @@ class MealMasterReader {
   }
 
   void Store(int line, const std::string& qty, const std::string& raw) {
-    std::string t = TrimText(raw), prep;
+    std::string_view t = TrimView(raw), prep;
     size_t at = t.find(';');
-    if (at == std::string::npos) at = t.find(',');
-    const bool split = at != std::string::npos;
+    if (at == std::string_view::npos) at = t.find(',');
+    const bool split = at != std::string_view::npos;
     if (split) {
-      prep = TrimText(t.substr(at + 1)).substr(0, 40);
+      prep = TrimView(t.substr(at + 1)).substr(0, 40);
       t = t.substr(0, at);
     }
-    std::string name = WrapAlternative(TrimText(t).substr(0, 40));
-    if (!split) SplitPreparationWord(name, prep, s_.Host().PreparationWords());
-    s_.ReplaceIngredient(line, qty, name, prep);
+    std::string name = WrapAlternative(std::string(TrimView(t).substr(0, 40)));
+    if (split) return s_.ReplaceIngredient(line, qty, name, prep);
+    std::string moved;
+    SplitPreparationWord(name, moved, s_.Host().PreparationWords());
+    s_.ReplaceIngredient(line, qty, name, moved);
   }
 
   void ReadDirections() {
@@ -320,13 +329,13 @@ class MealMasterReader {
       if (IsEndLine(raw)) return Finish(true);
       if (StopAtHeader()) return Finish(true);
       ParseHeld();
-      std::string line = raw;
-      for (int i = 0; i < 2 && line.starts_with(' '); ++i) line.erase(0, 1);
+      std::string_view line(raw);
+      for (int i = 0; i < 2 && line.starts_with(' '); ++i) line.remove_prefix(1);
       if (inNote) {
         inNote = !TakeNote(line);
       } else if (StartsNoCase(line, "[NOTE:")) {
         inNote = !TakeNote(line.substr(std::min<size_t>(7, line.size())));
-      } else if (started || !TrimText(line).empty()) {
+      } else if (started || !TrimView(line).empty()) {
         started = true;
         s_.AppendDirectionsLine(line);
       }
@@ -335,10 +344,11 @@ class MealMasterReader {
 
   // Note text up to "]" (the rest of the line goes to the directions); true when the
   // note closed on this line.
-  bool TakeNote(const std::string& text) {
+  bool TakeNote(std::string_view text) {
     const size_t close = text.find(']');
-    if (close == std::string::npos) {
-      s_.AppendNote(text + " ");
+    if (close == std::string_view::npos) {
+      s_.AppendNote(text);
+      s_.AppendNote(" ");
       return false;
     }
     s_.AppendNote(text.substr(0, close));
