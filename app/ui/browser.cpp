@@ -258,8 +258,13 @@ void TBrowser::FormClose(TObject*, TCloseAction& Action) {
 }
 
 void TBrowser::SaveWindowPlace() {
+  TakeListSettings();
   if (!Options.SaveWindow) return;
   Options.Windows[kBrowseWindow] = WindowPlace{Left(), Top(), Width(), Height()};
+  if (PlanningForms* planning = Planning()) {
+    Options.Windows[kShopWindow] = planning->Place(kShopWindow);
+    Options.Windows[kCalWindow] = planning->Place(kCalWindow);
+  }
 }
 
 void TBrowser::ShutDownCookbook() {
@@ -278,6 +283,40 @@ void TBrowser::FormDestroy(TObject*) {
   }
   SaveSupportLists();
   if (FileExists(DataFile(kResultsFile))) FileDelete(DataFile(kResultsFile));
+}
+
+// ---- the list's font and colour ----
+
+void TBrowser::ApplyListSettings() {
+  if (Options.FontSaved[kBrowserFont]) {
+    const FontSetting& f = Options.Fonts[kBrowserFont];
+    TFont font = FvcBrowser1->Font();
+    font.Name = f.Name;
+    font.SetSize(f.Size);
+    font.Color = TColor(f.Color);
+    TFontStyles style = 0;
+    if (f.Bold) style |= fsBold;
+    if (f.Italic) style |= fsItalic;
+    if (f.Underline) style |= fsUnderline;
+    if (f.Strikeout) style |= fsStrikeOut;
+    font.Style = style;
+    FvcBrowser1->SetFont(font);
+  }
+  FvcBrowser1->SetColor(TColor(Options.BackgroundColor));
+}
+
+void TBrowser::TakeListSettings() {
+  const TFont& font = FvcBrowser1->Font();
+  FontSetting& f = Options.Fonts[kBrowserFont];
+  f.Name = font.Name;
+  f.Size = font.Size();
+  f.Height = font.Height();
+  f.Color = uint32_t(font.Color);
+  f.Bold = (font.Style & fsBold) != 0;
+  f.Italic = (font.Style & fsItalic) != 0;
+  f.Underline = (font.Style & fsUnderline) != 0;
+  f.Strikeout = (font.Style & fsStrikeOut) != 0;
+  Options.BackgroundColor = uint32_t(FvcBrowser1->Color());
 }
 
 // ---- rows and the status line ----

@@ -102,6 +102,11 @@ class TBrowser : public TTraceForm {
   void EnableBookCommands();
   bool BookCommandsEnabled() const { return bookCommandsEnabled_; }
 
+  // The list's font and background from the settings ("Font" when saved, "Background"),
+  // and the list's font back into the settings before they are written.
+  void ApplyListSettings();
+  void TakeListSettings();
+
   // The status line's message area (store notices, commands not yet there).
   void SetStatusText(const std::string& text);
   std::string StatusText() const;

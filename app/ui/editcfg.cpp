@@ -256,7 +256,9 @@ void TEditCfg::StoreConfigurationFlags() {
   for (int m = 0; m < kMarginSlots; ++m) s.Margins[size_t(m)] = float(margins[size_t(m)]->AsFloat());
   const auto saves = FontSaveBoxes();
   for (int f = 0; f < kFontSlots; ++f) s.FontSaved[size_t(f)] = saves[size_t(f)]->Checked();
-  s.Fonts = fonts_;
+  // The report and card fonts are the editor's; the list and editor fonts belong to
+  // their windows.
+  for (int f = kTitleFont; f < kFontSlots; ++f) s.Fonts[size_t(f)] = fonts_[size_t(f)];
 }
 
 bool TEditCfg::ShowConfigurationEditor() {

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/cookbook_zip.h"
+#include "app/planning_links.h"
 #include "app/program_state.h"
 #include "app/startup_settings.h"
 #include "app/trace.h"
@@ -55,6 +56,7 @@ void Program::Create(const std::vector<std::string>& args) {
     EditCfg = std::make_unique<TEditCfg>(nullptr);
     EditCfg->LoadConfiguration(args);
     Browser->ShowConfigurationEditor = [this] {
+      Browser->TakeListSettings();
       if (EditCfg->ShowConfigurationEditor()) Tips->showonstart->SetChecked(Options.TipsOn);
     };
     PlaceMainWindow();
@@ -79,7 +81,12 @@ void Program::Create(const std::vector<std::string>& args) {
 }
 
 void Program::PlaceMainWindow() {
+  Browser->ApplyListSettings();
   if (!Options.SaveWindow) return;
+  if (PlanningForms* planning = Planning()) {
+    for (WindowSlot slot : {kShopWindow, kCalWindow})
+      planning->SetPlace(slot, ClampToScreen(Options.Windows[slot], Screen().Width(), Screen().Height()));
+  }
   const WindowPlace p = ClampToScreen(Options.Windows[kBrowseWindow], Screen().Width(), Screen().Height());
   Browser->Position = TPosition::poDesigned;
   Browser->SetBounds(p.Left, p.Top, p.Width, p.Height);

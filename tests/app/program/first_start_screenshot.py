@@ -86,6 +86,18 @@ def press(env, window, key):
     xdotool(env, "key", "--clearmodifiers", key)
 
 
+def answer_until(env, window, key, done, what, timeout=30):
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        press(env, window, key)
+        try:
+            wait_for(done, 2, what)
+            return
+        except RuntimeError:
+            continue
+    raise RuntimeError(f"timed out waiting for {what}")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--source", required=True)
@@ -119,11 +131,11 @@ def main():
         if program.poll() is not None:
             raise RuntimeError("the program ended before asking: " + open(log.name).read()[-2000:])
         question = windows_named(env, "^Brimvale$")[-1]
-        press(env, question, "Return")  # Yes: create the cookbook
-        wait_for(lambda: os.path.exists(os.path.join(home, "BOOK1.RWZ")), 30, "BOOK1.RWZ")
+        # Yes: create the cookbook (pressed again while a box not yet ready drops it).
+        answer_until(env, question, "Return", lambda: os.path.exists(os.path.join(home, "BOOK1.RWZ")),
+                     "BOOK1.RWZ")
         tip = wait_for(lambda: windows_named(env, "Tip of the Day"), 30, "the tip of the day")
-        press(env, tip[0], "Return")
-        wait_for(lambda: not windows_named(env, "Tip of the Day"), 30, "the tip to close")
+        answer_until(env, tip[0], "Return", lambda: not windows_named(env, "Tip of the Day"), "the tip to close")
         main_window = wait_for(lambda: windows_named(env, "^Brimvale$"), 30, "the main window")[0]
         time.sleep(1.0)
 

@@ -21,6 +21,7 @@
 #include "app/ui/small_dialogs.h"
 #include "controls/browser/fvc_browser.h"
 #include "platform/testing/ui_testing.h"
+#include "platform/base/profile.h"
 #include "platform/ui/menus.h"
 #include "storage/cookbook/cookbook_keys.h"
 #include "storage/cookbook/cookbook_state.h"
@@ -415,6 +416,29 @@ TEST_F(ProgramTest, SavedWindowPlaceIsKeptOnTheScreen) {
   EXPECT_EQ(program->Browser->Top(), Screen().Height() - 500);
   EXPECT_EQ(program->Browser->Width(), 700);
   EXPECT_EQ(program->Browser->Panel2->Height(), program->Browser->Height() - 112);
+}
+
+TEST_F(ProgramTest, ListTakesTheSavedFontAndBackground) {
+  Book::Get().CopyTo(folders.data.path(), "Family");
+  std::ofstream(folders.Ini(), std::ios::binary)
+      << "[Font]\r\nName=Liberation Mono\r\nSize=11\r\nBold=1\r\n[Background]\r\nColor=65535\r\n"
+         "[Configuration]\r\nAutoSave=1\r\n";
+  Start({folders.Data("Family.RWZ")});
+  ASSERT_TRUE(program->Browser->ShownOnce());
+  const TFont& font = program->Browser->FvcBrowser1->Font();
+  EXPECT_EQ(font.Name, "Liberation Mono");
+  EXPECT_EQ(font.Size(), 11);
+  EXPECT_EQ(font.Style, TFontStyles(fsBold));
+  EXPECT_EQ(program->Browser->FvcBrowser1->Color(), 65535);
+  // The list's font changes while the program runs; closing with AutoSave keeps it.
+  TFont bigger = font;
+  bigger.SetSize(14);
+  program->Browser->FvcBrowser1->SetFont(bigger);
+  TCloseAction action = TCloseAction::caHide;
+  program->Browser->OnClose(program->Browser.get(), action);
+  program->Finish();
+  EXPECT_EQ(GetPrivateProfileInt("Font", "Size", 0, "BRIMVALE.INI"), 14);
+  EXPECT_EQ(GetPrivateProfileString("Background", "Color", "", "BRIMVALE.INI"), "65535");
 }
 
 TEST_F(ProgramTest, DecliningEveryOfferEndsTheProgram) {
