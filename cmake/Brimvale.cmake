@@ -19,6 +19,10 @@ function(brimvale_library target)
   add_library(${target} STATIC ${A_SOURCES})
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
   target_link_libraries(${target} PUBLIC ${A_DEPS})
+  # The sanitizer build makes a window library only when a test it runs needs it.
+  if(A_QT AND BRIMVALE_SANITIZE)
+    set_target_properties(${target} PROPERTIES EXCLUDE_FROM_ALL ON)
+  endif()
 endfunction()
 
 # brimvale_test(<name> SOURCES ... [DEPS ...] [SANITIZE] [QT] [LABELS ...] [TIMEOUT s])

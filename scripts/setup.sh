@@ -37,8 +37,9 @@ configure_build() {
 build_main() { configure_build "$top/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo; }
 
 build_sanitize() {
+  # The window layer's own tests run here too; the rest of the windows is left out.
   configure_build "$top/build-asan" -DCMAKE_BUILD_TYPE=Debug -DBRIMVALE_SANITIZE=ON \
-    -DBRIMVALE_WITH_UI=OFF -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+    -DBRIMVALE_WITH_UI=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 }
 
 run_tests() {

@@ -9,6 +9,10 @@
 
 #include "platform/testing/ui_testing.h"
 
+// The sanitizer build's leak checker: the font configuration library keeps its caches to
+// the end of the process; that is not the program's leak.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 namespace {
 
 class UnexpectedDialogCheck : public ::testing::EmptyTestEventListener {
