@@ -263,8 +263,8 @@ class TOvcTable : public TOvcBase {
   bool freshEditor_ = false;  // no typed character has reached the new editor yet
   bool scrollPending_ = false;
   int32_t lastEnteredRow_ = -1, lastEnteredCol_ = -1;
-  // Column sizing by the mouse.
-  bool sizeArmed_ = false, sizing_ = false;
+  // Column and row sizing by the mouse: the column (row) and its left (top) edge.
+  bool sizeArmed_ = false, sizing_ = false, sizingRows_ = false;
   int32_t sizingCol_ = -1;
   int sizingLeft_ = 0;
   bool mouseSelect_ = false;

@@ -11,7 +11,7 @@ using namespace platform;
 namespace {
 
 constexpr int kSizingZone = 2;       // pixels left of a column's right edge that arm sizing
-constexpr int kMinColumnWidth = 6;   // a sized column keeps at least this width
+constexpr int kMinColumnWidth = 6;   // a sized column (or row) keeps at least this size
 constexpr uint16_t kFirstNonCommand = 76;
 
 // The movement an extend command performs.
@@ -233,14 +233,34 @@ void TOvcTable::MouseMove(int x, int y, WPARAM keys) {
         sizingLeft_ = e.Offset;
       }
     }
-  SetWindowCursor(Handle(), sizeArmed_ ? crColSizing : crDefault);
+  sizingRows_ = false;
+  // Over the bottom edge of a row inside the locked columns the row can be sized.
+  int32_t lockedWidth = 0;
+  for (const VisibleEntry& e : visCols_)
+    if (e.Num < lockedCols_) lockedWidth = e.Offset + ColumnWidth(e.Num);
+  if (!sizeArmed_ && !Has(otoNoRowResizing) && x < lockedWidth)
+    for (const VisibleEntry& e : visRows_) {
+      const int bottom = e.Offset + RowHeight(e.Num);
+      if (y >= bottom - kSizingZone && y <= bottom) {
+        sizeArmed_ = true;
+        sizingRows_ = true;
+        sizingCol_ = e.Num;
+        sizingLeft_ = e.Offset;
+      }
+    }
+  SetWindowCursor(Handle(), !sizeArmed_ ? crDefault : sizingRows_ ? crRowSizing : crColSizing);
 }
 
-void TOvcTable::MouseUp(int x, int) {
+void TOvcTable::MouseUp(int x, int y) {
   if (sizing_) {
     sizing_ = false;
     sizeArmed_ = false;
     ReleaseCapture();
+    if (sizingRows_) {
+      // A row keeps at least the minimum height too; the rows report the change.
+      rows_.SetHeight(sizingCol_, std::max(y, sizingLeft_ + kMinColumnWidth) - sizingLeft_);
+      return;
+    }
     SetColumnWidth(sizingCol_, std::max(x, sizingLeft_ + kMinColumnWidth) - sizingLeft_);
     return;
   }

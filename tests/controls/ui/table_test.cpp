@@ -168,7 +168,7 @@ TEST_F(TableTest, ShiftArrowsExtendTheSelectionAndRowHeadsSelectRows) {
   EXPECT_FALSE(t->IsCellSelected(5, 2));
 }
 
-TEST_F(TableTest, MouseClicksAndColumnSizing) {
+TEST_F(TableTest, MouseClicksAndColumnAndRowSizing) {
   const TRect cell = t->CellRect(3, 2);
   Click(t, cell.Left + 5, cell.Top + 5);
   EXPECT_EQ(t->ActiveRow(), 3);
@@ -186,6 +186,20 @@ TEST_F(TableTest, MouseClicksAndColumnSizing) {
   MouseDown(t, h2.Right - 1, h2.Top + 5);
   MouseUp(t, h2.Left + 2, h2.Top + 5);
   EXPECT_EQ(t->ColumnWidth(1), 6);
+  // The bottom edge of a row in the number column sizes the row.
+  const TRect n = t->CellRect(3, 0);
+  MouseMove(t, n.Left + 5, n.Bottom - 1);
+  MouseDown(t, n.Left + 5, n.Bottom - 1);
+  MouseUp(t, n.Left + 5, n.Bottom + 14);
+  EXPECT_EQ(t->Rows().Height(3), 34);  // the edge moved from its last pixel by 15
+  EXPECT_TRUE(t->Rows().RowIsSpecial(3));
+  EXPECT_EQ(t->CellRect(4, 2).Top, n.Bottom + 14);
+  t->SetOptions(t->Options() | otoNoRowResizing);
+  const TRect n2 = t->CellRect(4, 0);
+  MouseMove(t, n2.Left + 5, n2.Bottom - 1);
+  MouseDown(t, n2.Left + 5, n2.Bottom - 1);
+  MouseUp(t, n2.Left + 5, n2.Bottom + 14);
+  EXPECT_EQ(t->Rows().Height(4), 20);
 }
 
 TEST_F(TableTest, EditingStoresValidValuesAndHoldsInvalidOnes) {
