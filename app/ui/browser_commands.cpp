@@ -7,6 +7,7 @@
 #include "app/planning_links.h"
 #include "app/program_state.h"
 #include "app/ui/browser.h"
+#include "app/ui/mailer_link.h"
 #include "app/ui/small_dialogs.h"
 #include "controls/browser/fvc_browser.h"
 #include "platform/base/dialogs.h"
@@ -101,7 +102,7 @@ void TBrowser::CookbookInfo1Click(TObject*) { CommandNotBuilt("Cookbook Info"); 
 void TBrowser::Export1Click(TObject*) { CommandNotBuilt("Export Brimvale Format"); }
 void TBrowser::ExportMealMaster1Click(TObject*) { CommandNotBuilt("Export Meal-Master Format"); }
 void TBrowser::Import1Click(TObject*) { CommandNotBuilt("Import"); }
-void TBrowser::EmailButtonClick(TObject*) { CommandNotBuilt("EMail"); }
+void TBrowser::EmailButtonClick(TObject*) { ShowRecipeMailer(*this); }
 void TBrowser::SpeedButton20Click(TObject*) { CommandNotBuilt("Printer Setup"); }
 void TBrowser::PrintPreview1Click(TObject*) { CommandNotBuilt("Print Preview"); }
 void TBrowser::PrintCookbook2Click(TObject*) { CommandNotBuilt("Print Cookbook"); }
