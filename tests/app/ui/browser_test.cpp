@@ -10,6 +10,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,8 @@
 #include "app/program_state.h"
 #include "app/trace.h"
 #include "app/ui/browser.h"
+#include "app/ui/mailer_link.h"
+#include "mail/ui/emailer.h"
 #include "app/ui/program.h"
 #include "app/ui/small_dialogs.h"
 #include "controls/browser/fvc_browser.h"
@@ -133,7 +136,7 @@ TEST_F(BrowserTest, EveryCommandIsBoundAndOneNotThereYetSaysSo) {
   EXPECT_EQ(window->ClientWidth(), 624);
   const char* const menuItems[] = {
       "New1", "Open1", "SaveAs1", "Delete1", "CookbookInfo1", "Addarecipe1", "Deletethisrecipe1", "Export1",
-      "ExportMealMaster1", "Import1", "EMail1", "PrinterSetup1", "PrintPreview1", "PrintCookbook2", "Print1",
+      "ExportMealMaster1", "Import1", "PrinterSetup1", "PrintPreview1", "PrintCookbook2", "Print1",
       "Avery3x5IndexCardPrint1", "Avery3x5IndexCardPrint2", "OutputRTFFile1", "OutputRTFCookbook1",
       "PrintCookBook1", "CustomSetup1", "PrintCustom1", "Search1", "Replace1", "FindNext1", "Filter1",
       "CookbookSearch1", "mslr", "MarkAll1", "Order1", "Configuration1", "Browser1", "Font1",
@@ -152,7 +155,7 @@ TEST_F(BrowserTest, EveryCommandIsBoundAndOneNotThereYetSaysSo) {
     EXPECT_NE(window->StatusText().find("not available in this version yet"), std::string::npos);
   }
   const char* const buttons[] = {"SpeedButton1", "SpeedButton2", "SaveAsButton", "DeleteButton", "SpeedButton3",
-                                 "SpeedButton4", "SpeedButton5", "SpeedButton6", "EmailButton", "SpeedButton7",
+                                 "SpeedButton4", "SpeedButton5", "SpeedButton6", "SpeedButton7",
                                  "SpeedButton16", "SpeedButton20", "SpeedButton19", "SpeedButton21", "SpeedButton8",
                                  "SpeedButton17", "SpeedButton18", "SpeedButton12", "SpeedButton13", "SpeedButton14",
                                  "SpeedButton15"};
@@ -176,6 +179,21 @@ TEST_F(BrowserTest, EveryCommandIsBoundAndOneNotThereYetSaysSo) {
   dialogs.ExpectMessage("Exit Brimvale?", DialogResult::No);
   Item("Exit1")->Click();
   EXPECT_TRUE(window->Visible());
+}
+
+TEST_F(BrowserTest, EMailShowsTheRecipeMailer) {
+  Open();
+  for (auto click : {std::function<void()>([&] { Item("EMail1")->Click(); }),
+                     std::function<void()>([&] { window->Find<TSpeedButton>("EmailButton")->Click(); })}) {
+    bool shown = false;
+    WhenIdle([&] {
+      auto* link = window->TryFind<TMailerLink>("MailerLink");
+      shown = link != nullptr && link->Form()->Modal() && link->Form()->Caption() == "Recipe Mailer";
+      if (link != nullptr) link->Form()->Close();
+    });
+    click();
+    EXPECT_TRUE(shown);
+  }
 }
 
 TEST_F(BrowserTest, RowsFollowEveryKeyOrder) {
