@@ -9,9 +9,9 @@
 
 #include "platform/testing/ui_testing.h"
 
-// The sanitizer build's leak checker: the font configuration library keeps its caches to
-// the end of the process; that is not the program's leak.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+// The sanitizer build's leak checker: the font configuration and D-Bus libraries (the latter
+// on a real X server) keep their caches to the end of the process; that is not our leak.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:libdbus-1.so\n"; }
 
 namespace {
 
