@@ -1,0 +1,78 @@
+// Slots of the data file and of each index: where a slot lies, and taking and giving back
+// slots over the free chains (layouts in isam.h).
+#include <climits>
+#include <vector>
+
+#include "storage/engine/internal.h"
+
+namespace storage {
+
+using namespace engine_detail;
+
+namespace engine_detail {
+
+const IsamFileRec& PartFile(const IsamFileBlock* fb, int keyNr) {
+  return keyNr == 0 ? fb->DataFile : fb->IndexFile;
+}
+
+uint64_t SlotPosition(const IsamFileBlock* fb, int keyNr, int32_t slot) {
+  if (keyNr == 0) return uint64_t(uint32_t(slot)) * uint64_t(uint32_t(fb->Keys[0].SlotSize));
+  return uint64_t(uint32_t(slot)) * uint64_t(uint32_t(fb->IndexBlockSize)) +
+         uint64_t(uint32_t(fb->Keys[keyNr].PageOffset));
+}
+
+bool AllocateSlot(IsamFileBlock* fb, int keyNr, int32_t& slot) {
+  IsamKeyDesc& d = fb->Keys[keyNr];
+  d.HeaderDirty = 1;
+  if (d.FirstFree == -1) {
+    if (d.HighestSlot == INT32_MAX) {
+      Fail(kIsamOsFailure);
+      return false;
+    }
+    d.HighestSlot += 1;
+    d.SlotFromFreeChain = 0;
+    if (keyNr > 0 && d.HighestSlot > fb->IndexBlocks) {
+      const uint64_t at = uint64_t(uint32_t(fb->IndexBlocks) + 1u) * uint32_t(fb->IndexBlockSize);
+      const auto grow = fb->JournalMode ? ExtendWithZeros : GrowWithZeros;
+      if (!grow(fb->IndexFile, at, uint32_t(fb->IndexBlockSize))) {
+        d.HighestSlot -= 1;
+        return false;
+      }
+      fb->IndexBlocks += 1;
+    }
+    slot = d.HighestSlot;
+    return true;
+  }
+  if (d.FreeSlots <= 0 || d.FirstFree < 1 || d.FirstFree > d.HighestSlot) {
+    MarkDefective(fb, kIsamFreeChainBroken);
+    return false;
+  }
+  uint8_t link[4];
+  if (!ReadAt(PartFile(fb, keyNr), SlotPosition(fb, keyNr, d.FirstFree), link, 4)) return false;
+  const int32_t next = GetI32(link);
+  if (next == 0 || next < -1 || next > d.HighestSlot) {
+    MarkDefective(fb, kIsamFreeChainBroken);
+    return false;
+  }
+  slot = d.FirstFree;
+  d.FirstFree = next;
+  d.FreeSlots -= 1;
+  d.SlotFromFreeChain = 1;
+  return true;
+}
+
+bool ReleaseSlot(IsamFileBlock* fb, int keyNr, int32_t slot) {
+  IsamKeyDesc& d = fb->Keys[keyNr];
+  std::vector<uint8_t> image(uint32_t(d.SlotSize), 0);
+  PutI32(image.data(), d.FirstFree);
+  if (!WriteAt(PartFile(fb, keyNr), SlotPosition(fb, keyNr, slot), image.data(),
+               uint32_t(image.size())))
+    return false;
+  d.HeaderDirty = 1;
+  d.FirstFree = slot;
+  d.FreeSlots += 1;
+  return true;
+}
+
+}  // namespace engine_detail
+}  // namespace storage
