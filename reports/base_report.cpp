@@ -18,6 +18,8 @@ constexpr int kNoPrinterDPI = 96;
 constexpr double kFontLineFactor = 1.0 / 60;  // lhmFont: inches of line per point
 constexpr double kScaleUnit = 0.0001;         // percent times percent
 constexpr int kMaxOutputKind = 7;
+constexpr double kDeviceLimit = 1 << 24;
+constexpr int kDeviceLimitInt = 1 << 24;
 }  // namespace
 
 TBaseReport::TBaseReport(platform::TComponent* owner) : TRPComponent(owner) {
@@ -244,14 +246,19 @@ void TBaseReport::ResetSection() {
   sectionBottom_ = bottomEdge_;
 }
 
+// Device pixels are kept within +-2^24, far beyond any page, so that sums of positions in
+// the drawing code never overflow whatever a report (or a damaged report file) asks for.
+int TBaseReport::DevicePixel(double inches, int dpi, int origin) {
+  double px = std::clamp(inches * dpi, -kDeviceLimit, kDeviceLimit);
+  return static_cast<int>(std::lround(px)) + std::clamp(origin, -kDeviceLimitInt, kDeviceLimitInt);
+}
+
 int TBaseReport::XDIn(double x) const {
-  double inches = (x + originX_) * scaleX_ * zoom_ * kScaleUnit - wasteLeft_;
-  return static_cast<int>(std::lround(inches * xdpi_)) + devOriginX_;
+  return DevicePixel((x + originX_) * scaleX_ * zoom_ * kScaleUnit - wasteLeft_, xdpi_, devOriginX_);
 }
 
 int TBaseReport::YDIn(double y) const {
-  double inches = (y + originY_) * scaleY_ * zoom_ * kScaleUnit - wasteTop_;
-  return static_cast<int>(std::lround(inches * ydpi_)) + devOriginY_;
+  return DevicePixel((y + originY_) * scaleY_ * zoom_ * kScaleUnit - wasteTop_, ydpi_, devOriginY_);
 }
 
 double TBaseReport::XU(int px) const {

@@ -369,6 +369,7 @@ class TBaseReport : public TRPComponent {
   void BeginPage(int page);
   void StampStart();
   void ResetAbort() { aborted_ = false; }
+  static int DevicePixel(double inches, int dpi, int origin);
   int XDIn(double xIn) const;
   int YDIn(double yIn) const;
   double LineTopIn() const { return LineBottomIn() - lineHeight_; }
