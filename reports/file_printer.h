@@ -47,6 +47,9 @@ class TFilePrinter : public TCanvasReport {
   void CloseStream();
   void PlayRecords();
   int PageNumber() const { return pageNumber_; }
+  bool HasNextPage() const { return nextOffset_ != 0; }
+  bool HasPrevPage() const { return prevOffset_ != 0; }
+  bool StreamOpen() const { return in_ != nullptr; }
 
  private:
   std::uint8_t ReadByte();

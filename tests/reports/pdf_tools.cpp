@@ -126,7 +126,7 @@ std::vector<RowInk> Rows(const GreyPage& g) {
 }
 
 // Rows of `a` with ink whose ends find no match in `b` within a row up or down.
-int Unmatched(const std::vector<RowInk>& a, const std::vector<RowInk>& b, int slack) {
+int Unmatched(const std::vector<RowInk>& a, const std::vector<RowInk>& b, int slack, int rightSlack) {
   int off = 0;
   for (std::size_t y = 0; y < a.size(); ++y) {
     if (a[y].left < 0) continue;
@@ -134,7 +134,7 @@ int Unmatched(const std::vector<RowInk>& a, const std::vector<RowInk>& b, int sl
     for (std::size_t v = y > 0 ? y - 1 : 0; v <= std::min(y + 1, b.size() - 1); ++v) {
       if (b[v].left < 0) continue;
       left = left || std::abs(b[v].left - a[y].left) <= slack;
-      right = right || std::abs(b[v].right - a[y].right) <= slack;
+      right = right || std::abs(b[v].right - a[y].right) <= rightSlack;
     }
     off += !(left && right);
   }
@@ -142,13 +142,24 @@ int Unmatched(const std::vector<RowInk>& a, const std::vector<RowInk>& b, int sl
 }
 }  // namespace
 
-double LayoutDifference(const GreyPage& a, const GreyPage& b, int slack) {
+double LayoutDifference(const GreyPage& a, const GreyPage& b, int slack, int rightSlack, int maxShift) {
+  if (rightSlack < 0) rightSlack = slack;
   if (a.width != b.width || a.height != b.height || a.pixels.empty()) return 1;
-  std::vector<RowInk> ra = Rows(a), rb = Rows(b);
+  std::vector<RowInk> ra = Rows(a), rb0 = Rows(b);
   int inked = 0;
   for (const auto& r : ra) inked += r.left >= 0;
-  for (const auto& r : rb) inked += r.left >= 0;
-  return inked == 0 ? 0 : double(Unmatched(ra, rb, slack) + Unmatched(rb, ra, slack)) / inked;
+  for (const auto& r : rb0) inked += r.left >= 0;
+  if (inked == 0) return 0;
+  double best = 1;
+  for (int shift = -maxShift; shift <= maxShift; ++shift) {
+    std::vector<RowInk> rb(rb0.size());
+    for (std::size_t y = 0; y < rb0.size(); ++y) {
+      long from = static_cast<long>(y) + shift;
+      if (from >= 0 && from < static_cast<long>(rb0.size())) rb[y] = rb0[static_cast<std::size_t>(from)];
+    }
+    best = std::min(best, double(Unmatched(ra, rb, slack, rightSlack) + Unmatched(rb, ra, slack, rightSlack)) / inked);
+  }
+  return best;
 }
 
 double Ink(const GreyPage& page) {

@@ -34,7 +34,9 @@ double RasterDifference(const GreyPage& a, const GreyPage& b);
 // Where the lines are: the share of inked pixel rows (of both pages) whose left and right ink
 // ends find no row within one up or down of the other page ending within `slack` pixels
 // (0 alike; 1 for pages of different sizes).
-double LayoutDifference(const GreyPage& a, const GreyPage& b, int slack);
+// `rightSlack` (when given) allows the right ends more: text set in another font's widths.
+// `maxShift` tries `b` moved up or down by up to that many rows and keeps the best match.
+double LayoutDifference(const GreyPage& a, const GreyPage& b, int slack, int rightSlack = -1, int maxShift = 0);
 // The share of pixels darker than mid-grey.
 double Ink(const GreyPage& page);
 

@@ -389,3 +389,95 @@ TEST_F(Printing, APlayedReportFileGivesTheTextOfDirectPrinting) {
 
 }  // namespace
 }  // namespace reports
+
+#include "platform/ui/bitmap.h"
+#include "reports/file_preview.h"
+
+namespace reports {
+namespace {
+
+GreyPage GreyOf(platform::TBitmap& bitmap, int left, int top, int width, int height) {
+  GreyPage g;
+  g.width = width;
+  g.height = height;
+  g.dpi = 0;
+  g.pixels.resize(static_cast<std::size_t>(width) * height);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      platform::TColor c = bitmap.Pixel(left + x, top + y);
+      g.pixels[static_cast<std::size_t>(y) * width + x] =
+          static_cast<unsigned char>((platform::GetRValue(c) + platform::GetGValue(c) + platform::GetBValue(c)) / 3);
+    }
+  }
+  return g;
+}
+
+// The preview of a recorded report, captured at 100 % and 200 %, lines up with the PDF the
+// same file prints, rasterised by pdftoppm at the same scale.
+TEST_F(Printing, ThePreviewShowsWhatThePrinterGets) {
+  std::string file = (dir_ / "preview.rpt").string();
+  auto body = [](TBaseReport* r) {
+    r->SetFont("Arial", 12);
+    r->PrintLn("Preview heading line");
+    r->SetTab(1, pjLeft, 2, 5, blAll, 20);
+    r->SetTab(-1, pjRight, 2, 5, blAll, 0);
+    r->PrintLn("left cell\tright cell");
+    r->ClearTabs();
+    r->SetFont("Times New Roman", 11);
+    TMemoBuf memo;
+    memo.BaseReport = r;
+    memo.PrintStart = r->SectionLeft();
+    memo.PrintEnd = r->SectionRight();
+    memo.SetData(ManyWords(300, nullptr));
+    memo.PrintLines(0, false);
+    r->Rectangle(1, 8, 4, 9);
+  };
+  ASSERT_TRUE(RPDev().SelectPrinter("Print to PDF", true));
+  {
+    TReportFiler filer(nullptr);
+    filer.SetMarginLeft(1);
+    filer.SetMarginRight(1);
+    filer.SetMarginTop(1);
+    filer.SetMarginBottom(1);
+    filer.StreamMode = smFile;
+    filer.FileName = file;
+    filer.OnPrint = body;
+    filer.Execute();
+  }
+  std::string pdf = PdfPath("previewed");
+  RPDev().SetOutputFile(pdf);
+  {
+    TFilePrinter player(nullptr);
+    player.StreamMode = smFile;
+    player.FileName = file;
+    player.Execute();
+  }
+  platform::TBitmap bitmap;
+  TFilePreview preview(nullptr);
+  preview.StreamMode = smFile;
+  preview.FileName = file;
+  preview.MarginPercent = 2;
+  preview.PageCanvas = [&](int w, int h) -> platform::TCanvas& {
+    bitmap.SetSize(w, h);
+    return bitmap.Canvas();
+  };
+  preview.Start();
+  for (int zoom : {100, 200}) {
+    preview.SetZoomFactor(zoom);
+    std::string png = (dir_ / ("preview-" + std::to_string(zoom) + ".png")).string();
+    ASSERT_TRUE(bitmap.SaveToPngFile(png));
+    int dpi = 96 * zoom / 100;
+    GreyPage printed = RasterisePage(pdf, 1, dpi);
+    ASSERT_GT(printed.width, 0);
+    GreyPage shown = GreyOf(bitmap, preview.PageLeft(), preview.PageTop(), printed.width, printed.height);
+    EXPECT_GT(Ink(shown), 0.002) << zoom;
+    // The same lines starting within 3 pixels, in the same rows up to a shift of 0.04 inch
+    // for the whole page; their right ends within 3 % of the line (the screen's hinted fonts
+    // run a little narrower than the printer's design widths).
+    EXPECT_LT(LayoutDifference(printed, shown, 3, 24 * zoom / 100, 4 * zoom / 100), 0.1) << zoom;
+  }
+  preview.Finish();
+}
+
+}  // namespace
+}  // namespace reports

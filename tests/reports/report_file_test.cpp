@@ -274,3 +274,97 @@ TEST(ReportFile, TheHeadersOutputFileIsTakenOnlyWhenTheProgramChoseIt) {
 
 }  // namespace
 }  // namespace reports
+
+#include "reports/file_preview.h"
+
+namespace reports {
+namespace {
+
+struct PreviewRun {
+  Bytes bytes;
+  zip::TAbMemoryStream stream;
+  TProportionalRecordingCanvas surface;
+  int width = 0, height = 0;
+  TFilePreview preview{nullptr};
+  explicit PreviewRun(const Bytes& file) : bytes(file) {
+    stream.Data() = bytes;
+    preview.StreamMode = smUser;
+    preview.Stream = &stream;
+    preview.PageCanvas = [this](int w, int h) -> platform::TCanvas& {
+      width = w;
+      height = h;
+      surface.Clear();
+      return surface;
+    };
+  }
+};
+
+TEST(FilePreview, ZoomRulesAndFitting) {
+  RecordingDevice rec;
+  PreviewRun run(Record(smMemory));
+  TFilePreview& p = run.preview;
+  p.ViewWidth = 400;
+  p.ViewHeight = 300;
+  p.Start();
+  struct Case {
+    double asked, got;
+  } cases[] = {{5, 10}, {250, 200}, {150, 150}};
+  for (const auto& c : cases) {
+    p.SetZoomFactor(c.asked);
+    EXPECT_DOUBLE_EQ(p.ZoomFactor(), c.got) << c.asked;
+  }
+  p.SetZoomFactor(-2);  // fit the page's width: 400 pixels for 8.5 inches at 96 per inch
+  EXPECT_NEAR(p.ZoomFactor(), 100.0 * 400 / (8.5 * 96), 1e-9);
+  p.SetZoomFactor(-1);  // fit the whole page: its height decides
+  EXPECT_NEAR(p.ZoomFactor(), 100.0 * 296 / (11 * 96), 1e-9);
+  EXPECT_LE(run.height, 300);
+  p.SetZoomFactor(195);
+  p.ZoomIn();
+  EXPECT_DOUBLE_EQ(p.ZoomFactor(), 200);
+  p.SetShadowDepth(4);
+  try {
+    p.SetMonochrome(true);
+    FAIL();
+  } catch (const EReportError& e) {
+    EXPECT_EQ(e.Message(), "Monochrome not allowed while shadows are in effect.\r\nChange ShadowDepth to 0 first");
+  }
+  EXPECT_FALSE(p.Monochrome());
+  p.SetShadowDepth(0);
+  p.SetMonochrome(true);
+  EXPECT_THROW(p.SetShadowDepth(3), EReportError);
+  EXPECT_EQ(p.ShadowDepth(), 0);
+}
+
+TEST(FilePreview, PagesAreDrawnAtTheZoomAndMovedThrough) {
+  RecordingDevice rec;
+  PreviewRun run(Record(smMemory));
+  TFilePreview& p = run.preview;
+  int changes = 0;
+  p.OnPageChange = [&](TFilePreview*) { ++changes; };
+  p.TotalPages = 3;
+  p.Start();
+  EXPECT_EQ(run.width, 816);
+  EXPECT_EQ(run.height, 1056);
+  auto first = TextCalls(run.surface.Calls());
+  ASSERT_FALSE(first.empty());
+  EXPECT_EQ(first[0].text, "Page 1 of 3");
+  EXPECT_EQ(first[0].x, 96);  // the left margin, an inch at 96 pixels an inch
+  p.PrevPage();  // on the first page: nothing
+  EXPECT_EQ(p.CurrentPage(), 1);
+  p.NextPage();
+  p.NextPage();
+  EXPECT_EQ(p.CurrentPage(), 3);
+  p.NextPage();  // on the last page: nothing
+  EXPECT_EQ(p.CurrentPage(), 3);
+  EXPECT_EQ(TextCalls(run.surface.Calls())[0].text, "Page 3 of 3");
+  p.SetZoomFactor(200);
+  EXPECT_EQ(run.width, 1632);
+  EXPECT_EQ(TextCalls(run.surface.Calls())[0].x, 192);
+  EXPECT_EQ(changes, 4);
+  p.Finish();
+  TFilePreview none(nullptr);
+  EXPECT_THROW(none.Start(), EReportError);
+}
+
+}  // namespace
+}  // namespace reports

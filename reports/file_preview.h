@@ -1,0 +1,76 @@
+// TFilePreview: shows the pages of a report file on screen. It plays a page's records, as
+// the file printer does, onto a page surface at the current zoom (screen pixels per inch
+// times ZoomFactor percent), with an optional margin around the page and a shadow.
+//
+// The surface is supplied by the owner through PageCanvas (a memory bitmap in the program,
+// a recording canvas in tests); the preview window sizes and shows it.
+#pragma once
+
+#include <functional>
+
+#include "reports/file_printer.h"
+
+namespace reports {
+
+enum TMarginMethod { mmScaled, mmFixed };
+
+class TFilePreview : public TFilePrinter {
+ public:
+  explicit TFilePreview(platform::TComponent* owner) : TFilePrinter(owner) {}
+  ~TFilePreview() override;
+
+  int OutputKind() const override { return 1; }
+  platform::TCanvas& GetCanvas() override;
+
+  // The page surface for a page of this many pixels; supplied by the owner.
+  std::function<platform::TCanvas&(int width, int height)> PageCanvas;
+  int ScreenPPI = 96;
+  // The area the page is fitted into (the scroll box's client size), in pixels.
+  int ViewWidth = 800, ViewHeight = 600;
+
+  double ZoomFactor() const { return zoomFactor_; }
+  void SetZoomFactor(double z);
+  int ZoomInc = 10;
+  void ZoomIn() { SetZoomFactor(zoomFactor_ + ZoomInc); }
+  void ZoomOut() { SetZoomFactor(zoomFactor_ - ZoomInc); }
+  double ZoomPageWidthFactor() const;
+  double ZoomPageFactor() const;
+  bool Monochrome() const { return monochrome_; }
+  void SetMonochrome(bool on);
+  int ShadowDepth() const { return shadowDepth_; }
+  void SetShadowDepth(int depth);
+  TMarginMethod MarginMethod = mmFixed;
+  double MarginPercent = 0;
+  int PageInc = 1;
+  std::function<void(TFilePreview*)> OnPageChange, OnZoomChange;
+
+  void Start() override;
+  void Finish() override;
+  void Execute() override { Start(); }
+  bool Running() const { return running_; }
+  int CurrentPage() const { return PageNumber(); }
+  void NextPage();
+  void PrevPage();
+  void RedrawPage() { PrintPage(PageNumber()); }
+  void PrintPage(int n) override;
+  // Size of the last rendered surface, and where the page sits on it.
+  int SurfaceWidth() const { return surfaceW_; }
+  int SurfaceHeight() const { return surfaceH_; }
+  int PageLeft() const { return margin_; }
+  int PageTop() const { return margin_; }
+
+ protected:
+  void ReadPrinterMetrics() override;
+
+ private:
+  int Margin() const;
+  double zoomFactor_ = 100;
+  bool monochrome_ = false;
+  int shadowDepth_ = 0;
+  bool running_ = false;
+  platform::TCanvas* surface_ = nullptr;
+  int surfaceW_ = 0, surfaceH_ = 0, margin_ = 0;
+  bool hasNext_ = false, hasPrev_ = false;
+};
+
+}  // namespace reports
