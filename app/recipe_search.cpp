@@ -1,0 +1,436 @@
+#include "app/recipe_search.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string_view>
+
+#include "storage/cookbook/cookbook_keys.h"
+#include "storage/cookbook/cookbook_state.h"
+#include "storage/engine/isam.h"
+
+namespace app {
+
+using storage::TRecipeRec;
+
+namespace {
+
+constexpr int kKeyName = 1;
+constexpr int kKeyFilter = 4;
+constexpr const char* kBlankWord = "BLANK";
+constexpr const char* kEllipsis = "..";
+
+std::string Trim(std::string_view s) {
+  size_t b = 0, e = s.size();
+  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
+  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
+  return std::string(s.substr(b, e - b));
+}
+
+std::string Upper(std::string s) {
+  for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+bool Contains(const std::string& text, const std::string& term) {
+  return Upper(text).find(Upper(term)) != std::string::npos;
+}
+
+// Lines of a text closed by `end` (or by its capacity), split at CR and LF.
+std::vector<std::string> SplitLines(const char* data, size_t length, char end) {
+  std::vector<std::string> lines;
+  std::string line;
+  for (size_t i = 0; i < length && data[i] != end; ++i) {
+    if (data[i] == '\r' || data[i] == '\n') {
+      if (data[i] == '\r' && i + 1 < length && data[i + 1] == '\n') ++i;
+      lines.push_back(line);
+      line.clear();
+    } else {
+      line += data[i];
+    }
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+std::vector<std::string> NoteLines(const TRecipeRec& r) {
+  return SplitLines(r.Note.data(), std::min<size_t>(r.NoteLen, r.Note.size()), '\0');
+}
+
+std::vector<std::string> DirectionLines(const TRecipeRec& r) {
+  return SplitLines(r.Directions.data(), std::min<size_t>(r.PrepLen, r.Directions.size()),
+                    storage::kDirectionsEnd);
+}
+
+std::string RemoveAll(std::string s, const std::string& what) {
+  for (size_t p; (p = s.find(what)) != std::string::npos;) s.erase(p, what.size());
+  return s;
+}
+
+// The first non-blank line, trimmed, with every ".." removed; empty when none.
+std::string FirstTerm(const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) {
+    std::string t = Trim(line);
+    if (!t.empty()) return Trim(RemoveAll(t, kEllipsis));
+  }
+  return {};
+}
+
+bool AnyLineContains(const std::vector<std::string>& lines, const std::string& term) {
+  return std::any_of(lines.begin(), lines.end(),
+                     [&](const std::string& l) { return Contains(l, term); });
+}
+
+bool IsMarked(int32_t reference) {
+  if (storage::MarkCount <= 0) return false;
+  return std::find(storage::MarkTable.begin(), storage::MarkTable.end(), reference) !=
+         storage::MarkTable.end();
+}
+
+bool PrepTimeGiven(const TRecipeRec& criteria) {
+  const std::string t = Trim(criteria.PrepTime.view());
+  return !t.empty() && t != ":";
+}
+
+bool HasIngredientCriteria(const TRecipeRec& c, int line) {
+  return !Trim(c.OrigQty[line].view()).empty() || !Trim(c.IngName[line].view()).empty() ||
+         !Trim(c.Preparation[line].view()).empty();
+}
+
+// A candidate line meets a criteria line when one of the criteria's filled columns is
+// filled in the candidate too and matches.
+bool LineMeets(const TRecipeRec& c, int cl, const TRecipeRec& r, int rl, bool& excluded) {
+  const std::string_view crit[] = {c.OrigQty[cl].view(), c.IngName[cl].view(),
+                                   c.Preparation[cl].view()};
+  const std::string_view cand[] = {r.OrigQty[rl].view(), r.IngName[rl].view(),
+                                   r.Preparation[rl].view()};
+  for (int col = 0; col < 3; ++col) {
+    if (Trim(crit[col]).empty() || Trim(cand[col]).empty()) continue;
+    if (MatchField(std::string(crit[col]), std::string(cand[col]), excluded)) return true;
+  }
+  return false;
+}
+
+bool IngredientsMatch(const TRecipeRec& c, const TRecipeRec& r, bool& excluded) {
+  for (int cl = 0; cl < storage::kMaxIngredientLines; ++cl) {
+    if (!HasIngredientCriteria(c, cl)) continue;
+    bool met = false;
+    for (int rl = 0; rl < storage::kMaxIngredientLines && !met; ++rl)
+      met = LineMeets(c, cl, r, rl, excluded);
+    if (!met || excluded) return false;
+  }
+  return true;
+}
+
+bool FieldsMatch(const TRecipeRec& c, const TRecipeRec& r, bool& excluded) {
+  return MatchField(c.RecipeName.str(), r.RecipeName.str(), excluded) &&
+         MatchField(c.Servings.str(), r.Servings.str(), excluded) &&
+         MatchField(c.Category.str(), r.Category.str(), excluded) &&
+         MatchField(c.MainIng.str(), r.MainIng.str(), excluded);
+}
+
+// Reads and unpacks the recipe at `ref`; false when it cannot be read.
+bool ReadRecipe(int32_t ref, TRecipeRec& recipe) {
+  static thread_local storage::TPackedRecipeRec buffer;
+  uint16_t length = 0;
+  storage::BTGetVariableRec(storage::CookbookFileBlock, ref, buffer.data(),
+                            uint32_t(buffer.size()), length);
+  if (!storage::IsamStatus.Ok) return false;
+  return storage::UnpackRecipeRecord(buffer.data(), length, recipe);
+}
+
+// Walks key 1 from its start, calling `visit` for each readable recipe; false from visit
+// stops the walk.
+SearchResult WalkNameOrder(const SearchCriteria& criteria, const SearchProgress& progress,
+                           const std::function<bool(int32_t, const std::string&,
+                                                    const TRecipeRec&)>& onMatch) {
+  SearchResult result;
+  auto fb = storage::CookbookFileBlock;
+  const int32_t total = storage::BTUsedKeys(fb, kKeyName);
+  storage::BTClearKey(fb, kKeyName);
+  if (!storage::IsamStatus.Ok) {
+    result.Outcome = SearchOutcome::Failed;
+    result.Errors.push_back(kMsgStartError);
+    return result;
+  }
+  static thread_local TRecipeRec recipe;
+  int32_t visited = 0;
+  for (;;) {
+    int32_t ref = 0;
+    std::string key;
+    storage::BTNextKey(fb, kKeyName, ref, key);
+    if (!storage::IsamStatus.Ok) break;
+    ++visited;
+    if (!ReadRecipe(ref, recipe)) {
+      result.Errors.push_back(kMsgReadError);
+    } else if (MatchRecipe(criteria, recipe, ref)) {
+      ++result.Matches;
+      if (!onMatch(ref, key, recipe)) return result;
+    }
+    if (progress && !progress(visited, total, result.Matches)) {
+      result.Outcome = SearchOutcome::Stopped;
+      return result;
+    }
+  }
+  return result;
+}
+
+}  // namespace
+
+SearchCriteria BlankCriteria() {
+  SearchCriteria c;
+  c.Recipe.Directions[0] = storage::kDirectionsEnd;
+  c.Recipe.PrepLen = 1;
+  return c;
+}
+
+bool CriteriaBlank(const SearchCriteria& criteria) {
+  if (criteria.MarkedOnly || criteria.PictureOnly || criteria.SoundOnly) return false;
+  const TRecipeRec& c = criteria.Recipe;
+  if (!Trim(c.RecipeName.view()).empty() || !Trim(c.Servings.view()).empty() ||
+      !Trim(c.Category.view()).empty() || !Trim(c.MainIng.view()).empty() ||
+      PrepTimeGiven(c) || c.DateAdded > 0 || !FirstTerm(NoteLines(c)).empty() ||
+      !FirstTerm(DirectionLines(c)).empty())
+    return false;
+  for (int i = 0; i < storage::kMaxIngredientLines; ++i)
+    if (HasIngredientCriteria(c, i)) return false;
+  return true;
+}
+
+int PrepTimeMinutes(const std::string& text) {
+  const std::string t = Trim(text);
+  auto number = [](std::string_view s) {
+    int n = 0;
+    for (char ch : Trim(s))
+      if (std::isdigit(static_cast<unsigned char>(ch)) && n < 100000) n = n * 10 + (ch - '0');
+    return n;
+  };
+  const size_t colon = t.find(':');
+  if (colon == std::string::npos) return number(t);
+  return number(std::string_view(t).substr(0, colon)) * 60 +
+         number(std::string_view(t).substr(colon + 1));
+}
+
+bool MatchField(std::string criteria, std::string value, bool& excluded) {
+  std::string t = Trim(criteria);
+  value = Trim(value);
+  bool negated = false;
+  if (t.size() > 2) {
+    if (t.rfind(kEllipsis, 0) == 0) t.erase(0, 2);
+    if (t.size() >= 2 && t.compare(t.size() - 2, 2, kEllipsis) == 0) t.erase(t.size() - 2);
+    if (!t.empty() && t[0] == '-') {
+      t.erase(0, 1);
+      negated = true;
+    }
+  }
+  if (t.empty()) return true;
+  if (negated) {
+    if (Contains(value, t)) {
+      excluded = true;
+      return false;
+    }
+    return true;
+  }
+  if (Contains(value, t)) return true;
+  return value.empty() && Upper(t) == kBlankWord;
+}
+
+bool MatchRecipe(const SearchCriteria& criteria, const TRecipeRec& r, int32_t reference) {
+  const TRecipeRec& c = criteria.Recipe;
+  bool excluded = false;
+  if (criteria.MarkedOnly && !criteria.IgnoreMarks && !IsMarked(reference)) return false;
+  if (criteria.PictureOnly && Trim(r.BmpFile.view()).empty()) return false;
+  if (criteria.SoundOnly && Trim(r.WavFile.view()).empty()) return false;
+  if (r.Reserved != 0) return false;
+  if (!FieldsMatch(c, r, excluded)) return false;
+  if (PrepTimeGiven(c)) {
+    const int have = PrepTimeMinutes(r.PrepTime.str());
+    if (have == 0 || have > PrepTimeMinutes(c.PrepTime.str())) return false;
+  }
+  if (c.DateAdded > 0 && r.DateAdded < c.DateAdded) return false;
+  const std::string noteTerm = FirstTerm(NoteLines(c));
+  if (!noteTerm.empty() && !AnyLineContains(NoteLines(r), noteTerm)) return false;
+  if (!IngredientsMatch(c, r, excluded)) return false;
+  if (c.PrepLen >= 2) {
+    const std::string term = FirstTerm(DirectionLines(c));
+    if (term.empty() || !AnyLineContains(DirectionLines(r), term)) return false;
+  }
+  return !excluded;
+}
+
+ReplaceField SingleReplaceField(const SearchCriteria& criteria) {
+  const TRecipeRec& c = criteria.Recipe;
+  std::vector<ReplaceField> filled;
+  auto take = [&](ReplaceKind kind, std::string_view text) {
+    if (!Trim(text).empty()) filled.push_back({kind, Trim(text)});
+  };
+  take(ReplaceKind::Name, c.RecipeName.view());
+  take(ReplaceKind::Category, c.Category.view());
+  take(ReplaceKind::MainIngredient, c.MainIng.view());
+  take(ReplaceKind::Servings, c.Servings.view());
+  take(ReplaceKind::ReCalc, c.ReCalc.view());
+  if (PrepTimeGiven(c)) filled.push_back({ReplaceKind::PrepTime, Trim(c.PrepTime.view())});
+  if (c.DateAdded > 0) filled.push_back({ReplaceKind::DateAdded, {}});
+  for (int i = 0; i < storage::kMaxIngredientLines; ++i) {
+    take(ReplaceKind::Quantity, c.OrigQty[i].view());
+    take(ReplaceKind::Ingredient, c.IngName[i].view());
+  }
+  const std::string directions = FirstTerm(DirectionLines(c));
+  if (!directions.empty()) filled.push_back({ReplaceKind::Directions, directions});
+  if (filled.empty()) return {};
+  if (filled.size() > 1) return {ReplaceKind::Several, {}};
+  return filled.front();
+}
+
+std::string ReplaceRefusal(const ReplaceField& field) {
+  switch (field.Kind) {
+    case ReplaceKind::None:
+    case ReplaceKind::Several:
+      return kMsgReplaceFields;
+    case ReplaceKind::PrepTime:
+    case ReplaceKind::DateAdded:
+    case ReplaceKind::Directions:
+      return kMsgReplaceKind;
+    default:
+      return {};
+  }
+}
+
+std::string ReplaceInText(const std::string& field, const std::string& search,
+                          const std::string& replacement) {
+  if (Upper(Trim(search)) == kBlankWord && Trim(field).empty()) return replacement;
+  if (search.empty()) return field;
+  const size_t at = Upper(field).find(Upper(search));
+  if (at == std::string::npos) return field;
+  return field.substr(0, at) + replacement + field.substr(at + search.size());
+}
+
+void ReplaceInRecipe(TRecipeRec& r, const ReplaceField& f, const std::string& replacement) {
+  switch (f.Kind) {
+    case ReplaceKind::Name:
+      r.RecipeName = ReplaceInText(r.RecipeName.str(), f.Text, replacement);
+      break;
+    case ReplaceKind::Category:
+      r.Category = ReplaceInText(r.Category.str(), f.Text, replacement);
+      break;
+    case ReplaceKind::MainIngredient:
+      r.MainIng = ReplaceInText(r.MainIng.str(), f.Text, replacement);
+      break;
+    case ReplaceKind::Servings:
+      r.Servings = replacement;
+      break;
+    case ReplaceKind::ReCalc:
+      r.ReCalc = replacement;
+      break;
+    case ReplaceKind::Quantity:
+      for (auto& q : r.OrigQty) q = ReplaceInText(q.str(), f.Text, replacement);
+      break;
+    case ReplaceKind::Ingredient:
+      for (auto& n : r.IngName) n = ReplaceInText(n.str(), f.Text, replacement);
+      break;
+    default:
+      break;
+  }
+}
+
+SearchResult RunFilter(const SearchCriteria& criteria, const SearchProgress& progress) {
+  auto fb = storage::CookbookFileBlock;
+  storage::BTEmptyIndex(fb, kKeyFilter);
+  if (!storage::IsamStatus.Ok) {
+    SearchResult failed;
+    failed.Outcome = SearchOutcome::Failed;
+    failed.Errors.push_back(kMsgStartError);
+    return failed;
+  }
+  int32_t firstRef = 0;
+  std::string firstKey;
+  SearchResult result =
+      WalkNameOrder(criteria, progress, [&](int32_t ref, const std::string&, const TRecipeRec& r) {
+        const std::string key = storage::BuildBrowserKey(r, kKeyFilter);
+        storage::BTAddKey(fb, kKeyFilter, ref, key);
+        if (firstRef == 0) {
+          firstRef = ref;
+          firstKey = key;
+        }
+        return true;
+      });
+  result.FirstRef = firstRef;
+  result.FirstKey = firstKey;
+  return result;
+}
+
+bool FindNextMatch(const SearchCriteria& criteria, int32_t& ref, std::string& key1,
+                   const SearchProgress& progress) {
+  auto fb = storage::CookbookFileBlock;
+  if (ref != 0) {
+    // Back on the last match: it must still be there under the same key.
+    int32_t at = ref;
+    std::string key = key1;
+    storage::BTLocateKey(fb, kKeyName, at, 0, key);
+    if (!storage::IsamStatus.Ok || at != ref) return false;
+  } else {
+    storage::BTClearKey(fb, kKeyName);
+    if (!storage::IsamStatus.Ok) return false;
+  }
+  static thread_local TRecipeRec recipe;
+  int32_t visited = 0;
+  const int32_t total = storage::BTUsedKeys(fb, kKeyName);
+  for (;;) {
+    int32_t at = 0;
+    std::string key;
+    storage::BTNextKey(fb, kKeyName, at, key);
+    if (!storage::IsamStatus.Ok) return false;
+    ++visited;
+    if (ReadRecipe(at, recipe) && MatchRecipe(criteria, recipe, at)) {
+      ref = at;
+      key1 = key;
+      return true;
+    }
+    if (progress && !progress(visited, total, 0)) return false;
+  }
+}
+
+SearchResult CollectMatches(const SearchCriteria& criteria, std::vector<int32_t>& refs,
+                            const SearchProgress& progress) {
+  refs.clear();
+  return WalkNameOrder(criteria, progress, [&](int32_t ref, const std::string&, const TRecipeRec&) {
+    refs.push_back(ref);
+    return true;
+  });
+}
+
+SearchResult ReplaceMatches(const SearchCriteria& criteria, const std::string& replacement,
+                            const std::function<bool()>& confirm,
+                            const SearchProgress& progress) {
+  const ReplaceField field = SingleReplaceField(criteria);
+  SearchResult result;
+  if (const std::string refusal = ReplaceRefusal(field); !refusal.empty()) {
+    result.Outcome = SearchOutcome::Failed;
+    result.Errors.push_back(refusal);
+    return result;
+  }
+  // Every match is known before the first change: a changed key never moves a recipe
+  // into or out of the part of the index still to be walked.
+  std::vector<int32_t> refs;
+  result = CollectMatches(criteria, refs, progress);
+  result.Matches = 0;
+  if (result.Outcome != SearchOutcome::Done) return result;
+  TRecipeRec old;
+  TRecipeRec changed;
+  for (int32_t ref : refs) {
+    if (!ReadRecipe(ref, old)) {
+      result.Errors.push_back(kMsgReadError);
+      continue;
+    }
+    changed = old;
+    ReplaceInRecipe(changed, field, replacement);
+    if (!storage::UpdateRecipe(changed, old, ref)) {
+      result.Outcome = SearchOutcome::Failed;
+      return result;
+    }
+    ++result.Matches;
+    if (result.Matches == 1 && confirm && !confirm()) return result;
+  }
+  return result;
+}
+
+}  // namespace app
