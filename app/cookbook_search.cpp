@@ -1,0 +1,252 @@
+#include "app/cookbook_search.h"
+
+#include <algorithm>
+#include <cctype>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "platform/base/folders.h"
+#include "platform/base/paths.h"
+#include "storage/cookbook/cookbook_open.h"
+#include "storage/cookbook/cookbook_state.h"
+#include "storage/engine/isam.h"
+
+namespace app {
+
+namespace fs = std::filesystem;
+using storage::TRecipeRec;
+
+namespace {
+
+constexpr int kKeyName = 1;
+constexpr const char* kCrLf = "\r\n";
+constexpr const char* kBookExt = ".RWZ";
+constexpr const char* kIndexExt = ".IX";
+constexpr const char* kZipExt = ".ZIP";
+constexpr const char* kNutrientBook = "USDA.";
+constexpr const char* kRecordFormat = "e";
+constexpr const char* kScratchPrefix = "booksearch";
+
+std::string Upper(std::string s) {
+  for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string Extension(const std::string& name) {
+  const size_t dot = name.rfind('.');
+  return dot == std::string::npos ? std::string() : Upper(name.substr(dot));
+}
+
+std::string BaseName(const std::string& name) {
+  const size_t dot = name.rfind('.');
+  return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+// The folder's files with the extension (letter case ignored), sorted by name.
+std::vector<std::string> FilesWithExtension(const std::string& folder, const std::string& ext) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (it->is_regular_file(ec) && Extension(name) == ext) names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool LooseBookExists(const std::string& folder, const std::string& base) {
+  for (const std::string& n : FilesWithExtension(folder, kBookExt))
+    if (Upper(BaseName(n)) == Upper(base)) return true;
+  return false;
+}
+
+// The private folder packed cookbooks are taken out into, removed with everything in it.
+class ScratchFolder {
+ public:
+  ~ScratchFolder() {
+    std::error_code ec;
+    if (!path_.empty()) fs::remove_all(path_, ec);
+  }
+  const std::string& Path() {
+    if (path_.empty()) path_ = platform::MakeTempFolder(kScratchPrefix);
+    return path_;
+  }
+
+ private:
+  std::string path_;
+};
+
+class FolderSearch {
+ public:
+  FolderSearch(const SearchCriteria& criteria, const std::string& folder, std::ofstream& out,
+               storage::RebuildProgressView* progress, CookbookSearchResult& result)
+      : criteria_(criteria), folder_(folder), out_(out), progress_(progress), result_(result) {
+    criteria_.IgnoreMarks = true;
+  }
+
+  void SearchBooks() {
+    for (const std::string& name : FilesWithExtension(folder_, kBookExt)) {
+      if (result_.Stopped) return;
+      if (Skipped(name)) continue;
+      SearchOne(folder_ + "/" + name, name);
+    }
+  }
+
+  void SearchArchives() {
+    for (const std::string& name : FilesWithExtension(folder_, kZipExt)) {
+      if (result_.Stopped) return;
+      if (Skipped(name) || LooseBookExists(folder_, BaseName(name))) continue;
+      SearchArchive(name);
+    }
+  }
+
+ private:
+  static bool Skipped(const std::string& name) {
+    return Upper(name).find(kNutrientBook) != std::string::npos;
+  }
+
+  void Label(const std::string& text) {
+    if (progress_) progress_->SetLabels(text, "Number of matches=" + std::to_string(result_.Matches), "");
+  }
+
+  void Fail(const std::string& shownName, const std::string& reason) {
+    out_ << shownName << kFailureSeparator << reason << kCrLf;
+  }
+
+  void SearchArchive(const std::string& name) {
+    storage::CookbookZipKit* zip = storage::StoreServices().Zip;
+    if (!zip) return;
+    const std::string wanted = Upper(BaseName(name)) + kBookExt;
+    const std::string wantedIndex = Upper(BaseName(name)) + kIndexExt;
+    std::string bookEntry, indexEntry;
+    try {
+      zip->SetFileName(platform::FromOsPath(folder_ + "/" + name));
+      for (int i = 0; i < zip->Count(); ++i) {
+        const std::string entry = zip->EntryName(i);
+        if (Upper(entry) == wanted) bookEntry = entry;
+        if (Upper(entry) == wantedIndex) indexEntry = entry;
+      }
+      if (bookEntry.empty()) return;
+      Label("Unzipping " + name);
+      const std::string& into = scratch_.Path();
+      if (into.empty()) throw std::runtime_error("no scratch folder");
+      zip->SetBaseDirectory(platform::FromOsPath(into));
+      zip->ExtractFiles(bookEntry);
+      if (!indexEntry.empty()) zip->ExtractFiles(indexEntry);
+    } catch (const std::exception&) {
+      Label("Unable to unzip it...");
+      Fail(name, "Unable to unzip it...");
+      return;
+    }
+    const std::string path = scratch_.Path() + "/" + bookEntry;
+    SearchOne(path, bookEntry);
+    std::error_code ec;
+    fs::remove(path, ec);
+    fs::remove(scratch_.Path() + "/" + indexEntry, ec);
+  }
+
+  void SearchOne(const std::string& osPath, const std::string& shownName) {
+    result_.Searched.push_back(shownName);
+    storage::IsamFileBlockPtr fb = nullptr;
+    storage::BTOpenFileBlock(fb, platform::FromOsPath(osPath), true, false, false, false);
+    if (!storage::IsamStatus.Ok) {
+      Fail(shownName, "Unable to open");
+      fb = nullptr;
+      return;
+    }
+    Walk(fb, shownName);
+    storage::BTCloseFileBlock(fb);
+    if (fb) storage::BTAbandonFileBlock(fb);
+  }
+
+  void Walk(storage::IsamFileBlockPtr fb, const std::string& shownName) {
+    storage::BTClearKey(fb, kKeyName);
+    if (!storage::IsamStatus.Ok) return Fail(shownName, "Unable to clearkey");
+    storage::BTUsedKeys(fb, kKeyName);
+    if (!storage::IsamStatus.Ok) return Fail(shownName, "BTUsedKeys error");
+    Label("Searching " + shownName);
+    for (;;) {
+      int32_t ref = 0;
+      std::string key;
+      storage::BTNextKey(fb, kKeyName, ref, key);
+      if (!storage::IsamStatus.Ok) {
+        // The end of the key (also of an empty book) is no failure.
+        if (storage::IsamErrorClass() != 1) Fail(shownName, "BTNextKey Error");
+        return;
+      }
+      uint16_t length = 0;
+      storage::BTGetVariableRec(fb, ref, buffer_.data(), uint32_t(buffer_.size()), length);
+      if (!storage::IsamStatus.Ok) return Fail(shownName, "GetVariableRec Error");
+      if (!storage::UnpackRecipeRecord(buffer_.data(), length, recipe_))
+        return Fail(shownName, "Unable to read, format error");
+      if (recipe_.FormatLevel.view() != kRecordFormat)
+        return Fail(shownName, "Earlier format, convert first");
+      if (MatchRecipe(criteria_, recipe_, ref)) {
+        ++result_.Matches;
+        out_ << shownName << kResultSeparator << recipe_.RecipeName.str() << kCrLf;
+        Label("Searching " + shownName);
+      }
+      if (progress_ && progress_->StopPressed()) {
+        result_.Stopped = true;
+        return;
+      }
+    }
+  }
+
+  SearchCriteria criteria_;
+  std::string folder_;
+  std::ofstream& out_;
+  storage::RebuildProgressView* progress_;
+  CookbookSearchResult& result_;
+  ScratchFolder scratch_;
+  storage::TPackedRecipeRec buffer_{};
+  TRecipeRec recipe_{};
+};
+
+}  // namespace
+
+std::string ResultsFilePath() { return platform::DataFolder() + "/" + kResultsFileName; }
+
+CookbookSearchResult SearchCookbookFolder(const SearchCriteria& criteria, bool includeZipped,
+                                          const std::string& folder,
+                                          const std::string& resultsPath,
+                                          storage::RebuildProgressView* progress) {
+  CookbookSearchResult result;
+  std::ofstream out(resultsPath, std::ios::binary | std::ios::trunc);
+  if (!out) return result;
+  result.ResultsWritten = true;
+  out << kResultsHeading << kCrLf << kCrLf << kCrLf;
+  if (progress) progress->Show("Cookbook Search", "");
+  {
+    auto search = std::make_unique<FolderSearch>(criteria, folder, out, progress, result);
+    search->SearchBooks();
+    if (includeZipped && !result.Stopped) search->SearchArchives();
+  }
+  if (progress) {
+    progress->SetLabels("", "", "");
+    progress->Hide();
+  }
+  out.close();
+  if (!out) result.ResultsWritten = false;
+  return result;
+}
+
+CookbookSearchResult SearchAcrossCookbooks(const SearchCriteria& criteria,
+                                           storage::RebuildProgressView* progress) {
+  const std::string book = storage::ResolveCookbookName(storage::CookbookPath);
+  const std::string folder = fs::path(platform::ToOsPath(book)).parent_path().string();
+  const bool wasOpen = storage::CookbookFileBlock != nullptr;
+  if (wasOpen) storage::CloseCookbook();
+  CookbookSearchResult result =
+      SearchCookbookFolder(criteria, criteria.MarkedOnly, folder, ResultsFilePath(), progress);
+  if (wasOpen) {
+    storage::QuietOpen = true;
+    storage::OpenCookbook();
+    storage::QuietOpen = false;
+  }
+  return result;
+}
+
+}  // namespace app

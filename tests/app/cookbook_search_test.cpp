@@ -1,0 +1,164 @@
+// The search across a folder of twenty cookbooks with the program's zip kit: loose and
+// packed books, a book both loose and packed, an empty one, a damaged one and the
+// nutrient database, which is never searched.
+#include "app/cookbook_search.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/cookbook_zip.h"
+#include "platform/base/paths.h"
+#include "storage/cookbook/cookbook_open.h"
+#include "storage/cookbook/cookbook_state.h"
+#include "storage/engine/isam.h"
+#include "tests/storage/cookbook/store_test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace storage;
+using namespace storage::testing;
+
+std::vector<std::string> ReadLines(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream all;
+  all << in.rdbuf();
+  std::vector<std::string> lines;
+  std::string text = all.str(), line;
+  for (size_t at = 0; at < text.size();) {
+    const size_t end = text.find("\r\n", at);
+    if (end == std::string::npos) {
+      lines.push_back(text.substr(at));
+      break;
+    }
+    lines.push_back(text.substr(at, end - at));
+    at = end + 2;
+  }
+  return lines;
+}
+
+class CookbookSearchTest : public StoreTest {
+ protected:
+  void SetUp() override {
+    StoreTest::SetUp();
+    components_ = std::make_unique<app::CookbookComponents>();
+    components_->Install();
+    folder_ = platform::ToOsPath(Data(""));
+    folder_.pop_back();
+  }
+  void TearDown() override {
+    StoreTest::TearDown();
+    components_.reset();
+  }
+  // Book `name` with `count` recipes; every third one is a soup. Returns the soups.
+  std::vector<std::string> Book(const std::string& name, int count) {
+    std::vector<TRecipeRec> list;
+    std::vector<std::string> soups;
+    for (int i = 0; i < count; ++i) {
+      const std::string n = (i % 3 ? "Pie " : "Soup ") + name + " " + std::to_string(i);
+      list.push_back(MakeRecipe(n, "Cat", "Main"));
+      if (i % 3 == 0) soups.push_back(n);
+    }
+    MakeCookbook(Data(name + ".RWZ"), list);
+    return soups;
+  }
+  void Pack(const std::string& base, bool keepLoose) {
+    CookbookZipKit& zip = *StoreServices().Zip;
+    zip.SetBaseDirectory(Data(""));
+    zip.SetFileName(Data(base + ".ZIP"));
+    zip.AddFiles(base + ".RWZ");
+    zip.AddFiles(base + ".IX");
+    zip.Save();
+    if (!keepLoose) {
+      fs::remove(folder_ + "/" + base + ".RWZ");
+      fs::remove(folder_ + "/" + base + ".IX");
+    }
+  }
+  // The twenty books; the expected result lines.
+  std::vector<std::string> MakeFolder() {
+    std::vector<std::string> expected;
+    auto expect = [&](const std::string& file, const std::vector<std::string>& soups) {
+      for (const std::string& s : soups) expected.push_back(file + " -> " + s);
+    };
+    for (int i = 1; i <= 14; ++i) {
+      const std::string name = "B" + std::to_string(100 + i);
+      expect(name + ".RWZ", Book(name, 5 + i));
+    }
+    for (const char* name : {"Z15", "Z16", "Z17"}) {
+      expect(std::string(name) + ".RWZ", Book(name, 7));
+      Pack(name, false);
+    }
+    expect("BOTH18.RWZ", Book("BOTH18", 4));  // loose and packed: searched once
+    Pack("BOTH18", true);
+    Book("EMPTY19", 0);
+    std::ofstream(folder_ + "/BAD20.RWZ", std::ios::binary) << std::string(3000, '\x7f');
+    std::ofstream(folder_ + "/BAD20.IX", std::ios::binary) << std::string(3000, '\x11');
+    Book("USDA", 6);  // the nutrient database: soups there are never listed
+    std::sort(expected.begin(), expected.end());
+    return expected;
+  }
+  app::SearchCriteria Soups() {
+    app::SearchCriteria c = app::BlankCriteria();
+    c.Recipe.RecipeName = "soup";
+    return c;
+  }
+
+  std::unique_ptr<app::CookbookComponents> components_;
+  std::string folder_;
+};
+
+TEST_F(CookbookSearchTest, ResultsListExactlyTheMatches) {
+  const std::vector<std::string> expected = MakeFolder();
+  const std::string results = folder_ + "/results.txt";
+  RecordingProgress progress;
+  const app::CookbookSearchResult r =
+      app::SearchCookbookFolder(Soups(), true, folder_, results, &progress);
+  ASSERT_TRUE(r.ResultsWritten);
+  EXPECT_FALSE(r.Stopped);
+  EXPECT_EQ(r.Matches, int(expected.size()));
+  const std::vector<std::string> lines = ReadLines(results);
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[0], app::kResultsHeading);
+  EXPECT_EQ(lines[1], "");
+  EXPECT_EQ(lines[2], "");
+  std::vector<std::string> found, failures;
+  for (size_t i = 3; i < lines.size(); ++i)
+    (lines[i].find(" <> ") != std::string::npos ? failures : found).push_back(lines[i]);
+  std::sort(found.begin(), found.end());
+  EXPECT_EQ(found, expected);
+  ASSERT_EQ(failures.size(), 1u);  // the damaged book only; the empty one is no failure
+  EXPECT_EQ(failures[0].rfind("BAD20.RWZ <> ", 0), 0u) << failures[0];
+  const auto& searched = r.Searched;
+  EXPECT_EQ(std::count(searched.begin(), searched.end(), "BOTH18.RWZ"), 1);
+  EXPECT_EQ(std::count(searched.begin(), searched.end(), "USDA.RWZ"), 0);
+  EXPECT_EQ(searched.size(), 20u);
+  // Nothing extracted stays behind, neither here nor in a scratch folder.
+  EXPECT_FALSE(fs::exists(folder_ + "/Z15.RWZ"));
+  for (const auto& e : fs::recursive_directory_iterator(folder_))
+    EXPECT_EQ(e.path().filename().string().find("booksearch"), std::string::npos) << e.path();
+}
+
+TEST_F(CookbookSearchTest, WithoutZippedAndStop) {
+  const std::vector<std::string> expected = MakeFolder();
+  const std::string results = folder_ + "/results.txt";
+  const app::CookbookSearchResult loose =
+      app::SearchCookbookFolder(Soups(), false, folder_, results, nullptr);
+  EXPECT_EQ(loose.Matches, int(expected.size()) - 9);  // three packed books of three soups
+  RecordingProgress progress;
+  progress.stopAfter = 3;
+  const app::CookbookSearchResult stopped =
+      app::SearchCookbookFolder(Soups(), true, folder_, results, &progress);
+  EXPECT_TRUE(stopped.Stopped);
+  EXPECT_EQ(stopped.Searched.size(), 1u);
+  EXPECT_FALSE(app::SearchCookbookFolder(Soups(), true, folder_, folder_ + "/no/such/r.txt",
+                                         nullptr).ResultsWritten);
+}
+
+}  // namespace
