@@ -156,7 +156,11 @@ class FolderSearch {
       fb = nullptr;
       return;
     }
-    Walk(fb, shownName);
+    if (!storage::BTSetVariableRecBuffer(fb)) {
+      Fail(shownName, "GetVariableRec Error");
+    } else {
+      Walk(fb, shownName);
+    }
     storage::BTCloseFileBlock(fb);
     if (fb) storage::BTAbandonFileBlock(fb);
   }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/cookbook_zip.h"
+#include "app/search_result_open.h"
 #include "platform/base/paths.h"
 #include "storage/cookbook/cookbook_open.h"
 #include "storage/cookbook/cookbook_state.h"
@@ -159,6 +160,55 @@ TEST_F(CookbookSearchTest, WithoutZippedAndStop) {
   EXPECT_EQ(stopped.Searched.size(), 1u);
   EXPECT_FALSE(app::SearchCookbookFolder(Soups(), true, folder_, folder_ + "/no/such/r.txt",
                                          nullptr).ResultsWritten);
+}
+
+TEST_F(CookbookSearchTest, CommandReopensBookAndResultsOpenTheirRecipes) {
+  MakeFolder();
+  const std::string longName(40, 'L');
+  MakeCookbook(Data("LONG.RWZ"), {MakeRecipe(longName + " soup A", "Cat", "Main"),
+                                  MakeRecipe(longName + " soup B", "Cat", "Main")});
+  CookbookPath = "B101.RWZ";
+  ASSERT_EQ(OpenCookbook(), OpenOutcome::Opened);
+  const app::CookbookSearchResult r = app::SearchAcrossCookbooks(Soups(), nullptr);
+  EXPECT_GT(r.Matches, 0);
+  ASSERT_NE(CookbookFileBlock, nullptr);  // open again after the search
+  EXPECT_EQ(CookbookPath, "B101.RWZ");
+  const auto lines = ReadLines(app::ResultsFilePath());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "LONG.RWZ -> " + longName + " soup B"),
+            lines.end());
+
+  std::vector<int32_t> opened;
+  app::SetResultRecipeOpener([&](int32_t ref) { opened.push_back(ref); });
+  struct Case {
+    std::string line;
+    app::ResultOpen outcome;
+    std::string recipe;
+  };
+  const Case cases[] = {
+      {app::kResultsHeading, app::ResultOpen::NotARecipeLine, ""},
+      {"BAD20.RWZ <> Unable to open", app::ResultOpen::NotARecipeLine, ""},
+      {"B101.RWZ -> Soup B101 3", app::ResultOpen::Opened, "Soup B101 3"},
+      {"Z16.RWZ -> Soup Z16 6", app::ResultOpen::Opened, "Soup Z16 6"},  // packed book
+      {"LONG.RWZ -> " + longName + " soup B", app::ResultOpen::Opened, longName + " soup B"},
+      {"LONG.RWZ -> " + longName + " soup C", app::ResultOpen::RecipeGone, ""},
+      {"USDA.RWZ -> Soup USDA 0", app::ResultOpen::NutrientBook, ""},
+      {"GONE.RWZ -> Soup", app::ResultOpen::BookMissing, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const app::ResultTarget t = app::OpenResultLine(c.line);
+    EXPECT_EQ(t.Outcome, c.outcome) << t.Message;
+    if (c.outcome == app::ResultOpen::Opened) {
+      EXPECT_EQ(CurRecipe.RecipeName.str(), c.recipe);
+      ASSERT_FALSE(opened.empty());
+      EXPECT_EQ(opened.back(), t.Reference);
+    } else {
+      EXPECT_FALSE(t.Message.empty());
+    }
+  }
+  EXPECT_EQ(opened.size(), 3u);
+  app::SetResultRecipeOpener({});
+  CloseCookbook();
 }
 
 }  // namespace
