@@ -9,6 +9,7 @@
 #include "app/ui/browser.h"
 #include "app/ui/mailer_link.h"
 #include "app/ui/small_dialogs.h"
+#include "app/ui/sortbyform.h"
 #include "controls/browser/fvc_browser.h"
 #include "platform/base/dialogs.h"
 #include "storage/cookbook/cookbook_keys.h"
@@ -124,7 +125,6 @@ void TBrowser::FilterOffClick(TObject*) { CommandNotBuilt("Turn Filter Off"); }
 void TBrowser::CookbookSearch1Click(TObject*) { CommandNotBuilt("Cookbook Search"); }
 void TBrowser::mslrClick(TObject*) { CommandNotBuilt("Last Book Search Results"); }
 void TBrowser::MarkAll1Click(TObject*) { CommandNotBuilt("Mark All"); }
-void TBrowser::Order1Click(TObject*) { CommandNotBuilt("Sort Order"); }
 void TBrowser::Browser1Click(TObject*) { CommandNotBuilt("Browser Background Color"); }
 void TBrowser::Font1Click(TObject*) { CommandNotBuilt("Browser Font"); }
 void TBrowser::EditCategoryList1Click(TObject*) { CommandNotBuilt("Categories"); }
@@ -187,6 +187,12 @@ void SwitchSortKey(TBrowser& w, int16_t keyNr) {
 void TBrowser::SpeedButton10Click(TObject*) { SwitchSortKey(*this, 1); }
 void TBrowser::SpeedButton9Click(TObject*) { SwitchSortKey(*this, 2); }
 void TBrowser::SpeedButton11Click(TObject*) { SwitchSortKey(*this, 3); }
+
+void TBrowser::Order1Click(TObject*) {
+  Tsortbyform dialog(this);
+  if (dialog.ShowModal() != mrOk || dialog.ChosenKey() == 0) return;
+  SwitchSortKey(*this, dialog.ChosenKey());
+}
 
 // ---- the program ----
 

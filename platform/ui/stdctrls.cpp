@@ -655,7 +655,12 @@ TRadioButton::TRadioButton(TComponent* owner) : TWinControl(owner) {
 bool TRadioButton::Checked() const { return As<QRadioButton>(this)->isChecked(); }
 
 void TRadioButton::SetChecked(bool v) {
-  As<QRadioButton>(this)->setChecked(v);
+  QRadioButton* button = As<QRadioButton>(this);
+  // An exclusive button refuses to be unchecked directly; a group may need none checked.
+  const bool exclusive = button->autoExclusive();
+  if (!v) button->setAutoExclusive(false);
+  button->setChecked(v);
+  button->setAutoExclusive(exclusive);
   TabStop = v;
 }
 

@@ -139,7 +139,7 @@ TEST_F(BrowserTest, EveryCommandIsBoundAndOneNotThereYetSaysSo) {
       "ExportMealMaster1", "Import1", "PrinterSetup1", "PrintPreview1", "PrintCookbook2", "Print1",
       "Avery3x5IndexCardPrint1", "Avery3x5IndexCardPrint2", "OutputRTFFile1", "OutputRTFCookbook1",
       "PrintCookBook1", "CustomSetup1", "PrintCustom1", "Search1", "Replace1", "FindNext1", "Filter1",
-      "CookbookSearch1", "mslr", "MarkAll1", "Order1", "Configuration1", "Browser1", "Font1",
+      "CookbookSearch1", "mslr", "MarkAll1", "Configuration1", "Browser1", "Font1",
       "EditCategoryList1", "EditUnitList1", "EditPreparationsList1", "EditDescriptionsList1",
       "EditServingsList1", "EditBrandNames1", "EditNutritionalData1", "Rebuild1", "ReformatRecipeMnu",
       "CheckforDuplicateRecipes1", "Compare1", "PKZIPacookbook1", "Unzipacookbook1", "AddCurrentRecipe1",
