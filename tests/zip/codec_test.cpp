@@ -27,7 +27,7 @@ AbReadFn ReadFrom(Buffer data) {
   auto at = std::make_shared<std::size_t>(0);
   return [data = std::move(data), at](uint8_t* b, std::size_t n) {
     n = std::min(n, data.size() - *at);
-    std::memcpy(b, data.data() + *at, n);
+    if (n > 0) std::memcpy(b, data.data() + *at, n);
     *at += n;
     return n;
   };
