@@ -4,6 +4,8 @@
 #include "controls/ui/table.h"
 
 #include <algorithm>
+#include <stdexcept>
+#include <utility>
 
 #include "platform/ui/forms.h"
 
@@ -20,7 +22,8 @@ TOvcTable::TOvcTable(TComponent* owner) : TOvcBase(owner) {
   SetColor(clBtnFace);
   SetBorderStyle(TBorderStyle::bsSingle);
   TabStop = true;
-  columns_.resize(kDefaultColumns);
+  columns_.SetCount(kDefaultColumns);
+  columns_.OnChange = [this](int32_t a, int32_t b, TOvcTblActions act) { OnColumnListChanged(a, b, act); };
   rows_.OnChange = [this](int32_t a, int32_t b, TOvcTblActions act) { OnRowsChanged(a, b, act); };
   Colors.OnChange = [this] { InvalidateTable(); };
   cells_.OnChange = [this](int32_t r, int32_t c, TOvcTblActions a) {
@@ -35,8 +38,8 @@ TOvcTable::TOvcTable(TComponent* owner) : TOvcBase(owner) {
 TOvcTable::~TOvcTable() {
   MarkDestroying();
   cells_.OnChange = nullptr;
-  for (TOvcTableColumn& c : columns_)
-    if (c.DefaultCell != nullptr) c.DefaultCell->Release();
+  columns_.OnChange = nullptr;
+  columns_.Clear();
   if (lockedRowsCell_ != nullptr) lockedRowsCell_->Release();
   cells_.Clear();
   // The cells live on; they must not reach back into a table that is gone.
@@ -95,18 +98,18 @@ void TOvcTable::SetColumnWidth(int32_t col, int32_t width) {
   SetRedrawEnabled(true);
 }
 
+TOvcTableColumn& TOvcTable::Column(int32_t col) {
+  TOvcTableColumn* c = columns_.Column(col);
+  if (c == nullptr) throw std::out_of_range("TOvcTable::Column");
+  return *c;
+}
+
 void TOvcTable::SetColumnCell(int32_t col, TOvcBaseTableCell* cell) {
-  if (col < 0 || col >= ColCount()) return;
-  TOvcBaseTableCell*& slot = columns_[static_cast<size_t>(col)].DefaultCell;
-  if (slot == cell) return;
-  if (cell != nullptr && cell->Table() != nullptr && cell->Table() != this) return;
-  if (slot != nullptr) slot->Release();
-  slot = cell;
-  if (cell != nullptr) {
-    if (cell->Table() == nullptr) cell->SetTable(this);
-    cell->AddRef();
-  }
-  InvalidateColumn(col);
+  if (columns_.DefaultCell(col) == cell) return;
+  auto handler = std::exchange(columns_.OnChange, nullptr);
+  const bool taken = columns_.SetDefaultCell(col, cell);
+  columns_.OnChange = std::move(handler);
+  if (taken) InvalidateColumn(col);
 }
 
 void TOvcTable::SetLockedRowsCell(TOvcBaseTableCell* cell) {
@@ -125,8 +128,13 @@ void TOvcTable::CellRemoved(TOvcBaseTableCell* cell) {
   ExcludeCell(cell);
   cells_.CellRemoved(cell);
   if (lockedRowsCell_ == cell) lockedRowsCell_ = nullptr;
-  for (TOvcTableColumn& c : columns_)
-    if (c.DefaultCell == cell) c.DefaultCell = nullptr;
+  {
+    // A cell leaving the form is no column change the owner hears of: the form may be
+    // on its way out.
+    auto handler = std::exchange(columns_.OnChange, nullptr);
+    columns_.CellRemoved(cell);
+    columns_.OnChange = std::move(handler);
+  }
   if (editingCell_ == cell) editingCell_ = nullptr;
   InvalidateTable();
 }
@@ -155,9 +163,10 @@ void TOvcTable::SetRowLimit(int32_t n) {
 
 void TOvcTable::SetColCount(int32_t n) {
   if (n <= lockedCols_ || n == ColCount()) return;
-  for (int32_t c = n; c < ColCount(); ++c)
-    if (columns_[static_cast<size_t>(c)].DefaultCell != nullptr) columns_[static_cast<size_t>(c)].DefaultCell->Release();
-  columns_.resize(static_cast<size_t>(n));
+  // One layout pass for the whole change, not one per column.
+  auto handler = std::exchange(columns_.OnChange, nullptr);
+  columns_.SetCount(n);
+  columns_.OnChange = std::move(handler);
   selection_.SetColCount(n);
   activeCol_ = std::min(activeCol_, n - 1);
   leftCol_ = std::min(leftCol_, n - 1);
@@ -374,12 +383,36 @@ void TOvcTable::OnRowsChanged(int32_t, int32_t, TOvcTblActions) {
   SetRedrawEnabled(true);
 }
 
+void TOvcTable::OnColumnListChanged(int32_t c1, int32_t c2, TOvcTblActions a) {
+  selection_.SetColCount(ColCount());
+  if (Quiet() || !HandleAllocated() || ColCount() <= lockedCols_) return;
+  if (a == TOvcTblActions::taInsert) cells_.InsertCol(c1);
+  else if (a == TOvcTblActions::taDelete) cells_.DeleteCol(c1);
+  else if (a == TOvcTblActions::taExchange) cells_.ExchangeCols(c1, c2);
+  DoColumnsChanged(c1, c2, a);
+  SetRedrawEnabled(false);
+  activeCol_ = std::min(activeCol_, ColCount() - 1);
+  leftCol_ = std::min(leftCol_, ColCount() - 1);
+  RebuildLayout();
+  SetTopLeftCell(topRow_, std::min(leftCol_, lastLeftCol_));
+  activeCol_ = ClampCol(activeCol_);
+  InvalidateTable();
+  UpdateScrollBars();
+  SetRedrawEnabled(true);
+}
+
 // --- Events ------------------------------------------------------------------------------
 
 void TOvcTable::DoGetCellData(int32_t row, int32_t col, TOvcCellData& data, TOvcCellDataPurpose purpose) {
   data = TOvcCellData{};
   if (!HandleAllocated() || Quiet() || !OnGetCellData) return;
   OnGetCellData(this, row, col, data, purpose);
+}
+
+void TOvcTable::DoColumnsChanged(int32_t c1, int32_t c2, TOvcTblActions a) {
+  for (TOvcBaseTableCell* cell : std::vector<TOvcBaseTableCell*>(cellList_))
+    if (auto* heads = dynamic_cast<TOvcTCColHead*>(cell)) heads->ColumnsChanged(c1, c2, a);
+  if (OnColumnsChanged) OnColumnsChanged(this, c1, c2, a);
 }
 
 void TOvcTable::DoEnteringRow(int32_t row) {

@@ -18,17 +18,10 @@
 #include "controls/ui/table_cell_overrides.h"
 #include "controls/ui/table_cells.h"
 #include "controls/ui/table_colors.h"
+#include "controls/ui/table_columns.h"
 #include "controls/ui/table_types.h"
 
 namespace controls {
-
-class TOvcTableColumn {
- public:
-  static constexpr int32_t kDefaultWidth = 150;
-  int32_t Width = kDefaultWidth;
-  bool Hidden = false;
-  TOvcBaseTableCell* DefaultCell = nullptr;
-};
 
 // Private messages the table posts to itself.
 enum : platform::UINT {
@@ -50,6 +43,8 @@ using TCellBeginEditNotifyEvent =
 using TCellEndEditNotifyEvent = std::function<void(platform::TObject* Sender, TOvcBaseTableCell* Cell,
                                                    int32_t RowNum, int32_t ColNum, bool& AllowIt)>;
 using TRowNotifyEvent = std::function<void(platform::TObject* Sender, int32_t RowNum)>;
+using TColumnsChangedEvent =
+    std::function<void(platform::TObject* Sender, int32_t ColNum1, int32_t ColNum2, TOvcTblActions Action)>;
 using TColNotifyEvent = std::function<void(platform::TObject* Sender, int32_t ColNum)>;
 using TTopLeftChangingEvent = std::function<void(platform::TObject* Sender, int32_t& RowNum, int32_t& ColNum)>;
 using TSizeCellEditorEvent = std::function<void(platform::TObject* Sender, int32_t RowNum, int32_t ColNum,
@@ -64,7 +59,7 @@ class TOvcTable : public TOvcBase {
   int32_t RowLimit() const { return rows_.Limit(); }
   // Only values above LockedRows.
   void SetRowLimit(int32_t n);
-  int32_t ColCount() const { return static_cast<int32_t>(columns_.size()); }
+  int32_t ColCount() const { return columns_.Count(); }
   // Only values above LockedCols; new columns are 150 wide.
   void SetColCount(int32_t n);
   int32_t LockedRows() const { return lockedRows_; }
@@ -82,7 +77,9 @@ class TOvcTable : public TOvcBase {
   void SetActiveCol(int32_t c) { SetActiveCell(activeRow_, c); }
   void SetActiveCell(int32_t row, int32_t col);
   TOvcTableRows& Rows() { return rows_; }
-  TOvcTableColumn& Column(int32_t col) { return columns_.at(static_cast<size_t>(col)); }
+  TOvcTableColumn& Column(int32_t col);
+  // The column list: insert, delete and exchange columns; the table follows each change.
+  TOvcTableColumns& Columns() { return columns_; }
   int32_t ColumnWidth(int32_t col) const;
   void SetColumnWidth(int32_t col, int32_t width);
   void SetColumnCell(int32_t col, TOvcBaseTableCell* cell);
@@ -162,6 +159,7 @@ class TOvcTable : public TOvcBase {
   TCellNotifyEvent OnDoneEdit;
   TRowNotifyEvent OnEnteringRow, OnLeavingRow;
   TColNotifyEvent OnEnteringColumn, OnLeavingColumn;
+  TColumnsChangedEvent OnColumnsChanged;
   TCellNotifyEvent OnLockedCellClick;
   TSizeCellEditorEvent OnSizeCellEditor;
   TTopLeftChangingEvent OnTopLeftCellChanging;
@@ -209,6 +207,9 @@ class TOvcTable : public TOvcBase {
   void ScrollCols(int32_t newLeft);
   void UpdateScrollBars();
   void OnRowsChanged(int32_t r1, int32_t r2, TOvcTblActions a);
+  void OnColumnListChanged(int32_t c1, int32_t c2, TOvcTblActions a);
+  // Headings of the attached heading cells follow the columns, then OnColumnsChanged.
+  void DoColumnsChanged(int32_t c1, int32_t c2, TOvcTblActions a);
 
   // Events.
   bool Quiet() const { return Loading() || Destroying(); }
@@ -237,8 +238,7 @@ class TOvcTable : public TOvcBase {
   bool FocusAndCheck();
 
   TOvcTableRows rows_;
-  std::vector<TOvcTableColumn> columns_;
-  std::vector<std::string> pendingColumnCells_;
+  TOvcTableColumns columns_{this};
   std::string pendingLockedRowsCell_;
   int32_t lockedRows_ = 1, lockedCols_ = 1;
   int32_t topRow_ = 1, leftCol_ = 1;

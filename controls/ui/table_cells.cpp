@@ -211,6 +211,27 @@ void TOvcTCBaseString::PaintText(TCanvas& c, const TRect& cell, const TOvcCellAt
 
 TOvcTCColHead::TOvcTCColHead(TComponent* owner) : TOvcTCBaseString(owner) { Access = TOvcTblAccess::otxReadOnly; }
 
+void TOvcTCColHead::ColumnsChanged(int32_t col1, int32_t col2, TOvcTblActions action) {
+  const int32_t count = Headings.Count();
+  switch (action) {
+    case TOvcTblActions::taInsert:
+      if (col1 >= 0 && col1 < count) Headings.Insert(col1, "");
+      else if (col1 == count) Headings.Add("");
+      break;
+    case TOvcTblActions::taDelete:
+      if (col1 >= 0 && col1 < count) Headings.Delete(col1);
+      break;
+    case TOvcTblActions::taExchange: {
+      if (count == 0 || col1 < 0 || col2 < 0) break;
+      while (Headings.Count() <= std::max(col1, col2)) Headings.Add("");
+      Headings.Exchange(col1, col2);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
 std::string TOvcTCColHead::ColumnLetters(int32_t n) {
   std::string s;
   while (n > 0) {

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/table_rows.h"
 #include "controls/ui/picture_field.h"
 #include "controls/ui/table_types.h"
 #include "platform/ui/stdctrls.h"
@@ -135,6 +136,8 @@ class TOvcTCColHead : public TOvcTCBaseString {
   bool ShowLetters = true;
   // The letter name of a column counted from the first unlocked one (A, ..., Z, AA, ...).
   static std::string ColumnLetters(int32_t n);
+  // The table's column list changed: the headings move with their columns.
+  void ColumnsChanged(int32_t col1, int32_t col2, TOvcTblActions action);
   void PaintCell(platform::TCanvas& c, const platform::TRect& r, int32_t row, int32_t col,
                  const TOvcCellAttributes& attr, const TOvcCellData& data) override;
   bool SetLayoutProperty(const std::string& name, const platform::TLayoutValue& value,

@@ -3,6 +3,7 @@
 //   ColData = (145 False True 'Form1.item' 60 False False)
 //                                     per column: width, hidden, has a cell, its name
 #include <map>
+#include <utility>
 
 #include "controls/ui/meter.h"
 #include "controls/ui/table.h"
@@ -95,7 +96,7 @@ bool TOvcTable::SetLayoutProperty(const std::string& name, const TLayoutValue& v
       rows_.SetRow(LayoutInt(v.list[i]), LayoutInt(v.list[i + 2]), LayoutBool(v.list[i + 1]));
   } else if (name == "ColData") {
     std::vector<TOvcTableColumn> cols;
-    pendingColumnCells_.clear();
+    std::vector<std::string> names;
     for (size_t i = 0; i + 2 < v.list.size();) {
       TOvcTableColumn c;
       c.Width = LayoutInt(v.list[i]);
@@ -105,10 +106,14 @@ bool TOvcTable::SetLayoutProperty(const std::string& name, const TLayoutValue& v
       std::string cellName;
       if (hasCell && i < v.list.size()) cellName = LayoutString(v.list[i++]);
       cols.push_back(c);
-      pendingColumnCells_.push_back(cellName);
+      names.push_back(cellName);
     }
     if (static_cast<int32_t>(cols.size()) <= lockedCols_) throw EFormLayoutError("ColData: too few columns");
-    columns_ = std::move(cols);
+    auto handler = std::exchange(columns_.OnChange, nullptr);
+    columns_.Clear();
+    for (const TOvcTableColumn& c : cols) columns_.Append(c);
+    columns_.SetPendingCellNames(std::move(names));
+    columns_.OnChange = std::move(handler);
     selection_.SetColCount(ColCount());
   } else if (name == "OnGetCellData") OnGetCellData = events.Get<TCellDataNotifyEvent>(LayoutIdent(v));
   else if (name == "OnGetCellAttributes") OnGetCellAttributes = events.Get<TCellAttrNotifyEvent>(LayoutIdent(v));
@@ -130,10 +135,9 @@ bool TOvcTable::SetLayoutProperty(const std::string& name, const TLayoutValue& v
 
 void TOvcTable::Loaded() {
   TOvcBase::Loaded();
-  for (size_t i = 0; i < pendingColumnCells_.size() && i < columns_.size(); ++i)
-    if (!pendingColumnCells_[i].empty())
-      if (TOvcBaseTableCell* cell = FindCell(Owner(), pendingColumnCells_[i])) SetColumnCell(static_cast<int32_t>(i), cell);
-  pendingColumnCells_.clear();
+  auto handler = std::exchange(columns_.OnChange, nullptr);
+  columns_.ResolvePendingCellNames([this](const std::string& name) { return FindCell(Owner(), name); });
+  columns_.OnChange = std::move(handler);
   if (!pendingLockedRowsCell_.empty()) SetLockedRowsCell(FindCell(Owner(), pendingLockedRowsCell_));
   pendingLockedRowsCell_.clear();
 }

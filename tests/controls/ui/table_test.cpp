@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <set>
+#include <tuple>
 
 #include "controls/date_util.h"
 #include "controls/ui/table.h"
@@ -391,6 +392,94 @@ TEST_F(TableTest, CellOverridesChangePaintingAndEditing) {
   EXPECT_FALSE(t->InEditingState());  // read-only through its override
   delete numbers;  // the override forgets a cell that leaves the form
   EXPECT_EQ(t->Cells().Cell(6, 2), nullptr);
+}
+
+// The column list: counts, out-of-range answers, the change actions, the default cell's
+// references and the column limit.
+TEST(TableColumns, ListChangesReferencesAndLimit) {
+  TOvcTableColumns cols(nullptr, 4);
+  std::vector<std::tuple<int32_t, int32_t, TOvcTblActions>> changes;
+  cols.OnChange = [&](int32_t a, int32_t b, TOvcTblActions act) { changes.emplace_back(a, b, act); };
+  cols.SetCount(3);
+  cols.SetCount(5 - 1);  // the limit here is 4
+  ASSERT_EQ(cols.Count(), 4);
+  EXPECT_EQ(cols.Width(3), TOvcTableColumn::kDefaultWidth);
+  EXPECT_EQ(changes.back(), std::make_tuple(3, -1, TOvcTblActions::taInsert));
+  EXPECT_THROW(
+      {
+        try {
+          cols.Append(TOvcTableColumn{});
+        } catch (const EOvcTable& e) {
+          EXPECT_STREQ(e.what(), "has maximum number of columns already");
+          throw;
+        }
+      },
+      EOvcTable);
+  EXPECT_EQ(cols.Count(), 4);
+  // Out of range: null, 0, ignored.
+  EXPECT_EQ(cols.Column(4), nullptr);
+  EXPECT_EQ(cols.Column(-1), nullptr);
+  EXPECT_EQ(cols.Width(9), 0);
+  EXPECT_EQ(cols.DefaultCell(9), nullptr);
+  const size_t before = changes.size();
+  cols.SetWidth(9, 30);
+  cols.SetWidth(1, TOvcTableColumn::kDefaultWidth);  // unchanged: no report
+  EXPECT_EQ(changes.size(), before);
+  cols.SetWidth(1, 40);
+  EXPECT_EQ(changes.back(), std::make_tuple(1, -1, TOvcTblActions::taSingle));
+  cols.Exchange(1, 3);
+  EXPECT_EQ(changes.back(), std::make_tuple(1, 3, TOvcTblActions::taExchange));
+  EXPECT_EQ(cols.Width(3), 40);
+  // A default cell is held by one reference per column and let go on delete and clear.
+  TOvcTCString cell(nullptr);
+  ASSERT_TRUE(cols.SetDefaultCell(0, &cell));
+  ASSERT_TRUE(cols.SetDefaultCell(3, &cell));
+  EXPECT_EQ(cell.RefCount(), 2);
+  cols.Delete(3);
+  EXPECT_EQ(changes.back(), std::make_tuple(3, -1, TOvcTblActions::taDelete));
+  EXPECT_EQ(cell.RefCount(), 1);
+  EXPECT_EQ(cols.Count(), 3);
+  cols.CellRemoved(&cell);
+  EXPECT_EQ(cols.DefaultCell(0), nullptr);
+  cols.Clear();
+  EXPECT_EQ(cols.Count(), 0);
+  EXPECT_EQ(changes.back(), std::make_tuple(-1, -1, TOvcTblActions::taAll));
+}
+
+// Changing the table's column list moves the headings, the per-cell overrides and the
+// active column with it, and tells the owner.
+TEST_F(TableTest, ColumnListChangesMoveHeadingsAndOverrides) {
+  TOvcTCColHead* heads = form->Find<TOvcTCColHead>("Heads");
+  std::vector<std::tuple<int32_t, int32_t, TOvcTblActions>> seen;
+  t->OnColumnsChanged = [&](TObject*, int32_t a, int32_t b, TOvcTblActions act) { seen.emplace_back(a, b, act); };
+  t->Cells().SetColor(3, 2, clRed);
+  t->Columns().Exchange(2, 4);
+  EXPECT_EQ(heads->Headings[2], "Date");
+  EXPECT_EQ(heads->Headings[4], "Note");
+  EXPECT_EQ(t->Cells().Find(3, 4)->Color, clRed);
+  EXPECT_EQ(t->ColumnWidth(2), 100);
+  t->SetActiveCell(2, 5);
+  t->Columns().Delete(5);
+  EXPECT_EQ(t->ColCount(), 5);
+  EXPECT_EQ(heads->Headings.Count(), 5);
+  EXPECT_EQ(t->ActiveCol(), 4);
+  t->Columns().Append(TOvcTableColumn{});
+  EXPECT_EQ(heads->Headings.Count(), 6);
+  EXPECT_EQ(heads->Headings[5], "");
+  EXPECT_EQ(t->ColumnWidth(5), TOvcTableColumn::kDefaultWidth);
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[0], std::make_tuple(2, 4, TOvcTblActions::taExchange));
+  EXPECT_EQ(seen[1], std::make_tuple(5, -1, TOvcTblActions::taDelete));
+  ProcessPending();
+  // Exchanging beyond the headings pads them first.
+  heads->Headings.Clear();
+  heads->Headings.Add("a");
+  heads->Headings.Add("b");
+  t->Columns().Exchange(5, 2);
+  ASSERT_EQ(heads->Headings.Count(), 6);
+  EXPECT_EQ(heads->Headings[2], "");
+  EXPECT_EQ(heads->Headings[1], "b");
+  t->OnColumnsChanged = nullptr;
 }
 
 TEST(Xvfb, TableOnScreen) {
