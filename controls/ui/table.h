@@ -267,6 +267,10 @@ class TOvcTable : public TOvcBase {
   bool sizeArmed_ = false, sizing_ = false, sizingRows_ = false;
   int32_t sizingCol_ = -1;
   int sizingLeft_ = 0;
+  // Where the XOR line that follows the mouse while sizing stands (-1: not drawn).
+  int sizingLine_ = -1;
+  void ToggleSizingLine(int pos);
+  void MoveSizingLine(int pos);
   bool mouseSelect_ = false;
   std::string gridTable_ = "Grid";
 };

@@ -158,6 +158,7 @@ void TOvcTable::MouseDown(int x, int y, WPARAM keys) {
   if (sizeArmed_) {
     sizing_ = true;
     SetCapture(Handle());
+    MoveSizingLine(sizingLeft_ + (sizingRows_ ? RowHeight(sizingCol_) : ColumnWidth(sizingCol_)));
     return;
   }
   int32_t row = -1, col = -1;
@@ -209,7 +210,10 @@ void TOvcTable::MouseDown(int x, int y, WPARAM keys) {
 }
 
 void TOvcTable::MouseMove(int x, int y, WPARAM keys) {
-  if (sizing_) return;  // the width follows on release
+  if (sizing_) {  // a line follows the mouse; the width follows on release
+    MoveSizingLine(std::max(sizingRows_ ? y : x, sizingLeft_ + kMinColumnWidth));
+    return;
+  }
   if (mouseSelect_ && (keys & MK_LBUTTON)) {
     int32_t row = -1, col = -1;
     HitTest(std::clamp(x, 0, ClientWidth() - 1), std::clamp(y, 0, ClientHeight() - 1), row, col);
@@ -251,10 +255,36 @@ void TOvcTable::MouseMove(int x, int y, WPARAM keys) {
   SetWindowCursor(Handle(), !sizeArmed_ ? crDefault : sizingRows_ ? crRowSizing : crColSizing);
 }
 
+// A dotted line across the client area in XOR: drawn twice at one place it is gone.
+void TOvcTable::ToggleSizingLine(int pos) {
+  TCanvas* c = Canvas();
+  if (c == nullptr || !HandleAllocated()) return;
+  c->Pen.Mode = TPenMode::pmXor;
+  c->Pen.Style = TPenStyle::psDot;
+  c->Pen.Color = clWhite;
+  c->Pen.Width = 1;
+  if (sizingRows_) {
+    c->MoveTo(0, pos);
+    c->LineTo(ClientWidth(), pos);
+  } else {
+    c->MoveTo(pos, 0);
+    c->LineTo(pos, ClientHeight());
+  }
+  c->Pen.Mode = TPenMode::pmCopy;
+}
+
+void TOvcTable::MoveSizingLine(int pos) {
+  if (pos == sizingLine_) return;
+  if (sizingLine_ >= 0) ToggleSizingLine(sizingLine_);
+  sizingLine_ = pos;
+  if (pos >= 0) ToggleSizingLine(pos);
+}
+
 void TOvcTable::MouseUp(int x, int y) {
   if (sizing_) {
     sizing_ = false;
     sizeArmed_ = false;
+    MoveSizingLine(-1);
     ReleaseCapture();
     if (sizingRows_) {
       // A row keeps at least the minimum height too; the rows report the change.

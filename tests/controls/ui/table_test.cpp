@@ -4,6 +4,9 @@
 // invalid values, the owner's key veto, cell-exact repainting and captures.
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QWidget>
+
 #include <array>
 #include <cstring>
 #include <filesystem>
@@ -344,6 +347,33 @@ TEST_F(TableTest, CapturesAtRestAndWhileEditing) {
   ASSERT_TRUE(t->InEditingState());
   path = CaptureToPng(form.get(), "table_editing");
   EXPECT_TRUE(std::filesystem::exists(path));
+}
+
+// While a column is sized a dotted XOR line follows the mouse; where it has moved away
+// the table shows as before.
+TEST_F(TableTest, ColumnSizingDrawsALineThatLeavesNoTrace) {
+  const TPoint o = t->ClientOffset();
+  auto columnAt = [&](int x) {
+    ProcessPending();
+    const QImage img = t->Widget()->grab().toImage();
+    std::vector<QRgb> v;
+    for (int y = 0; y < t->ClientHeight(); ++y) v.push_back(img.pixel(o.X + x, o.Y + y));
+    return v;
+  };
+  const TRect h = t->CellRect(0, 1);
+  const int first = h.Right + 29, second = h.Right + 45;
+  const auto firstBefore = columnAt(first), secondBefore = columnAt(second);
+  MouseMove(t, h.Right - 1, h.Top + 5);
+  MouseDown(t, h.Right - 1, h.Top + 5);
+  MouseMove(t, first, h.Top + 5);
+  EXPECT_NE(columnAt(first), firstBefore);
+  MouseMove(t, second, h.Top + 5);
+  EXPECT_EQ(columnAt(first), firstBefore);
+  EXPECT_NE(columnAt(second), secondBefore);
+  MouseMove(t, first, h.Top + 5);
+  EXPECT_EQ(columnAt(second), secondBefore);
+  MouseUp(t, first, h.Top + 5);
+  EXPECT_EQ(t->ColumnWidth(1), 149);
 }
 
 // Single cells can carry their own access, colour, font and cell component; rows and
