@@ -1,0 +1,47 @@
+// Reading a text file as lines through the platform's file calls.
+#include "recipe/text_file_lines.h"
+
+#include "platform/base/winfile.h"
+
+namespace recipe {
+namespace {
+
+constexpr std::size_t kReadPiece = 64 * 1024;
+
+bool ReadWholeFile(const std::string& name, std::string& text) {
+  const int handle = platform::FileOpen(name, platform::FileAccess::ReadOnly, platform::FileShare::Shared);
+  if (handle < 0) return false;
+  bool ok = true;
+  std::string piece(kReadPiece, '\0');
+  for (;;) {
+    size_t done = 0;
+    if (!platform::FileRead(handle, piece.data(), piece.size(), &done)) { ok = false; break; }
+    if (done == 0) break;
+    text.append(piece.data(), done);
+  }
+  platform::FileClose(handle);
+  return ok;
+}
+
+}  // namespace
+
+bool ReadTextFileLines(const std::string& name, std::vector<std::string>& lines) {
+  lines.clear();
+  std::string text;
+  if (!ReadWholeFile(name, text)) return false;
+  std::string line;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\r' || c == '\n') {
+      lines.push_back(line);
+      line.clear();
+      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else {
+      line += c;
+    }
+  }
+  if (!line.empty()) lines.push_back(line);
+  return true;
+}
+
+}  // namespace recipe
