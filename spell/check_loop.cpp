@@ -1,0 +1,234 @@
+#include "spell/check_loop.h"
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+
+#include "platform/base/codepage.h"
+#include "platform/base/datadir_fill.h"
+#include "platform/base/dialogs.h"
+#include "spell/messages.h"
+#include "spell/oemtext.h"
+
+namespace spell {
+
+namespace {
+
+constexpr const char* kLanguageName = "English";
+constexpr const char* kDictionaryExtension = ".DCT";
+constexpr const char* kApplicationPath = "APPLICATIONPATH";
+constexpr const char* kNoErrors = "No errors found. Spell checking complete...";
+constexpr const char* kComplete = "Spell checking complete.";
+constexpr const char* kBadSuggestions = "Invalid number of suggestions.";
+constexpr const char* kOpenFailed = "Error opening dictionary ";
+constexpr const char* kNotFoundSuffix = " file not found.";
+constexpr size_t kMinCheckedLength = 2;
+
+std::string Upper(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  return s;
+}
+
+bool AllDigits(const std::string& word) {
+  return std::all_of(word.begin(), word.end(), [](unsigned char c) { return c >= '0' && c <= '9'; });
+}
+
+bool FileExists(const std::string& path) { return std::ifstream(path).good(); }
+
+bool Ask(const std::string& question) {
+  try {
+    return platform::Dialogs().MessageBox(question, "", platform::MessageKind::Confirmation,
+                                          platform::MessageButtons::YesNo) == platform::DialogResult::Yes;
+  } catch (const std::logic_error&) {
+    return true;  // no one to ask (tools without a dialog service)
+  }
+}
+
+}  // namespace
+
+// A word buffer over a string that replaces words in the string itself.
+class TStringText::Buffer : public TPCharBuffer {
+ public:
+  explicit Buffer(std::string& text) : TPCharBuffer(&text, text), text_(text) { Initialize(); }
+
+  void ReplaceWord(std::string_view newWord) override {
+    const size_t start = static_cast<size_t>(WordStart) - 1;
+    text_.replace(start, static_cast<size_t>(WordEnd - WordStart), newWord);
+    LoadText();
+    Position = WordStart + static_cast<int32_t>(newWord.size());
+    WordEnd = Position;
+  }
+
+ private:
+  std::string& text_;
+};
+
+TStringText::TStringText(std::string text) : text_(std::move(text)), buffer_(std::make_unique<Buffer>(text_)) {}
+
+void TSpellChecker::SetSuggestions(int count) {
+  if (count <= 0) {
+    ShowSpellMessage(kBadSuggestions, platform::MessageKind::Error);
+    count = 1;
+  }
+  suggestions_ = count;
+}
+
+bool TSpellChecker::OpenDictionary() {
+  if (DictionaryName.empty()) DictionaryName = Upper(std::string(kLanguageName) + kDictionaryExtension);
+  folder_ = Upper(DictionaryPath) == kApplicationPath ? platform::ExecutableFolder() : DictionaryPath;
+  if (!folder_.empty() && folder_.back() != '/' && folder_.back() != '\\') folder_ += '/';
+  const std::string file = folder_ + DictionaryName;
+  try {
+    if (!dictionary_) dictionary_ = std::make_unique<TDictionary>();
+    if (!dictionary_->OpenDictionaryFile(file)) throw std::runtime_error(file);
+  } catch (const std::exception&) {
+    dictionary_.reset();
+    ShowSpellMessage(kOpenFailed + file, platform::MessageKind::Error);
+    return false;
+  }
+  dictionary_->OpenUserDictionary(UserDictionary);
+  if (!ExclusionList.empty()) dictionary_->SetExclusionList(ExclusionList);
+  if (!AutoCorrectList.empty()) LoadAutoCorrect();
+  return true;
+}
+
+void TSpellChecker::LoadAutoCorrect() {
+  std::string path = AutoCorrectList;
+  if (!FileExists(path)) path = folder_ + AutoCorrectList;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    ShowSpellMessage(AutoCorrectList + kNotFoundSuffix, platform::MessageKind::Error);
+    return;
+  }
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const size_t eq = line.find('=');
+    if (eq == std::string::npos || eq == 0 || eq + 1 >= line.size()) continue;
+    changeFrom_.push_back(LowerAZ(line.substr(0, eq)));
+    changeTo_.push_back(line.substr(eq + 1));
+  }
+}
+
+void TSpellChecker::CloseDictionary() {
+  prompt_.Close();
+  dictionary_.reset();  // writes a changed user dictionary
+}
+
+int TSpellChecker::ChangeListIndex(const std::string& lowered) const {
+  const auto it = std::find(changeFrom_.begin(), changeFrom_.end(), lowered);
+  return it == changeFrom_.end() ? -1 : static_cast<int>(it - changeFrom_.begin());
+}
+
+bool TSpellChecker::Accepted(const std::string& word, const TAbsBuffer& buffer) {
+  if (word.size() < kMinCheckedLength || buffer.IsNumber || AllDigits(word)) return true;
+  return dictionary_->IsWord(word);
+}
+
+void TSpellChecker::AddToDictionary(const std::string& word) {
+  const std::string shown = platform::Cp437ToCp1252(word);
+  if (dictionary_->IsWord(word)) {
+    ShowSpellMessage("\"" + shown + "\" already in dictionary.", platform::MessageKind::Information);
+    return;
+  }
+  if (ConfirmAdd && !Ask("Add \"" + shown + "\" to dictionary?")) return;
+  dictionary_->AddWord(word);
+}
+
+int TSpellChecker::CheckBuffer(TCheckedText& text) {
+  const bool wasModified = text.Modified();
+  text.SetModified(false);
+  TAbsBuffer& buffer = text.Words();
+  buffer.SupportHTML = SupportHTML;
+  bool replacedAny = false;
+  bool noReplacement = true;
+  if (!OpenDictionary()) return kCheckNoChange;
+  buffer.Reset();
+  buffer.LoadText();
+  bool closed = false;
+  for (std::string word = buffer.GetNextWord(); !word.empty(); word = buffer.GetNextWord()) {
+    if (text.Modified()) {  // typed into while the dialog was up
+      replacedAny = true;
+      buffer.LoadText();
+      buffer.MoveToWordStart();
+      word = buffer.GetNextWord();
+      if (word.empty()) break;
+    }
+    if (Accepted(word, buffer)) continue;
+    const std::string lowered = LowerAZ(word);
+    if (const int at = ChangeListIndex(lowered); at >= 0) {
+      buffer.ReplaceWord(platform::Cp1252ToCp437(changeTo_[static_cast<size_t>(at)]));
+      replacedAny = true;
+      noReplacement = false;
+      continue;
+    }
+    if (std::find(ignoreAll_.begin(), ignoreAll_.end(), lowered) != ignoreAll_.end()) continue;
+    buffer.SelectWord();
+    const std::string shown = platform::Cp437ToCp1252(word);
+    std::vector<std::string> suggestions;
+    if (AutoSuggest) suggestions = dictionary_->Suggest(word, suggestions_);
+    std::string edit = shown;
+    const int answer = prompt_.Ask(text, shown, suggestions, edit);
+    if (answer == kAnswerClose || answer == kAnswerNone) {
+      closed = true;
+      break;
+    }
+    if (answer == kAnswerChange || answer == kAnswerChangeAll) {
+      replacedAny = true;
+      noReplacement = false;
+      if (LowerAZ(edit) != LowerAZ(shown)) buffer.ReplaceWord(platform::Cp1252ToCp437(edit));
+      if (answer == kAnswerChangeAll && LowerAZ(edit) != LowerAZ(shown)) {
+        changeFrom_.push_back(lowered);
+        changeTo_.push_back(edit);
+      }
+    } else if (answer == kAnswerAdd) {
+      AddToDictionary(word);
+    } else if (answer == kAnswerSkipAlways) {
+      ignoreAll_.push_back(lowered);
+    }
+  }
+  text.SetModified(wasModified || replacedAny);
+  if (dictionary_) dictionary_->SaveUserDictionary();
+  if (closed) {
+    CloseDictionary();
+    return kCheckClosed;
+  }
+  const int result = noReplacement ? kCheckNoChange : kCheckReplaced;
+  if (singleControlMode_) {
+    if (ShowCompletedDialog) ClosingMessage(result);
+    prompt_.Close();
+  }
+  return result;
+}
+
+void TSpellChecker::ClosingMessage(int result) {
+  if (result == kCheckClosed) return;
+  ShowSpellMessage(result == kCheckNoChange ? kNoErrors : kComplete, platform::MessageKind::Information);
+}
+
+int TSpellChecker::CheckText(TCheckedText& text) {
+  changeFrom_.clear();
+  changeTo_.clear();
+  const int result = CheckBuffer(text);
+  if (singleControlMode_) CloseDictionary();
+  return result;
+}
+
+int TSpellChecker::CheckAll(const std::vector<TCheckedText*>& texts, bool showMessage) {
+  if (!OpenDictionary()) return kCheckNoChange;
+  singleControlMode_ = false;
+  int combined = kCheckNoChange;
+  for (TCheckedText* text : texts) {
+    const int result = CheckText(*text);
+    if (result == kCheckClosed) {
+      combined = kCheckClosed;
+      break;
+    }
+    if (result == kCheckReplaced) combined = kCheckReplaced;
+  }
+  singleControlMode_ = true;
+  CloseDictionary();
+  if (showMessage) ClosingMessage(combined);
+  return combined;
+}
+
+}  // namespace spell

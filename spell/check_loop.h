@@ -1,0 +1,122 @@
+// The spell-check loop: opens the dictionaries for one run, walks the words of a text
+// and, for every word not found, asks the person through a prompt (the spelling dialog)
+// what to do: change it, change it everywhere, skip it once or always, or add it to the
+// user dictionary. Skipped-always words last as long as the checker; the change lists
+// (filled by Change All and the auto-correct file) are cleared at the start of every
+// single-text check.
+//
+// Answers of the prompt, as the dialogs give them: 2 closed, 20 change, 21 add,
+// 22 skip once, 23 skip always, 24 change all. Results of a check: 0 nothing changed,
+// 1 at least one word replaced, 2 the dialog was closed.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "spell/buffer.h"
+#include "spell/dictionary.h"
+
+namespace spell {
+
+enum TCheckResult : int { kCheckNoChange = 0, kCheckReplaced = 1, kCheckClosed = 2 };
+
+enum TPromptAnswer : int {
+  kAnswerNone = 0,
+  kAnswerClose = 2,
+  kAnswerChange = 20,
+  kAnswerAdd = 21,
+  kAnswerSkipOnce = 22,
+  kAnswerSkipAlways = 23,
+  kAnswerChangeAll = 24,
+};
+
+// The text being checked: its word buffer and its modified flag.
+class TCheckedText {
+ public:
+  virtual ~TCheckedText() = default;
+  virtual TAbsBuffer& Words() = 0;
+  virtual bool Modified() const = 0;
+  virtual void SetModified(bool modified) = 0;
+};
+
+// A plain string that can be checked and changed (texts in 1252).
+class TStringText : public TCheckedText {
+ public:
+  explicit TStringText(std::string text);
+  TAbsBuffer& Words() override { return *buffer_; }
+  bool Modified() const override { return modified_; }
+  void SetModified(bool modified) override { modified_ = modified; }
+  const std::string& Text() const { return text_; }
+
+ private:
+  class Buffer;
+  std::string text_;
+  bool modified_ = false;
+  std::unique_ptr<TAbsBuffer> buffer_;
+};
+
+// The dialog side of the loop.
+class TSpellPrompt {
+ public:
+  virtual ~TSpellPrompt() = default;
+  // Shows the word not found (1252) with its suggestions; `edit` starts as the word and
+  // holds the edit box's text when the answer comes back.
+  virtual int Ask(TCheckedText& text, const std::string& word,
+                  const std::vector<std::string>& suggestions, std::string& edit) = 0;
+  // Called when a run ends: the dialog hides.
+  virtual void Close() {}
+};
+
+class TSpellChecker {
+ public:
+  static constexpr int kMaxCheckedWord = 50;
+
+  std::string AutoCorrectList;
+  bool AutoSuggest = true;
+  bool ConfirmAdd = true;
+  std::string DictionaryName;
+  std::string DictionaryPath = "APPLICATIONPATH";
+  std::string ExclusionList;
+  bool ShowCompletedDialog = true;
+  bool SupportHTML = false;
+  std::string UserDictionary = "CUSTOM.DIC";
+
+  explicit TSpellChecker(TSpellPrompt& prompt) : prompt_(prompt) {}
+
+  int Suggestions() const { return suggestions_; }
+  // 0 is refused with a message and becomes 1.
+  void SetSuggestions(int count);
+
+  // One text on its own: clears the change lists and ends with the closing message.
+  int CheckText(TCheckedText& text);
+  // Several texts in order, stopping when the dialog is closed; one closing message for
+  // the whole run when `showMessage` is set.
+  int CheckAll(const std::vector<TCheckedText*>& texts, bool showMessage);
+
+  const std::vector<std::string>& IgnoreAllWords() const { return ignoreAll_; }
+  const std::vector<std::string>& ChangeFrom() const { return changeFrom_; }
+  const std::vector<std::string>& ChangeTo() const { return changeTo_; }
+
+ private:
+  bool OpenDictionary();
+  void CloseDictionary();
+  void LoadAutoCorrect();
+  int CheckBuffer(TCheckedText& text);
+  bool Accepted(const std::string& word, const TAbsBuffer& buffer);
+  int ChangeListIndex(const std::string& lowered) const;
+  void AddToDictionary(const std::string& word);
+  static void ClosingMessage(int result);
+
+  TSpellPrompt& prompt_;
+  int suggestions_ = 10;
+  bool singleControlMode_ = true;
+  std::string folder_;  // of the main dictionary, with its separator
+  std::unique_ptr<TDictionary> dictionary_;
+  std::vector<std::string> ignoreAll_;
+  std::vector<std::string> changeFrom_;
+  std::vector<std::string> changeTo_;
+};
+
+}  // namespace spell
