@@ -154,9 +154,7 @@ void TBrowser::D1Click(TObject*) { DeleteRecipes(); }
 void TBrowser::E1Click(TObject*) { EditRecipe(); }
 void TBrowser::EditRecord1Click(TObject*) { EditRecipe(); }
 
-void TBrowser::EditRecipe() { CommandNotBuilt("Edit Recipe"); }
-void TBrowser::AddRecipe() { CommandNotBuilt("Add a New Recipe"); }
-void TBrowser::DeleteRecipes() { CommandNotBuilt("Delete Highlighted Recipe"); }
+// AddRecipe, EditRecipe and DeleteRecipes: browser_records.cpp.
 
 // ---- sort keys ----
 

@@ -10,6 +10,7 @@
 #include "app/trace.h"
 #include "app/ui/browser.h"
 #include "app/ui/editcfg.h"
+#include "app/ui/editdlg.h"
 #include "app/ui/small_dialogs.h"
 #include "app/ui/tipsform.h"
 #include "platform/base/datadir_fill.h"
@@ -55,6 +56,9 @@ void Program::Create(const std::vector<std::string>& args) {
     AboutBox->SetLoadPercent(kAfterTips);
     EditCfg = std::make_unique<TEditCfg>(nullptr);
     EditCfg->LoadConfiguration(args);
+    EditDlg = std::make_unique<Teditdlg>(nullptr);
+    EditDlg->combocategory->Items().Assign(CategoryList);
+    EditDlg->EditYield->Items().Assign(YieldList);
     Browser->ShowConfigurationEditor = [this] {
       Browser->TakeListSettings();
       if (EditCfg->ShowConfigurationEditor()) Tips->showonstart->SetChecked(Options.TipsOn);
@@ -104,6 +108,7 @@ void Program::Finish() {
     storage::StoreServices().Progress = nullptr;
   Browser.reset();
   PictureBox.reset();
+  EditDlg.reset();
   MsgBox.reset();
   StatForm.reset();
   PrintStatusForm.reset();

@@ -9,6 +9,7 @@
 #include <vector>
 
 namespace app {
+class Teditdlg;
 
 class TBrowser;
 class TAboutBox;
@@ -43,6 +44,7 @@ class Program {
   std::unique_ptr<TStatForm> StatForm;
   std::unique_ptr<Tmsgbox> MsgBox;
   std::unique_ptr<TPictureBox> PictureBox;
+  std::unique_ptr<Teditdlg> EditDlg;
 
  private:
   void PlaceMainWindow();

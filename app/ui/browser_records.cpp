@@ -1,0 +1,135 @@
+// The main window's record commands over the cookbook store and the recipe editor: add a
+// recipe, edit the highlighted one, delete it or every marked one.
+#include "app/ui/browser.h"
+#include "app/ui/editdlg.h"
+#include "controls/browser/fvc_browser.h"
+#include "controls/date_util.h"
+#include "platform/base/dialogs.h"
+#include "platform/base/exception.h"
+#include "storage/cookbook/cookbook_keys.h"
+#include "storage/cookbook/cookbook_state.h"
+#include "storage/cookbook/recipe_record.h"
+#include "app/support_lists.h"
+
+namespace app {
+
+using namespace platform;
+using storage::CurRecipe;
+
+namespace {
+
+bool Ask(const std::string& text) {
+  return Dialogs().MessageBox(text, "", MessageKind::Confirmation, MessageButtons::YesNo) == DialogResult::Yes;
+}
+
+// Reads the highlighted recipe into CurRecipe.
+bool ReadCurrentRecipe(storage::TFvcBrowser& list) {
+  bool same = false;
+  if (!list.Ready() || list.GetCurrentRec(same) != 0) return false;
+  return storage::UnpackRecipeRecord(storage::PackedBuf.data(), list.BrowseList()->BytesRead(), CurRecipe);
+}
+
+// Shows the editor modally with the book commands off.
+int RunEditor(TBrowser& w, const std::string& caption, bool addMode) {
+  editdlg->SetCaption(caption);
+  editdlg->AddMode = addMode;
+  w.DisableBookCommands();
+  int result = mrNone;
+  try {
+    result = editdlg->ShowModal();
+  } catch (...) {
+    editdlg->AddMode = false;
+    w.EnableBookCommands();
+    throw;
+  }
+  editdlg->AddMode = false;
+  w.EnableBookCommands();
+  return result;
+}
+
+}  // namespace
+
+void TBrowser::AddRecipe() {
+  if (editdlg == nullptr) {
+    CommandNotBuilt("Add a New Recipe");
+    return;
+  }
+  CurRecipe = storage::TRecipeRec{};
+  CurRecipe.PrepLen = 1;
+  CurRecipe.Directions[0] = storage::kDirectionsEnd;
+  CurRecipe.DateAdded = controls::CurrentDate();
+  RecipeToEditor();
+  int result;
+  editdlg->SetCaption("Add Record");
+  editdlg->AddMode = true;
+  DisableBookCommands();
+  do {
+    result = editdlg->ShowModal();
+  } while (result != mrOk && !Ask("Discard this new recipe?"));
+  editdlg->AddMode = false;
+  EnableBookCommands();
+  if (result != mrOk) return;
+  EditorToRecipe();
+  int32_t ref = 0;
+  if (!storage::InsertRecipe(ref)) throw Exception("Add operation failed");
+  FvcBrowser1->GoToKey(storage::BuildBrowserKey(CurRecipe, FvcBrowser1->KeyNr()), ref);
+  FvcBrowser1RowChanged(this);
+}
+
+void TBrowser::EditRecipe() {
+  if (editdlg == nullptr) {
+    CommandNotBuilt("Edit Recipe");
+    return;
+  }
+  if (!ReadCurrentRecipe(*FvcBrowser1)) return;
+  const int32_t ref = FvcBrowser1->CurrentRef();
+  RecipeToEditor();
+  EditorToRecipe();
+  const storage::TRecipeRec reference = CurRecipe;
+  const int result = RunEditor(*this, "Edit Recipe", false);
+  EditorToRecipe();
+  const bool save = result == mrOk ||
+                    (!storage::SameRecipe(CurRecipe, reference) && !Ask("Discard the changes you've made?"));
+  if (!save) return;
+  CurRecipe.DateAdded = controls::CurrentDate();
+  if (!storage::UpdateRecipe(CurRecipe, reference, ref)) throw Exception("Modify operation failed");
+  FvcBrowser1->GoToKey(storage::BuildBrowserKey(CurRecipe, FvcBrowser1->KeyNr()), ref);
+  FvcBrowser1RowChanged(this);
+  SaveSupportList(PrepList);
+}
+
+void TBrowser::DeleteRecipes() {
+  if (storage::SortKeyNr == 4) {
+    Dialogs().MessageBox("Turn the filter off before deleting...", "", MessageKind::Information, MessageButtons::OK);
+    return;
+  }
+  if (storage::MarkCount > 0 && Ask("Delete all marked recipes?")) {
+    int n = 0;
+    for (int32_t& ref : storage::MarkTable) {
+      if (ref == 0) continue;
+      SetStatusText("Deleting " + std::to_string(++n));
+      uint16_t length = 0;
+      storage::PackedBuf.fill(0);
+      storage::BTGetVariableRec(storage::CookbookFileBlock, ref, storage::PackedBuf.data(),
+                                static_cast<uint32_t>(storage::PackedBuf.size()), length);
+      if (!storage::IsamStatus.Ok || !storage::UnpackRecipeRecord(storage::PackedBuf.data(), length, CurRecipe) ||
+          !storage::RemoveRecipe(ref))
+        throw Exception("Delete operation failed");
+      FvcBrowser1->RefreshPage();
+    }
+    storage::MarkTable.fill(0);
+    storage::MarkCount = 0;
+    SetStatusText("");
+    FvcBrowser1->RefreshPage();
+    FvcBrowser1RowChanged(this);
+    return;
+  }
+  if (!ReadCurrentRecipe(*FvcBrowser1) || !Ask("Delete this recipe?")) return;
+  const int32_t ref = FvcBrowser1->CurrentRef();
+  if (storage::UnmarkRecipe(ref)) FvcBrowser1->RefreshPage();
+  if (!storage::RemoveRecipe(ref)) throw Exception("Delete operation failed");
+  FvcBrowser1->RefreshPage();
+  FvcBrowser1RowChanged(this);
+}
+
+}  // namespace app

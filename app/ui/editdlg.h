@@ -1,0 +1,195 @@
+// The recipe editor: one dialog in which a recipe is typed and changed, created once and
+// shown modally by whoever needs it. The dialog keeps no recipe of its own: the record
+// is copied into its controls and the editor's line arrays before it is shown
+// (RecipeToEditor) and read back afterwards (EditorToRecipe). The ingredient grid edits
+// the line arrays of app/editor_lines.h in place.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "controls/ui/table.h"
+#include "platform/ui/forms.h"
+#include "platform/ui/menus.h"
+#include "platform/ui/stdctrls.h"
+
+namespace controls {
+class TOvcController;
+class TOvcPictureField;
+class TOvcTCPictureField;
+class TOvcTCColHead;
+}  // namespace controls
+
+namespace app {
+
+// Commands of the editor that open forms built elsewhere (printing, nutrition, shopping,
+// spelling, help). Each is empty until its form is built; the editor then says so.
+struct EditorLinks {
+  std::function<void()> PrinterSetup, PrintPreview, Print, PrintCard3x5, PrintCard4x6, PrintCustom;
+  std::function<void()> CalcNutrition, NutritionLink, EditNutritionalData, EditCoupons;
+  std::function<void()> AddToShoppingList, EditShoppingList, SpellCheck, SpellCheckPreparation;
+  std::function<void()> Help, Glossary, About, Options;
+};
+EditorLinks& TheEditorLinks();
+
+class Teditdlg : public platform::TForm {
+ public:
+  explicit Teditdlg(platform::TComponent* owner);
+  ~Teditdlg() override;
+
+  // Header fields.
+  controls::TOvcPictureField* editname;
+  platform::TComboBox* combocategory;
+  platform::TLabel* Label3;
+  controls::TOvcPictureField* editmaining;
+  controls::TOvcPictureField* editservings;
+  platform::TComboBox* EditYield;
+  controls::TOvcPictureField* editrecalc;
+  controls::TOvcPictureField* dao;
+  controls::TOvcPictureField* editPrepTime;
+  platform::TRadioButton* USButton;
+  platform::TRadioButton* MetricButton;
+  platform::TMemo* EditNote;
+  platform::TButton* Picture;
+  platform::TButton* SoundButton;
+  platform::TButton* BmpBtn;
+  platform::TButton* WavBtn;
+  platform::TPanel* HintPanel;
+  platform::TPanel* Panel5;
+  platform::TCheckBox* markbox;
+  platform::TCheckBox* picturecheckbox;
+  platform::TCheckBox* soundcheckbox;
+  // Tabs, grid and memos.
+  platform::TPageControl* tabs;
+  platform::TTabSheet* TabSheet1;
+  platform::TTabSheet* TabSheet2;
+  controls::TOvcTable* IngredientTable;
+  platform::TMemo* editpreparation;
+  platform::TMemo* editpreparation2;
+  controls::TOvcTCPictureField* OvcTCPictureField1;  // Original Qty
+  controls::TOvcTCPictureField* OvcTCPictureField2;  // Ingredient Name
+  controls::TOvcTCPictureField* OvcTCPictureField5;  // Preparation
+  controls::TOvcTCPictureField* OvcTCPictureField3;  // ReCalc Qty
+  controls::TOvcController* OvcController1;
+  // Buttons and menu items.
+  platform::TButton* OKBtn;
+  platform::TButton* CancelBtn;
+  platform::TButton* SpellBtn;
+  platform::TButton* ShopButton;
+  platform::TButton* spellcheckprep;
+  platform::TMenuItem* Menucapword;
+  platform::TMenuItem* SPF;
+  platform::TMenuItem* autoguess;
+  platform::TMenuItem* AutoConnect1;
+  platform::TMenuItem* dbl;
+  platform::TMenuItem* dwl;
+
+  // True while the dialog is shown to add a new recipe.
+  bool AddMode = false;
+
+  // Life cycle.
+  void FormCreate(platform::TObject* Sender);
+  void FormDestroy(platform::TObject* Sender);
+  void FormShow(platform::TObject* Sender);
+  void FormActivate(platform::TObject* Sender);
+  void FormClose(platform::TObject* Sender, platform::TCloseAction& Action);
+  void FormKeyDown(platform::TObject* Sender, uint16_t& Key, platform::TShiftState Shift);
+  void FormKeyPress(platform::TObject* Sender, char& Key);
+  // Ends a cell edit, compacts the lines and closes with OK when the recipe fits its
+  // stored form; otherwise says what to shorten and stays open with every edit in place.
+  void OKBtnClick(platform::TObject* Sender);
+  // Empties the form (used by the callers that collect criteria).
+  void SpellBtnClick(platform::TObject* Sender);
+
+  // Header field handlers.
+  void editnameenter(platform::TObject* Sender);
+  void editPreparationEnter(platform::TObject* Sender);
+  void editnameKeyPress(platform::TObject* Sender, char& Key);
+  void editnameExit(platform::TObject* Sender);
+  void editfieldexit(platform::TObject* Sender);
+  void combocategoryExit(platform::TObject* Sender);
+  void combocategoryDblClick(platform::TObject* Sender);
+  void EditYieldDblClick(platform::TObject* Sender);
+  void combocategoryKeyDown(platform::TObject* Sender, uint16_t& Key, platform::TShiftState Shift);
+  void EditYieldKeyDown(platform::TObject* Sender, uint16_t& Key, platform::TShiftState Shift);
+  void EditNoteKeyDown(platform::TObject* Sender, uint16_t& Key, platform::TShiftState Shift);
+  void NonIngredientTableUserCommand(platform::TObject* Sender, uint16_t Command);
+
+  // The grid.
+  void IngredientTableGetCellData(platform::TObject* Sender, int32_t RowNum, int32_t ColNum,
+                                  controls::TOvcCellData& Data, controls::TOvcCellDataPurpose Purpose);
+  void IngredientTableGetCellAttributes(platform::TObject* Sender, int32_t RowNum, int32_t ColNum,
+                                        controls::TOvcCellAttributes& CellAttr);
+  void IngredientTableActiveCellMoving(platform::TObject* Sender, uint16_t Command, int32_t& RowNum,
+                                       int32_t& ColNum);
+  void IngredientTableLeavingColumn(platform::TObject* Sender, int32_t ColNum);
+  void IngredientTableLeavingRow(platform::TObject* Sender, int32_t RowNum);
+  void IngredientTableEnteringRow(platform::TObject* Sender, int32_t RowNum);
+  void IngredientTableUserCommand(platform::TObject* Sender, uint16_t Command);
+  void IngredientTableEndEdit(platform::TObject* Sender, controls::TOvcBaseTableCell* Cell, int32_t RowNum,
+                              int32_t ColNum, bool& AllowIt);
+  void InsertIngredientLine1Click(platform::TObject* Sender);
+  void DeleteIngredientLine1Click(platform::TObject* Sender);
+  void DropNutritionConnection1Click(platform::TObject* Sender);
+  // Recomputes the ReCalc column when servings, ReCalc or the unit system changed.
+  void editservingsexit(platform::TObject* Sender);
+  void SwitchServings1Click(platform::TObject* Sender);
+
+  // Text tools and looks.
+  void MenucapwordClick(platform::TObject* Sender);
+  void Reformat1Click(platform::TObject* Sender);
+  void SPFClick(platform::TObject* Sender);
+  void autoguessClick(platform::TObject* Sender);
+  void AutoConnect1Click(platform::TObject* Sender);
+  void ReorderIngredients1Click(platform::TObject* Sender);
+  void EditDescriptionsList1Click(platform::TObject* Sender);
+  void ColumnConfiguration1Click(platform::TObject* Sender);
+  void Exit1Click(platform::TObject* Sender);
+
+  // Picture and sound.
+  void BmpBtnClick(platform::TObject* Sender);
+  void WavBtnClick(platform::TObject* Sender);
+  void PictureClick(platform::TObject* Sender);
+  void SoundButtonClick(platform::TObject* Sender);
+  void dblClick(platform::TObject* Sender);
+  void dwlClick(platform::TObject* Sender);
+
+  // Ends a pending cell edit, storing it; false when the value is refused.
+  bool EndCellEdit();
+  // Sets the "x" (capitals) or "X" (plain) masks of the name fields and grid cells.
+  void ApplyCaseMasks(bool capitals);
+  // The preparation memo in use (the first tab's in single-page format).
+  platform::TMemo* PreparationMemo();
+  // Shows the text in the hint panel.
+  void SetHint(const std::string& text);
+  // The supporting-list editor on one of its lists; true after Save.
+  std::function<bool(int mode)> EditSupportList;
+  // The reorder dialog over the lines, the column configuration dialog and the picture
+  // box, connected by whoever creates those forms.
+  std::function<void()> ReorderLines;
+  std::function<void()> ConfigureColumns;
+  std::function<void(const std::string& file)> ShowPicture;
+
+ private:
+  void BindEvents();
+  void FindControls();
+  void MoveDown();
+  // A command of another part of the program that is not built yet says so.
+  void RunLink(const std::function<void()>& link, const std::string& command);
+  // Typing "^" in a grid cell is replaced (it separates the aisle list's fields).
+  std::string rememberedServings_, rememberedReCalc_;
+  bool rowEntryAttached_ = true;
+  bool noAutoConnect_ = false;
+};
+
+// The form global: the one editor of the program (null while none exists).
+extern Teditdlg* editdlg;
+
+// The record transfer between CurRecipe and the editor.
+void RecipeToEditor();
+void EditorToRecipe();
+// Set while the editor is filled as an empty form for search criteria: the yield keeps
+// empty instead of becoming "Servings".
+extern bool CriteriaMode;
+
+}  // namespace app

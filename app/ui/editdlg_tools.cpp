@@ -1,0 +1,192 @@
+// The recipe editor's text tools, layout switches and its picture and sound links.
+#include <algorithm>
+
+#include "app/editor_lines.h"
+#include "app/editor_text_tools.h"
+#include "app/sound.h"
+#include "app/ui/editdlg.h"
+#include "controls/ui/picture_field.h"
+#include "controls/ui/table_cells.h"
+#include "platform/base/dialogs.h"
+#include "platform/base/paths.h"
+#include "platform/base/winfile.h"
+#include "storage/cookbook/cookbook_open.h"
+#include "storage/cookbook/cookbook_state.h"
+
+namespace app {
+
+using namespace platform;
+
+namespace {
+
+constexpr size_t kFileNameWidth = 20;
+
+bool Ask(const std::string& text) {
+  return Dialogs().MessageBox(text, "", MessageKind::Confirmation, MessageButtons::YesNo) == DialogResult::Yes;
+}
+
+void Tell(const std::string& text) {
+  Dialogs().MessageBox(text, "", MessageKind::Information, MessageButtons::OK);
+}
+
+// The open cookbook's folder, with its trailing separator.
+std::string CookbookFolder() {
+  const std::string folder = ExtractFolder(storage::ResolveCookbookName(storage::CookbookPath));
+  return folder.empty() || folder.back() == '/' ? folder : folder + "/";
+}
+
+// The file a recipe names: only its base name counts, inside the cookbook's folder.
+std::string LinkedFile(const std::string& name) {
+  const std::string base = ExtractName(name);
+  if (base.empty() || base == "." || base == "..") return {};
+  return CookbookFolder() + base;
+}
+
+// Picks a file of the cookbook's folder; its bare name, or nothing.
+std::optional<std::string> PickLinkedFile(const char* filter) {
+  FileDialogOptions options;
+  options.filter = filter;
+  options.initialDir = CookbookFolder();
+  const std::optional<std::string> chosen = Dialogs().OpenFile(options);
+  if (!chosen || chosen->empty()) return std::nullopt;
+  // The folder must be the cookbook's own, compared whole.
+  if (ExtractFolder(*chosen) + "/" != CookbookFolder()) {
+    Tell("BMP and WAV files must be in the\rsame directory as the cookbook.");
+    return std::nullopt;
+  }
+  return ExtractName(*chosen).substr(0, kFileNameWidth);
+}
+
+std::string Mask(char c, size_t n) { return std::string(n, c); }
+
+}  // namespace
+
+void Teditdlg::ApplyCaseMasks(bool capitals) {
+  EndCellEdit();
+  const char c = capitals ? 'x' : 'X';
+  const std::string name = editname->Caption(), main = editmaining->Caption();
+  editname->Picture().SetPictureMask(Mask(c, 70));
+  editmaining->Picture().SetPictureMask(Mask(c, 15));
+  editname->SetCaption(name);
+  editmaining->SetCaption(main);
+  OvcTCPictureField1->SetPictureMask(Mask(c, kQtyWidth));
+  OvcTCPictureField2->SetPictureMask(Mask(c, kNameWidth));
+  OvcTCPictureField5->SetPictureMask(Mask(c, kPrepWidth));
+  OvcTCPictureField3->SetPictureMask(Mask(c, kQtyWidth));
+  IngredientTable->InvalidateTable();
+}
+
+void Teditdlg::MenucapwordClick(TObject*) {
+  Menucapword->SetChecked(!Menucapword->Checked());
+  Panel5->SetCaption(Menucapword->Checked() ? "Caps" : "");
+  ApplyCaseMasks(Menucapword->Checked());
+}
+
+void Teditdlg::autoguessClick(TObject*) { autoguess->SetChecked(!autoguess->Checked()); }
+
+void Teditdlg::AutoConnect1Click(TObject*) {
+  AutoConnect1->SetChecked(!AutoConnect1->Checked());
+  noAutoConnect_ = !AutoConnect1->Checked();
+}
+
+void Teditdlg::SPFClick(TObject*) {
+  const std::string text = PreparationMemo()->Caption();
+  SPF->SetChecked(!SPF->Checked());
+  const bool single = SPF->Checked();
+  PreparationMemo()->SetCaption(text);
+  editpreparation2->SetVisible(single);
+  TabSheet1->SetCaption(single ? "Ingredients / Preparation" : "Ingredients");
+  const TRect grid = IngredientTable->BoundsRect();
+  const int half = (TabSheet1->ClientRect().Height() - 4) / 2;
+  IngredientTable->SetBounds(grid.Left, grid.Top, grid.Width(), single ? half : TabSheet1->ClientRect().Height() - 4);
+  if (single) tabs->SetActivePage(TabSheet1);
+}
+
+void Teditdlg::Reformat1Click(TObject*) {
+  if (!Ask("Reformat this recipe?")) return;
+  const bool mixedCase = Ask("Force the preparations text to mixed case?");
+  const bool structure = Ask("Do you want the preparations text structure reformatted?");
+  EndCellEdit();
+  TMemo* memo = PreparationMemo();
+  memo->SetCaption(ReformatPreparation(memo->Caption(), mixedCase, structure));
+  EditNote->Lines().Assign(SentenceCaseLines(EditNote->Lines().Items()));
+  editname->SetCaption(CapitalizeField(editname->Caption(), 70));
+  combocategory->SetCaption(CapitalizeField(combocategory->Caption(), 15));
+  editmaining->SetCaption(CapitalizeField(editmaining->Caption(), 15));
+  rowEntryAttached_ = false;
+  for (int i = 1; i <= kEditorLines; ++i) {
+    EditQty[i] = CapitalizeField(EditQty[i].str(), kQtyWidth);
+    EditIngName[i] = CapitalizeField(EditIngName[i].str(), kNameWidth);
+    EditPrep[i] = CapitalizeField(EditPrep[i].str(), kPrepWidth);
+  }
+  rowEntryAttached_ = true;
+  IngredientTable->InvalidateTable();
+}
+
+void Teditdlg::ReorderIngredients1Click(TObject*) {
+  if (ReorderLines) ReorderLines();
+  else RunLink({}, "Reorder Ingredients");
+}
+
+void Teditdlg::EditDescriptionsList1Click(TObject*) {
+  if (EditSupportList) EditSupportList(4);
+  else RunLink({}, "Edit Descriptions List");
+}
+
+void Teditdlg::ColumnConfiguration1Click(TObject*) {
+  if (ConfigureColumns) ConfigureColumns();
+  else RunLink({}, "Column Configuration");
+}
+
+void Teditdlg::BmpBtnClick(TObject*) {
+  if (const auto name = PickLinkedFile("BMP Files|*.BMP")) {
+    PictureName = *name;
+    Picture->SetEnabled(true);
+    dbl->SetEnabled(true);
+  }
+}
+
+void Teditdlg::WavBtnClick(TObject*) {
+  if (const auto name = PickLinkedFile("WAV Files|*.WAV")) {
+    SoundName = *name;
+    SoundButton->SetEnabled(true);
+    dwl->SetEnabled(true);
+  }
+}
+
+void Teditdlg::PictureClick(TObject*) {
+  const std::string name = PictureName.str();
+  const std::string file = LinkedFile(name);
+  if (file.empty() || !FileExists(file)) {
+    Tell(name + " not found...");
+    return;
+  }
+  if (ShowPicture) ShowPicture(file);
+  else RunLink({}, "Picture");
+}
+
+void Teditdlg::SoundButtonClick(TObject*) {
+  const std::string name = SoundName.str();
+  const std::string file = LinkedFile(name);
+  if (file.empty() || !FileExists(file)) {
+    Tell(name + " not found...");
+    return;
+  }
+  if (!PlaySoundFile(file)) Tell("Unable to play " + name + "...");
+}
+
+void Teditdlg::dblClick(TObject*) {
+  if (!Ask("Drop the bitmap (picture) association\rto " + PictureName.str() + "?")) return;
+  PictureName.clear();
+  dbl->SetEnabled(false);
+  Picture->SetEnabled(false);
+}
+
+void Teditdlg::dwlClick(TObject*) {
+  if (!Ask("Drop the WAV (sound file) association\rto " + SoundName.str() + "?")) return;
+  SoundName.clear();
+  dwl->SetEnabled(false);
+  SoundButton->SetEnabled(false);
+}
+
+}  // namespace app
