@@ -76,14 +76,21 @@ void InsertEditorLine(int line) {
 void ApplyLineOrder(const std::vector<int>& order) {
   std::array<Line, kEditorLines + 1> old;
   for (int i = 1; i <= kEditorLines; ++i) old[i] = Take(i);
-  int k = 1;
-  for (int from : order) {
-    if (k > kEditorLines) break;
-    if (from < 1 || from > kEditorLines) continue;
-    Line l = old[from];
-    l.recalc = EditReCalc[k];  // the grid computes ReCalc again
+  // The ordered lines first, then every line the order does not name, in its old order,
+  // so that no line is lost or doubled.
+  std::array<bool, kEditorLines + 1> taken{};
+  std::vector<int> sequence;
+  for (int from : order)
+    if (from >= 1 && from <= kEditorLines && !taken[from]) {
+      taken[from] = true;
+      sequence.push_back(from);
+    }
+  for (int i = 1; i <= kEditorLines; ++i)
+    if (!taken[i]) sequence.push_back(i);
+  for (int k = 1; k <= kEditorLines; ++k) {
+    Line l = old[sequence[k - 1]];
+    l.recalc.clear();  // the grid computes ReCalc again
     Put(k, l);
-    ++k;
   }
 }
 

@@ -43,8 +43,8 @@ void DeleteEditorLine(int line);
 // Moves lines line..49 down one place (line 50 is lost); `line` becomes empty.
 void InsertEditorLine(int line);
 // Rebuilds the lines from a copy of the old ones: new line k takes old line order[k-1]
-// (quantity, name, preparation, link); lines beyond the order keep their contents.
-// Entries outside 1..50 are ignored.
+// (quantity, name, preparation, link); the lines the order does not name follow in their
+// old order. Entries outside 1..50 and repeated ones are ignored.
 void ApplyLineOrder(const std::vector<int>& order);
 
 // "^" separates the fields of the aisle list; in a typed name it is replaced by this.

@@ -149,6 +149,7 @@ void Teditdlg::BindEvents() {
   keys("combocategoryKeyDown", &Teditdlg::combocategoryKeyDown);
   keys("EditYieldKeyDown", &Teditdlg::EditYieldKeyDown);
   keys("EditNoteKeyDown", &Teditdlg::EditNoteKeyDown);
+  keys("IngredientTableKeyDown", &Teditdlg::IngredientTableKeyDown);
   e.Add<controls::TUserCommandEvent>("NonIngredientTableUserCommand",
                                      [this](TObject* s, uint16_t c) { NonIngredientTableUserCommand(s, c); });
   e.Add<controls::TCellDataNotifyEvent>(
@@ -172,11 +173,8 @@ void Teditdlg::BindEvents() {
                                    [this](TObject* s, int32_t r) { IngredientTableEnteringRow(s, r); });
   e.Add<controls::TUserCommandEvent>("IngredientTableUserCommand",
                                      [this](TObject* s, uint16_t c) { IngredientTableUserCommand(s, c); });
-  e.Add<controls::TCellEndEditNotifyEvent>(
-      "IngredientTableEndEdit",
-      [this](TObject* s, controls::TOvcBaseTableCell* cell, int32_t r, int32_t c, bool& allow) {
-        IngredientTableEndEdit(s, cell, r, c, allow);
-      });
+  e.Add<controls::TCellNotifyEvent>("IngredientTableDoneEdit",
+                                    [this](TObject* s, int32_t r, int32_t c) { IngredientTableDoneEdit(s, r, c); });
   notify("InsertIngredientLine1Click", &Teditdlg::InsertIngredientLine1Click);
   notify("DeleteIngredientLine1Click", &Teditdlg::DeleteIngredientLine1Click);
   notify("DropNutritionConnection1Click", &Teditdlg::DropNutritionConnection1Click);
@@ -538,10 +536,22 @@ void Teditdlg::IngredientTableEnteringRow(TObject*, int32_t) {
   // are shown beside the editor.
 }
 
-void Teditdlg::IngredientTableEndEdit(TObject*, controls::TOvcBaseTableCell*, int32_t RowNum, int32_t ColNum,
-                                      bool&) {
-  (void)RowNum;
-  (void)ColNum;
+void Teditdlg::IngredientTableDoneEdit(TObject*, int32_t RowNum, int32_t ColNum) {
+  if (RowNum < 1 || RowNum > kEditorLines) return;
+  if (ColNum == kColQty) EditQty[RowNum] = WithoutFieldSeparators(EditQty[RowNum].str());
+  else if (ColNum == kColName) EditIngName[RowNum] = WithoutFieldSeparators(EditIngName[RowNum].str());
+  else if (ColNum == kColPrep) EditPrep[RowNum] = WithoutFieldSeparators(EditPrep[RowNum].str());
+}
+
+void Teditdlg::IngredientTableKeyDown(TObject*, uint16_t& Key, TShiftState Shift) {
+  if (Key == VK_UP && Shift == 0 && IngredientTable->ActiveRow() <= 1) {
+    if (!EndCellEdit()) return;
+    EditNote->SetFocus();
+    Key = 0;
+  } else if (Key == VK_RETURN && Shift == ssCtrl) {
+    Key = 0;
+    OKBtnClick(this);
+  }
 }
 
 void Teditdlg::MoveDown() {

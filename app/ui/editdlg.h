@@ -126,8 +126,10 @@ class Teditdlg : public platform::TForm {
   void IngredientTableLeavingRow(platform::TObject* Sender, int32_t RowNum);
   void IngredientTableEnteringRow(platform::TObject* Sender, int32_t RowNum);
   void IngredientTableUserCommand(platform::TObject* Sender, uint16_t Command);
-  void IngredientTableEndEdit(platform::TObject* Sender, controls::TOvcBaseTableCell* Cell, int32_t RowNum,
-                              int32_t ColNum, bool& AllowIt);
+  // Up on line 1 goes to the notes; Ctrl+Enter ends a cell edit and runs OK.
+  void IngredientTableKeyDown(platform::TObject* Sender, uint16_t& Key, platform::TShiftState Shift);
+  // After a cell's value is stored: "^" (the aisle list's field separator) is replaced.
+  void IngredientTableDoneEdit(platform::TObject* Sender, int32_t RowNum, int32_t ColNum);
   void InsertIngredientLine1Click(platform::TObject* Sender);
   void DeleteIngredientLine1Click(platform::TObject* Sender);
   void DropNutritionConnection1Click(platform::TObject* Sender);

@@ -10,13 +10,17 @@
 #include "app/trace.h"
 #include "app/ui/browser.h"
 #include "app/ui/editcfg.h"
+#include "app/ui/catform.h"
+#include "app/ui/colcfg.h"
 #include "app/ui/editdlg.h"
+#include "app/ui/ingorder.h"
 #include "app/ui/small_dialogs.h"
 #include "app/ui/tipsform.h"
 #include "platform/base/datadir_fill.h"
 #include "platform/ui/dialogs_qt.h"
 #include "platform/ui/forms.h"
 #include "storage/cookbook/cookbook_services.h"
+#include "storage/util/shortstring.h"
 
 namespace app {
 
@@ -39,6 +43,18 @@ Program::Program() = default;
 
 Program::~Program() { Finish(); }
 
+// The recipe editor's dialogs: reorder, supporting lists, column configuration.
+void Program::ConnectEditor() {
+  Teditdlg* editor = EditDlg.get();
+  editor->ReorderLines = [this, editor] {
+    if (!editor->EndCellEdit()) return;
+    if (IngOrder->Run(storage::TrimBlanks(editor->editname->Caption()))) editor->IngredientTable->InvalidateTable();
+  };
+  editor->EditSupportList = [this](int mode) { return CatForm->Edit(mode); };
+  CatForm->OnYieldsSaved = [editor](const std::vector<std::string>& lines) { editor->EditYield->Items().Assign(lines); };
+  editor->ConfigureColumns = [this] { ColCfg->ShowModal(); };
+}
+
 void Program::Create(const std::vector<std::string>& args) {
   InstallCookbookServices();
   for (const DataFillProblem& problem : FillDataFolder().problems)
@@ -59,6 +75,10 @@ void Program::Create(const std::vector<std::string>& args) {
     EditDlg = std::make_unique<Teditdlg>(nullptr);
     EditDlg->combocategory->Items().Assign(CategoryList);
     EditDlg->EditYield->Items().Assign(YieldList);
+    IngOrder = std::make_unique<Tingorder>(nullptr);
+    CatForm = std::make_unique<TCatForm>(nullptr);
+    ColCfg = std::make_unique<TColCfg>(nullptr, EditDlg.get());
+    ConnectEditor();
     Browser->ShowConfigurationEditor = [this] {
       Browser->TakeListSettings();
       if (EditCfg->ShowConfigurationEditor()) Tips->showonstart->SetChecked(Options.TipsOn);
@@ -108,6 +128,9 @@ void Program::Finish() {
     storage::StoreServices().Progress = nullptr;
   Browser.reset();
   PictureBox.reset();
+  ColCfg.reset();
+  CatForm.reset();
+  IngOrder.reset();
   EditDlg.reset();
   MsgBox.reset();
   StatForm.reset();

@@ -10,6 +10,9 @@
 
 namespace app {
 class Teditdlg;
+class Tingorder;
+class TCatForm;
+class TColCfg;
 
 class TBrowser;
 class TAboutBox;
@@ -45,8 +48,12 @@ class Program {
   std::unique_ptr<Tmsgbox> MsgBox;
   std::unique_ptr<TPictureBox> PictureBox;
   std::unique_ptr<Teditdlg> EditDlg;
+  std::unique_ptr<Tingorder> IngOrder;
+  std::unique_ptr<TCatForm> CatForm;
+  std::unique_ptr<TColCfg> ColCfg;
 
  private:
+  void ConnectEditor();
   void PlaceMainWindow();
   bool finished_ = false;
 };

@@ -13,6 +13,7 @@
 #include "platform/testing/ui_testing.h"
 #include "recipe/quantity.h"
 #include "storage/cookbook/recipe_record.h"
+#include "tests/app/app_folders.h"
 
 namespace app {
 namespace {
@@ -64,6 +65,7 @@ class EditorTest : public ::testing::Test {
       if (i == kEditorLines) break;
     }
   }
+  testing::AppFolders folders;
   std::unique_ptr<Teditdlg> form;
 };
 

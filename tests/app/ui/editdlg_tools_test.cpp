@@ -1,0 +1,342 @@
+// The recipe editor's tools on the real forms: line commands, the reorder dialog by keys
+// and mouse, the supporting-list editor, the text tools over a table of texts, column
+// widths and the column configurator kept across runs, and the main window's edit and
+// add commands over a real cookbook (discard question, stored and reopened).
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "app/editor_lines.h"
+#include "app/editor_text_tools.h"
+#include "app/support_lists.h"
+#include "app/ui/browser.h"
+#include "app/ui/catform.h"
+#include "app/ui/colcfg.h"
+#include "app/ui/editdlg.h"
+#include "app/ui/ingorder.h"
+#include "controls/browser/fvc_browser.h"
+#include "controls/ui/picture_field.h"
+#include "platform/testing/ui_testing.h"
+#include "storage/cookbook/cookbook_keys.h"
+#include "storage/cookbook/recipe_record.h"
+#include "tests/app/app_folders.h"
+#include "tests/storage/cookbook/store_test_support.h"
+
+namespace app {
+namespace {
+
+using namespace platform;
+using namespace platform::testing;
+using storage::CurRecipe;
+
+std::string FileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void WriteFile(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+class EditorToolsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    form = std::make_unique<Teditdlg>(nullptr);
+    CurRecipe = storage::TRecipeRec{};
+    CurRecipe.PrepLen = 1;
+    CurRecipe.Directions[0] = storage::kDirectionsEnd;
+    RecipeToEditor();
+  }
+  void TearDown() override {
+    form.reset();
+    ProcessPending();
+  }
+  void SetLines(const std::vector<std::string>& names) {
+    ClearEditorLines();
+    for (size_t i = 0; i < names.size(); ++i) {
+      if (names[i].empty()) continue;
+      EditQty[i + 1] = std::to_string(i + 1) + " cup";
+      EditIngName[i + 1] = names[i];
+    }
+  }
+  std::vector<std::string> Names(int n) {
+    std::vector<std::string> names;
+    for (int i = 1; i <= n; ++i) names.push_back(EditIngName[i].str());
+    return names;
+  }
+  testing::AppFolders folders;
+  ScriptedDialogs dialogs;
+  std::unique_ptr<Teditdlg> form;
+};
+
+TEST_F(EditorToolsTest, OkCompactsEmptyLinesButKeepsBlankOnes) {
+  SetLines({"A", "", "", "B"});
+  EditPrep[3] = " ";  // holds a blank: not empty
+  form->Show();
+  form->OKBtnClick(form.get());
+  EXPECT_EQ(form->ModalResult, mrOk);
+  EXPECT_EQ(Names(4), (std::vector<std::string>{"A", "", "B", ""}));
+  EXPECT_EQ(EditPrep[2].str(), " ");
+  // All fifty empty: still OK.
+  ClearEditorLines();
+  form->ModalResult = mrNone;
+  form->OKBtnClick(form.get());
+  EXPECT_EQ(form->ModalResult, mrOk);
+}
+
+TEST_F(EditorToolsTest, GridLineCommandsAndTheDownKey) {
+  std::vector<std::string> all;
+  for (int i = 1; i <= kEditorLines; ++i) all.push_back("Item " + std::to_string(i));
+  SetLines(all);
+  form->Show();
+  controls::TOvcTable* t = form->IngredientTable;
+  t->SetFocus();
+  t->SetActiveCell(3, 1);
+  // Insert with 50 lines used asks the bump-off question; No changes nothing.
+  dialogs.ExpectMessage("Inserting a new ingredient will bump off 50 cup Item 50, OK?", DialogResult::No);
+  PressKey('N', ssCtrl);
+  ProcessPending();
+  EXPECT_EQ(EditIngName[3].str(), "Item 3");
+  dialogs.ExpectMessage("Inserting a new ingredient will bump off 50 cup Item 50, OK?", DialogResult::Yes);
+  PressKey('N', ssCtrl);
+  ProcessPending();
+  EXPECT_EQ(EditIngName[3].str(), "");
+  EXPECT_EQ(EditIngName[4].str(), "Item 3");
+  EXPECT_EQ(EditIngName[50].str(), "Item 49");
+  // Deleting the blank line asks nothing; deleting a used one asks.
+  PressKey('Y', ssCtrl);
+  ProcessPending();
+  EXPECT_EQ(EditIngName[3].str(), "Item 3");
+  dialogs.ExpectMessage("Delete 3 cup Item 3?", DialogResult::Yes);
+  PressKey('Y', ssCtrl);
+  ProcessPending();
+  EXPECT_EQ(EditIngName[3].str(), "Item 4");
+  EXPECT_EQ(EditIngName[50].str(), "");
+  // Down moves down to line 50 and no further.
+  t->SetActiveCell(48, 1);
+  for (int i = 0; i < 4; ++i) {
+    PressKey(VK_DOWN);
+    ProcessPending();
+  }
+  EXPECT_EQ(t->ActiveRow(), 50);
+  // Up on line 1 goes to the notes.
+  t->SetActiveCell(1, 1);
+  PressKey(VK_UP);
+  ProcessPending();
+  EXPECT_TRUE(form->EditNote->Focused());
+  EXPECT_EQ(dialogs.Pending(), 0u);
+}
+
+TEST_F(EditorToolsTest, CaretTypedIntoANameIsReplaced) {
+  form->Show();
+  controls::TOvcTable* t = form->IngredientTable;
+  t->SetFocus();
+  t->SetActiveCell(1, 1);
+  ProcessPending();
+  TypeText("Salt^Pepper");
+  ProcessPending();
+  PressKey(VK_DOWN);
+  ProcessPending();
+  EXPECT_EQ(EditIngName[1].str(), "Salt-Pepper");
+}
+
+TEST(EditorTextTools, ReformatAndCapitals) {
+  struct Case {
+    std::string text;
+    bool mixed, structure;
+    std::string want;
+  } cases[] = {
+      {"mix the flour.\r\nadd eggs", true, true, "Mix the flour. Add eggs"},
+      {"  MIX THE FLOUR!  ADD EGGS?  stir  ", true, false, "Mix the flour!  Add eggs?  Stir"},
+      {"Line one\r\n\r\nline   two", false, true, "Line one line two"},
+      {"keep\r\nas is  ", false, false, "keep\r\nas is"},
+      {"", true, true, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ReformatPreparation(c.text, c.mixed, c.structure), c.want) << c.text;
+  // The notes: sentence starts carry from line to line.
+  EXPECT_EQ(SentenceCaseLines({"FROM MY AUNT", "IN 1950. SERVES A CROWD."}),
+            (std::vector<std::string>{"From my aunt", "in 1950. Serves a crowd."}));
+  const std::string longLine = std::string(90, 'a') + ". B";
+  EXPECT_EQ(SentenceCaseLines({longLine})[0].size(), longLine.size());  // nothing of a long line lost
+  EXPECT_EQ(CapitalizeField("fresh GREEN beans", 40), "Fresh Green Beans");
+  EXPECT_EQ(CapitalizeField("a very long name that goes on", 10), "A Very Lon");
+}
+
+TEST_F(EditorToolsTest, ReformatCommandOnTheForm) {
+  form->Show();
+  form->editname->SetCaption("old FASHIONED bread");
+  form->editpreparation->SetCaption("mix the flour.\r\nadd eggs");
+  form->EditNote->SetCaption("GREAT. serve hot");
+  SetLines({"white FLOUR"});
+  EditPrep[1] = "SIFTED";
+  dialogs.ExpectMessage("Reformat this recipe?", DialogResult::Yes)
+      .ExpectMessage("Force the preparations text to mixed case?", DialogResult::Yes)
+      .ExpectMessage("Do you want the preparations text structure reformatted?", DialogResult::Yes);
+  form->Find<TMenuItem>("Reformat1")->Click();
+  EXPECT_EQ(form->editpreparation->Caption(), "Mix the flour. Add eggs");
+  EXPECT_EQ(form->EditNote->Caption(), "Great. Serve hot");
+  EXPECT_EQ(form->editname->Caption(), "Old Fashioned Bread");
+  EXPECT_EQ(EditIngName[1].str(), "White Flour");
+  EXPECT_EQ(EditPrep[1].str(), "Sifted");
+  // No at the first question changes nothing.
+  dialogs.ExpectMessage("Reformat this recipe?", DialogResult::No);
+  form->editpreparation->SetCaption("lower. case");
+  form->Reformat1Click(form.get());
+  EXPECT_EQ(form->editpreparation->Caption(), "lower. case");
+  EXPECT_EQ(dialogs.Pending(), 0u);
+}
+
+TEST_F(EditorToolsTest, SinglePageFormatSavesTheFirstTabsText) {
+  form->Show();
+  form->SPFClick(form.get());
+  EXPECT_EQ(form->TabSheet1->Caption(), "Ingredients / Preparation");
+  form->editpreparation2->SetFocus();
+  ProcessPending();
+  TypeText("Bake at 350.");
+  EditorToRecipe();
+  EXPECT_EQ(std::string(CurRecipe.Directions.data(), CurRecipe.PrepLen - 1), "Bake at 350.");
+  form->SPFClick(form.get());
+  EXPECT_EQ(form->TabSheet1->Caption(), "Ingredients");
+  EXPECT_EQ(form->editpreparation->Caption(), "Bake at 350.");
+}
+
+TEST_F(EditorToolsTest, PicturesOnlyFromTheCookbooksFolderAndByBaseName) {
+  storage::CookbookPath = folders.Data("BOOK1.RWZ");
+  form->Show();
+  // Another folder (also one whose name merely contains the cookbook's) is refused.
+  dialogs.ExpectOpenFile(folders.work.path() + "/cake.bmp")
+      .ExpectMessage("BMP and WAV files must be in the\rsame directory as the cookbook.", DialogResult::OK)
+      .ExpectOpenFile(folders.data.path() + "x/cake.bmp")
+      .ExpectMessage("BMP and WAV files must be in the\rsame directory as the cookbook.", DialogResult::OK)
+      .ExpectOpenFile(folders.Data("cake.bmp"));
+  form->BmpBtnClick(form.get());
+  form->BmpBtnClick(form.get());
+  EXPECT_EQ(PictureName.str(), "");
+  form->BmpBtnClick(form.get());
+  EXPECT_EQ(PictureName.str(), "cake.bmp");
+  EXPECT_TRUE(form->Picture->Enabled());
+  // A recipe naming a path elsewhere only reaches the base name in the cookbook's folder.
+  WriteFile(folders.work.path() + "/secret.bmp", "x");
+  PictureName = "../" + folders.work.path().substr(folders.work.path().rfind('/') + 1) + "/secret.bmp";
+  dialogs.ExpectMessage(PictureName.str() + " not found...", DialogResult::OK);
+  form->PictureClick(form.get());
+  EXPECT_EQ(dialogs.Pending(), 0u);
+}
+
+TEST_F(EditorToolsTest, ReorderByKeysAndByMouseMapsRowsToLines) {
+  // Used lines with empty lines between them: rows map to lines 1, 3, 4, 6, 7.
+  SetLines({"A", "", "C", "D", "", "F", "G"});
+  Tingorder dlg(nullptr);
+  dlg.Load("Bread");
+  WhenIdle([&] {
+    dlg.inglist->SetFocus();
+    ProcessPending();
+    EXPECT_EQ(dlg.inglist->Lines()[0], "[  ] 1 cup A");
+    // By keys: the caret to row 3 (line 4, "D"), Space picks it.
+    for (int i = 0; i < 2; ++i) PressKey(VK_DOWN);
+    ProcessPending();
+    PressKey(VK_SPACE);
+    ProcessPending();
+    EXPECT_EQ(dlg.inglist->Lines()[2], "[ 1] 4 cup D");
+    // By mouse: a click on row 5 (line 7, "G").
+    dlg.inglist->SetCaret(4, 0);
+    dlg.inglistClick(dlg.inglist);
+    EXPECT_EQ(dlg.inglist->Lines()[4], "[ 2] 7 cup G");
+    // Row "D" again: already picked (not the last pick).
+    dialogs.ExpectMessage(
+        "Already picked. Choose another, unselect in\rreverse order or click \"Clear\" to start over.",
+        DialogResult::OK);
+    dlg.inglist->SetCaret(2, 0);
+    dlg.inglistClick(dlg.inglist);
+    dialogs.ExpectMessage("Reorder ingredients as shown?", DialogResult::Yes);
+    Click(dlg.OKBtn);
+  });
+  ASSERT_EQ(dlg.ShowModal(), mrOk);
+  ApplyLineOrder(dlg.Order().Lines());
+  EXPECT_EQ(Names(7), (std::vector<std::string>{"D", "G", "A", "C", "F", "", ""}));
+  EXPECT_EQ(dialogs.Pending(), 0u);
+}
+
+TEST_F(EditorToolsTest, ReorderPicksUnpicksClearsAndCancels) {
+  IngredientOrder order;
+  for (int i = 1; i <= 5; ++i) order.AddRow(i, "1", "x");
+  EXPECT_EQ(order.Click(2), IngredientOrder::Pick::Picked);
+  EXPECT_EQ(order.Click(0), IngredientOrder::Pick::Picked);
+  EXPECT_EQ(order.Click(2), IngredientOrder::Pick::AlreadyPicked);
+  EXPECT_EQ(order.Click(0), IngredientOrder::Pick::Unpicked);
+  EXPECT_EQ(order.Click(0), IngredientOrder::Pick::Picked);
+  ASSERT_TRUE(order.Complete());
+  EXPECT_EQ(order.Lines(), (std::vector<int>{3, 1, 2, 4, 5}));
+  order.Undo();
+  EXPECT_EQ(order.Lines(), (std::vector<int>{3, 1}));
+  order.Clear();
+  EXPECT_FALSE(order.Complete());
+  // Cancel without a pick closes at once, without a question.
+  SetLines({"A", "B"});
+  Tingorder dlg(nullptr);
+  WhenIdle([&] { Click(dlg.CancelBtn); });
+  EXPECT_FALSE(dlg.Run("Soup"));
+  EXPECT_EQ(dlg.Caption(), "Soup");
+  EXPECT_EQ(Names(2), (std::vector<std::string>{"A", "B"}));
+}
+
+TEST_F(EditorToolsTest, ListEditorSavesItsListSorted) {
+  WriteFile(folders.Data("descr.lst"), "Large\r\nFresh\r\n");
+  TCatForm cat(nullptr);
+  WhenIdle([&] {
+    EXPECT_EQ(cat.Caption(), "Descriptions List Editor");
+    EXPECT_EQ(cat.listbox->Lines().Items(), (std::vector<std::string>{"Large", "Fresh"}));
+    cat.listbox->Lines().Add("Chopped");
+    Click(cat.SaveBtn);
+  });
+  EXPECT_TRUE(cat.Edit(4));
+  EXPECT_EQ(ReadListFile("descr.lst", {}), (std::vector<std::string>{"Chopped", "Fresh", "Large"}));
+  EXPECT_EQ(cat.listbox->Lines().Items(), (std::vector<std::string>{"Large", "Fresh", "Chopped"}));
+  // Cancel writes nothing.
+  WhenIdle([&] {
+    cat.listbox->Lines().Add("Zest");
+    Click(cat.CancelBtn);
+  });
+  EXPECT_FALSE(cat.Edit(4));
+  EXPECT_EQ(ReadListFile("descr.lst", {}).size(), 3u);
+  // Mode 3 shows the preparation list as it stands in memory.
+  PrepList.Lines = {"Diced", "Minced"};
+  PrepList.Changed = true;
+  WhenIdle([&] {
+    EXPECT_EQ(cat.Caption(), "Preparations List Editor");
+    EXPECT_EQ(cat.listbox->Lines().Items(), (std::vector<std::string>{"Diced", "Minced"}));
+    Click(cat.CancelBtn);
+  });
+  cat.Edit(3);
+}
+
+TEST_F(EditorToolsTest, ColumnWidthsAndColumnConfigurationKeptAcrossRuns) {
+  form->IngredientTable->SetColumnWidth(0, 101);
+  form->IngredientTable->SetColumnWidth(3, 77);
+  {
+    TColCfg cfg(nullptr, form.get());
+    EXPECT_EQ(form->IngredientTable->GridPenSet.NormalGrid.Effect(), controls::TGridEffect::geBoth);  // designed look
+    cfg.Radios[1 - 1 + 3]->SetChecked(true);   // vertical
+    cfg.Radios[5 + 1]->SetChecked(true);       // dashed
+    cfg.Radios[10 + 2]->SetChecked(true);      // R1
+    cfg.Button1Click(&cfg);
+  }
+  form.reset();  // writes the widths
+  form = std::make_unique<Teditdlg>(nullptr);
+  EXPECT_EQ(form->IngredientTable->ColumnWidth(0), 101);
+  EXPECT_EQ(form->IngredientTable->ColumnWidth(1), 192);
+  EXPECT_EQ(form->IngredientTable->ColumnWidth(3), 77);
+  TColCfg cfg(nullptr, form.get());
+  EXPECT_EQ(form->IngredientTable->GridPenSet.NormalGrid.Effect(), controls::TGridEffect::geVertical);
+  EXPECT_EQ(form->IngredientTable->GridPenSet.NormalGrid.Style(), TPenStyle::psDash);
+  EXPECT_EQ(form->OvcTCPictureField1->Adjust, controls::TOvcTblAdjust::otaCenterRight);
+  const std::string ini = FileText(folders.Ini());
+  EXPECT_NE(ini.find("Col1=101"), std::string::npos) << ini;
+  EXPECT_NE(ini.find("Effect4=1"), std::string::npos) << ini;
+}
+
+}  // namespace
+}  // namespace app
