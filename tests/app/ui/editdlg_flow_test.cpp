@@ -1,0 +1,169 @@
+// The recipe editor from the main window over a real cookbook: a recipe added through the
+// editor is stored and reads back identical when edited; Cancel with changes asks
+// "Discard the changes you've made?" (No saves, Yes drops); Cancel without changes asks
+// nothing. Also captures of the editor holding a full recipe, offscreen and under Xvfb.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/editor_lines.h"
+#include "app/ui/browser.h"
+#include "app/ui/editdlg.h"
+#include "controls/browser/fvc_browser.h"
+#include "controls/ui/picture_field.h"
+#include "platform/testing/ui_testing.h"
+#include "storage/cookbook/cookbook_keys.h"
+#include "storage/cookbook/cookbook_state.h"
+#include "storage/cookbook/recipe_record.h"
+#include "storage/engine/isam.h"
+#include "tests/app/app_folders.h"
+#include "tests/storage/cookbook/store_test_support.h"
+
+namespace app {
+namespace {
+
+using namespace platform;
+using namespace platform::testing;
+using storage::CurRecipe;
+
+// Fills the editor with a recipe of 50 lines, notes and directions.
+void FillFullRecipe(Teditdlg& e) {
+  e.editname->SetCaption("Grandmother's Harvest Vegetable Soup");
+  e.combocategory->SetCaption("Soup");
+  e.editmaining->SetCaption("Vegetables");
+  e.editservings->SetCaption("8");
+  e.editrecalc->SetCaption("4");
+  e.EditNote->SetCaption("From the church cookbook, 1962. Freezes well.");
+  e.editpreparation->SetCaption("Chop everything. Simmer two hours. Season to taste.");
+  const char* const names[] = {"Carrots", "Celery", "Onion", "Potatoes", "Tomatoes", "Beans", "Corn", "Peas"};
+  for (int i = 1; i <= kEditorLines; ++i) {
+    EditQty[i] = std::to_string(i % 3 + 1) + " cups";
+    EditIngName[i] = std::string(names[i % 8]) + " " + std::to_string(i);
+    EditPrep[i] = i % 2 ? "Chopped" : "Diced";
+    if (i % 5 == 0) EditLink[i] = std::to_string(11000 + i);
+  }
+  e.editservingsexit(&e);
+}
+
+class EditorFlowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    storage::IsamInit(0, 16);
+    storage::testing::MakeCookbook(folders.Data("FLOW.RWZ"),
+                                   {storage::testing::MakeRecipe("Apple Pie", "Pie/Pastry", "Apple", 3),
+                                    storage::testing::MakeRecipe("Bean Soup", "Soup", "Bean", 4)});
+    storage::IsamExit();
+    storage::CookbookPath = folders.Data("FLOW.RWZ");
+    storage::SortKeyNr = 1;
+    editor = std::make_unique<Teditdlg>(nullptr);
+    editor->combocategory->Items().Assign({"Pie/Pastry", "Soup"});
+    editor->EditYield->Items().Assign({"Servings"});
+    window = std::make_unique<TBrowser>(nullptr);
+    window->Show();
+    ProcessPending();
+    ASSERT_TRUE(window->FvcBrowser1->Ready());
+  }
+  void TearDown() override {
+    TCloseAction action = TCloseAction::caHide;
+    window->OnClose(window.get(), action);
+    window->Hide();
+    window.reset();
+    editor.reset();
+    ProcessPending();
+  }
+  std::string CurrentName() {
+    bool same = false;
+    EXPECT_EQ(window->FvcBrowser1->GetCurrentRec(same), 0);
+    storage::TRecipeRec r;
+    storage::UnpackRecipeRecord(storage::PackedBuf.data(), window->FvcBrowser1->BrowseList()->BytesRead(), r);
+    return r.RecipeName.str();
+  }
+
+  testing::AppFolders folders;
+  ScriptedDialogs dialogs;
+  std::unique_ptr<Teditdlg> editor;
+  std::unique_ptr<TBrowser> window;
+};
+
+TEST_F(EditorFlowTest, AddedRecipeIsStoredAndReopensIdentical) {
+  storage::TRecipeRec typed;
+  WhenIdle([&] {
+    EXPECT_EQ(editor->Caption(), "Add Record");
+    FillFullRecipe(*editor);
+    editor->IngredientTable->SetFocus();
+    editor->IngredientTable->SetActiveCell(2, 1);
+    ProcessPending();
+    Click(editor->OKBtn);
+  });
+  window->Find<TMenuItem>("Addarecipe1")->Click();
+  typed = CurRecipe;
+  EXPECT_EQ(CurrentName(), "Grandmother's Harvest Vegetable Soup");
+  // Edit it and leave with OK: what the editor shows is what was typed.
+  WhenIdle([&] {
+    EXPECT_EQ(editor->Caption(), "Edit Recipe");
+    EXPECT_EQ(editor->editname->Caption(), "Grandmother's Harvest Vegetable Soup");
+    EXPECT_EQ(EditIngName[50].str(), "Onion 50");
+    EXPECT_EQ(EditLink[45].str(), "11045");
+    Click(editor->OKBtn);
+  });
+  window->Find<TMenuItem>("E1")->Click();
+  EXPECT_TRUE(storage::SameRecipe(CurRecipe, typed));
+  EXPECT_EQ(dialogs.Pending(), 0u);
+}
+
+TEST_F(EditorFlowTest, CancelWithChangesAsksBeforeDiscarding) {
+  // Cancel without changes asks nothing.
+  WhenIdle([&] { Click(editor->CancelBtn); });
+  window->Find<TMenuItem>("E1")->Click();
+  EXPECT_EQ(CurrentName(), "Apple Pie");
+  // A change and Cancel: No keeps (saves) the change.
+  dialogs.ExpectMessage("Discard the changes you've made?", DialogResult::No);
+  WhenIdle([&] {
+    editor->editname->SetCaption("Apple Pie Deluxe");
+    Click(editor->CancelBtn);
+  });
+  window->Find<TMenuItem>("E1")->Click();
+  EXPECT_EQ(CurrentName(), "Apple Pie Deluxe");
+  // Yes drops it.
+  dialogs.ExpectMessage("Discard the changes you've made?", DialogResult::Yes);
+  WhenIdle([&] {
+    editor->editname->SetCaption("Something Else");
+    Click(editor->CancelBtn);
+  });
+  window->Find<TMenuItem>("E1")->Click();
+  EXPECT_EQ(CurrentName(), "Apple Pie Deluxe");
+  // Delete asks, then removes.
+  dialogs.ExpectMessage("Delete this recipe?", DialogResult::Yes);
+  window->Find<TMenuItem>("Deletethisrecipe1")->Click();
+  EXPECT_EQ(CurrentName(), "Bean Soup");
+  EXPECT_EQ(dialogs.Pending(), 0u);
+  EXPECT_TRUE(dialogs.Failures().empty());
+}
+
+TEST(EditorCapture, FullRecipeOffscreen) {
+  testing::AppFolders folders;
+  Teditdlg editor(nullptr);
+  editor.combocategory->Items().Assign({"Soup"});
+  editor.Show();
+  FillFullRecipe(editor);
+  ProcessPending();
+  const std::string path = CaptureToPng(&editor, "editor_full_recipe");
+  EXPECT_TRUE(std::filesystem::exists(path));
+}
+
+TEST(EditorXvfb, FullRecipeOnScreen) {
+  if (PlatformName() != "xcb") GTEST_SKIP() << "runs under xvfb-run with QT_QPA_PLATFORM=xcb (test app_editor_xvfb)";
+  testing::AppFolders folders;
+  Teditdlg editor(nullptr);
+  editor.combocategory->Items().Assign({"Soup"});
+  editor.Show();
+  FillFullRecipe(editor);
+  RunLoopFor(200);
+  const std::string path = CaptureToPng(&editor, "editor_full_recipe_xvfb_" + PlatformName());
+  EXPECT_TRUE(std::filesystem::exists(path));
+}
+
+}  // namespace
+}  // namespace app
