@@ -1,4 +1,4 @@
-// Importing the USDA abbreviated food table into the nutrient database.
+// Importing the USDA condensed food table into the nutrient database.
 //
 // The whole file is read and checked before anything changes: every line must have the
 // field count of the first line (which picks the layout, see usda_layout.h) and a valid

@@ -1,4 +1,4 @@
-// The USDA abbreviated food table ("ABBREV.TXT") and how one of its lines becomes a
+// The USDA condensed food table ("ABBREV.TXT") and how one of its lines becomes a
 // nutrient item.
 //
 // One food item per line, fields separated by "^"; a text field may be enclosed in "~"

@@ -3,12 +3,6 @@
 // against QPlainTextEdit loading the same text and paging the same way, in the same run.
 // Without an argument the text is the first megabyte of the shared nutrient file.
 // Prints the best of five runs of each and the ratio (ours / QPlainTextEdit).
-#include <QAbstractSlider>
-#include <QApplication>
-#include <QFont>
-#include <QImage>
-#include <QPlainTextEdit>
-#include <QScrollBar>
 
 #include <chrono>
 #include <cstdio>
@@ -23,6 +17,7 @@
 #include "controls/ui/controller.h"
 #include "platform/ui/bitmap.h"
 #include "platform/ui/forms.h"
+#include "platform/testing/plain_text_peer.h"
 #include "widgets/ui/editor.h"
 #include "widgets/ui/viewer.h"
 
@@ -106,26 +101,7 @@ double ViewerRun(const std::string& path) {
 
 // The peer: the same text in a QPlainTextEdit with the same face and size, no wrapping.
 double PlainTextRun(const std::string& text, int& pages) {
-  QPlainTextEdit edit;
-  QFont font("Liberation Mono");
-  font.setPixelSize(13);
-  edit.setFont(font);
-  edit.setLineWrapMode(QPlainTextEdit::NoWrap);
-  edit.resize(kWidth, kHeight);
-  edit.show();
-  QImage picture(edit.viewport()->size(), QImage::Format_RGB32);
-  return BestMs([&] {
-    edit.setPlainText(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
-    QScrollBar* bar = edit.verticalScrollBar();
-    bar->setValue(0);
-    pages = 0;
-    edit.viewport()->render(&picture);
-    for (int last = -1; bar->value() != last; ++pages) {
-      last = bar->value();
-      bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
-      edit.viewport()->render(&picture);
-    }
-  });
+  return platform::testing::RunPlainTextPeer(text, kWidth, kHeight, pages, BestMs);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Reads chosen items of a USDA abbreviated food table by its own column names and prints
+"""Reads chosen items of a USDA condensed food table by its own column names and prints
 what the nutrient database must hold for them, one item a line:
 number|description|31 nutrients in the database's order|grams 1|measure 1|grams 2|measure 2|refuse
 Usage: usda_reference.py FILE COUNT  (COUNT items spread evenly over the file)."""

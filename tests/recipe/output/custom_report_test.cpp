@@ -138,7 +138,7 @@ TEST(CustomReport, PortsMapToAPrinterOrADataFileNeverAPathOrCommand) {
   }
 }
 
-class CustomReportPrinter : public ::testing::Test {
+class CustomReportOnPrinter : public ::testing::Test {
  protected:
   void SetUp() override {
     reports::SetPrintServiceFactory([] { return std::make_unique<reports::TRecordingPrintService>(); });
@@ -150,7 +150,7 @@ class CustomReportPrinter : public ::testing::Test {
   }
 };
 
-TEST_F(CustomReportPrinter, MissingSettingsAreCreatedAndLpt1GoesToTheConfiguredPrinter) {
+TEST_F(CustomReportOnPrinter, MissingSettingsAreCreatedAndLpt1GoesToTheConfiguredPrinter) {
   QuantityContext ctx;
   const std::string dir = testing::FreshDir("custom-missing");
   CustomReportContext context = Context(dir);
@@ -177,7 +177,7 @@ TEST_F(CustomReportPrinter, MissingSettingsAreCreatedAndLpt1GoesToTheConfiguredP
   EXPECT_TRUE(dialogs.Failures().empty());
 }
 
-TEST_F(CustomReportPrinter, UnusablePortsAndSettingsFolderAreReported) {
+TEST_F(CustomReportOnPrinter, UnusablePortsAndSettingsFolderAreReported) {
   QuantityContext ctx;
   const std::string dir = testing::FreshDir("custom-badport");
   testing::WriteFile(dir + "custom.rpt", "\r\n\r\n21\r\nF\r\nT\r\nT\r\nT\r\n/dev/null\r\n");
