@@ -1,13 +1,11 @@
-// The installed planning forms.
+// The entries of the planning forms.
 #include "app/planning_links.h"
 
 namespace app {
 
-namespace {
-PlanningForms* installed = nullptr;
+PlanningForms& Planning() {
+  static PlanningForms forms;
+  return forms;
 }
-
-PlanningForms* Planning() { return installed; }
-void SetPlanning(PlanningForms* forms) { installed = forms; }
 
 }  // namespace app

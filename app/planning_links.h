@@ -1,8 +1,10 @@
-// What the main window reaches of the nutrition, shopping and meal-planning forms. Those
-// forms are built by their own part, which installs an implementation here; until then
-// (and in tests without them) the main window finds none and says so.
+// What the main window and the editor reach of the nutrition, shopping, coupon and
+// meal-planning forms. Each form fills in its own entries when it is created, so the
+// forms can come and go independently; an entry left empty means the form is not there
+// (in tests without it, say) and the caller says so instead.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,27 +12,24 @@
 
 namespace app {
 
-class PlanningForms {
- public:
-  virtual ~PlanningForms() = default;
+struct PlanningForms {
   // The meal planner's plan text is emptied (clearing marks, rebuilding).
-  virtual void ClearMealPlan() = 0;
+  std::function<void()> ClearMealPlan;
   // The meal planner, shown without waiting when it is not already visible.
-  virtual void ShowMealPlanner() = 0;
+  std::function<void()> ShowMealPlanner;
   // The nutrient database window, modal, in browse mode with its status text cleared.
-  virtual void ShowNutrientDatabase() = 0;
-  virtual void ShowCoupons() = 0;
-  virtual void ShowAisleEditor() = 0;
+  std::function<void()> ShowNutrientDatabase;
+  std::function<void()> ShowCoupons;
+  std::function<void()> ShowAisleEditor;
   // The shopping list manager with the recipe `title` and its lines ("name; quantity").
-  virtual void ShowShoppingList(const std::string& title, const std::vector<std::string>& lines) = 0;
-  // Places of the shopping list and meal planner windows (kShopWindow, kCalWindow), read
-  // and set by the settings.
-  virtual WindowPlace Place(WindowSlot slot) const = 0;
-  virtual void SetPlace(WindowSlot slot, const WindowPlace& place) = 0;
+  std::function<void(const std::string& title, const std::vector<std::string>& lines)> ShowShoppingList;
+  // Places of the shopping list (kShopWindow) and meal planner (kCalWindow) windows, read
+  // and set by the settings; each is filled in by the form that owns the window.
+  std::function<WindowPlace()> ShopPlace, CalPlace;
+  std::function<void(const WindowPlace&)> SetShopPlace, SetCalPlace;
 };
 
-// The installed forms, or null.
-PlanningForms* Planning();
-void SetPlanning(PlanningForms* forms);
+// The one set of entries of the running program.
+PlanningForms& Planning();
 
 }  // namespace app

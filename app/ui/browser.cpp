@@ -261,10 +261,8 @@ void TBrowser::SaveWindowPlace() {
   TakeListSettings();
   if (!Options.SaveWindow) return;
   Options.Windows[kBrowseWindow] = WindowPlace{Left(), Top(), Width(), Height()};
-  if (PlanningForms* planning = Planning()) {
-    Options.Windows[kShopWindow] = planning->Place(kShopWindow);
-    Options.Windows[kCalWindow] = planning->Place(kCalWindow);
-  }
+  if (Planning().ShopPlace) Options.Windows[kShopWindow] = Planning().ShopPlace();
+  if (Planning().CalPlace) Options.Windows[kCalWindow] = Planning().CalPlace();
 }
 
 void TBrowser::ShutDownCookbook() {
@@ -474,7 +472,7 @@ void TBrowser::ClearMarks(TObject*) {
   if (Dialogs().MessageBox("Unmark all Recipes?", "", MessageKind::Confirmation, MessageButtons::YesNo) !=
       DialogResult::Yes)
     return;
-  if (PlanningForms* planning = Planning()) planning->ClearMealPlan();
+  if (Planning().ClearMealPlan) Planning().ClearMealPlan();
   MarkTable.fill(0);
   MarkCount = 0;
   if (FvcBrowser1->Ready())

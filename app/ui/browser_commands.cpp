@@ -1,10 +1,11 @@
 // The commands of the main window's menus, pop-up menu and tool bar. Each is bound by
 // name to its menu item or button in the window's layout. A command whose work belongs
 // to a part of the program that is not there yet says so on the status line and does
-// nothing else.
+// nothing else. The commands of each area live in their own file: browser_cmd_files.cpp
+// (cookbooks, import and export, lists, maintenance, help), browser_cmd_print.cpp,
+// browser_cmd_search.cpp and browser_cmd_planning.cpp.
 #include <string>
 
-#include "app/planning_links.h"
 #include "app/program_state.h"
 #include "app/ui/browser.h"
 #include "app/ui/mailer_link.h"
@@ -95,54 +96,7 @@ void TBrowser::CommandNotBuilt(const std::string& command) {
   SetStatusText(command + ": not available in this version yet");
 }
 
-void TBrowser::New1Click(TObject*) { CommandNotBuilt("New Cookbook"); }
-void TBrowser::Open1Click(TObject*) { CommandNotBuilt("Open Existing Cookbook"); }
-void TBrowser::SaveAsButtonClick(TObject*) { CommandNotBuilt("Save As"); }
-void TBrowser::DeleteButtonClick(TObject*) { CommandNotBuilt("Delete Cookbook"); }
-void TBrowser::CookbookInfo1Click(TObject*) { CommandNotBuilt("Cookbook Info"); }
-void TBrowser::Export1Click(TObject*) { CommandNotBuilt("Export Brimvale Format"); }
-void TBrowser::ExportMealMaster1Click(TObject*) { CommandNotBuilt("Export Meal-Master Format"); }
-void TBrowser::Import1Click(TObject*) { CommandNotBuilt("Import"); }
 void TBrowser::EmailButtonClick(TObject*) { ShowRecipeMailer(*this); }
-void TBrowser::SpeedButton20Click(TObject*) { CommandNotBuilt("Printer Setup"); }
-void TBrowser::PrintPreview1Click(TObject*) { CommandNotBuilt("Print Preview"); }
-void TBrowser::PrintCookbook2Click(TObject*) { CommandNotBuilt("Print Cookbook"); }
-void TBrowser::PrintCookBook1Click(TObject*) { CommandNotBuilt("Print Cookbook"); }
-void TBrowser::Print1Click(TObject*) { CommandNotBuilt("Print"); }
-void TBrowser::Avery3x5IndexCardPrint1Click(TObject*) { CommandNotBuilt("Avery 3x5 Index Card Print"); }
-void TBrowser::Avery3x5IndexCardPrint2Click(TObject*) { CommandNotBuilt("Avery 4x6 Index Card Print"); }
-void TBrowser::SpeedButton21Click(TObject*) { CommandNotBuilt("Avery 4x6 Index Card Print"); }
-void TBrowser::OutputRTFFile1Click(TObject*) { CommandNotBuilt("Output RTF File"); }
-void TBrowser::OutputRTFCookbook1Click(TObject*) { CommandNotBuilt("Output RTF Cookbook"); }
-void TBrowser::CustomSetup1Click(TObject*) { CommandNotBuilt("Custom Setup"); }
-void TBrowser::PrintCustom1Click(TObject*) { CommandNotBuilt("Custom Print"); }
-void TBrowser::ptocClick(TObject*) { CommandNotBuilt("Table of Contents"); }
-void TBrowser::Search1Click(TObject*) { CommandNotBuilt("Find"); }
-void TBrowser::Replace1Click(TObject*) { CommandNotBuilt("Replace"); }
-void TBrowser::FindNext1Click(TObject*) { CommandNotBuilt("Find Next"); }
-void TBrowser::Filter1Click(TObject*) { CommandNotBuilt("Filter"); }
-void TBrowser::FilterOffClick(TObject*) { CommandNotBuilt("Turn Filter Off"); }
-void TBrowser::CookbookSearch1Click(TObject*) { CommandNotBuilt("Cookbook Search"); }
-void TBrowser::mslrClick(TObject*) { CommandNotBuilt("Last Book Search Results"); }
-void TBrowser::MarkAll1Click(TObject*) { CommandNotBuilt("Mark All"); }
-void TBrowser::Browser1Click(TObject*) { CommandNotBuilt("Browser Background Color"); }
-void TBrowser::Font1Click(TObject*) { CommandNotBuilt("Browser Font"); }
-void TBrowser::EditCategoryList1Click(TObject*) { CommandNotBuilt("Categories"); }
-void TBrowser::EditUnitList1Click(TObject*) { CommandNotBuilt("Units List"); }
-void TBrowser::EditPreparationsList1Click(TObject*) { CommandNotBuilt("Preparations List"); }
-void TBrowser::EditDescriptionsList1Click(TObject*) { CommandNotBuilt("Descriptions List"); }
-void TBrowser::EditServingsList1Click(TObject*) { CommandNotBuilt("Yield List"); }
-void TBrowser::EditBrandNames1Click(TObject*) { CommandNotBuilt("Edit Brand Names"); }
-void TBrowser::Rebuild1Click(TObject*) { CommandNotBuilt("Rebuild"); }
-void TBrowser::ReformatRecipeMnuClick(TObject*) { CommandNotBuilt("Reformat All Recipes"); }
-void TBrowser::CheckforDuplicateRecipes1Click(TObject*) { CommandNotBuilt("Delete Duplicate Recipes"); }
-void TBrowser::Compare1Click(TObject*) { CommandNotBuilt("Compare"); }
-void TBrowser::PKZIPacookbook1Click(TObject*) { CommandNotBuilt("PKZIP a cookbook"); }
-void TBrowser::Unzipacookbook1Click(TObject*) { CommandNotBuilt("PKUNZIP a cookbook"); }
-void TBrowser::ShoppingList1Click(TObject*) { CommandNotBuilt("Add Current Recipe to List"); }
-void TBrowser::Contents1Click(TObject*) { CommandNotBuilt("Help Contents"); }
-void TBrowser::TopicSearch1Click(TObject*) { CommandNotBuilt("Topic Search"); }
-void TBrowser::Glossary1Click(TObject*) { CommandNotBuilt("Glossary"); }
 
 // ---- the record commands ----
 
@@ -207,39 +161,6 @@ void TBrowser::About1Click(TObject*) {
 void TBrowser::configuration1click(TObject*) {
   if (ShowConfigurationEditor) ShowConfigurationEditor();
   else CommandNotBuilt("Defaults/Options");
-}
-
-// ---- nutrition, shopping and the meal planner ----
-
-namespace {
-
-template <class Call>
-void WithPlanning(TBrowser& w, const char* command, Call call) {
-  if (PlanningForms* planning = Planning()) call(*planning);
-  else w.CommandNotBuilt(command);
-}
-
-}  // namespace
-
-void TBrowser::EditNutritionalData1Click(TObject*) {
-  WithPlanning(*this, "Nutritional Data", [](PlanningForms& p) {
-    NoRecipeLink = SuppressNutrientLookup = true;
-    p.ShowNutrientDatabase();
-    NoRecipeLink = SuppressNutrientLookup = false;
-  });
-}
-
-void TBrowser::ShopListEditClick(TObject*) {
-  WithPlanning(*this, "Edit Shopping List", [](PlanningForms& p) { p.ShowShoppingList("", {}); });
-}
-void TBrowser::EditCouponList1Click(TObject*) {
-  WithPlanning(*this, "Edit Coupons", [](PlanningForms& p) { p.ShowCoupons(); });
-}
-void TBrowser::EditAisleTable1Click(TObject*) {
-  WithPlanning(*this, "Edit Store Data (Aisles/Prices)", [](PlanningForms& p) { p.ShowAisleEditor(); });
-}
-void TBrowser::Calender1Click(TObject*) {
-  WithPlanning(*this, "Meal Planner", [](PlanningForms& p) { p.ShowMealPlanner(); });
 }
 
 }  // namespace app

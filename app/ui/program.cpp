@@ -107,10 +107,11 @@ void Program::Create(const std::vector<std::string>& args) {
 void Program::PlaceMainWindow() {
   Browser->ApplyListSettings();
   if (!Options.SaveWindow) return;
-  if (PlanningForms* planning = Planning()) {
-    for (WindowSlot slot : {kShopWindow, kCalWindow})
-      planning->SetPlace(slot, ClampToScreen(Options.Windows[slot], Screen().Width(), Screen().Height()));
-  }
+  const auto place = [](WindowSlot slot) {
+    return ClampToScreen(Options.Windows[slot], Screen().Width(), Screen().Height());
+  };
+  if (Planning().SetShopPlace) Planning().SetShopPlace(place(kShopWindow));
+  if (Planning().SetCalPlace) Planning().SetCalPlace(place(kCalWindow));
   const WindowPlace p = ClampToScreen(Options.Windows[kBrowseWindow], Screen().Width(), Screen().Height());
   Browser->Position = TPosition::poDesigned;
   Browser->SetBounds(p.Left, p.Top, p.Width, p.Height);
