@@ -14,6 +14,7 @@
 #include "app/ui/colcfg.h"
 #include "app/ui/editdlg.h"
 #include "app/ui/ingorder.h"
+#include "app/ui/program_areas.h"
 #include "app/ui/small_dialogs.h"
 #include "app/ui/tipsform.h"
 #include "platform/base/datadir_fill.h"
@@ -79,6 +80,12 @@ void Program::Create(const std::vector<std::string>& args) {
     CatForm = std::make_unique<TCatForm>(nullptr);
     ColCfg = std::make_unique<TColCfg>(nullptr, EditDlg.get());
     ConnectEditor();
+    CreatePrintForms(*this);
+    CreateSearchForms(*this);
+    CreateShoppingForms(*this);
+    CreatePlannerForms(*this);
+    CreateNutritionForms(*this);
+    CreateSpellForms(*this);
     Browser->ShowConfigurationEditor = [this] {
       Browser->TakeListSettings();
       if (EditCfg->ShowConfigurationEditor()) Tips->showonstart->SetChecked(Options.TipsOn);
@@ -127,6 +134,12 @@ void Program::Finish() {
   if (storage::StoreServices().Progress != nullptr && StatForm &&
       storage::StoreServices().Progress == &StatForm->Progress())
     storage::StoreServices().Progress = nullptr;
+  FreeSpellForms();
+  FreeNutritionForms();
+  FreePlannerForms();
+  FreeShoppingForms();
+  FreeSearchForms();
+  FreePrintForms();
   Browser.reset();
   PictureBox.reset();
   ColCfg.reset();

@@ -1,0 +1,11 @@
+// The forms of shopping list builder and manager: made at start-up, connected to the main
+// window and the editor, freed at the end (see program_areas.h).
+#include "app/ui/program.h"
+#include "app/ui/program_areas.h"
+
+namespace app {
+
+void CreateShoppingForms(Program&) {}
+void FreeShoppingForms() {}
+
+}  // namespace app
