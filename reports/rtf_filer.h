@@ -1,0 +1,113 @@
+// TRTFFiler: a report whose pages become one Rich Text Format document. Application code
+// drives it as it drives the printer; measuring happens on the printer's measuring canvas.
+//
+// What it writes:
+//   {\rtf1\ansi{\fonttbl{\f0\fcharset0\fprq0 Arial;}...}<body>}
+// The body starts, at the first text, with the page set-up (\paperw \paperh \margl \margr
+// \margt \margb, all in twips = inches x 1440, and \landscape when not portrait). A new
+// line ends the paragraph ("\par "), a new page writes "\page ". The first text of a
+// paragraph fixes its justification (\pard\qc, \ql, \qr, \qj) and its tab stops
+// (\tqc\tx centred at the middle of the cell, \tqr\tx right at its end, \tx at the cell's
+// start plus its margin, measured from the left margin); a memo adds \li and \ri indents.
+// Before each piece of text come its font (\f index in the font table, \fs half points)
+// and attributes (\b \i \ul \strike \super \sub or their off forms). Text is escaped:
+// "\", "{" and "}" get a backslash, a tab is \tab, characters from 0x80 are \'hh of the
+// Windows-1252 code page, and other control characters are dropped. Lines and shapes become
+// drawing objects {\*\do\dolock\dobxpage\dobypage ...} placed on the page in twips.
+//
+// The body is gathered in a scratch file of the private work folder and the document is
+// written into the output (memory, file, the caller's stream or a temporary file) at Finish;
+// a file is put in place only when complete.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "reports/base_report.h"
+#include "reports/export_body.h"
+#include "reports/report_filer.h"
+
+namespace reports {
+
+inline constexpr const char* kRtfNoPrinters = "TRTFFiler.Owner must be a TForm if no printers are defined.";
+
+class TRTFFiler : public TBaseReport {
+ public:
+  explicit TRTFFiler(platform::TComponent* owner);
+  ~TRTFFiler() override;
+
+  std::string FileName;
+  TStreamMode StreamMode = smFile;
+  zip::TStream* Stream = nullptr;  // the caller's, for smUser
+  // The document of smMemory after Finish.
+  const std::vector<std::uint8_t>& MemoryBytes() const { return memoryBytes_; }
+
+  int OutputKind() const override { return 2; }
+  std::string DeviceName() const override { return "RTF Export"; }
+  std::string DriverName() const override { return "RTF"; }
+  platform::TCanvas& GetCanvas() override;
+
+  void PrintCenter(const std::string& text, double x, double y) override;
+  void PrintLeft(const std::string& text, double x, double y) override;
+  void PrintRight(const std::string& text, double x, double y) override;
+  void PrintBlock(const std::string& text, double x, double width) override;
+  void TabRectangle(double x1, double y1, double x2, double y2) override;
+  void Arc(double, double, double, double, double, double, double, double) override {}
+  void Chord(double, double, double, double, double, double, double, double) override {}
+  void DrawFocusRect(double, double, double, double) override {}
+  void Ellipse(double x1, double y1, double x2, double y2) override;
+  void FillRect(double, double, double, double) override {}
+  void FrameRect(double, double, double, double) override {}
+  void LineTo(double x, double y) override;
+  void MoveTo(double x, double y) override;
+  void Pie(double, double, double, double, double, double, double, double) override {}
+  void Polygon(const std::vector<platform::TPoint>&) override {}
+  void Polyline(const std::vector<platform::TPoint>& points) override;
+  void Rectangle(double x1, double y1, double x2, double y2) override;
+  void RoundRect(double x1, double y1, double x2, double y2, double w, double h) override;
+  void TextRect(double x1, double y1, double x2, double y2, double x, double y, const std::string& text) override;
+  void PrintData(const std::string& data) override;
+  // PrintData followed by CR LF.
+  void PrintDataLine(const std::string& data);
+
+  void Start() override;
+  void Finish() override;
+  void NewPage() override;
+  void AfterNewLine() override;
+  void NextTab(int lines = kTabDefault, int shade = kTabDefault) override;
+  void PrintMemo(TBaseMemoBuf& memo, int lines, bool printTabs) override;
+
+  // Text escaped for an RTF body (see the head of this file).
+  static std::string Escape(const std::string& text);
+
+ private:
+  bool Writing() const { return Printing() && body_ != nullptr && !NoPrint(); }
+  void Put(const std::string& text);
+  void WriteText(const std::string& text, double x, double y, unsigned char justify, double width);
+  void PrepareParagraph(unsigned char justify);
+  void WritePageSetup();
+  void WriteFont();
+  int FontIndex(const std::string& name);
+  void WriteCoded(const std::string& text);
+  // Starts a drawing object of `kind` over the corners (inches from the page's edges).
+  void BeginObject(const char* kind, double x1, double y1, double x2, double y2);
+  void Shape(const char* kind, double x1, double y1, double x2, double y2);
+  void EndObject();
+  void WritePenAndBrush();
+  void WriteLine(double x1, double y1, double x2, double y2);
+  int Twips(double inches) const;
+  double XIn(double x) const { return ToInches(x) + OriginXIn(); }
+  double YIn(double y) const { return ToInches(y) + OriginYIn(); }
+
+  std::unique_ptr<TExportBody> body_;
+  std::vector<std::string> fonts_;
+  std::vector<std::uint8_t> memoryBytes_;
+  bool setupWritten_ = false;
+  bool paragraphOpen_ = false;  // justification and tabs of the current paragraph written
+  double memoLeft_ = -1, memoRight_ = -1;  // inches, while a memo prints
+  double penX_ = 0, penY_ = 0;             // inches with origin
+};
+
+}  // namespace reports
