@@ -358,18 +358,18 @@ SearchResult RunFilter(const SearchCriteria& criteria, const SearchProgress& pro
   return result;
 }
 
-bool FindNextMatch(const SearchCriteria& criteria, int32_t& ref, std::string& key1,
-                   const SearchProgress& progress) {
+FindOutcome FindNextMatch(const SearchCriteria& criteria, int32_t& ref, std::string& key1,
+                          const SearchProgress& progress, TRecipeRec* found) {
   auto fb = storage::CookbookFileBlock;
   if (ref != 0) {
     // Back on the last match: it must still be there under the same key.
     int32_t at = ref;
     std::string key = key1;
     storage::BTLocateKey(fb, kKeyName, at, 0, key);
-    if (!storage::IsamStatus.Ok || at != ref) return false;
+    if (!storage::IsamStatus.Ok || at != ref) return FindOutcome::Vanished;
   } else {
     storage::BTClearKey(fb, kKeyName);
-    if (!storage::IsamStatus.Ok) return false;
+    if (!storage::IsamStatus.Ok) return FindOutcome::Failed;
   }
   static thread_local TRecipeRec recipe;
   int32_t visited = 0;
@@ -378,14 +378,15 @@ bool FindNextMatch(const SearchCriteria& criteria, int32_t& ref, std::string& ke
     int32_t at = 0;
     std::string key;
     storage::BTNextKey(fb, kKeyName, at, key);
-    if (!storage::IsamStatus.Ok) return false;
+    if (!storage::IsamStatus.Ok) return FindOutcome::NoMore;
     ++visited;
     if (ReadRecipe(at, recipe) && MatchRecipe(criteria, recipe, at)) {
       ref = at;
       key1 = key;
-      return true;
+      if (found) *found = recipe;
+      return FindOutcome::Found;
     }
-    if (progress && !progress(visited, total, 0)) return false;
+    if (progress && !progress(visited, total, 0)) return FindOutcome::Stopped;
   }
 }
 

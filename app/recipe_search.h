@@ -91,10 +91,18 @@ struct SearchResult {
 // Fills key 4 of the open cookbook with every matching recipe.
 SearchResult RunFilter(const SearchCriteria& criteria, const SearchProgress& progress = {});
 
+// How a find ended.
+enum class FindOutcome {
+  Found,     // position set, the recipe read
+  NoMore,    // no match after the position
+  Vanished,  // the last match is no longer there under its key
+  Stopped,   // Stop was pressed
+  Failed,    // the walk could not start
+};
 // The next match in key-1 order after (`ref`, `key1`); start with ref 0 and an empty key.
-// True and the position set when one is found.
-bool FindNextMatch(const SearchCriteria& criteria, int32_t& ref, std::string& key1,
-                   const SearchProgress& progress = {});
+// When one is found the position moves to it and `found` (when given) holds the recipe.
+FindOutcome FindNextMatch(const SearchCriteria& criteria, int32_t& ref, std::string& key1,
+                          const SearchProgress& progress = {}, storage::TRecipeRec* found = nullptr);
 
 // The references of every match, in key-1 order.
 SearchResult CollectMatches(const SearchCriteria& criteria, std::vector<int32_t>& refs,

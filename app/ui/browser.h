@@ -97,6 +97,9 @@ class TBrowser : public TTraceForm {
   bool RefreshBrowser();
   // The list's column header for the current key (key 4 leaves it).
   void SetBrowserHeader();
+  // With the filter on: back to the key to return to, at the highlighted recipe, and
+  // "Turn Filter Off" hidden.
+  void TurnFilterOff();
   // The record commands off while a dialog of theirs runs, and on again.
   void DisableBookCommands();
   void EnableBookCommands();

@@ -116,10 +116,7 @@ namespace {
 
 // Switches the list to key `keyNr` (1..3) and keeps the highlighted recipe.
 void SwitchSortKey(TBrowser& w, int16_t keyNr) {
-  if (storage::SortKeyNr == 4) {
-    w.CommandNotBuilt("Turn Filter Off");
-    return;
-  }
+  w.TurnFilterOff();
   storage::TFvcBrowser* list = w.FvcBrowser1;
   const int32_t ref = list->CurrentRef();
   bool same = false;

@@ -115,6 +115,11 @@ std::vector<Case> Cases() {
   return {
       {"name word, other case", [](SearchCriteria& c) { c.Recipe.RecipeName = "soup"; },
        [=](const TRecipeRec& r) { return Has(name(r), "SOUP"); }},
+      // Terms are found inside words and across them: no whole-word rule.
+      {"part of a word", [](SearchCriteria& c) { c.Recipe.RecipeName = "ake"; },
+       [=](const TRecipeRec& r) { return Has(name(r), "AKE"); }},
+      {"phrase of whole words", [](SearchCriteria& c) { c.Recipe.RecipeName = "bean chili"; },
+       [=](const TRecipeRec& r) { return Has(name(r), "Bean Chili"); }},
       {"name with dots both sides", [](SearchCriteria& c) { c.Recipe.RecipeName = "..Pie.."; },
        [=](const TRecipeRec& r) { return Has(name(r), "pie"); }},
       {"negated name", [](SearchCriteria& c) { c.Recipe.RecipeName = "-cake"; },
@@ -188,11 +193,11 @@ TEST_F(RecipeSearchTest, FilterAndFindAgreeWithModel) {
     int32_t ref = 0;
     std::string key;
     for (size_t i = 0; i < std::min<size_t>(5, expectedOrder.size()); ++i) {
-      ASSERT_TRUE(app::FindNextMatch(c, ref, key));
+      ASSERT_EQ(app::FindNextMatch(c, ref, key), app::FindOutcome::Found);
       EXPECT_EQ(ref, expectedOrder[i]);
     }
     if (expectedOrder.size() <= 5) {
-      EXPECT_FALSE(app::FindNextMatch(c, ref, key));
+      EXPECT_EQ(app::FindNextMatch(c, ref, key), app::FindOutcome::NoMore);
     }
   }
 }

@@ -1,0 +1,28 @@
+// The search area's forms as the main window and the other areas reach them: the text
+// file viewer (search results, also the cookbook comparison), the glossary, the
+// "Multiple Cookbook Search" dialog and the progress window the walks show. Each entry
+// is filled when the forms are made (program_search.cpp) and stays empty without them;
+// a command finding its entry empty says it is not available.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace app {
+
+class TStatForm;
+
+struct SearchLinks {
+  // Shows a text file in the results viewer (a data-folder name such as "results.txt").
+  std::function<void(const std::string& fileName)> ShowTextFile;
+  std::function<void()> ShowGlossary;
+  std::function<void()> CookbookSearch;
+  // The progress window with its Stop button (the "Rebuild Status" window).
+  std::function<TStatForm*()> ProgressForm;
+};
+SearchLinks& TheSearchLinks();
+
+// Forgets the criteria and the last match (a new run of the program starts blank).
+void ResetSearchCommands();
+
+}  // namespace app
