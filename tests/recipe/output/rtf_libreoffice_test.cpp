@@ -17,32 +17,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::MakeRecipe;
+using testing::Utf8;
 
 constexpr const char* kSoffice = "/usr/bin/soffice";
-
-// 1252 text as UTF-8 (what LibreOffice's text export writes).
-std::string Utf8(std::string_view text) {
-  static const char16_t k80[32] = {0x20AC, 0x81,   0x201A, 0x192,  0x201E, 0x2026, 0x2020, 0x2021,
-                                   0x2C6,  0x2030, 0x160,  0x2039, 0x152,  0x8D,   0x17D,  0x8F,
-                                   0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                   0x2DC,  0x2122, 0x161,  0x203A, 0x153,  0x9D,   0x17E,  0x178};
-  std::string out;
-  for (char ch : text) {
-    unsigned c = static_cast<unsigned char>(ch);
-    if (c >= 0x80 && c < 0xA0) c = k80[c - 0x80];
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
 
 // Words separated by single blanks.
 std::string Squeezed(const std::string& text) {
