@@ -12,7 +12,6 @@
 namespace reports {
 
 namespace {
-constexpr double kFactorInch = 1.0, kFactorMM = 25.4, kFactorCM = 2.54, kFactorPoint = 72.0;
 constexpr double kNoPrinterWidth = 8.5, kNoPrinterHeight = 11.0;
 constexpr int kNoPrinterDPI = 96;
 constexpr double kFontLineFactor = 1.0 / 60;  // lhmFont: inches of line per point

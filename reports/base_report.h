@@ -34,6 +34,8 @@ namespace reports {
 class TBaseMemoBuf;
 
 enum TPrintUnits { unInch, unMM, unCM, unPoint, unUser };
+// Units per inch of each unit but unUser.
+inline constexpr double kFactorInch = 1.0, kFactorMM = 25.4, kFactorCM = 2.54, kFactorPoint = 72.0;
 enum TLineHeightMethod { lhmLinesPerInch, lhmFont, lhmUser };
 enum TOrientation { poPortrait, poLandScape, poDefault };
 enum TBKMode { bkTransparent, bkOpaque };

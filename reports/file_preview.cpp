@@ -40,12 +40,19 @@ void TFilePreview::SetZoomFactor(double z) {
 }
 
 double TFilePreview::ZoomPageWidthFactor() const {
-  double w = Header().PageWidth * ScreenPPI;
-  double avail = ViewWidth - shadowDepth_;
+  double w = Header().PageWidth * ScreenPPI, h = Header().PageHeight * ScreenPPI;
   if (w <= 0) return 100;
-  if (MarginMethod == mmScaled) return 100 * avail / (w * (1 + 0.02 * MarginPercent));
-  double m = std::round(w * 0.01 * MarginPercent);
-  return 100 * (avail - 2 * m) / w;
+  auto fit = [&](double avail) {
+    if (MarginMethod == mmScaled) return 100 * avail / (w * (1 + 0.02 * MarginPercent));
+    double m = std::round(w * 0.01 * MarginPercent);
+    return 100 * (avail - 2 * m) / w;
+  };
+  double avail = ViewWidth - shadowDepth_;
+  double z = fit(avail);
+  // A page taller than the view brings the vertical scroll bar: fit beside it.
+  double margin = w * 0.01 * MarginPercent * (MarginMethod == mmScaled ? z / 100 : 1);
+  if (h * z / 100 + 2 * std::round(margin) + shadowDepth_ > ViewHeight) z = fit(avail - ScrollBarWidth);
+  return z;
 }
 
 double TFilePreview::ZoomPageFactor() const {
@@ -135,6 +142,7 @@ void TFilePreview::PrintPage(int n) {
   }
   FlushLines();
   SetPrinting(false);
+  if (OnPageDrawn) OnPageDrawn(this);
 }
 
 }  // namespace reports

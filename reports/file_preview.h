@@ -13,6 +13,7 @@
 namespace reports {
 
 enum TMarginMethod { mmScaled, mmFixed };
+enum TRulerType { rtNone, rtHorizCm, rtVertCm, rtBothCm, rtHorizIn, rtVertIn, rtBothIn };
 
 class TFilePreview : public TFilePrinter {
  public:
@@ -27,6 +28,8 @@ class TFilePreview : public TFilePrinter {
   int ScreenPPI = 96;
   // The area the page is fitted into (the scroll box's client size), in pixels.
   int ViewWidth = 800, ViewHeight = 600;
+  // The width a vertical scroll bar takes from the view when the page is taller than it.
+  int ScrollBarWidth = 0;
 
   double ZoomFactor() const { return zoomFactor_; }
   void SetZoomFactor(double z);
@@ -42,7 +45,15 @@ class TFilePreview : public TFilePrinter {
   TMarginMethod MarginMethod = mmFixed;
   double MarginPercent = 0;
   int PageInc = 1;
+  TRulerType RulerType = rtNone;
+  // Grid lines every GridHoriz / GridVert inches (0: none), drawn with GridPen.
+  platform::TPen GridPen;
+  double GridHoriz = 0, GridVert = 0;
+  // Pages shown side by side and above each other.
+  int PagesWide = 1, PagesHigh = 1;
   std::function<void(TFilePreview*)> OnPageChange, OnZoomChange;
+  // After a page was drawn onto its surface (the owner shows the surface).
+  std::function<void(TFilePreview*)> OnPageDrawn;
 
   void Start() override;
   void Finish() override;

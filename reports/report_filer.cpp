@@ -195,7 +195,10 @@ void TReportFiler::NewPage() {
 void TReportFiler::AbortPage() {
   bool open = pageOpen_;
   TBaseReport::AbortPage();
-  if (!open) return;
+  if (open) DropOpenPage();
+}
+
+void TReportFiler::DropOpenPage() {
   Flush();
   out_->SetSize(pageStart_);
   out_->SetPosition(pageStart_);
@@ -219,6 +222,8 @@ void TReportFiler::Finish() {
   }
   try {
     if (out_) {
+      // A report stopped in the middle of a page keeps only the pages it finished.
+      if (Aborted() && pageOpen_) DropOpenPage();
       EndPage(true);
       Flush();
       std::int64_t end = out_->Position();

@@ -88,6 +88,7 @@ class TReportFiler : public TBaseReport {
   void OpenStream();
   void WritePageStart();
   void EndPage(bool last);
+  void DropOpenPage();
   void RecordFont(bool force);
   void RecordBrush(bool force);
   void RecordPen(bool force);

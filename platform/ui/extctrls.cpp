@@ -237,6 +237,13 @@ TRect TScrollBox::ClientRect() const {
   return TRect{0, 0, std::max(0, width_ - 2 * b - vw), std::max(0, height_ - 2 * b - hh)};
 }
 
+int TScrollBox::BarThickness() const { return BoxOf(this)->vbar->sizeHint().width(); }
+
+TSize TScrollBox::ClientSizeWithoutBars() const {
+  int b = borderStyle_ == TBorderStyle::bsSingle ? 2 : 0;
+  return TSize{std::max(0, width_ - 2 * b), std::max(0, height_ - 2 * b)};
+}
+
 void TScrollBox::SetBorderStyle(TBorderStyle s) {
   borderStyle_ = s;
   BoxOf(this)->setFrameStyle(s == TBorderStyle::bsSingle ? QFrame::StyledPanel | QFrame::Sunken : QFrame::NoFrame);

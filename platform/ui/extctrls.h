@@ -108,6 +108,10 @@ class TScrollBox : public TWinControl {
   void Loaded() override;
   // Shows, hides and sizes the bars for the range and the client size.
   void UpdateBars();
+  // The thickness of a bar (the width of the vertical one) and the client area's size with
+  // neither bar showing.
+  int BarThickness() const;
+  TSize ClientSizeWithoutBars() const;
 
  protected:
   void BoundsChanged() override;

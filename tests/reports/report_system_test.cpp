@@ -1,0 +1,470 @@
+// The report system with its real windows, headless: the setup dialog's choices by clicks,
+// keys and scripted file dialogs; the preview window driven by its buttons, edits and keys
+// and its page compared with the PDF printed from it; the status window's Cancel stopping a
+// long report between pages with a complete report file of the pages done; printing
+// straight to a file, through a report file with copies made by the program, and a
+// temporary report file that does not outlive the run. Output goes to "Print to PDF".
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/testing/ui_testing.h"
+#include "reports/device.h"
+#include "reports/file_printer.h"
+#include "reports/platform_print_service.h"
+#include "reports/ui/report_preview_form.h"
+#include "reports/ui/report_setup_form.h"
+#include "reports/ui/report_status_form.h"
+#include "reports/ui/report_system.h"
+#include "tests/reports/pdf_tools.h"
+#include "tests/reports/private_cups.h"
+
+namespace reports {
+namespace {
+
+using namespace platform;
+using namespace platform::testing;
+using namespace reports::testing;
+namespace fs = std::filesystem;
+
+constexpr const char* kPdfPrinter = "Print to PDF";
+
+// Pages of numbered lines: "Page <p> line <l>".
+TBaseReport::TReportEvent Lines(int pages, int lines, std::function<void(int page)> atPage = {}) {
+  return [=](TBaseReport* r) {
+    r->SetFont("Arial", 12);
+    for (int p = 1; p <= pages; ++p) {
+      if (p > 1) r->NewPage();
+      if (atPage) atPage(p);
+      r->GotoXY(1, 1);
+      for (int l = 1; l <= lines; ++l) r->PrintLn("Page " + std::to_string(p) + " line " + std::to_string(l));
+    }
+  };
+}
+
+// The report system with a handle on the setup and status windows it makes.
+class WatchedSystem : public TReportSystem {
+ public:
+  using TReportSystem::TReportSystem;
+  void DoSetup(int mode, TForm*& form) override {
+    TReportSystem::DoSetup(mode, form);
+    Setup = static_cast<TRPSetupForm*>(form);
+  }
+  void DoStatus(int mode, TForm*& form) override {
+    TReportSystem::DoStatus(mode, form);
+    if (mode == omCreate) Status = static_cast<TRPStatusForm*>(form);
+    if (mode == omShow && Status) StatusShown = true;
+    if (mode == omFree) Status = nullptr;
+  }
+  TRPSetupForm* Setup = nullptr;
+  TRPStatusForm* Status = nullptr;
+  bool StatusShown = false;
+};
+
+class ReportSystemTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InstallPlatformPrintService();
+    ResetRPDev();
+    ASSERT_TRUE(RPDev().SelectPrinter(kPdfPrinter, true));
+    dir_ = fs::path(BRIMVALE_BINARY_DIR) / "reports-system";
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { ResetRPDev(); }
+
+  std::string Path(const std::string& name) const {
+    fs::path p = dir_ / name;
+    fs::remove(p);
+    return p.string();
+  }
+  void NeedPoppler() {
+    if (!PopplerInstalled()) {
+      if (std::getenv("CI")) FAIL() << "poppler-utils not installed";
+      GTEST_SKIP() << "poppler-utils not installed";
+    }
+  }
+
+  fs::path dir_;
+};
+
+// ---- the setup dialog
+
+TEST_F(ReportSystemTest, SetupDialogOffersWhatTheSystemAllows) {
+  TReportSystem rs(nullptr);
+  rs.SystemSetups = kAllSystemSetups & ~(ssAllowDestFile | ssAllowCopies);
+  rs.DefaultDest = rdPrinter;
+  rs.SystemPrinter().Copies = 2;
+  TRPSetupForm form(nullptr);
+  form.ReportSystem = &rs;
+  EXPECT_EQ(form.Caption(), "Report Setup");
+  EXPECT_EQ(form.ClientWidth(), 287);
+  EXPECT_EQ(form.ClientHeight(), 218);
+  EXPECT_FALSE(form.SelectionED->Visible());
+  EXPECT_FALSE(form.FromED->Enabled());
+  WhenIdle([&] {
+    EXPECT_EQ(form.PrinterLabel->Caption(), "Print to PDF on FILE:");
+    EXPECT_TRUE(form.PrinterRB->Checked());
+    EXPECT_FALSE(form.FileRB->Enabled());
+    EXPECT_FALSE(form.CopiesED->Enabled());
+    EXPECT_FALSE(form.CopiesLabel->Enabled());
+    EXPECT_EQ(form.CopiesED->Text(), "2");
+    EXPECT_FALSE(form.FileNameED->Enabled());
+    CaptureToPng(&form, "report-setup");
+    Click(form.PreviewRB, 6, 8);
+    Click(form.OKBB);
+  });
+  EXPECT_EQ(form.ShowModal(), mrOk);
+  EXPECT_EQ(rs.ReportDest, rdPreview);
+  EXPECT_EQ(rs.SystemPrinter().Copies, 2);
+}
+
+TEST_F(ReportSystemTest, SetupDialogChoicesComeBack) {
+  ScriptedDialogs script;
+  std::string out = Path("chosen.pdf");
+  script.ExpectSaveFile(out);
+  TReportSystem rs(nullptr);
+  TRPSetupForm form(nullptr);
+  form.ReportSystem = &rs;
+  WhenIdle([&] {
+    Click(form.FileRB, 6, 8);
+    EXPECT_TRUE(form.FileNameED->Enabled());
+    Click(form.FileNameSB);
+    EXPECT_EQ(form.FileNameED->Text(), out);
+    EXPECT_FALSE(form.RangeGB->Enabled());  // the range is offered when printing from the preview
+    form.CopiesED->SetFocus();
+    form.CopiesED->SelectAll();
+    TypeText("4");
+    Click(form.CollateCK, 6, 8);
+    Click(form.OKBB);
+  });
+  ASSERT_EQ(form.ShowModal(), mrOk);
+  EXPECT_EQ(script.Pending(), 0u);
+  EXPECT_EQ(rs.ReportDest, rdFile);
+  EXPECT_EQ(rs.OutputFileName, out);
+  EXPECT_EQ(rs.SystemPrinter().Copies, 4);
+  EXPECT_TRUE(rs.SystemPrinter().Collate);
+
+  // From the preview: the range, not the destination; no number in the copies edit leaves
+  // the copies.
+  rs.ReportDest = rdPreview;
+  form.FromPreview = true;
+  WhenIdle([&] {
+    EXPECT_TRUE(form.RangeGB->Enabled());
+    Click(form.PagesRB, 6, 8);
+    EXPECT_TRUE(form.FromED->Enabled());
+    EXPECT_TRUE(form.FromED->Focused());
+    TypeText("2");
+    form.ToED->SetFocus();
+    TypeText("3");
+    form.CopiesED->SetFocus();
+    form.CopiesED->SelectAll();
+    TypeText("two");
+    Click(form.OKBB);
+  });
+  ASSERT_EQ(form.ShowModal(), mrOk);
+  EXPECT_EQ(rs.ReportDest, rdPreview);
+  EXPECT_EQ(rs.SystemPrinter().Copies, 4);
+  EXPECT_EQ(rs.SystemPrinter().FirstPage, 2);
+  EXPECT_EQ(rs.SystemPrinter().LastPage, 3);
+  WhenIdle([&] {
+    Click(form.SelectionRB, 6, 8);
+    EXPECT_TRUE(form.SelectionED->Visible());
+    EXPECT_FALSE(form.FromED->Visible());
+    TypeText("1,3");
+    PressKey(VK_RETURN);
+  });
+  ASSERT_EQ(form.ShowModal(), mrOk);
+  EXPECT_EQ(rs.PageSelection, "1,3");
+  WhenIdle([&] { PressKey(VK_ESCAPE); });
+  EXPECT_EQ(form.ShowModal(), mrCancel);
+}
+
+// ---- the preview window
+
+// Grey pixels of the shown page (the image in the scroll box).
+GreyPage GreyOfImage(TImage& image, int width, int height) {
+  GreyPage g;
+  g.width = width;
+  g.height = height;
+  g.pixels.resize(static_cast<std::size_t>(width) * height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      TColor c = image.PicturePixel(x, y);
+      g.pixels[static_cast<std::size_t>(y) * width + x] =
+          static_cast<unsigned char>((GetRValue(c) + GetGValue(c) + GetBValue(c)) / 3);
+    }
+  return g;
+}
+
+TEST_F(ReportSystemTest, PreviewWindowDrivenByItsControls) {
+  NeedPoppler();
+  std::string pdf = Path("from-preview.pdf");
+  RPDev().SetOutputFile(pdf);
+  WatchedSystem rs(nullptr);
+  rs.OnPrint = Lines(3, 30);
+  rs.SystemPreview().FormWidth = 700;
+  rs.SystemPreview().FormHeight = 560;
+  TRPPreviewForm* shown = nullptr;
+  GreyPage page100;
+  rs.OnPreviewShow = [&](TObject* f) {
+    shown = static_cast<TRPPreviewForm*>(f);
+    WhenIdle([&] {
+      TRPPreviewForm& p = *shown;
+      TFilePreview& fp = *p.FilePreview1;
+      EXPECT_EQ(p.Caption(), "Report Preview");
+      EXPECT_EQ(p.Width(), 700);
+      EXPECT_TRUE(p.SBPrint->Visible());
+      EXPECT_EQ(p.PageLabel->Caption(), "Page 1 of 3");
+      EXPECT_EQ(p.ZoomEdit->Text(), "100.0");
+      EXPECT_EQ(p.PageImage->PictureWidth(), 816);
+      page100 = GreyOfImage(*p.PageImage, 816, 1056);
+      CaptureToPng(&p, "report-preview-100");
+
+      Click(p.SBNextPage);
+      Click(p.SBNextPage);
+      Click(p.SBNextPage);  // stays on the last page
+      EXPECT_EQ(p.PageLabel->Caption(), "Page 3 of 3");
+      Click(p.SBPrevPage);
+      EXPECT_EQ(p.PageEdit->Text(), "2");
+      p.PageEdit->SetFocus();
+      p.PageEdit->SelectAll();
+      TypeText("3");
+      PressKey(VK_RETURN);
+      EXPECT_EQ(fp.CurrentPage(), 3);
+      p.PageEdit->SelectAll();
+      TypeText("9");  // no such page: nothing moves
+      PressKey(VK_RETURN);
+      EXPECT_EQ(fp.CurrentPage(), 3);
+      p.PageEdit->SelectAll();
+      TypeText("1");
+      PressKey(VK_RETURN);
+
+      struct ZoomCase {
+        const char* typed;
+        double zoom;
+      };
+      p.ZoomEdit->SetFocus();
+      for (ZoomCase c : {ZoomCase{"50", 50}, ZoomCase{"500", 200}, ZoomCase{"5", 10}, ZoomCase{"x", 10}}) {
+        p.ZoomEdit->SelectAll();
+        TypeText(c.typed);
+        PressKey(VK_RETURN);
+        EXPECT_DOUBLE_EQ(fp.ZoomFactor(), c.zoom) << c.typed;
+      }
+      Click(p.SBZoomIn);
+      EXPECT_DOUBLE_EQ(fp.ZoomFactor(), 20);
+      EXPECT_EQ(p.ZoomEdit->Text(), "20.0");
+      Click(p.SBZoomOut);
+      EXPECT_DOUBLE_EQ(fp.ZoomFactor(), 10);
+      Click(p.SBZoomPageWidth);
+      EXPECT_LE(p.PageImage->PictureWidth(), p.ScrollBox1->ClientWidth());
+      EXPECT_GE(p.PageImage->PictureWidth(), p.ScrollBox1->ClientWidth() - 24);
+      Click(p.SBZoomPage);
+      EXPECT_LE(p.PageImage->PictureHeight(), p.ScrollBox1->ClientHeight());
+      EXPECT_LE(p.PageImage->PictureWidth(), p.ScrollBox1->ClientWidth());
+
+      // Keys scroll the page at 200 %.
+      fp.SetZoomFactor(200);
+      CaptureToPng(&p, "report-preview-200");
+      TScrollBoxBar& v = p.ScrollBox1->VertScrollBar();
+      TScrollBoxBar& h = p.ScrollBox1->HorzScrollBar();
+      PressKey(VK_NEXT);
+      EXPECT_EQ(v.Position(), p.ScrollBox1->Height());
+      PressKey(VK_DOWN);
+      EXPECT_EQ(v.Position(), p.ScrollBox1->Height() + v.Increment);
+      PressKey(VK_HOME);
+      EXPECT_EQ(v.Position(), 0);
+      PressKey(VK_END);
+      EXPECT_EQ(v.Position(), v.MaxPosition());
+      PressKey(VK_RIGHT, ssCtrl);
+      EXPECT_EQ(h.Position(), h.Increment);
+      PressKey(VK_LEFT, ssCtrl | ssShift);
+      EXPECT_EQ(h.Position(), 0);
+
+      EXPECT_FALSE(fs::exists(pdf));  // nothing printed before the user asks
+      Click(p.SBPrint);
+      Click(p.SBDone);
+    });
+  };
+  WhenIdle([&] { Click(rs.Setup->OKBB); });
+  rs.Execute();
+  ASSERT_NE(shown, nullptr);
+  EXPECT_TRUE(rs.StatusShown);
+
+  // What the preview showed at 100 % lines up with the PDF printed from it, at 96 dpi.
+  ASSERT_EQ(PdfPages(pdf), 3);
+  EXPECT_NE(PdfText(pdf).find("Page 3 line 30"), std::string::npos);
+  GreyPage printed = RasterisePage(pdf, 1, 96);
+  ASSERT_EQ(printed.width, page100.width);
+  EXPECT_GT(Ink(page100), 0.002);
+  EXPECT_LT(LayoutDifference(printed, page100, 3, 24, 4), 0.1);
+}
+
+// ---- the status window and the runs
+
+std::string ReadReportFile(const std::string& file) {
+  return RunProgram({"/usr/bin/python3", std::string(BRIMVALE_SOURCE_DIR) + "/tests/reports/read_report_file.py", file});
+}
+
+TEST_F(ReportSystemTest, StatusCancelLeavesTheFinishedPages) {
+  std::string pdf = Path("cancelled.pdf");
+  std::string file = Path("cancelled.rpt");
+  RPDev().SetOutputFile(pdf);
+  WatchedSystem rs(nullptr);
+  rs.SystemSetups = 0;
+  rs.DefaultDest = rdPrinter;
+  rs.SystemOptions |= soUseFiler;
+  rs.SystemFiler().StreamMode = smFile;
+  rs.SystemFiler().FileName = file;
+  std::vector<std::string> statusLines;
+  // The user presses Cancel as page 4 begins: the three pages done stay.
+  rs.OnPrint = Lines(40, 20, [&](int page) {
+    ASSERT_NE(rs.Status, nullptr);
+    statusLines.push_back(rs.Status->StatusLabel->Caption());
+    if (page == 4) Click(rs.Status->CancelButton);
+  });
+  rs.Execute();
+  EXPECT_TRUE(rs.Cancelled);
+  EXPECT_EQ(statusLines.front(), "Generating page 1");
+  EXPECT_EQ(statusLines.back(), "Generating page 4");
+  EXPECT_FALSE(fs::exists(pdf));  // nothing printed
+  std::string read = ReadReportFile(file);
+  EXPECT_EQ(read.substr(0, read.find('\n')), "pages 3 title=Untitled Report") << read;
+  EXPECT_NE(read.find("Page 3 line 20"), std::string::npos) << read;
+  EXPECT_EQ(read.find("Page 4 line"), std::string::npos) << read;
+  TFilePrinter player(nullptr);
+  player.StreamMode = smFile;
+  player.FileName = file;
+  EXPECT_EQ(player.Pages(), 3);
+
+  // Cancel in the middle of a page: that page goes, the one before stays.
+  rs.OnPrint = [&](TBaseReport* r) {
+    Lines(1, 20)(r);
+    r->NewPage();
+    r->PrintLn("Page 2 line 1");
+    Click(rs.Status->CancelButton);
+    r->PrintLn("Page 2 line 2");
+    ADD_FAILURE() << "the report goes on after Cancel";
+  };
+  rs.Execute();
+  EXPECT_TRUE(rs.Cancelled);
+  read = ReadReportFile(file);
+  EXPECT_EQ(read.substr(0, read.find('\n')), "pages 1 title=Untitled Report") << read;
+  EXPECT_EQ(read.find("Page 2 line"), std::string::npos) << read;
+}
+
+TEST_F(ReportSystemTest, StraightToTheChosenFile) {
+  NeedPoppler();
+  ScriptedDialogs script;
+  std::string pdf = Path("straight.pdf");
+  script.ExpectSaveFile(pdf);
+  WatchedSystem rs(nullptr);
+  rs.SystemOptions |= soWaitForOK;
+  rs.OnPrint = Lines(2, 10);
+  WhenIdle([&] {
+    Click(rs.Setup->FileRB, 6, 8);
+    Click(rs.Setup->FileNameSB);
+    Click(rs.Setup->OKBB);
+  });
+  bool waited = false;
+  rs.OnAfterPrint = [&](TBaseReport*) {
+    // The status window turns its button into OK and the run waits for it.
+    WhenIdle([&] {
+      waited = rs.Status && rs.Status->IsOKButton() && rs.Status->CancelButton->Caption() == "OK";
+      CaptureToPng(rs.Status, "report-status");
+      Click(rs.Status->CancelButton);
+    });
+  };
+  rs.Execute();
+  EXPECT_FALSE(rs.Cancelled);
+  EXPECT_TRUE(waited);
+  EXPECT_EQ(RPDev().OutputFile(), "");  // the run's file is not left on the device
+  ASSERT_EQ(PdfPages(pdf), 2);
+  EXPECT_NE(PdfText(pdf).find("Page 2 line 10"), std::string::npos);
+}
+
+TEST_F(ReportSystemTest, ThroughAReportFileWithCopiesMadeHere) {
+  NeedPoppler();
+  struct Case {
+    TStreamMode mode;
+    TSystemOptions options;
+    int copies;
+  };
+  for (Case c : {Case{smTempFile, soUseFiler, 1}, Case{smMemory, 0, 2}, Case{smFile, soUseFiler, 3}}) {
+    SCOPED_TRACE(c.mode);
+    std::string pdf = Path("played.pdf");
+    RPDev().SetOutputFile(pdf);
+    TReportSystem rs(nullptr);
+    rs.SystemSetups = 0;
+    rs.DefaultDest = rdPrinter;
+    rs.SystemOptions = c.options;  // no status window
+    rs.SystemPrinter().Copies = c.copies;
+    rs.SystemFiler().StreamMode = c.mode;
+    if (c.mode == smFile) rs.SystemFiler().FileName = Path("played.rpt");
+    int generated = 0;
+    rs.OnPrint = [&](TBaseReport* r) {
+      EXPECT_EQ(r->OutputKind(), 2) << "recorded first";
+      ++generated;
+      Lines(2, 5)(r);
+    };
+    rs.Execute();
+    EXPECT_EQ(generated, 1);
+    EXPECT_EQ(rs.ProgramCopies, c.copies > 1);
+    EXPECT_EQ(PdfPages(pdf), 2 * c.copies);
+    EXPECT_EQ(fs::exists(rs.SystemFiler().FileName), c.mode == smFile) << "temporary file removed";
+    EXPECT_EQ(rs.SystemFiler().Stream, nullptr);
+  }
+  // Neither a report file asked for nor copies: printed directly.
+  std::string pdf = Path("direct.pdf");
+  RPDev().SetOutputFile(pdf);
+  TReportSystem rs(nullptr);
+  rs.SystemSetups = 0;
+  rs.DefaultDest = rdPrinter;
+  rs.SystemOptions = 0;
+  int kind = -1;
+  rs.OnPrint = [&](TBaseReport* r) {
+    kind = r->OutputKind();
+    Lines(1, 5)(r);
+  };
+  rs.Execute();
+  EXPECT_EQ(kind, 0);
+  EXPECT_EQ(PdfPages(pdf), 1);
+}
+
+TEST_F(ReportSystemTest, OverridesGetEveryMode) {
+  TReportSystem rs(nullptr);
+  std::vector<int> setupModes, previewModes;
+  TForm mine(nullptr);
+  rs.OverrideSetup = [&](TReportSystem* s, int mode, TForm*& form) {
+    setupModes.push_back(mode);
+    if (mode == omCreate) form = &mine;
+    EXPECT_EQ(form, mode == omFree && setupModes.size() < 4 ? nullptr : &mine);
+    if (mode == omShow) s->ReportDest = rdPreview;
+  };
+  rs.OverridePreview = [&](TReportSystem*, int mode, TForm*&) { previewModes.push_back(mode); };
+  rs.SystemOptions = 0;
+  int printed = 0;
+  rs.OnPrint = [&](TBaseReport* r) {
+    ++printed;
+    Lines(1, 1)(r);
+  };
+  rs.Execute();
+  EXPECT_EQ(setupModes, (std::vector<int>{0, 1, 2, 3}));
+  EXPECT_EQ(previewModes, (std::vector<int>{0, 1, 2, 3}));
+  EXPECT_EQ(printed, 1);
+
+  // A cancelled setup ends the run.
+  setupModes.clear();
+  previewModes.clear();
+  rs.OverrideSetup = [&](TReportSystem* s, int mode, TForm*&) {
+    setupModes.push_back(mode);
+    if (mode == omShow) s->Cancelled = true;
+  };
+  rs.Execute();
+  EXPECT_EQ(setupModes.size(), 4u);
+  EXPECT_TRUE(previewModes.empty());
+  EXPECT_EQ(printed, 1);
+}
+
+}  // namespace
+}  // namespace reports
