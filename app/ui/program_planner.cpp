@@ -1,11 +1,83 @@
 // The forms of coupons, store aisle editor and meal planner: made at start-up, connected to
 // the main window and the editor, freed at the end (see program_areas.h).
+#include <memory>
+
+#include "app/planning_links.h"
+#include "app/ui/browser.h"
+#include "app/ui/caldlg.h"
 #include "app/ui/program.h"
 #include "app/ui/program_areas.h"
+#include "app/ui/program_planner.h"
+#include "app/ui/typemeal.h"
+#include "controls/browser/fvc_browser.h"
+#include "storage/cookbook/cookbook_keys.h"
+#include "storage/cookbook/cookbook_state.h"
+#include "storage/cookbook/recipe_record.h"
 
 namespace app {
 
-void CreatePlannerForms(Program&) {}
-void FreePlannerForms() {}
+namespace {
+
+std::unique_ptr<Tmealtype> mealtype;
+std::unique_ptr<TCalDialog> CalDialog;
+
+// Reads the main window's highlighted recipe into CurRecipe.
+bool FetchCurrentRecipe(TBrowser& w) {
+  storage::TFvcBrowser& list = *w.FvcBrowser1;
+  bool same = false;
+  if (!list.Ready() || list.GetCurrentRec(same) != 0) return false;
+  return storage::UnpackRecipeRecord(storage::PackedBuf.data(), list.BrowseList()->BytesRead(), storage::CurRecipe);
+}
+
+PlannerHost HostOf(TBrowser& w) {
+  PlannerHost host;
+  host.FetchCurrentRecipe = [&w] { return FetchCurrentRecipe(w); };
+  host.MarkUnmark = [&w] { w.MarkUnmark(&w); };
+  host.RedrawList = [&w] {
+    if (w.FvcBrowser1->Ready()) w.FvcBrowser1->RefreshPage();
+    w.FvcBrowser1RowChanged(&w);
+  };
+  host.ReturnToCurrentRecipe = [&w] {
+    storage::TFvcBrowser& list = *w.FvcBrowser1;
+    if (list.Ready()) list.GoToKey(storage::BuildBrowserKey(storage::CurRecipe, list.KeyNr()), list.CurrentRef());
+    w.FvcBrowser1RowChanged(&w);
+  };
+  host.ShowHelp = [&w](const std::string& topic) { w.CommandNotBuilt("Help " + topic); };
+  return host;
+}
+
+void ConnectMealPlanner(TBrowser& browser) {
+  mealtype = std::make_unique<Tmealtype>(nullptr);
+  CalDialog = std::make_unique<TCalDialog>(nullptr, mealtype.get(), HostOf(browser));
+  PlanningForms& links = Planning();
+  links.ShowMealPlanner = [] {
+    if (!CalDialog->Visible()) CalDialog->Show();
+  };
+  links.ClearMealPlan = [] { CalDialog->ClearPlan(); };
+  links.CalPlace = [] {
+    return WindowPlace{CalDialog->Left(), CalDialog->Top(), CalDialog->Width(), CalDialog->Height()};
+  };
+  links.SetCalPlace = [](const WindowPlace& p) {
+    CalDialog->Position = platform::TPosition::poDesigned;
+    CalDialog->SetBounds(p.Left, p.Top, p.Width, p.Height);
+  };
+}
+
+}  // namespace
+
+TCalDialog* MealPlannerForm() { return CalDialog.get(); }
+Tmealtype* MealTypeForm() { return mealtype.get(); }
+
+void CreatePlannerForms(Program& program) { ConnectMealPlanner(*program.Browser); }
+
+void FreePlannerForms() {
+  PlanningForms& links = Planning();
+  links.ShowMealPlanner = nullptr;
+  links.ClearMealPlan = nullptr;
+  links.CalPlace = nullptr;
+  links.SetCalPlace = nullptr;
+  CalDialog.reset();
+  mealtype.reset();
+}
 
 }  // namespace app

@@ -1,0 +1,206 @@
+// The meal planner reached from the main window of the running program over a small
+// cookbook: recipes put on calendar days under meal types (marked in the main window),
+// months changed without losing the plan, a recipe removed by its exact name, the plan
+// saved as ".PLN", cleared, reopened (marking its recipes again) and printed to PDF.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/ui/browser.h"
+#include "app/ui/caldlg.h"
+#include "app/ui/program.h"
+#include "app/ui/program_planner.h"
+#include "app/ui/typemeal.h"
+#include "controls/browser/fvc_browser.h"
+#include "controls/date_util.h"
+#include "platform/testing/ui_testing.h"
+#include "reports/device.h"
+#include "reports/platform_print_service.h"
+#include "storage/cookbook/cookbook_keys.h"
+#include "storage/cookbook/cookbook_state.h"
+#include "storage/engine/isam.h"
+#include "tests/app/app_folders.h"
+#include "tests/reports/pdf_tools.h"
+#include "tests/storage/cookbook/store_test_support.h"
+#include "widgets/ui/es_calendar.h"
+
+namespace app {
+namespace {
+
+using namespace platform;
+using namespace platform::testing;
+namespace fs = std::filesystem;
+using Lines = std::vector<std::string>;
+
+std::int32_t Day(int d, int m, int y) { return controls::DMYtoDate(d, m, y, 1990); }
+
+class PlannerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ::setenv("BRIMVALE_RESOURCES", resources.path().c_str(), 1);
+    std::ofstream(resources.path() + "/VELL16.CAT", std::ios::binary) << "Soup\r\n";
+    std::ofstream(resources.path() + "/SERVINGS.LST", std::ios::binary) << "Servings\r\n";
+    for (const char* name : {"Apple Pie", "Pie", "Pea Soup", "Omelet"})
+      recipes.push_back(storage::testing::MakeRecipe(name, "Dish", "Flour"));
+    storage::IsamInit(0, 16);
+    storage::testing::MakeCookbook(folders.Data("BOOK1.RWZ"), recipes);
+    storage::IsamExit();
+    program = std::make_unique<Program>();
+    program->Create({});
+    program->Browser->Show();
+    ProcessPending();
+    program->Browser->Calender1Click(nullptr);
+    ProcessPending();
+    planner = MealPlannerForm();
+  }
+  void TearDown() override {
+    program->Finish();
+    program.reset();
+    ProcessPending();
+  }
+  // Highlights the recipe `name` in the main window.
+  void Pick(const std::string& name) {
+    for (const auto& r : recipes)
+      if (r.RecipeName.str() == name) program->Browser->FvcBrowser1->GoToKey(storage::BuildBrowserKey(r, 1), 0);
+    ProcessPending();
+  }
+  // "Add" for the highlighted recipe on `day`, answering "Which Meal?" with `type`.
+  void Add(const std::string& name, std::int32_t day, int type) {
+    Pick(name);
+    planner->PlanCalendar->SetDate(controls::DateToDateTime(day));
+    WhenIdle([type] {
+      Tmealtype* dialog = MealTypeForm();
+      ASSERT_TRUE(dialog->Modal());
+      Click(dialog->r[size_t(type - 1)], 6, 8);  // on the round button
+      Click(dialog->OKBtn);
+    });
+    Click(planner->Addbtn);
+    ProcessPending();
+  }
+  Lines Plan() const { return planner->Memo1->Lines().Items(); }
+
+  SavedEnvironment savedResources{"BRIMVALE_RESOURCES"};
+  testing::AppFolders folders;
+  ScratchFolder resources;
+  ScriptedDialogs dialogs;
+  std::vector<storage::TRecipeRec> recipes;
+  std::unique_ptr<Program> program;
+  TCalDialog* planner = nullptr;
+};
+
+TEST_F(PlannerTest, FormsCarryTheirCaptionsAndTheMealTypeDialogHidesItsCheckBox) {
+  ASSERT_NE(planner, nullptr);
+  EXPECT_TRUE(planner->Visible());
+  EXPECT_EQ(planner->Caption(), "Brimvale Meal Planner");
+  EXPECT_EQ(planner->FormStyle, TFormStyle::fsStayOnTop);
+  EXPECT_EQ(planner->PlanCalendar->DayNameWidth(), 1);
+  const Lines captions{planner->Addbtn->Caption(), planner->removebtn->Caption(), planner->DeletAllbtn->Caption(),
+                       planner->Printbtn->Caption(), planner->Closebtn->Caption(), planner->Open1->Caption(),
+                       planner->SaveAs1->Caption(), planner->Help1->Caption()};
+  EXPECT_EQ(captions, (Lines{"Add", "Remove", "Clear All", "Print", "Close", "&Open", "Save &As...", "Help"}));
+  Tmealtype* meal = MealTypeForm();
+  EXPECT_EQ(meal->Caption(), "Which Meal?");
+  EXPECT_EQ(meal->r[5]->Caption(), "Main Entr\xE9" "e");
+  EXPECT_EQ(meal->r[10]->Caption(), "Late Night Snack");
+  EXPECT_FALSE(meal->CheckBox1->Visible());
+  EXPECT_FALSE(meal->CheckBox1->Checked());
+  // Showing it again while visible keeps the one window; Close hides it.
+  program->Browser->Calender1Click(nullptr);
+  EXPECT_TRUE(planner->Visible());
+  planner->SetBounds(planner->Left(), planner->Top(), 400, 420);
+  planner->FormResize(planner);
+  EXPECT_EQ(planner->PlanCalendar->Width(), 293);
+  EXPECT_EQ(planner->Addbtn->Left(), 311);
+  EXPECT_EQ(planner->Memo1->Width(), 380);
+  EXPECT_EQ(planner->Memo1->Height(), 220);
+  Click(planner->Closebtn);
+  EXPECT_FALSE(planner->Visible());
+}
+
+TEST_F(PlannerTest, RecipesArePlacedByDayAndMealSavedReopenedAndPrinted) {
+  const std::int32_t sunday = Day(13, 12, 2026);
+  Add("Pie", sunday, 10);         // Dessert
+  Add("Apple Pie", sunday, 1);    // Breakfast goes first
+  Add("Omelet", sunday, 3);       // Lunch between the two
+  // A month forward with the calendar's own button: the plan stays.
+  const TRect next = planner->PlanCalendar->ButtonRect(widgets::TEsCustomCalendar::cbNextMonth);
+  Click(planner->PlanCalendar, (next.Left + next.Right) / 2, (next.Top + next.Bottom) / 2);
+  EXPECT_EQ(controls::DateTimeToDate(planner->PlanCalendar->Date()), Day(13, 1, 2027));
+  Add("Pea Soup", Day(2, 1, 2027), 3);
+  Add("Omelet", Day(1, 12, 2026), 1);  // earlier than every day: first; toggles its mark off
+  const Lines planned{"Tue, 12/1/26",          "  - [Breakfast] Omelet", "Sun, 12/13/26",
+                      "  - [Breakfast] Apple Pie", "  - [Lunch] Omelet",   "  - [Dessert] Pie",
+                      "Sat, 1/2/27",           "  - [Lunch] Pea Soup"};
+  EXPECT_EQ(Plan(), planned);
+  EXPECT_EQ(storage::MarkCount, 3);  // Omelet was added twice: its mark is off again
+  CaptureToPng(planner, "meal_planner");
+
+  // Removing "Pie" keeps "Apple Pie"; the day stays while it has entries.
+  Pick("Pie");
+  Click(planner->removebtn);
+  Lines afterRemove = planned;
+  afterRemove.erase(afterRemove.begin() + 5);
+  EXPECT_EQ(Plan(), afterRemove);
+  EXPECT_EQ(storage::MarkCount, 2);
+  dialogs.ExpectMessage("Pie\ris not in the current plan", DialogResult::OK);
+  Click(planner->removebtn);
+
+  // Saved under the chosen name with ".PLN" added, cleared, reopened.
+  const std::string chosen = folders.Data("Week One");
+  dialogs.ExpectSaveFile(chosen);
+  planner->SaveAs1->Click();
+  std::string expected;
+  for (const auto& line : afterRemove) expected += line + "\r\n";
+  EXPECT_EQ(ReadWholeFile(chosen + ".PLN"), expected);
+  dialogs.ExpectMessage("Clear all entries && unmark recipes?", DialogResult::Yes);
+  Click(planner->DeletAllbtn);
+  EXPECT_TRUE(Plan().empty());
+  EXPECT_EQ(storage::MarkCount, 0);
+  dialogs.ExpectOpenFile(chosen + ".PLN");
+  planner->Open1->Click();
+  EXPECT_EQ(Plan(), afterRemove);
+  // Apple Pie, Omelet (both lines) and Pea Soup: each marked once.
+  EXPECT_EQ(storage::MarkCount, 3);
+
+  // A name too long is refused; nothing is written.
+  const std::string tooLong = folders.Data(std::string(260, 'w'));
+  dialogs.ExpectSaveFile(tooLong);
+  dialogs.ExpectMessage("The file name is too long (at most 255 characters):\r" + tooLong, DialogResult::OK);
+  planner->SaveAs1->Click();
+  EXPECT_EQ(dialogs.Pending(), 0u);
+
+  // Printed to PDF through the report engine.
+  if (!reports::testing::PopplerInstalled()) GTEST_SKIP() << "poppler-utils not installed";
+  reports::InstallPlatformPrintService();
+  reports::ResetRPDev();
+  const std::string pdf = folders.Data("plan.pdf");
+  ASSERT_TRUE(reports::RPDev().SelectPrinter("Print to PDF", true));
+  reports::RPDev().SetOutputFile(pdf);
+  Click(planner->Printbtn);
+  ASSERT_TRUE(fs::exists(pdf));
+  const std::string text = reports::testing::PdfText(pdf);
+  for (const char* want : {"Brimvale Menu Planner", "Sun, 12/13/26", "[Breakfast] Apple Pie", "[Lunch] Pea Soup"})
+    EXPECT_NE(text.find(want), std::string::npos) << want << " in\n" << text;
+  EXPECT_LT(text.find("Tue, 12/1/26"), text.find("Sat, 1/2/27"));
+  reports::ResetRPDev();
+}
+
+TEST_F(PlannerTest, AnEmptyPlanPrintsNothing) {
+  dialogs.ExpectMessage("Nothing to print.", DialogResult::OK);
+  reports::InstallPlatformPrintService();
+  reports::ResetRPDev();
+  ASSERT_TRUE(reports::RPDev().SelectPrinter("Print to PDF", true));
+  reports::RPDev().SetOutputFile(folders.Data("empty.pdf"));
+  Click(planner->Printbtn);
+  EXPECT_EQ(dialogs.Pending(), 0u);
+  reports::ResetRPDev();
+}
+
+}  // namespace
+}  // namespace app
