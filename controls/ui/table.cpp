@@ -593,12 +593,13 @@ bool TOvcTable::StopEditingState(bool saveValue) {
   if (!Quiet() && OnEndEdit) OnEndEdit(this, cell, activeRow_, activeCol_, allow);
   if (!allow) return false;
   TWinControl* editor = cell->Editor();
-  const bool hadFocus = editor != nullptr && editor->Focused();
+  const bool hadFocus = (editor != nullptr && editor->Focused()) || (hiddenEdit_ && editorHadFocus_);
   DoEnteringColumn(activeCol_);
   DoEnteringRow(activeRow_);
   TOvcCellData data;
   DoGetCellData(activeRow_, activeCol_, data, TOvcCellDataPurpose::dpSave);
   editingCell_ = nullptr;
+  hiddenEdit_ = false;
   cell->StopEditing(saveValue, data);
   if (!Quiet() && OnDoneEdit) OnDoneEdit(this, activeRow_, activeCol_);
   if (!Has(otoAlwaysEditing)) InvalidateCell(activeRow_, activeCol_);

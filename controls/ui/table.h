@@ -125,6 +125,9 @@ class TOvcTable : public TOvcBase {
 
   // Editing.
   bool InEditingState() const { return editingCell_ != nullptr; }
+  // True while a redraw lock (or the active cell being out of view) keeps the open editor
+  // hidden; it shows again on the cell when the last lock ends.
+  bool EditorHidden() const { return hiddenEdit_; }
   void StartEditingState();
   // Closes the editor, storing its value when `saveValue`; false (editor stays) when the
   // value is invalid or OnEndEdit refuses.
@@ -227,6 +230,8 @@ class TOvcTable : public TOvcBase {
   void PaintUnusedArea(platform::TCanvas& c);
   void DrawActiveFrame(platform::TCanvas& c);
   void FlushInvalidCells();
+  void HideEditorForLock();
+  void ShowEditorAfterLock();
 
   // Input.
   void KeyDown(platform::WPARAM key);
@@ -257,6 +262,8 @@ class TOvcTable : public TOvcBase {
   std::vector<TOvcCellNum> lastPainted_;
   TOvcSelectionList selection_{1, 10};
   TOvcBaseTableCell* editingCell_ = nullptr;
+  bool hiddenEdit_ = false;      // the editor is open but hidden by a redraw lock
+  bool editorHadFocus_ = false;  // it had the focus when it was hidden
   bool extend_ = false;
   bool startEditPending_ = false;
   uint16_t forwardKey_ = 0;

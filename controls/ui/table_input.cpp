@@ -304,8 +304,8 @@ void TOvcTable::MouseUp(int x, int y) {
 
 bool TOvcTable::FocusAndCheck() {
   if (!Focused() && !InEditingState()) SetFocus();
-  // An open editor is closed (saving) first; an invalid value stops the scroll.
-  return !InEditingState() || StopEditingState(true);
+  // An open editor stays open and moves with its cell; an invalid value stops the scroll.
+  return !InEditingState() || editingCell_->IsEditorDataValid(true);
 }
 
 void TOvcTable::ScrollMsg(bool vertical, int code, int pos) {
@@ -429,7 +429,7 @@ LRESULT TOvcTable::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
       TOvcBase::WndProc(msg, wParam, lParam);
-      if (msg == WM_SETFOCUS && InEditingState() && editingCell_->Editor() != nullptr) {
+      if (msg == WM_SETFOCUS && InEditingState() && !hiddenEdit_ && editingCell_->Editor() != nullptr) {
         editingCell_->Editor()->SetFocus();
         return 0;
       }

@@ -12,13 +12,42 @@ using namespace platform;
 
 void TOvcTable::SetRedrawEnabled(bool enable) {
   if (!enable) {
-    ++lockCount_;
+    if (++lockCount_ == 1 && HandleAllocated()) HideEditorForLock();
     return;
   }
   if (--lockCount_ > 0) return;
   lockCount_ = 0;
   if (scrollPending_) UpdateScrollBars();
   FlushInvalidCells();
+  ShowEditorAfterLock();
+}
+
+// An open editor is hidden while the table changes under it (scrolling, moving rows), so it
+// never shows over the wrong cell; the table holds the focus meanwhile.
+void TOvcTable::HideEditorForLock() {
+  if (editingCell_ == nullptr || hiddenEdit_) return;
+  TWinControl* editor = editingCell_->Editor();
+  if (editor == nullptr) return;
+  editorHadFocus_ = editor->Focused();
+  InvalidateCell(activeRow_, activeCol_);
+  editingCell_->EditHide();
+  hiddenEdit_ = true;
+  if (editorHadFocus_ && CanFocus()) SetFocus();
+}
+
+// The editor comes back on its cell where the cell now stands; while the cell is out of
+// view it stays hidden and comes back when a later change shows the cell again.
+void TOvcTable::ShowEditorAfterLock() {
+  if (!hiddenEdit_ || editingCell_ == nullptr || !HandleAllocated()) return;
+  const TRect cell = CellRect(activeRow_, activeCol_);
+  if (cell.IsEmpty()) return;
+  TRect r = GridPenSet.NormalGrid.Inside(cell);
+  TOvcTblEditorStyle style = TOvcTblEditorStyle::tesNormal;
+  if (!Quiet() && OnSizeCellEditor) OnSizeCellEditor(this, activeRow_, activeCol_, r, style);
+  editingCell_->EditMove(r);
+  hiddenEdit_ = false;
+  TWinControl* editor = editingCell_->Editor();
+  if (editorHadFocus_ && editor != nullptr && editor->CanFocus()) editor->SetFocus();
 }
 
 void TOvcTable::FlushInvalidCells() {

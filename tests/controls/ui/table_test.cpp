@@ -308,6 +308,58 @@ TEST_F(TableTest, ScrollingOneRowPaintsOneNewRow) {
   EXPECT_EQ(cells.size(), 6u);
 }
 
+// An open editor survives scrolling: a redraw lock hides it and hands the focus to the
+// table, the end of the lock shows it on its cell where the cell now stands, with the focus
+// back; out of view it stays hidden until the cell comes back.
+TEST_F(TableTest, EditorStaysOpenWhileTheTableScrolls) {
+  t->SetActiveCell(6, 1);
+  TypeText("fig");
+  ProcessPending();
+  ASSERT_TRUE(t->InEditingState());
+  TWinControl* editor = t->EditingCell()->Editor();
+  ASSERT_NE(editor, nullptr);
+  const int top = editor->Top();
+
+  t->SetRedrawEnabled(false);
+  EXPECT_TRUE(t->EditorHidden());
+  EXPECT_FALSE(editor->Visible());
+  EXPECT_TRUE(t->Focused());
+  t->SetRedrawEnabled(true);
+  EXPECT_FALSE(t->EditorHidden());
+  EXPECT_TRUE(editor->Visible());
+  EXPECT_TRUE(editor->Focused());
+
+  ScrollBarAction(t, SB_VERT, SB_LINEDOWN);
+  ASSERT_TRUE(t->InEditingState());
+  EXPECT_EQ(t->TopRow(), 2);
+  EXPECT_TRUE(editor->Visible());
+  EXPECT_EQ(editor->Top(), top - 20);  // one row up with its cell
+  EXPECT_TRUE(editor->Focused());
+
+  ScrollBarAction(t, SB_VERT, SB_THUMBTRACK, 30);  // the cell leaves the view
+  EXPECT_TRUE(t->InEditingState());
+  EXPECT_TRUE(t->EditorHidden());
+  EXPECT_FALSE(editor->Visible());
+  ScrollBarAction(t, SB_VERT, SB_TOP);
+  EXPECT_FALSE(t->EditorHidden());
+  EXPECT_EQ(editor->Top(), top);
+  PressKey(VK_DOWN);  // leaves the cell, saving what was typed before the scrolls
+  ProcessPending();
+  EXPECT_EQ(TableTestForm::Text(form->items[6]), "fig");
+}
+
+// An invalid value stops the scroll, as it stops a move.
+TEST_F(TableTest, InvalidEditorValueStopsTheScroll) {
+  t->SetActiveCell(5, 5);
+  PressKey(VK_F1 + 1);
+  ProcessPending();
+  ASSERT_TRUE(t->InEditingState());
+  TypeText("200");
+  ScrollBarAction(t, SB_VERT, SB_LINEDOWN);
+  EXPECT_EQ(t->TopRow(), 1);
+  EXPECT_TRUE(t->InEditingState());
+}
+
 TEST_F(TableTest, ScrollBarAndThumb) {
   ScrollBarAction(t, SB_VERT, SB_PAGEDOWN);
   EXPECT_GT(t->TopRow(), 5);
