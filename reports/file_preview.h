@@ -67,20 +67,26 @@ class TFilePreview : public TFilePrinter {
   // Size of the last rendered surface, and where the page sits on it.
   int SurfaceWidth() const { return surfaceW_; }
   int SurfaceHeight() const { return surfaceH_; }
-  int PageLeft() const { return margin_; }
-  int PageTop() const { return margin_; }
+  int PageLeft() const { return pageLeft_; }
+  int PageTop() const { return pageTop_; }
+  // Pixels the rulers take at the surface's left and top.
+  int RulerWidth() const;
+  int RulerHeight() const;
 
  protected:
   void ReadPrinterMetrics() override;
 
  private:
   int Margin() const;
+  void DrawPaper(platform::TCanvas& c, int x, int y, int w, int h, double scale);
+  void DrawRuler(platform::TCanvas& c, bool horizontal, int start, int length, double scale);
+  bool PlayPageAt(int page, int x, int y);
   double zoomFactor_ = 100;
   bool monochrome_ = false;
   int shadowDepth_ = 0;
   bool running_ = false;
   platform::TCanvas* surface_ = nullptr;
-  int surfaceW_ = 0, surfaceH_ = 0, margin_ = 0;
+  int surfaceW_ = 0, surfaceH_ = 0, margin_ = 0, pageLeft_ = 0, pageTop_ = 0;
   bool hasNext_ = false, hasPrev_ = false;
 };
 

@@ -35,9 +35,15 @@ struct TBitmap::Impl {
   QImage image;
   QPainter painter;
   std::unique_ptr<ImageCanvas> canvas;
+  bool monochrome = false;
 
   void Pause() {
-    if (painter.isActive()) painter.end();
+    if (!painter.isActive()) return;
+    painter.end();
+    if (monochrome) ReduceToOneBit();
+  }
+  void ReduceToOneBit() {
+    image = image.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither).convertToFormat(QImage::Format_RGB32);
   }
   void Resume() {
     if (canvas && !painter.isActive()) {
@@ -85,6 +91,15 @@ void TBitmap::SetSize(int width, int height) {
   impl_->Pause();
   impl_->image = QImage(std::max(1, width), std::max(1, height), QImage::Format_RGB32);
   impl_->image.fill(Qt::white);
+  impl_->Resume();
+}
+
+bool TBitmap::Monochrome() const { return impl_->monochrome; }
+
+void TBitmap::SetMonochrome(bool on) {
+  impl_->Pause();
+  impl_->monochrome = on;
+  if (on) impl_->ReduceToOneBit();
   impl_->Resume();
 }
 

@@ -23,6 +23,10 @@ class TBitmap {
   void SetSize(int width, int height);
   // The canvas that draws into the bitmap.
   TCanvas& Canvas();
+  // A monochrome bitmap holds one bit a pixel: what is drawn on it is reduced to black and
+  // white (darker than mid-grey is black) before it is read, saved or shown.
+  bool Monochrome() const;
+  void SetMonochrome(bool on);
   // Colour of one pixel (0x00BBGGRR); black outside the bitmap.
   TColor Pixel(int x, int y);
   // Writes a PNG file (an OS path); false on failure.

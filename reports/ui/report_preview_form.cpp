@@ -86,6 +86,7 @@ TRPPreviewForm::~TRPPreviewForm() {
 
 TCanvas& TRPPreviewForm::PageSurface(int width, int height) {
   if (bitmap_.Width() != width || bitmap_.Height() != height) bitmap_.SetSize(width, height);
+  if (bitmap_.Monochrome() != FilePreview1->Monochrome()) bitmap_.SetMonochrome(FilePreview1->Monochrome());
   return bitmap_.Canvas();
 }
 

@@ -366,5 +366,79 @@ TEST(FilePreview, PagesAreDrawnAtTheZoomAndMovedThrough) {
   EXPECT_THROW(none.Start(), EReportError);
 }
 
+// Texts drawn on the surface whose text is `text`.
+std::vector<TextCall> TextsOf(const std::vector<std::string>& calls, const std::string& text) {
+  std::vector<TextCall> out;
+  for (const TextCall& t : TextCalls(calls))
+    if (t.text == text) out.push_back(t);
+  return out;
+}
+
+TEST(FilePreview, RulersGridLinesAndSeveralPages) {
+  RecordingDevice rec;
+  PreviewRun run(Record(smMemory));
+  TFilePreview& p = run.preview;
+  p.TotalPages = 3;
+  p.RulerType = rtBothIn;
+  p.GridVert = 1;
+  p.GridHoriz = 0.5;
+  p.GridPen.Color = 0x00FF00;
+  p.Start();
+  // The rulers take 20 pixels at the left and the top; the page is drawn beside them.
+  EXPECT_EQ(run.width, 20 + 816);
+  EXPECT_EQ(run.height, 20 + 1056);
+  EXPECT_EQ(p.PageLeft(), 20);
+  auto calls = run.surface.Calls();
+  ASSERT_EQ(TextsOf(calls, "Page 1 of 3").size(), 1u);
+  EXPECT_EQ(TextsOf(calls, "Page 1 of 3")[0].x, 20 + 96);
+  // Inch numbers: 1..8 along the top at every inch, 1..10 down the left (11 is the edge).
+  auto ones = TextsOf(calls, "1");
+  ASSERT_EQ(ones.size(), 2u);
+  EXPECT_EQ(ones[0].x, 20 + 96 + 2);
+  EXPECT_EQ(ones[1].y, 20 + 96 + 1);
+  EXPECT_EQ(TextsOf(calls, "8").size(), 2u);
+  EXPECT_EQ(TextsOf(calls, "10").size(), 1u);
+  EXPECT_EQ(TextsOf(calls, "11").size(), 0u);
+  EXPECT_NE(ones[0].font.find("font=Arial"), std::string::npos) << ones[0].font;
+  // Ticks every 1/8 inch from the rulers' inner edges: 68 along the top, 88 down the side;
+  // grid lines in their pen: 8 vertical every inch, 21 horizontal every half inch.
+  int ticks = 0, grid = 0;
+  for (const std::string& c : CallsOf(calls, "Line ")) {
+    if (c.find("00FF00") != std::string::npos) ++grid;
+    else if (c.find(",19 ") != std::string::npos || c.rfind("Line 19,", 0) == 0) ++ticks;
+  }
+  EXPECT_EQ(ticks, 68 + 88);
+  EXPECT_EQ(grid, 8 + 21);
+
+  // Centimetre ruler on top only: 21 numbers for 21.59 cm.
+  p.RulerType = rtHorizCm;
+  p.GridVert = p.GridHoriz = 0;
+  p.RedrawPage();
+  calls = run.surface.Calls();
+  EXPECT_EQ(run.width, 816);
+  EXPECT_EQ(TextsOf(calls, "21").size(), 1u);
+  EXPECT_EQ(TextsOf(calls, "22").size(), 0u);
+
+  // Two pages side by side with a margin: the second beside the first; on the last page
+  // only it is drawn.
+  p.RulerType = rtNone;
+  p.PagesWide = 2;
+  p.MarginPercent = 2;
+  p.RedrawPage();
+  const int m = 16;  // 2 % of 816 pixels, rounded
+  EXPECT_EQ(run.width, m + 2 * (816 + m));
+  calls = run.surface.Calls();
+  ASSERT_EQ(TextsOf(calls, "Page 2 of 3").size(), 1u);
+  EXPECT_EQ(TextsOf(calls, "Page 2 of 3")[0].x, m + 816 + m + 96);
+  EXPECT_EQ(p.CurrentPage(), 1);
+  p.PageInc = 2;
+  p.NextPage();
+  EXPECT_EQ(p.CurrentPage(), 3);
+  calls = run.surface.Calls();
+  EXPECT_EQ(TextsOf(calls, "Page 3 of 3").size(), 1u);
+  EXPECT_TRUE(TextsOf(calls, "Page 1 of 3").empty());
+  p.Finish();
+}
+
 }  // namespace
 }  // namespace reports

@@ -466,5 +466,53 @@ TEST_F(ReportSystemTest, OverridesGetEveryMode) {
   EXPECT_EQ(printed, 1);
 }
 
+TEST_F(ReportSystemTest, PreviewOptionsReachTheWindow) {
+  WatchedSystem rs(nullptr);
+  rs.SystemSetups = 0;
+  rs.SystemOptions = soShowStatus;  // a modeless preview, waited for until closed; no printing
+  rs.OnPrint = [](TBaseReport* r) {
+    r->SetBrush(0xC0C0FF, TBrushStyle::bsSolid);  // a light fill: white in one bit
+    r->Rectangle(1, 1, 3, 2);
+    Lines(2, 10)(r);
+  };
+  TSystemPreview& o = rs.SystemPreview();
+  o.SetShadowDepth(5);
+  EXPECT_THROW(o.SetMonochrome(true), EReportError);
+  o.SetShadowDepth(0);
+  o.SetMonochrome(true);
+  EXPECT_THROW(o.SetShadowDepth(5), EReportError);
+  o.SetZoomFactor(-1);
+  EXPECT_DOUBLE_EQ(o.ZoomFactor(), 10);
+  o.SetZoomFactor(100);
+  o.RulerType = rtBothCm;
+  o.PagesWide = 2;
+  bool checked = false;
+  rs.OnPreviewShow = [&](TObject* f) {
+    auto* p = static_cast<TRPPreviewForm*>(f);
+    WhenIdle([&, p] {
+      EXPECT_FALSE(p->SBPrint->Visible());
+      EXPECT_FALSE(p->Modal());
+      TImage& image = *p->PageImage;
+      EXPECT_EQ(image.PictureWidth(), 20 + 2 * 816);
+      EXPECT_EQ(image.PictureHeight(), 20 + 1056);
+      int black = 0, other = 0;
+      for (int y = 0; y < image.PictureHeight(); y += 3)
+        for (int x = 0; x < image.PictureWidth(); x += 3) {
+          TColor c = image.PicturePixel(x, y);
+          if (c == clBlack) ++black;
+          else if (c != clWhite) ++other;
+        }
+      EXPECT_GT(black, 100);
+      EXPECT_EQ(other, 0) << "one bit a pixel";
+      EXPECT_EQ(image.PicturePixel(96 + 20 + 48, 96 + 20 + 48), clWhite) << "the light fill";
+      CaptureToPng(p, "report-preview-mono");
+      checked = true;
+      Click(p->SBDone);
+    });
+  };
+  rs.Execute();
+  EXPECT_TRUE(checked);
+}
+
 }  // namespace
 }  // namespace reports
