@@ -211,6 +211,13 @@ class FolderSearch {
 
 }  // namespace
 
+bool WriteResultsHeading(const std::string& resultsPath) {
+  std::ofstream out(resultsPath, std::ios::binary | std::ios::trunc);
+  out << kResultsHeading << kCrLf << kCrLf << kCrLf;
+  out.close();
+  return bool(out);
+}
+
 std::string ResultsFilePath() { return platform::DataFolder() + "/" + kResultsFileName; }
 
 CookbookSearchResult SearchCookbookFolder(const SearchCriteria& criteria, bool includeZipped,

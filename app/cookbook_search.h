@@ -49,6 +49,9 @@ CookbookSearchResult SearchCookbookFolder(const SearchCriteria& criteria, bool i
 CookbookSearchResult SearchAcrossCookbooks(const SearchCriteria& criteria,
                                            storage::RebuildProgressView* progress);
 
+// Writes a results file holding the heading alone; false when it cannot be written.
+bool WriteResultsHeading(const std::string& resultsPath);
+
 // The data folder's results file.
 std::string ResultsFilePath();
 

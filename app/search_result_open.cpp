@@ -41,11 +41,6 @@ bool Exists(const std::string& programName) {
   return fs::exists(platform::ToOsPath(programName), ec);
 }
 
-ResultRecipeOpener& Opener() {
-  static ResultRecipeOpener opener;
-  return opener;
-}
-
 // Closes the open cookbook and opens `path`; on failure the old one is opened again.
 bool SwitchCookbook(const std::string& path) {
   const std::string old = storage::CookbookPath;
@@ -138,11 +133,7 @@ ResultTarget OpenResultLine(const std::string& line) {
   t.Outcome = ResultOpen::Opened;
   t.Reference = ref;
   t.Message.clear();
-  if (Opener()) Opener()(ref);
   return t;
 }
-
-void SetResultRecipeOpener(ResultRecipeOpener opener) { Opener() = std::move(opener); }
-const ResultRecipeOpener& ResultRecipeOpenerInUse() { return Opener(); }
 
 }  // namespace app

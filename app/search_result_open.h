@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "storage/cookbook/recipe_record.h"
@@ -39,11 +38,6 @@ struct ResultTarget {
 
 // Resolves, switches the cookbook when needed and reads the recipe into CurRecipe.
 ResultTarget OpenResultLine(const std::string& line);
-
-// Where an opened result goes: the recipe editor, when the program has installed it.
-using ResultRecipeOpener = std::function<void(int32_t reference)>;
-void SetResultRecipeOpener(ResultRecipeOpener opener);
-const ResultRecipeOpener& ResultRecipeOpenerInUse();
 
 inline constexpr int kResultNameKeyLength = 35;
 inline constexpr const char* kMsgNotRecipeLine = "Not a valid recipe line...";

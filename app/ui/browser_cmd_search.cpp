@@ -4,10 +4,8 @@
 // the cookbook in name order with the progress window up. While a walk runs, every
 // command that could change the cookbook (or start another walk) is off and the list
 // takes no input; the progress window's "Stop" ends the walk.
-#include <chrono>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "app/cookbook_search.h"
 #include "app/program_state.h"
@@ -16,9 +14,9 @@
 #include "app/ui/criteria_entry.h"
 #include "app/ui/editdlg.h"
 #include "app/ui/search_links.h"
+#include "app/ui/search_walk.h"
 #include "app/ui/small_dialogs.h"
 #include "controls/browser/fvc_browser.h"
-#include "controls/ui/meter.h"
 #include "platform/base/dialogs.h"
 #include "storage/cookbook/cookbook_keys.h"
 #include "storage/cookbook/cookbook_state.h"
@@ -39,21 +37,10 @@ constexpr const char* kFindProgress = "Search Progress...";
 constexpr const char* kReplaceTitle = "Replace";
 constexpr const char* kReplacePrompt = "Replace with:";
 constexpr const char* kReplaceAll = "One replacement made, replace all?";
-constexpr const char* kMatchesLabel = "Number of matches=";
 constexpr const char* kNotFound = "Not Found...";
 constexpr const char* kNoMore = "No more occurrences found.";
 constexpr const char* kNoneFound = "No occurrences found.";
 constexpr const char* kReplacementsMade = " Replacements made";
-constexpr auto kMessageInterval = std::chrono::milliseconds(20);
-
-// Menu items and controls that could change the cookbook or start another walk.
-constexpr const char* kWalkMenuItems[] = {
-    "New1", "Open1", "SaveAs1", "Delete1", "CookbookInfo1", "Import1", "Search1", "Replace1", "FindNext1",
-    "Filter1", "CookbookSearch1", "Mark1", "MarkAll1", "ClearMarks1", "MarkUnMark1", "Order1", "Rebuild1",
-    "ReformatRecipeMnu", "CheckforDuplicateRecipes1", "PKZIPacookbook1", "Unzipacookbook1"};
-constexpr const char* kWalkControls[] = {"SpeedButton1", "SpeedButton2", "SaveAsButton", "DeleteButton",
-                                         "SpeedButton6", "SpeedButton8", "SpeedButton17", "SpeedButton9",
-                                         "SpeedButton10", "SpeedButton11", "FilterOff", "FvcBrowser1", "Tabs"};
 
 // The criteria and the last match of this run.
 struct SearchState {
@@ -72,73 +59,6 @@ void Say(const std::string& text) {
 bool Ask(const std::string& text) {
   return Dialogs().MessageBox(text, "", MessageKind::Confirmation, MessageButtons::YesNo) == DialogResult::Yes;
 }
-
-// The commands that could change the cookbook off for the time of a walk, each back
-// to what it was afterwards.
-class WalkCommandsOff {
- public:
-  explicit WalkCommandsOff(TBrowser& w) : w_(w) {
-    w.DisableBookCommands();
-    for (const char* name : kWalkMenuItems)
-      if (TMenuItem* item = w.TryFind<TMenuItem>(name)) {
-        items_.push_back({item, item->Enabled()});
-        item->SetEnabled(false);
-      }
-    for (const char* name : kWalkControls)
-      if (TControl* control = w.TryFind<TControl>(name)) {
-        controls_.push_back({control, control->Enabled()});
-        control->SetEnabled(false);
-      }
-  }
-  ~WalkCommandsOff() {
-    for (auto& [item, enabled] : items_) item->SetEnabled(enabled);
-    for (auto& [control, enabled] : controls_) control->SetEnabled(enabled);
-    w_.EnableBookCommands();
-  }
-  WalkCommandsOff(const WalkCommandsOff&) = delete;
-  WalkCommandsOff& operator=(const WalkCommandsOff&) = delete;
-
- private:
-  TBrowser& w_;
-  std::vector<std::pair<TMenuItem*, bool>> items_;
-  std::vector<std::pair<TControl*, bool>> controls_;
-};
-
-// The progress window over a walk: the meter, the match count and "Stop".
-class WalkWindow {
- public:
-  WalkWindow(TStatForm& form, const std::string& caption) : form_(form) {
-    form.Progress().Show(caption, "");
-    form.pctcomplete->SetPercent(0);
-    form.pctcomplete->Show();
-    form.Label2->SetCaption(kMatchesLabel + std::string("0"));
-  }
-  ~WalkWindow() { form_.Progress().Hide(); }
-  WalkWindow(const WalkWindow&) = delete;
-  WalkWindow& operator=(const WalkWindow&) = delete;
-
-  // After each recipe: false once "Stop" was pressed. Waiting messages run every few
-  // milliseconds rather than after every recipe, which would slow a long walk down.
-  bool Step(int32_t visited, int32_t total, int32_t matches) {
-    form_.pctcomplete->SetPercent(total > 0 ? int(int64_t(visited) * 100 / total) : 0);
-    if (matches != shownMatches_) {
-      shownMatches_ = matches;
-      form_.Label2->SetCaption(kMatchesLabel + std::to_string(matches));
-    }
-    const auto now = std::chrono::steady_clock::now();
-    if (now - lastMessages_ < kMessageInterval) return true;
-    lastMessages_ = now;
-    return !form_.Progress().StopPressed();
-  }
-  SearchProgress Callback() {
-    return [this](int32_t v, int32_t t, int32_t m) { return Step(v, t, m); };
-  }
-
- private:
-  TStatForm& form_;
-  int32_t shownMatches_ = 0;
-  std::chrono::steady_clock::time_point lastMessages_{};
-};
 
 TStatForm* ProgressWindow() {
   return TheSearchLinks().ProgressForm ? TheSearchLinks().ProgressForm() : nullptr;
@@ -214,7 +134,17 @@ void FindOrReplace(TBrowser& w, bool newSearch, bool replace, const char* comman
 
 }  // namespace
 
-void ResetSearchCommands() { State() = SearchState{}; }
+void ResetSearchCommands() {
+  State() = SearchState{};
+  CriteriaReset() = false;
+}
+
+SearchCriteria& SearchRecipe() { return State().Criteria; }
+
+bool& CriteriaReset() {
+  static bool reset = false;
+  return reset;
+}
 
 void TBrowser::TurnFilterOff() {
   if (storage::SortKeyNr != kFilterKey) return;

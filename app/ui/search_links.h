@@ -8,6 +8,8 @@
 #include <functional>
 #include <string>
 
+#include "app/recipe_search.h"
+
 namespace app {
 
 class TStatForm;
@@ -24,5 +26,9 @@ SearchLinks& TheSearchLinks();
 
 // Forgets the criteria and the last match (a new run of the program starts blank).
 void ResetSearchCommands();
+// The criteria of filter, find, replace and the cookbook search, kept between them.
+SearchCriteria& SearchRecipe();
+// Set by "Reset" during the cookbook search's criteria entry: the next one starts blank.
+bool& CriteriaReset();
 
 }  // namespace app

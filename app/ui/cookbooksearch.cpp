@@ -1,0 +1,82 @@
+#include "app/ui/cookbooksearch.h"
+
+#include "app/cookbook_search.h"
+#include "app/ui/browser.h"
+#include "app/ui/criteria_entry.h"
+#include "app/ui/search_links.h"
+#include "app/ui/search_walk.h"
+#include "app/ui/small_dialogs.h"
+#include "platform/base/dialogs.h"
+#include "platform/base/folders.h"
+#include "storage/cookbook/cookbook_state.h"
+
+namespace app {
+
+using namespace platform;
+
+namespace {
+
+constexpr const char* kCriteriaCaption = "COOKBOOK Search Filter Criteria";
+constexpr const char* kStopped = "Search stopped...";
+constexpr const char* kNoMatches = "No matches found...";
+
+void Say(const std::string& text) { Dialogs().MessageBox(text, "", MessageKind::Information, MessageButtons::OK); }
+
+std::string CannotCreateResults() {
+  return "Unable to create output file (" + DataDir() + "\rRESULTS.TXT)\rCheck that path exists and try again...";
+}
+
+}  // namespace
+
+Tcookbooksearch::Tcookbooksearch(TComponent* owner) : TTraceForm(owner, "cookbooksearch") {
+  Events().Add<TNotifyEvent>("OKBtnClick", [this](TObject* s) { OKBtnClick(s); });
+  Events().Add<TNotifyEvent>("CancelBtnClick", [this](TObject* s) { CancelBtnClick(s); });
+  LoadLayout("COOKBOOKSEARCH");
+  Memo1 = Find<TMemo>("Memo1");
+  OKBtn = Find<TButton>("OKBtn");
+  CancelBtn = Find<TButton>("CancelBtn");
+}
+
+void Tcookbooksearch::CancelBtnClick(TObject*) { cancelled_ = true; }
+
+void Tcookbooksearch::OKBtnClick(TObject*) {
+  cancelled_ = false;
+  ModalResult = mrOk;
+  TBrowser* w = Browser();
+  TStatForm* progress = ProgressForm ? ProgressForm() : nullptr;
+  if (w == nullptr || progress == nullptr) return;
+  SearchCriteria& criteria = SearchRecipe();
+  if (CriteriaReset()) {
+    criteria = BlankCriteria();
+    CriteriaReset() = false;
+  }
+  const CriteriaAnswer answer = EnterCriteria(*w, criteria, {kCriteriaCaption, true});
+  if (answer.Reset) CriteriaReset() = true;
+  if (!answer.Ok) return;
+  // "Zipped" only widens the search: with nothing else asked for, nothing is searched.
+  SearchCriteria asked = criteria;
+  asked.MarkedOnly = false;
+  CookbookSearchResult result;
+  if (CriteriaBlank(asked)) {
+    result.ResultsWritten = WriteResultsHeading(ResultsFilePath());
+  } else {
+    WalkCommandsOff off(*w);
+    result = SearchAcrossCookbooks(criteria, &progress->Progress());
+  }
+  if (storage::CookbookFileBlock == nullptr) {
+    Dialogs().MessageBox("Unable to reopen " + storage::CookbookPath + ", try restarting...", "",
+                         MessageKind::Error, MessageButtons::OK);
+    Application().Terminate();
+    return;
+  }
+  if (!CriteriaBlank(asked)) w->RefreshBrowser();
+  if (!result.ResultsWritten) {
+    Say(CannotCreateResults());
+    return;
+  }
+  if (result.Stopped) Say(kStopped);
+  else if (result.Matches == 0) Say(kNoMatches);
+  else if (ShowResults) ShowResults(kResultsFileName);
+}
+
+}  // namespace app
