@@ -279,6 +279,17 @@ class TOvcTable : public TOvcBase {
   void ToggleSizingLine(int pos);
   void MoveSizingLine(int pos);
   bool mouseSelect_ = false;
+  // Column and row moving by the mouse: the column (row) taken, where it would go, and where
+  // the drop line stands (-1: not drawn).
+  bool moveArmed_ = false, moving_ = false, movingRows_ = false;
+  int32_t moveFrom_ = -1, moveTarget_ = -1;
+  int moveLine_ = -1;
+  void ArmMove(int x, int y);
+  void FollowMove(int x, int y);
+  void FinishMove();
+  void MoveDropLine(int pos);
+  void ToggleDropLine(int pos);
+  void MoveLineByExchanges(int32_t from, int32_t to);
   std::string gridTable_ = "Grid";
 };
 

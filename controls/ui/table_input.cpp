@@ -155,6 +155,13 @@ void TOvcTable::MouseDown(int x, int y, WPARAM keys) {
     SetFocus();
     return;
   }
+  if (moveArmed_) {
+    moving_ = true;
+    moveTarget_ = moveFrom_;
+    SetCapture(Handle());
+    FollowMove(x, y);
+    return;
+  }
   if (sizeArmed_) {
     sizing_ = true;
     SetCapture(Handle());
@@ -214,6 +221,10 @@ void TOvcTable::MouseMove(int x, int y, WPARAM keys) {
     MoveSizingLine(std::max(sizingRows_ ? y : x, sizingLeft_ + kMinColumnWidth));
     return;
   }
+  if (moving_) {
+    FollowMove(x, y);
+    return;
+  }
   if (mouseSelect_ && (keys & MK_LBUTTON)) {
     int32_t row = -1, col = -1;
     HitTest(std::clamp(x, 0, ClientWidth() - 1), std::clamp(y, 0, ClientHeight() - 1), row, col);
@@ -252,7 +263,103 @@ void TOvcTable::MouseMove(int x, int y, WPARAM keys) {
         sizingLeft_ = e.Offset;
       }
     }
+  ArmMove(x, y);
   SetWindowCursor(Handle(), !sizeArmed_ ? crDefault : sizingRows_ ? crRowSizing : crColSizing);
+}
+
+// A heading cell of a scrollable column (with otoAllowColMoves), or a locked-column cell of a
+// scrollable row (with otoAllowRowMoves), can be dragged to another place.
+void TOvcTable::ArmMove(int x, int y) {
+  moveArmed_ = false;
+  if (sizeArmed_) return;
+  int32_t row = -1, col = -1;
+  if (HitTest(x, y, row, col) != 1) return;
+  if (Has(otoAllowColMoves) && row < lockedRows_ && col >= lockedCols_) {
+    moveArmed_ = true;
+    movingRows_ = false;
+    moveFrom_ = col;
+  } else if (Has(otoAllowRowMoves) && col < lockedCols_ && row >= lockedRows_) {
+    moveArmed_ = true;
+    movingRows_ = true;
+    moveFrom_ = row;
+  }
+}
+
+// The target follows the mouse over the scrollable columns (rows); the drop line marks the
+// target's near edge, its far edge when moving forward.
+void TOvcTable::FollowMove(int x, int y) {
+  const int at = movingRows_ ? y : x;
+  const auto& list = movingRows_ ? visRows_ : visCols_;
+  const int32_t firstScrollable = movingRows_ ? lockedRows_ : lockedCols_;
+  for (const VisibleEntry& e : list) {
+    if (e.Num < firstScrollable) continue;
+    const int size = movingRows_ ? RowHeight(e.Num) : ColumnWidth(e.Num);
+    if (at >= e.Offset && at < e.Offset + size) moveTarget_ = e.Num;
+  }
+  for (const VisibleEntry& e : list) {
+    if (e.Num != moveTarget_) continue;
+    const int size = movingRows_ ? RowHeight(e.Num) : ColumnWidth(e.Num);
+    MoveDropLine(moveTarget_ > moveFrom_ ? e.Offset + size - 1 : e.Offset);
+  }
+}
+
+// A three-pixel white line in XOR across the client area: drawn twice at one place it is gone.
+void TOvcTable::ToggleDropLine(int pos) {
+  TCanvas* c = Canvas();
+  if (c == nullptr || !HandleAllocated()) return;
+  c->Pen.Mode = TPenMode::pmXor;
+  c->Pen.Style = TPenStyle::psSolid;
+  c->Pen.Color = clWhite;
+  c->Pen.Width = 1;
+  for (int d = -1; d <= 1; ++d) {
+    if (movingRows_) {
+      c->MoveTo(0, pos + d);
+      c->LineTo(ClientWidth(), pos + d);
+    } else {
+      c->MoveTo(pos + d, 0);
+      c->LineTo(pos + d, ClientHeight());
+    }
+  }
+  c->Pen.Mode = TPenMode::pmCopy;
+}
+
+void TOvcTable::MoveDropLine(int pos) {
+  if (pos == moveLine_) return;
+  if (moveLine_ >= 0) ToggleDropLine(moveLine_);
+  moveLine_ = pos;
+  if (pos >= 0) ToggleDropLine(pos);
+}
+
+// Neighbours change places one pair at a time, so every change is an exchange the
+// column (row) list reports.
+void TOvcTable::MoveLineByExchanges(int32_t from, int32_t to) {
+  const int step = to > from ? 1 : -1;
+  for (int32_t i = from; i != to; i += step) {
+    if (movingRows_) {
+      rows_.Exchange(i, i + step);
+      cells_.ExchangeRows(i, i + step);
+    } else {
+      columns_.Exchange(i, i + step);
+    }
+  }
+}
+
+void TOvcTable::FinishMove() {
+  moving_ = false;
+  moveArmed_ = false;
+  MoveDropLine(-1);
+  ReleaseCapture();
+  const int32_t from = moveFrom_, to = moveTarget_;
+  if (to < 0 || to == from) return;
+  SetRedrawEnabled(false);
+  MoveLineByExchanges(from, to);
+  // The active column (row) follows the one moved, or shifts by one when it lay between.
+  int32_t& active = movingRows_ ? activeRow_ : activeCol_;
+  if (active == from) active = to;
+  else if (from < to && active > from && active <= to) --active;
+  else if (to < from && active >= to && active < from) ++active;
+  InvalidateTable();
+  SetRedrawEnabled(true);
 }
 
 // A dotted line across the client area in XOR: drawn twice at one place it is gone.
@@ -281,6 +388,10 @@ void TOvcTable::MoveSizingLine(int pos) {
 }
 
 void TOvcTable::MouseUp(int x, int y) {
+  if (moving_) {
+    FinishMove();
+    return;
+  }
   if (sizing_) {
     sizing_ = false;
     sizeArmed_ = false;

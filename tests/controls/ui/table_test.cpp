@@ -360,6 +360,47 @@ TEST_F(TableTest, InvalidEditorValueStopsTheScroll) {
   EXPECT_TRUE(t->InEditingState());
 }
 
+// A heading dragged onto another column moves its column there by exchanges of neighbours;
+// a row is moved the same way by its number cell. The active column (row) follows.
+TEST_F(TableTest, ColumnsAndRowsMoveByDraggingTheirHeads) {
+  t->SetOptions(t->Options() | otoAllowColMoves | otoAllowRowMoves);
+  std::vector<TOvcTblActions> actions;
+  t->OnColumnsChanged = [&](TObject*, int32_t, int32_t, TOvcTblActions a) { actions.push_back(a); };
+  t->SetActiveCell(2, 3);
+  TOvcBaseTableCell* moved = t->Column(2).DefaultCell;
+  TOvcBaseTableCell* third = t->Column(3).DefaultCell;
+  const TRect from = t->CellRect(0, 2), to = t->CellRect(0, 4);
+  ASSERT_FALSE(to.IsEmpty());
+  MouseMove(t, from.Left + 10, from.Top + 5);
+  MouseDown(t, from.Left + 10, from.Top + 5);
+  MouseMove(t, to.Left + 10, to.Top + 5);
+  MouseUp(t, to.Left + 10, to.Top + 5);
+  EXPECT_EQ(t->Column(4).DefaultCell, moved);
+  EXPECT_EQ(t->Column(2).DefaultCell, third);
+  EXPECT_EQ(actions, (std::vector<TOvcTblActions>{TOvcTblActions::taExchange, TOvcTblActions::taExchange}));
+  EXPECT_EQ(t->ActiveCol(), 2);  // it lay between: one to the left
+
+  // Dropped where it was taken, nothing moves.
+  const TRect back = t->CellRect(0, 4);
+  MouseMove(t, back.Left + 10, back.Top + 5);
+  MouseDown(t, back.Left + 10, back.Top + 5);
+  MouseUp(t, back.Left + 12, back.Top + 5);
+  EXPECT_EQ(actions.size(), 2u);
+
+  // Row moves exclude selecting rows by their heads.
+  t->SetOptions(static_cast<TOvcTblOptionSet>((t->Options() & ~otoRowSelection) | otoAllowRowMoves));
+  t->Rows().SetHeight(3, 34);
+  t->SetActiveCell(3, 1);
+  const TRect r3 = t->CellRect(3, 0), r6 = t->CellRect(6, 0);
+  MouseMove(t, r3.Left + 5, r3.Top + 5);
+  MouseDown(t, r3.Left + 5, r3.Top + 5);
+  MouseMove(t, r6.Left + 5, r6.Top + 5);
+  MouseUp(t, r6.Left + 5, r6.Top + 5);
+  EXPECT_EQ(t->Rows().Height(6), 34);
+  EXPECT_FALSE(t->Rows().RowIsSpecial(3));
+  EXPECT_EQ(t->ActiveRow(), 6);
+}
+
 TEST_F(TableTest, ScrollBarAndThumb) {
   ScrollBarAction(t, SB_VERT, SB_PAGEDOWN);
   EXPECT_GT(t->TopRow(), 5);
