@@ -2,21 +2,80 @@
 #include <string>
 
 #include "app/ui/browser.h"
+#include "app/ui/recipe_printing.h"
+#include "controls/browser/fvc_browser.h"
+#include "storage/cookbook/recipe_record.h"
 
 namespace app {
 
-void TBrowser::SpeedButton20Click(TObject*) { CommandNotBuilt("Printer Setup"); }
-void TBrowser::PrintPreview1Click(TObject*) { CommandNotBuilt("Print Preview"); }
-void TBrowser::PrintCookbook2Click(TObject*) { CommandNotBuilt("Print Cookbook"); }
-void TBrowser::PrintCookBook1Click(TObject*) { CommandNotBuilt("Print Cookbook"); }
-void TBrowser::Print1Click(TObject*) { CommandNotBuilt("Print"); }
-void TBrowser::Avery3x5IndexCardPrint1Click(TObject*) { CommandNotBuilt("Avery 3x5 Index Card Print"); }
-void TBrowser::Avery3x5IndexCardPrint2Click(TObject*) { CommandNotBuilt("Avery 4x6 Index Card Print"); }
-void TBrowser::SpeedButton21Click(TObject*) { CommandNotBuilt("Avery 4x6 Index Card Print"); }
-void TBrowser::OutputRTFFile1Click(TObject*) { CommandNotBuilt("Output RTF File"); }
-void TBrowser::OutputRTFCookbook1Click(TObject*) { CommandNotBuilt("Output RTF Cookbook"); }
+namespace {
+
+// Reads the highlighted recipe into CurRecipe.
+bool ReadHighlighted(TBrowser& w) {
+  bool same = false;
+  storage::TFvcBrowser& list = *w.FvcBrowser1;
+  if (!list.Ready() || list.GetCurrentRec(same) != 0) return false;
+  return storage::UnpackRecipeRecord(storage::PackedBuf.data(), list.BrowseList()->BytesRead(), storage::CurRecipe);
+}
+
+std::function<void(const std::string&)> StatusOf(TBrowser& w) {
+  return [&w](const std::string& text) { w.SetStatusText(text); };
+}
+
+}  // namespace
+
+void TBrowser::SpeedButton20Click(TObject*) {
+  if (ThePrintLinks().PrinterSetup) ThePrintLinks().PrinterSetup();
+  else CommandNotBuilt("Printer Setup");
+}
+
+void TBrowser::PrintPreview1Click(TObject*) {
+  if (!ReadHighlighted(*this)) return;
+  RecipePrintout printout;
+  printout.Status = StatusOf(*this);
+  printout.Preview();
+}
+
+void TBrowser::PrintCookbook2Click(TObject*) {
+  if (ThePrintLinks().ShowCookbookOptions) ThePrintLinks().ShowCookbookOptions();
+  else CommandNotBuilt("Print Cookbook");
+}
+
+void TBrowser::PrintCookBook1Click(TObject* sender) { PrintCookbook2Click(sender); }
+
+void TBrowser::Print1Click(TObject*) {
+  if (!ReadHighlighted(*this)) return;
+  RecipePrintout printout;
+  printout.Status = StatusOf(*this);
+  printout.WithSetup = false;
+  printout.Print();
+}
+
+void TBrowser::Avery3x5IndexCardPrint1Click(TObject*) {
+  if (!ReadHighlighted(*this)) return;
+  PrintCards(false, StatusOf(*this));
+}
+
+void TBrowser::Avery3x5IndexCardPrint2Click(TObject*) {
+  if (!ReadHighlighted(*this)) return;
+  PrintCards(true, StatusOf(*this));
+}
+
+void TBrowser::SpeedButton21Click(TObject* sender) { Avery3x5IndexCardPrint2Click(sender); }
+
+void TBrowser::OutputRTFFile1Click(TObject*) {
+  ReadHighlighted(*this);
+  OutputRtfFile(StatusOf(*this));
+}
+
+void TBrowser::OutputRTFCookbook1Click(TObject*) { OutputRtfCookbook(StatusOf(*this)); }
+
 void TBrowser::CustomSetup1Click(TObject*) { CommandNotBuilt("Custom Setup"); }
-void TBrowser::PrintCustom1Click(TObject*) { CommandNotBuilt("Custom Print"); }
-void TBrowser::ptocClick(TObject*) { CommandNotBuilt("Table of Contents"); }
+
+void TBrowser::PrintCustom1Click(TObject*) {
+  if (ReadHighlighted(*this)) PrintCustom();
+}
+
+void TBrowser::ptocClick(TObject*) { WriteTableOfContents(); }
 
 }  // namespace app

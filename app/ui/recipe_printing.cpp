@@ -1,0 +1,342 @@
+#include "app/ui/recipe_printing.h"
+
+#include <fstream>
+
+#include "app/print_flags.h"
+#include "app/program_state.h"
+#include "platform/base/dialogs.h"
+#include "platform/base/folders.h"
+#include "recipe/export/rtf_recipe.h"
+#include "recipe/quantity_context.h"
+#include "recipe/recipe_text.h"
+#include "recipe/report/custom_report.h"
+#include "reports/file_printer.h"
+#include "reports/report_error.h"
+#include "reports/report_filer.h"
+#include "storage/cookbook/cookbook_state.h"
+#include "storage/cookbook/recipe_record.h"
+
+namespace app {
+
+using namespace platform;
+
+std::function<bool(const std::string&, const std::string&, const std::string&)> HowManyQuestion;
+
+namespace {
+
+constexpr const char* kReportFile = "recipe.rpt";
+constexpr const char* kReportTitle = "Brimvale Recipe";
+constexpr const char* kRecipeRtf = "RECIPE.RTF";
+constexpr const char* kCookbookRtf = "COOKBOOK.RTF";
+constexpr const char* kTocFile = "toc.out";
+constexpr int kNameKey = 1, kCategoryKey = 2, kMainKey = 3, kFilterKey = 4;
+constexpr std::size_t kCategoryHeading = 10, kMainHeading = 15, kTocEntry = 35;
+
+bool Ask(const std::string& text) {
+  return Dialogs().MessageBox(text, "", MessageKind::Confirmation, MessageButtons::YesNo) == DialogResult::Yes;
+}
+
+void Say(const std::string& text) { Dialogs().MessageBox(text, "", MessageKind::Information, MessageButtons::OK); }
+
+bool FetchRecipe(std::int32_t ref, storage::TRecipeRec& recipe) {
+  if (storage::CookbookFileBlock == nullptr) return false;
+  uint16_t length = static_cast<uint16_t>(storage::PackedBuf.size());
+  storage::PackedBuf.fill(0);
+  storage::BTGetVariableRecPart(storage::CookbookFileBlock, ref, storage::PackedBuf.data(), length);
+  if (!storage::IsamStatus.Ok) return false;
+  return storage::UnpackRecipeRecord(storage::PackedBuf.data(), length, recipe);
+}
+
+// The references under a key in its order.
+std::vector<std::int32_t> KeyRefs(int key) {
+  std::vector<std::int32_t> refs;
+  if (storage::CookbookFileBlock == nullptr) return refs;
+  storage::BTClearKey(storage::CookbookFileBlock, key);
+  for (;;) {
+    std::int32_t ref = 0;
+    std::string keyText;
+    storage::BTNextKey(storage::CookbookFileBlock, key, ref, keyText);
+    if (!storage::IsamStatus.Ok) break;
+    refs.push_back(ref);
+  }
+  return refs;
+}
+
+std::vector<std::int32_t> MarkedRefs() {
+  std::vector<std::int32_t> refs;
+  for (std::int32_t ref : storage::MarkTable)
+    if (ref != 0) refs.push_back(ref);
+  return refs;
+}
+
+recipe::PrintFont FontOf(const FontSetting& f) {
+  recipe::PrintFont out;
+  out.Name = f.Name;
+  out.Size = f.Size;
+  out.Bold = f.Bold;
+  out.Italic = f.Italic;
+  out.Underline = f.Underline;
+  out.StrikeOut = f.Strikeout;
+  out.Color = f.Color;
+  return out;
+}
+
+recipe::RtfRecipeOptions RtfOptions() {
+  recipe::RtfRecipeOptions o;
+  o.PrintSubtitle = Options.PSubtitle;
+  o.PrintFooter = Options.PrintCR;
+  o.PrintNotes = Options.PrintNotes;
+  o.PrintCat = Options.PrintCat;
+  o.Subtitle = Options.SubTitle;
+  o.ThirdKeyHeading = storage::ThirdKeyHeading;
+  o.CookbookPath = storage::CookbookPath;
+  return o;
+}
+
+bool WriteRtf(const std::string& file, const std::vector<storage::TRecipeRec>& recipes) {
+  if (recipes.empty()) return false;
+  if (recipe::WriteRecipesRtf(file, recipe::RtfLayout::Table, recipes, RtfOptions(), recipe::ProgramQuantityContext()))
+    return true;
+  Say("Unable to write " + file);
+  return false;
+}
+
+}  // namespace
+
+PrintLinks& ThePrintLinks() {
+  static PrintLinks links;
+  return links;
+}
+
+std::string ReportFileName() { return WorkFolder() + "/" + kReportFile; }
+
+recipe::RecipePrintSettings PrintSettingsFromOptions() {
+  const AppSettings& o = Options;
+  recipe::RecipePrintSettings s;
+  for (int role = 0; role < recipe::kPrintFontRoles; ++role) s.Fonts[role] = FontOf(o.Fonts[kTitleFont + role]);
+  s.AutoSize = o.AutoSize;
+  s.PrintSubtitle = o.PSubtitle;
+  s.Subtitle = o.SubTitle;
+  s.PrintCategory = o.PrintCat;
+  s.PrintCookbookLine = o.PrintCR;
+  s.PrintNotes = o.PrintNotes;
+  s.ItalicNotes = o.Italicize;
+  s.BothQuantities = o.ReportType == 1;
+  s.Borders = o.Borders;
+  s.OrigQty = o.OrigQty;
+  s.Prep = o.PrepCenter ? recipe::PrepAlign::Center
+           : o.PrepRight ? recipe::PrepAlign::Right
+           : o.PrepBlock ? recipe::PrepAlign::Block
+                         : recipe::PrepAlign::Left;
+  for (int i = 0; i < recipe::kPrintMarginSlots; ++i) s.Margins[i] = o.Margins[i];
+  s.Wrap8x11 = o.Wrap8x11;
+  s.Wrap3x5 = o.Wrap3x5;
+  s.Wrap4x6 = o.Wrap4x6;
+  s.CutLines3x5 = o.Pml3x5;
+  s.CutLines4x6 = o.Pml4x6;
+  s.MultiplePerPage = o.MultiplePerPage;
+  s.ThirdKeyHeading = storage::ThirdKeyHeading;
+  s.CookbookPath = storage::CookbookPath;
+  return s;
+}
+
+std::unique_ptr<recipe::RecipePrintJob> MakeProgramPrintJob() {
+  recipe::PrintRunHost host;
+  host.Ask = Ask;
+  host.Message = Say;
+  host.AskRecalc = [](const std::string& title, const std::string& servings, const std::string& recalc) {
+    return HowManyQuestion && HowManyQuestion(title, servings, recalc);
+  };
+  auto job = std::make_unique<recipe::RecipePrintJob>(PrintSettingsFromOptions(), host,
+                                                      recipe::ProgramQuantityContext());
+  job->WorkFolder = WorkFolder();
+  job->Current = storage::CurRecipe;
+  job->Marks.assign(storage::MarkTable.begin(), storage::MarkTable.end());
+  job->Fetch = FetchRecipe;
+  job->Selection = [](recipe::BookRecipes which) {
+    switch (which) {
+      case recipe::BookRecipes::Marked: return MarkedRefs();
+      case recipe::BookRecipes::Filtered: return KeyRefs(kFilterKey);
+      case recipe::BookRecipes::All: break;
+    }
+    return KeyRefs(storage::SortKeyNr >= kNameKey && storage::SortKeyNr <= kMainKey ? storage::SortKeyNr : kNameKey);
+  };
+  job->HtmlOutput = HtmlOutput;
+  job->Html = ThePrintLinks().Html;
+  job->AskQuantities = !RebuildReport && !PrintRequested;
+  job->CutLinesAllowed = CutLinesAllowed;
+  return job;
+}
+
+bool RecipePrintout::Record(recipe::RecipePrintJob& job) {
+  try {
+    reports::TReportFiler filer(nullptr);
+    filer.FileName = ReportFileName();
+    filer.StreamMode = reports::smFile;
+    filer.SetTitle(kReportTitle);
+    filer.OnPrint = [&job](reports::TBaseReport* r) { job.PrintMarkedRecipes(*r); };
+    filer.Execute();
+    return !filer.Aborted();
+  } catch (const reports::EReportError& e) {
+    Say(std::string(kPrintDialogError) + "\r" + e.what());
+    return false;
+  }
+}
+
+bool RecipePrintout::Print() {
+  PrintLinks& links = ThePrintLinks();
+  if (WithSetup && links.ShowSetup && !links.ShowSetup()) return false;
+  auto job = MakeProgramPrintJob();
+  job->Paper = Paper;
+  job->CardPosition = CardPosition;
+  if (RtfOutput || HtmlOutput) {
+    auto& make = RtfOutput ? links.MakeRtfWriter : links.MakeHtmlWriter;
+    if (!make) {
+      if (Status) Status(std::string(RtfOutput ? "RTF" : "HTML") + " output: not available in this version yet");
+      return false;
+    }
+    try {
+      std::unique_ptr<reports::TBaseReport> writer = make(OutputFileName);
+      writer->OnPrint = [&job](reports::TBaseReport* r) { job->PrintMarkedRecipes(*r); };
+      writer->Execute();
+      return true;
+    } catch (const reports::EReportError& e) {
+      Say(e.what());
+      return false;
+    }
+  }
+  if (!Record(*job)) return false;
+  if (Options.Pause && Status) Status(kPausingStatus);
+  try {
+    reports::TFilePrinter player(nullptr);
+    player.FileName = ReportFileName();
+    player.StreamMode = reports::smFile;
+    player.Execute();
+  } catch (const reports::EReportError& e) {
+    Say(std::string(kPrintDialogError) + "\r" + e.what());
+    return false;
+  }
+  if (Options.Pause && Status) Status("");
+  return true;
+}
+
+bool RecipePrintout::Preview() {
+  PrintLinks& links = ThePrintLinks();
+  if (!links.ShowPreview) {
+    if (Status) Status("Print Preview: not available in this version yet");
+    return false;
+  }
+  for (;;) {
+    auto job = MakeProgramPrintJob();
+    job->Paper = Paper;
+    job->CardPosition = CardPosition;
+    if (!Record(*job)) return false;
+    PreviewFinished = true;
+    links.ShowPreview(ReportFileName());
+    RebuildReport = false;
+    if (PrintRequested) {
+      const bool printed = Print();
+      PrintRequested = false;
+      return printed;
+    }
+    if (PreviewFinished) return true;
+    RebuildReport = true;  // a setting changed in the preview: build the report again
+  }
+}
+
+void PrintCards(bool fourBySix, const std::function<void(const std::string&)>& status) {
+  PrintLinks& links = ThePrintLinks();
+  if (!links.ChooseCard) {
+    if (status) status("Avery Card Chooser: not available in this version yet");
+    return;
+  }
+  const int position = links.ChooseCard(fourBySix);
+  if (position < 1 || position > 3) return;
+  RecipePrintout printout;
+  printout.Paper = fourBySix ? recipe::PaperMode::Card4x6 : recipe::PaperMode::Card3x5;
+  printout.CardPosition = position;
+  printout.Status = status;
+  CutLinesAllowed = true;
+  printout.Preview();
+  CutLinesAllowed = false;
+}
+
+void OutputRtfFile(const std::function<void(const std::string&)>& status) {
+  std::vector<storage::TRecipeRec> recipes;
+  if (storage::MarkCount > 0 && Ask("Output all marked recipes?")) {
+    storage::TRecipeRec r;
+    for (std::int32_t ref : MarkedRefs())
+      if (FetchRecipe(ref, r)) recipes.push_back(r);
+  } else if (!recipe::TrimText(storage::CurRecipe.RecipeName.view()).empty()) {
+    recipes.push_back(storage::CurRecipe);
+  }
+  const std::string file = DataDir() + kRecipeRtf;
+  if (WriteRtf(file, recipes) && status) status(file + " created.");
+}
+
+void OutputRtfCookbook(const std::function<void(const std::string&)>& status) {
+  if (!Ask("Output every recipe of this cookbook to COOKBOOK.RTF?")) return;
+  if (status) status("Creating COOKBOOK.RTF File");
+  std::vector<storage::TRecipeRec> recipes;
+  storage::TRecipeRec r;
+  for (std::int32_t ref : KeyRefs(storage::SortKeyNr))
+    if (FetchRecipe(ref, r)) recipes.push_back(r);
+  const std::string file = DataDir() + kCookbookRtf;
+  const bool written = WriteRtf(file, recipes);
+  if (status) status(written ? file + " created." : "");
+}
+
+void WriteTableOfContents() {
+  if (!Ask("Output Table of Contents for this cookbook?")) return;
+  if (storage::CookbookFileBlock == nullptr) {
+    Say("Error fl001, unable to continue.");
+    return;
+  }
+  const std::string name = DataDir() + kTocFile;
+  std::ofstream out(name, std::ios::binary | std::ios::trunc);
+  if (!out) {
+    Say("Unable to create " + name);
+    return;
+  }
+  const int key = storage::SortKeyNr;
+  const std::size_t headingLength = key == kCategoryKey ? kCategoryHeading : key == kMainKey ? kMainHeading : 0;
+  auto rtrim = [](std::string s) {
+    s.erase(s.find_last_not_of(' ') + 1);
+    return s;
+  };
+  storage::BTClearKey(storage::CookbookFileBlock, key);
+  std::string last;
+  bool first = true;
+  for (;;) {
+    std::int32_t ref = 0;
+    std::string keyText;
+    storage::BTNextKey(storage::CookbookFileBlock, key, ref, keyText);
+    if (!storage::IsamStatus.Ok) break;
+    if (headingLength == 0) {
+      out << rtrim(keyText) << "\r\n";
+      continue;
+    }
+    const std::string heading = keyText.substr(0, headingLength);
+    if (first || heading != last) {
+      out << "\r\n" << rtrim(heading) << "\r\n";
+      last = heading;
+      first = false;
+    }
+    // The entry follows the blank that joins the key's fields.
+    out << "  " << rtrim(keyText.size() > headingLength + 1 ? keyText.substr(headingLength + 1, kTocEntry) : "")
+        << "\r\n";
+  }
+  out.close();
+  Say(DataDir() + "TOC.OUT created.");
+}
+
+void PrintCustom() {
+  recipe::CustomReportContext context;
+  context.DataDir = DataDir();
+  context.Subtitle = Options.SubTitle;
+  context.ThirdKeyHeading = storage::ThirdKeyHeading;
+  context.CookbookPath = storage::CookbookPath;
+  recipe::PrintCustomReport(storage::CurRecipe, context, recipe::ProgramQuantityContext());
+}
+
+}  // namespace app

@@ -1,0 +1,87 @@
+// Printing recipes from the program: the print job made from the settings, the report
+// outputs (the recorded report file played on the printer, the preview, RTF and HTML
+// files), and the entries through which the forms of printing are reached: the report
+// setup and preview forms, the card chooser, the cookbook options and the RTF and HTML
+// writers. Each entry is filled in where its form is made; an empty entry means the form
+// is not there, and the command says so.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "recipe/report/recipe_print_job.h"
+#include "reports/base_report.h"
+
+namespace app {
+
+struct PrintLinks {
+  // The report setup form, modal: true on OK; it sets RtfOutput, HtmlOutput and
+  // OutputFileName (print_flags.h).
+  std::function<bool()> ShowSetup;
+  // The setup form's printer-setup routine.
+  std::function<void()> PrinterSetup;
+  // The preview form over a recorded report file, modal; PrintRequested and
+  // PreviewFinished tell how it was left.
+  std::function<void(const std::string& reportFile)> ShowPreview;
+  // The card chooser for 3x5 (false) or 4x6 (true) cards, modal: the chosen card
+  // position 1..3, or 0 when it was cancelled.
+  std::function<int(bool fourBySix)> ChooseCard;
+  // The cookbook options dialog, modal.
+  std::function<void()> ShowCookbookOptions;
+  // Report writers into an RTF or an HTML file.
+  std::function<std::unique_ptr<reports::TBaseReport>(const std::string& file)> MakeRtfWriter;
+  std::function<std::unique_ptr<reports::TBaseReport>(const std::string& file)> MakeHtmlWriter;
+  // The HTML pages of the recipes.
+  recipe::RecipeHtmlWriter Html;
+};
+PrintLinks& ThePrintLinks();
+
+// The settings of the printout as the program's settings hold them.
+recipe::RecipePrintSettings PrintSettingsFromOptions();
+
+// A print job for the open cookbook with the program's settings, marks and dialogs.
+std::unique_ptr<recipe::RecipePrintJob> MakeProgramPrintJob();
+// The quantity question, answered by the how-many dialog once it is made.
+extern std::function<bool(const std::string& title, const std::string& servings, const std::string& recalc)>
+    HowManyQuestion;
+
+// The recorded report of the last print or preview (in the work folder).
+std::string ReportFileName();
+
+inline constexpr const char* kPrintDialogError =
+    "Print dialog error, possible causes:\r1) No print drivers loaded\r2) Report printer already running\r"
+    "If it's been printing OK, try again in a minute.";
+inline constexpr const char* kPausingStatus = "Pausing between pages...";
+
+// The printouts of the current recipe (storage::CurRecipe) on pages or cards. `status`
+// shows a text on the caller's status line.
+struct RecipePrintout {
+  recipe::PaperMode Paper = recipe::PaperMode::Page;
+  int CardPosition = 1;
+  std::function<void(const std::string&)> Status;
+  // The editor's print shows the setup form first (when there is one); the main window's
+  // prints on the chosen printer at once.
+  bool WithSetup = true;
+
+  // Prints on paper, or into the RTF or HTML file the setup chose; false when nothing
+  // was printed.
+  bool Print();
+  // Records the report and shows it in the preview; prints when the preview asks to.
+  bool Preview();
+  // Records the report file; false (with the message shown) when that failed.
+  bool Record(recipe::RecipePrintJob& job);
+};
+
+// The card commands: the chooser, then the preview of the card layout.
+void PrintCards(bool fourBySix, const std::function<void(const std::string&)>& status);
+
+// "Output RTF File" and "Output RTF Cookbook" (DataDir + "RECIPE.RTF" / "COOKBOOK.RTF").
+void OutputRtfFile(const std::function<void(const std::string&)>& status);
+void OutputRtfCookbook(const std::function<void(const std::string&)>& status);
+// "Table of Contents": DataDir + "toc.out" from the current index.
+void WriteTableOfContents();
+// "Custom Print" of the current recipe.
+void PrintCustom();
+
+}  // namespace app

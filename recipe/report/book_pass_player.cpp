@@ -1,0 +1,45 @@
+#include "recipe/report/book_pass_player.h"
+
+#include "recipe/report/book_passes.h"
+#include "reports/device.h"
+#include "reports/report_error.h"
+
+namespace recipe {
+
+void TBookPassPlayer::PlayPages(const std::vector<int>& pages) {
+  reports::TRPDevice& dev = reports::RPDev();
+  if (dev.PrinterCount() == 0) reports::RaiseReportError("No printers are defined, aborting print job.");
+  if (pages.empty()) return;
+  bool started = false;
+  try {
+    OpenStream();
+    ReadHeader();
+    dev.SetOrientation(Header().Orientation ? 1 : 0);
+    SetTitle(Header().Title);
+    dev.Title = Title();
+    dev.BeginDoc();
+    started = true;
+    SetPrinting(true);
+    ReadPrinterMetrics();
+    const int last = Header().Pages;
+    for (int page : pages) {
+      // A page beyond the file is never replaced by another: it prints blank.
+      const bool blank = page == kEmptyPage || page > last || !GotoPage(page);
+      BeginPage(page);
+      dev.NewPage(true);
+      ReadPrinterMetrics();
+      reports::ProcessReportMessages();
+      if (!blank) PrintPage(page);
+    }
+  } catch (...) {
+    SetPrinting(false);
+    if (started && dev.Printing()) dev.Abort();
+    CloseStream();
+    throw;
+  }
+  SetPrinting(false);
+  if (dev.Printing()) dev.EndDoc();
+  CloseStream();
+}
+
+}  // namespace recipe

@@ -1,0 +1,152 @@
+// Printing reached from the main window and the recipe editor over a real cookbook: the
+// highlighted recipe printed (menu and tool bar) to "Print to PDF", the editor's print of
+// what it shows, the RTF file and cookbook, the table of contents file, and the commands
+// whose forms are not there yet saying so.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/ui/browser.h"
+#include "app/ui/editdlg.h"
+#include "app/ui/program.h"
+#include "app/ui/program_areas.h"
+#include "controls/browser/fvc_browser.h"
+#include "platform/testing/ui_testing.h"
+#include "platform/ui/menus.h"
+#include "reports/device.h"
+#include "reports/platform_print_service.h"
+#include "storage/cookbook/cookbook_state.h"
+#include "storage/engine/isam.h"
+#include "tests/app/app_folders.h"
+#include "tests/reports/pdf_tools.h"
+#include "tests/storage/cookbook/store_test_support.h"
+
+namespace app {
+namespace {
+
+using namespace platform;
+using namespace platform::testing;
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class PrintCommandsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (int i = 0; i < 12; ++i)
+      recipes.push_back(storage::testing::MakeRecipe(std::string(1, char('A' + i)) + "pple Cake " + std::to_string(i),
+                                                     i % 2 ? "Cakes" : "Breads", i % 3 ? "Flour" : "Eggs", 3,
+                                                     "A note", "Mix everything and bake for an hour."));
+    const std::string path = folders.Data("FAMILY.RWZ");
+    storage::IsamInit(0, 16);
+    storage::testing::MakeCookbook(path, recipes);
+    storage::IsamExit();
+    storage::CookbookPath = path;
+    storage::SortKeyNr = 2;
+    reports::InstallPlatformPrintService();
+    reports::ResetRPDev();
+    ASSERT_TRUE(reports::RPDev().SelectPrinter("Print to PDF", true));
+    window = std::make_unique<TBrowser>(nullptr);
+    window->Show();
+    ProcessPending();
+    ASSERT_TRUE(window->ShownOnce());
+  }
+  void TearDown() override {
+    if (window) {
+      TCloseAction action = TCloseAction::caHide;
+      window->OnClose(window.get(), action);
+      window->Hide();
+      window.reset();
+    }
+    ProcessPending();
+    reports::ResetRPDev();
+  }
+  TMenuItem* Item(const std::string& name) const {
+    TMenuItem* item = window->MainMenu1->FindItem(name);
+    return item ? item : window->PopupMenu1->FindItem(name);
+  }
+  std::string PrintedText(const std::function<void()>& click, const std::string& name) {
+    const std::string pdf = folders.Data(name + ".pdf");
+    reports::RPDev().SetOutputFile(pdf);
+    click();
+    ProcessPending();
+    return std::filesystem::exists(pdf) ? reports::testing::PdfText(pdf) : "";
+  }
+
+  testing::AppFolders folders;
+  ScriptedDialogs dialogs;
+  std::vector<storage::TRecipeRec> recipes;
+  std::unique_ptr<TBrowser> window;
+};
+
+TEST_F(PrintCommandsTest, MainWindowPrintsTheHighlightedRecipe) {
+  if (!reports::testing::PopplerInstalled()) GTEST_SKIP() << "poppler-utils not installed";
+  // Sorted by category, the first row is the first bread: "Apple Cake 0".
+  std::string text = PrintedText([&] { Item("Print1")->Click(); }, "menu");
+  EXPECT_NE(text.find("Apple Cake 0"), std::string::npos) << text;
+  EXPECT_NE(text.find("Mix everything and bake for an hour."), std::string::npos) << text;
+  window->FvcBrowser1->SetFocus();
+  ProcessPending();
+  PressKey(VK_DOWN);
+  ProcessPending();
+  text = PrintedText([&] { window->Find<TSpeedButton>("SpeedButton16")->Click(); }, "button");
+  EXPECT_EQ(text.find("Apple Cake 0"), std::string::npos) << text;
+  EXPECT_NE(text.find("pple Cake"), std::string::npos) << text;
+  EXPECT_TRUE(dialogs.Failures().empty());
+}
+
+TEST_F(PrintCommandsTest, EditorPrintsWhatItShows) {
+  if (!reports::testing::PopplerInstalled()) GTEST_SKIP() << "poppler-utils not installed";
+  Program program;
+  CreatePrintForms(program);
+  auto editor = std::make_unique<Teditdlg>(nullptr);
+  storage::CurRecipe = recipes[5];
+  RecipeToEditor();
+  editor->editname->SetCaption("Renamed In The Editor");
+  const std::string text = PrintedText([&] { editor->Find<TMenuItem>("Print1")->Click(); }, "editor");
+  EXPECT_NE(text.find("Renamed In The Editor"), std::string::npos) << text;
+  editor.reset();
+  FreePrintForms();
+}
+
+TEST_F(PrintCommandsTest, RtfFilesAndTableOfContents) {
+  Item("OutputRTFFile1")->Click();
+  const std::string one = ReadFile(folders.Data("RECIPE.RTF"));
+  EXPECT_NE(one.find("Apple Cake 0"), std::string::npos);
+  EXPECT_EQ(one.find("Bpple Cake 1"), std::string::npos);
+
+  dialogs.ExpectMessage("Output every recipe of this cookbook to COOKBOOK.RTF?", DialogResult::Yes);
+  Item("OutputRTFCookbook1")->Click();
+  const std::string all = ReadFile(folders.Data("COOKBOOK.RTF"));
+  for (const auto& r : recipes) EXPECT_NE(all.find(r.RecipeName.str()), std::string::npos) << r.RecipeName.str();
+  EXPECT_LT(all.find("Apple Cake 0"), all.find("Bpple Cake 1")) << "breads first, in the list's order";
+
+  dialogs.ExpectMessage("Output Table of Contents for this cookbook?", DialogResult::Yes);
+  dialogs.ExpectMessage(folders.Data() + "TOC.OUT created.", DialogResult::OK);
+  Item("ptoc")->Click();
+  const std::string toc = ReadFile(folders.Data("toc.out"));
+  EXPECT_EQ(toc.substr(0, 10), "\r\nBreads\r\n");
+  EXPECT_NE(toc.find("\r\n\r\nCakes\r\n"), std::string::npos) << toc;
+  EXPECT_NE(toc.find("\r\n  Apple Cake 0"), std::string::npos) << toc;
+  EXPECT_EQ(dialogs.Pending(), 0u);
+  EXPECT_TRUE(dialogs.Failures().empty());
+}
+
+TEST_F(PrintCommandsTest, CommandsWhoseFormsAreNotThereSaySo) {
+  for (const char* name : {"PrintPreview1", "PrintCookbook2", "PrintCookBook1", "Avery3x5IndexCardPrint1",
+                           "Avery3x5IndexCardPrint2", "PrinterSetup1", "CustomSetup1"}) {
+    window->SetStatusText("");
+    Item(name)->Click();
+    EXPECT_NE(window->StatusText().find("not available in this version yet"), std::string::npos) << name;
+  }
+}
+
+}  // namespace
+}  // namespace app

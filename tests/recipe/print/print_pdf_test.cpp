@@ -1,0 +1,237 @@
+// Recipes on paper through "Print to PDF": one recipe on a letter page, an A4 page and
+// every card of the 3x5 and 4x6 sheets on both papers (pdfinfo for the paper, pdftotext
+// -bbox for the title, the two ingredient columns, the directions, and no word outside the
+// card), and a 300-recipe cookbook with header, footer, contents and double-sided passes
+// whose contents give the pages where the recipes begin.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <sstream>
+
+#include "recipe/report/book_pass_player.h"
+#include "recipe/report/book_passes.h"
+#include "recipe/report/recipe_print_job.h"
+#include "reports/device.h"
+#include "reports/file_printer.h"
+#include "reports/platform_print_service.h"
+#include "reports/printer_report.h"
+#include "reports/report_filer.h"
+#include "tests/recipe/print/print_test_support.h"
+#include "tests/reports/pdf_tools.h"
+#include "tests/reports/private_cups.h"
+
+namespace recipe::testing {
+namespace {
+
+using reports::testing::PdfWord;
+using reports::testing::PdfWords;
+
+constexpr double kPoints = 72;
+
+class RecipePdf : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!reports::testing::PopplerInstalled()) {
+      if (std::getenv("CI")) FAIL() << "poppler-utils not installed";
+      GTEST_SKIP() << "poppler-utils not installed";
+    }
+    reports::InstallPlatformPrintService();
+    reports::ResetRPDev();
+    ASSERT_TRUE(reports::RPDev().SelectPrinter("Print to PDF", true));
+  }
+  // Prints the job's run to `pdf` on the named paper.
+  void PrintTo(RecipePrintJob& job, const std::string& paper, const std::string& pdf) {
+    // Letter is "US Letter" or "Letter / ANSI A" as the window layer names it (false: it
+    // was chosen already; pdfinfo shows the paper).
+    reports::RPDev().SelectPaper(paper, paper != "Letter");
+    reports::RPDev().SetOutputFile(pdf);
+    reports::TPrinterReport report(nullptr);
+    report.OnPrint = [&job](reports::TBaseReport* r) { job.PrintMarkedRecipes(*r); };
+    report.Execute();
+  }
+};
+
+storage::TRecipeRec Pie() {
+  return Recipe("Apple Pie", "Desserts", "Apples", "8", "",
+                {{"6", "apples", "sliced"}, {"1 cup", "sugar", ""}, {"2 tsp", "cinnamon", ""}, {"2", "crusts", ""},
+                 {"2 tbsp", "butter", ""}, {"1 tbsp", "lemon juice", ""}},
+                "Toss the apples with the sugar, cinnamon and lemon juice.\r\nFill the lower crust, dot with "
+                "butter, cover with the upper crust and bake for forty minutes until golden.");
+}
+
+const PdfWord* Find(const std::vector<PdfWord>& words, const std::string& text) {
+  for (const PdfWord& w : words)
+    if (w.text == text) return &w;
+  return nullptr;
+}
+
+TEST_F(RecipePdf, OneRecipeOnLetterA4AndEveryCard) {
+  const struct {
+    const char* paper;
+    PaperMode mode;
+    int position;
+    double top, left, height, width;  // inches, on letter paper (0: the page margins)
+  } cases[] = {
+      {"Letter", PaperMode::Page, 1, 0, 0, 0, 0},           {"A4", PaperMode::Page, 1, 0, 0, 0, 0},
+      {"Letter", PaperMode::Card3x5, 1, 1.0, 1.8, 3, 4.9},  {"Letter", PaperMode::Card3x5, 2, 4.0, 1.8, 3, 4.9},
+      {"Letter", PaperMode::Card3x5, 3, 7.0, 1.8, 3, 4.9},  {"Letter", PaperMode::Card4x6, 1, 1.5, 1.25, 4, 6},
+      {"Letter", PaperMode::Card4x6, 3, 5.5, 1.25, 4, 6},   {"A4", PaperMode::Card3x5, 1, 1.0, 1.8, 3, 4.9},
+      {"A4", PaperMode::Card3x5, 2, 4.0, 1.8, 3, 4.9},         {"A4", PaperMode::Card3x5, 3, 7.0, 1.8, 3, 4.9},
+      {"A4", PaperMode::Card4x6, 1, 1.5, 1.25, 4, 6},          {"A4", PaperMode::Card4x6, 3, 5.5, 1.25, 4, 6},
+  };
+  const std::string dir = FreshFolder("pdf-cards");
+  for (const auto& c : cases) {
+    const std::string where = std::string(c.paper) + " mode " + std::to_string(int(c.mode)) + " card " +
+                              std::to_string(c.position);
+    MemoryBook book;
+    HostLog log;
+    auto job = MakeJob(book, log, dir);
+    job->Paper = c.mode;
+    job->CardPosition = c.position;
+    job->Current = Pie();
+    const std::string pdf = dir + "/" + std::to_string(&c - cases) + ".pdf";
+    PrintTo(*job, c.paper, pdf);
+    ASSERT_EQ(reports::testing::PdfPages(pdf), 1) << where;
+    const std::string size = reports::testing::PdfPageSize(pdf);
+    EXPECT_EQ(size, std::string(c.paper) == "A4" ? "595 x 842" : "612 x 792") << where;
+    const double pageW = std::string(c.paper) == "A4" ? 595.0 : 612.0, pageH = std::string(c.paper) == "A4" ? 842.0 : 792.0;
+    const std::vector<PdfWord> words = PdfWords(pdf);
+    // Title, ingredients in two columns, directions.
+    const PdfWord* apple = Find(words, "Apple");
+    const PdfWord* apples = Find(words, "apples,");
+    const PdfWord* crusts = Find(words, "crusts");
+    const PdfWord* sugar = Find(words, "sugar");
+    ASSERT_TRUE(apple && apples && crusts && sugar) << where;
+    EXPECT_NE(Find(words, "Toss"), nullptr) << where;
+    EXPECT_NE(Find(words, "golden."), nullptr) << where;
+    EXPECT_LT(apple->yMax, apples->yMin) << "title above the ingredients: " << where;
+    EXPECT_GT(crusts->xMin - apples->xMin, 1.5 * kPoints) << "crusts begins the second column: " << where;
+    EXPECT_NEAR(crusts->yMin, Find(words, "6")->yMin, 1) << "rows side by side: " << where;
+    double left, top, right, bottom;
+    if (c.mode == PaperMode::Page) {
+      left = 0.7 * kPoints;
+      top = 0.5 * kPoints;
+      right = pageW - 0.5 * kPoints;
+      bottom = pageH - 0.5 * kPoints;
+    } else {
+      const double dx = (pageW - 8.5 * kPoints) / 2, dy = (pageH - 11 * kPoints) / 2;
+      left = dx + c.left * kPoints;
+      top = dy + c.top * kPoints;
+      right = left + c.width * kPoints;
+      bottom = top + c.height * kPoints;
+    }
+    for (const PdfWord& w : words) {
+      EXPECT_GE(w.xMin, left - 1) << w.text << " " << where;
+      EXPECT_LE(w.xMax, right + 1) << w.text << " " << where;
+      EXPECT_GE(w.yMin, top - 1) << w.text << " " << where;
+      EXPECT_LE(w.yMax, bottom + 2) << w.text << " " << where;
+    }
+  }
+}
+
+// The contents of a printed book: each entry's name and page number, read from the
+// contents pages' lines.
+std::map<std::string, int> ContentsOf(const std::vector<PdfWord>& words, int tocPages) {
+  std::map<std::string, int> entries;
+  std::map<std::pair<int, long>, std::vector<const PdfWord*>> lines;
+  for (const PdfWord& w : words)
+    if (w.page <= tocPages) lines[{w.page, std::lround(w.yMin)}].push_back(&w);
+  for (const auto& [key, line] : lines) {
+    if (line.size() < 2 || line.back()->text.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::string name;
+    for (std::size_t i = 0; i + 1 < line.size(); ++i) name += (i ? " " : "") + line[i]->text;
+    entries[name] = std::stoi(line.back()->text);
+  }
+  return entries;
+}
+
+std::string PageText(const std::vector<PdfWord>& words, int page) {
+  std::string out;
+  for (const PdfWord& w : words)
+    if (w.page == page) out += w.text + " ";
+  return out;
+}
+
+TEST_F(RecipePdf, CookbookOf300WithContentsAndDoubleSidedPasses) {
+  const std::string dir = FreshFolder("pdf-book");
+  MemoryBook book;
+  HostLog log;
+  auto job = MakeJob(book, log, dir);
+  for (int i = 1; i <= 300; ++i) book.Add(GeneratedRecipe(i));
+  job->Book.Header = "Brimvale Family Cookbook";
+  job->Book.Footer = "Printed at home";
+  reports::RPDev().SelectPaper("Letter", false);
+  // Recorded as the cookbook options record it: a first pass, then the contents pass.
+  const std::string recorded = dir + "/recipe.rpt";
+  job->RunBook([&] {
+    reports::TReportFiler filer(nullptr);
+    filer.FileName = recorded;
+    filer.StreamMode = reports::smFile;
+    filer.OnPrint = [&](reports::TBaseReport* r) { job->CreateBookPrint(*r); };
+    filer.Execute();
+  });
+  ASSERT_TRUE(log.messages.empty()) << log.messages[0];
+  const int pages = RecordedPageCount(recorded);
+  ASSERT_GT(pages, 300);
+  const int recipePages = job->PageNumber;
+  const int tocPages = pages - recipePages;
+  EXPECT_GE(tocPages, 2) << "300 entries and their headings take more than one page";
+
+  // Single-sided: the whole file.
+  const std::string whole = dir + "/book.pdf";
+  reports::RPDev().SetOutputFile(whole);
+  {
+    reports::TFilePrinter player(nullptr);
+    player.FileName = recorded;
+    player.StreamMode = reports::smFile;
+    player.Execute();
+  }
+  ASSERT_EQ(reports::testing::PdfPages(whole), pages);
+  const std::vector<PdfWord> words = PdfWords(whole);
+  EXPECT_EQ(PageText(words, tocPages + 1).find("Page 1 "), PageText(words, tocPages + 1).find("Page ")) << "the first page after the contents is page 1";
+  const std::map<std::string, int> contents = ContentsOf(words, tocPages);
+  ASSERT_EQ(contents.size(), 300u);
+  for (const auto& [name, page] : contents) {
+    const std::string text = PageText(words, tocPages + page);
+    EXPECT_NE(text.find(name + " "), std::string::npos) << name << " does not begin on page " << page;
+    EXPECT_NE(text.find("Page " + std::to_string(page) + " "), std::string::npos) << page;
+    EXPECT_NE(text.find("Printed at home"), std::string::npos) << page;
+    EXPECT_NE(text.find("Brimvale Family Cookbook"), std::string::npos) << page;
+    // Begins there: not on the page before.
+    if (page > 1) {
+      EXPECT_EQ(PageText(words, tocPages + page - 1).find(name + " "), std::string::npos) << name;
+    }
+  }
+
+  // Double-sided, "Top, Face Up, Rev Order": each pass one job; the pages are the
+  // single-sided ones, and an odd count starts the first pass with a blank page.
+  const BookPasses passes = BookPassOrder(PrinterDefinition::TopFaceUpRev, pages);
+  int pass = 0;
+  std::vector<std::string> between;
+  auto playPass = [&](const std::vector<int>& list) {
+    const std::string pdf = dir + "/pass" + std::to_string(++pass) + ".pdf";
+    reports::RPDev().SetOutputFile(pdf);
+    TBookPassPlayer player(nullptr);
+    player.FileName = recorded;
+    player.StreamMode = reports::smFile;
+    player.PlayPages(list);
+    const std::vector<PdfWord> passWords = PdfWords(pdf);
+    ASSERT_EQ(reports::testing::PdfPages(pdf), int(list.size()));
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      const std::string got = PageText(passWords, int(i) + 1);
+      if (list[i] == kEmptyPage) EXPECT_EQ(got, "") << "pass " << pass << " sheet " << i + 1;
+      else EXPECT_EQ(got, PageText(words, list[i])) << "pass " << pass << " sheet " << i + 1;
+    }
+  };
+  playPass(passes.First);
+  playPass(passes.Second);
+  EXPECT_EQ(passes.First.size() + passes.Second.size(), std::size_t(pages + pages % 2));
+  EXPECT_EQ(passes.First.front() == kEmptyPage, pages % 2 == 1);
+}
+
+}  // namespace
+}  // namespace recipe::testing
