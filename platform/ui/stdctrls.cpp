@@ -848,11 +848,33 @@ void TListBox::SetItemIndex(int i) {
 
 void TListBox::SetSorted(bool v) { items_.SetSorted(v); }
 
+void TListBox::SetMultiSelect(bool v) {
+  multiSelect_ = v;
+  As<QListWidget>(this)->setSelectionMode(v ? QAbstractItemView::ExtendedSelection
+                                            : QAbstractItemView::SingleSelection);
+}
+
+bool TListBox::Selected(int i) const {
+  const QListWidgetItem* item = As<QListWidget>(this)->item(i);
+  return item != nullptr && item->isSelected();
+}
+
+void TListBox::SetSelected(int i, bool v) {
+  if (QListWidgetItem* item = As<QListWidget>(this)->item(i)) {
+    syncing_ = true;
+    item->setSelected(v);
+    syncing_ = false;
+  }
+}
+
+int TListBox::SelCount() const { return int(As<QListWidget>(this)->selectedItems().size()); }
+
 bool TListBox::SetLayoutProperty(const std::string& name, const TLayoutValue& v, const TEventTable& events) {
   if (name == "Items.Strings") items_.Assign(LayoutStrings(v));
   else if (name == "Sorted") SetSorted(LayoutBool(v));
   else if (name == "ItemHeight") SetItemHeight(LayoutInt(v));
   else if (name == "IntegralHeight") IntegralHeight = LayoutBool(v);
+  else if (name == "MultiSelect") SetMultiSelect(LayoutBool(v));
   else return TWinControl::SetLayoutProperty(name, v, events);
   return true;
 }

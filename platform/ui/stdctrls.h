@@ -281,12 +281,19 @@ class TListBox : public TWinControl {
   void SetTopIndex(int i);
   // With IntegralHeight the list's height shrinks to whole rows.
   bool IntegralHeight = false;
+  // With MultiSelect several rows can be selected (Ctrl and Shift with the mouse).
+  bool MultiSelect() const { return multiSelect_; }
+  void SetMultiSelect(bool v);
+  bool Selected(int i) const;
+  void SetSelected(int i, bool v);
+  int SelCount() const;
   bool SetLayoutProperty(const std::string& name, const TLayoutValue& value,
                          const TEventTable& events) override;
   void Loaded() override;
 
  private:
   void ItemsToWidget();
+  bool multiSelect_ = false;
   TStringList items_;
   int itemHeight_ = 0;
   bool syncing_ = false;
