@@ -6,10 +6,14 @@
 #include "app/planning_links.h"
 #include "app/program_state.h"
 #include "app/ui/browser.h"
+#include "app/ui/shop_commands.h"
+#include "storage/cookbook/recipe_record.h"
 
 namespace app {
 
-void TBrowser::ShoppingList1Click(TObject*) { CommandNotBuilt("Add Current Recipe to List"); }
+void TBrowser::ShoppingList1Click(TObject*) {
+  if (!ShopListFromMainWindow(storage::CurRecipe)) CommandNotBuilt("Add Current Recipe to List");
+}
 
 void TBrowser::EditNutritionalData1Click(TObject*) {
   if (!Planning().ShowNutrientDatabase) return CommandNotBuilt("Nutritional Data");
@@ -19,8 +23,7 @@ void TBrowser::EditNutritionalData1Click(TObject*) {
 }
 
 void TBrowser::ShopListEditClick(TObject*) {
-  if (!Planning().ShowShoppingList) return CommandNotBuilt("Edit Shopping List");
-  Planning().ShowShoppingList("", {});
+  if (!AddRecipeToShopList(storage::TRecipeRec{})) CommandNotBuilt("Edit Shopping List");
 }
 
 void TBrowser::EditCouponList1Click(TObject*) {

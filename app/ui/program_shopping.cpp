@@ -1,11 +1,108 @@
 // The forms of shopping list builder and manager: made at start-up, connected to the main
 // window and the editor, freed at the end (see program_areas.h).
+#include <memory>
+
+#include "app/planning_links.h"
+#include "app/ui/editdlg.h"
 #include "app/ui/program.h"
 #include "app/ui/program_areas.h"
+#include "app/ui/shop_commands.h"
+#include "app/ui/shoplist.h"
+#include "app/ui/small_dialogs.h"
+#include "platform/base/dialogs.h"
+#include "reports/device.h"
+#include "reports/platform_print_service.h"
+#include "reports/printer_report.h"
+#include "storage/cookbook/recipe_record.h"
 
 namespace app {
 
-void CreateShoppingForms(Program&) {}
-void FreeShoppingForms() {}
+namespace {
+
+std::unique_ptr<TShopLstDlg> shopForm;
+
+recipe::ServingsChoice AskHowMany(THowManyDlg& dialog, const std::string& title, const std::string& servings,
+                                  const std::string& recalcServings) {
+  dialog.Title1->SetCaption(title);
+  dialog.Serving1Button->SetCaption(servings);
+  dialog.Serving2Button->SetCaption(recalcServings);
+  const int answer = dialog.ShowModal();
+  if (answer == platform::mrYes) return recipe::ServingsChoice::Entered;
+  if (answer == platform::mrNo) return recipe::ServingsChoice::Recalculated;
+  return recipe::ServingsChoice::Cancel;
+}
+
+// The printed list goes to the printer the person picks in the print dialog.
+bool PrintToPrinter(const reports::TBaseReport::TReportEvent& body) {
+  platform::PrintPages pages;
+  if (!platform::Dialogs().PrintDialog(pages)) return false;
+  reports::InstallPlatformPrintService();
+  reports::TPrinterReport report(nullptr);
+  report.SetTitle(planning::kShopReportTitle);
+  report.OnPrint = body;
+  report.Execute();
+  return true;
+}
+
+void ShowShoppingList(const std::string& title, const std::vector<std::string>& lines) {
+  recipe::ShopListTarget& target = shopForm->Target();
+  target.ClearSrcList();
+  target.SetSrcLabel(title);
+  for (const std::string& line : lines) target.AddSrcLine(line);
+  target.ShowModal();
+}
+
+WindowPlace ShopPlace() {
+  return {shopForm->Left(), shopForm->Top(), shopForm->Width(), shopForm->Height()};
+}
+
+void SetShopPlace(const WindowPlace& place) {
+  shopForm->Position = platform::TPosition::poDesigned;
+  shopForm->SetBounds(place.Left, place.Top, place.Width, place.Height);
+  shopForm->FormResize(shopForm.get());
+}
+
+}  // namespace
+
+void CreateShoppingForms(Program& program) {
+  shopForm = std::make_unique<TShopLstDlg>(nullptr);
+  shopForm->Links.Print = PrintToPrinter;
+  shopForm->Links.EditCoupons = [] {
+    if (Planning().ShowCoupons) Planning().ShowCoupons();
+  };
+  PlanningForms& planning = Planning();
+  planning.ShowShoppingList = ShowShoppingList;
+  planning.ShopPlace = ShopPlace;
+  planning.SetShopPlace = SetShopPlace;
+
+  THowManyDlg* howMany = program.HowManyDlg.get();
+  ShopHooks().HowMany = [howMany](const std::string& title, const std::string& s1, const std::string& s2) {
+    return howMany != nullptr ? AskHowMany(*howMany, title, s1, s2) : recipe::ServingsChoice::Entered;
+  };
+  ShopHooks().SetDoneButton = [](const std::string& caption, const std::string& hint) {
+    shopForm->OKBtn->SetCaption(caption);
+    shopForm->OKBtn->SetHint(hint);
+  };
+
+  TheEditorLinks().AddToShoppingList = [] {
+    EditorToRecipe();
+    AddRecipeToShopList(storage::CurRecipe);
+  };
+  TheEditorLinks().EditShoppingList = [] {
+    storage::CurRecipe = storage::TRecipeRec{};
+    AddRecipeToShopList(storage::CurRecipe);
+  };
+}
+
+void FreeShoppingForms() {
+  PlanningForms& planning = Planning();
+  planning.ShowShoppingList = nullptr;
+  planning.ShopPlace = nullptr;
+  planning.SetShopPlace = nullptr;
+  ShopHooks() = {};
+  TheEditorLinks().AddToShoppingList = nullptr;
+  TheEditorLinks().EditShoppingList = nullptr;
+  shopForm.reset();
+}
 
 }  // namespace app

@@ -1,0 +1,378 @@
+// The shopping list manager headless, with scripted answers: list moves, sorting and
+// clearing, the aisle table with its store commands and the save question, and a whole run
+// from the main window: marked recipes of a fixture cookbook handed to the manager one by
+// one ("How Many?" answered for each), processed against "aisle.lst" and "units.lst",
+// filed as ".SHP", reopened and printed to PDF. Also reached from the recipe editor.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/editor_lines.h"
+#include "app/planning_links.h"
+#include "app/program_state.h"
+#include "app/support_lists.h"
+#include "app/ui/browser.h"
+#include "app/ui/editdlg.h"
+#include "app/ui/program.h"
+#include "app/ui/program_areas.h"
+#include "app/ui/shoplist.h"
+#include "app/ui/small_dialogs.h"
+#include "controls/browser/fvc_browser.h"
+#include "platform/testing/ui_testing.h"
+#include "platform/ui/menus.h"
+#include "reports/device.h"
+#include "reports/platform_print_service.h"
+#include "reports/printer_report.h"
+#include "storage/cookbook/cookbook_keys.h"
+#include "storage/cookbook/cookbook_state.h"
+#include "storage/engine/isam.h"
+#include "tests/app/app_folders.h"
+#include "tests/reports/pdf_tools.h"
+#include "tests/storage/cookbook/store_test_support.h"
+
+namespace app {
+namespace {
+
+using namespace platform;
+using namespace platform::testing;
+using Lines = std::vector<std::string>;
+
+const Lines kAisleFile = {
+    "Item^Link^Grand Mart^Price^Corner^Price^^^^^^",
+    "Flour^^7^3.10^2^2.99^^^^^^",
+    "Milk^01077^12^2.49^Dairy^2.59^^^^^^",
+    "Egg^^3^1.99^Dairy^2.10^^^^^^",
+    "Butter^^3^4.00^Dairy^4.20^^^^^^",
+    "Sugar^^7^2.50^2^2.40^^^^^^",
+};
+
+void WriteLines(const std::string& path, const Lines& lines) {
+  std::ofstream out(path, std::ios::binary);
+  for (const std::string& line : lines) out << line << "\r\n";
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Runs `action` once `form` is the modal form running (the next modal loop entered).
+void WhenModal(TForm* form, std::function<void()> action, int tries = 200) {
+  WhenIdle([form, action, tries] {
+    if (form->Modal() && form->Visible()) return action();
+    if (tries <= 0) return ADD_FAILURE() << "the expected form did not come up";
+    RunLoopFor(5);
+    WhenModal(form, action, tries - 1);
+  });
+}
+
+class ShopListTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    program.HowManyDlg = std::make_unique<THowManyDlg>(nullptr);
+    CreateShoppingForms(program);
+    form = ShopLstDlg;
+    ASSERT_NE(form, nullptr);
+    WriteLines(folders.Data("aisle.lst"), kAisleFile);
+    AisleList.Lines = kAisleFile;
+    AisleList.Loaded = true;
+  }
+  void TearDown() override {
+    program.Finish();
+    ProcessPending();
+    AisleList = SupportList{"aisle.lst", {}, false, false};
+  }
+  // Shows the manager with the lines of a recipe and runs `whileShown` inside its modal loop.
+  void ShowWith(const Lines& recipeLines, std::function<void()> whileShown) {
+    WhenModal(form, std::move(whileShown));
+    Planning().ShowShoppingList("Pancakes", recipeLines);
+  }
+  void ExpectScriptDone() {
+    EXPECT_EQ(script.Pending(), 0u);
+    EXPECT_TRUE(script.Failures().empty());
+  }
+
+  testing::AppFolders folders;
+  ScriptedDialogs script;
+  Program program;
+  TShopLstDlg* form = nullptr;
+};
+
+TEST_F(ShopListTest, SelectedLinesArriveLastFirstAndTheListSortsAndClears) {
+  const Lines recipe = {"Flour; 2 cups", "Milk; 1 cup", "Eggs; 2", "Butter; 2 Tbsp", "Salt; 1 tsp"};
+  ShowWith(recipe, [&] {
+    EXPECT_EQ(form->Caption(), "List Manager");
+    EXPECT_EQ(form->SrcLabel->Caption(), "Pancakes");
+    EXPECT_TRUE(form->IncludeBtn->Enabled());
+    for (int i : {0, 2, 3}) form->srcList->SetSelected(i, true);
+    Click(form->IncludeBtn);
+    EXPECT_EQ(form->DstList->Lines().Items(), (Lines{"Butter; 2 Tbsp", "Eggs; 2", "Flour; 2 cups"}));
+    EXPECT_EQ(form->srcList->Items().Count(), 5);  // the recipe's lines stay
+    EXPECT_EQ(form->srcList->SelCount(), 1);       // the first selected line is selected again
+    Click(form->IncAllBtn);
+    Click(form->SortButton);
+    EXPECT_EQ(form->DstList->Lines().Items(),
+              (Lines{"Butter; 2 Tbsp", "Butter; 2 Tbsp", "Eggs; 2", "Eggs; 2", "Flour; 2 cups", "Flour; 2 cups",
+                     "Milk; 1 cup", "Salt; 1 tsp"}));
+    CaptureToPng(form, "shoplist_manager");
+    script.ExpectMessage("Clear the current Shopping List?", DialogResult::No);
+    Click(form->ClearAllButton);
+    EXPECT_EQ(form->DstList->Lines().Count(), 8);
+    script.ExpectMessage("Clear the current Shopping List?", DialogResult::Yes);
+    Click(form->ClearAllButton);
+    EXPECT_EQ(form->DstList->Lines().Count(), 0);
+    // Changed and not filed: "Done" offers to file it.
+    script.ExpectMessage("Do you want to file the shopping list?", DialogResult::No);
+    Click(form->OKBtn);
+  });
+  EXPECT_EQ(form->ModalResult, mrOk);
+  ExpectScriptDone();
+}
+
+TEST_F(ShopListTest, AisleTableEditsAndStoresAreSavedOnlyWhenTheAnswerIsYes) {
+  ShowWith({}, [&] {
+    EXPECT_FALSE(form->IncludeBtn->Enabled());
+    EXPECT_EQ(form->aisletable->RowLimit(), int32_t(kAisleFile.size()));
+    EXPECT_FALSE(form->AisleChanged);
+    // Typing into a cell changes the grid.
+    form->aisletable->SetFocus();
+    form->aisletable->SetActiveCell(2, 3);
+    ProcessPending();
+    TypeText("2.65");
+    ProcessPending();
+    ASSERT_TRUE(form->aisletable->InEditingState());
+    PressKey(VK_RETURN);
+    ProcessPending();
+    EXPECT_EQ(form->Aisles().Cell(3, 2), "2.65");
+    EXPECT_TRUE(form->AisleChanged);
+    // Ctrl+N inserts a row above the current one; Ctrl+Y deletes it again without asking.
+    form->aisletable->SetActiveCell(2, 0);
+    PressKey('N', ssCtrl);
+    ProcessPending();
+    EXPECT_EQ(form->aisletable->RowLimit(), int32_t(kAisleFile.size()) + 1);
+    EXPECT_EQ(form->Aisles().Cell(0, 3), "Milk");
+    PressKey('Y', ssCtrl);
+    ProcessPending();
+    EXPECT_EQ(form->Aisles().Cell(0, 2), "Milk");
+    script.ExpectInput("Add what store? (15 char max) ", std::string("farm stand"));
+    form->AddStore1Click(nullptr);
+    EXPECT_EQ(form->Aisles().StoreName(3), "Farm Stand");
+    CaptureToPng(form, "shoplist_aisle_table");
+    // Cancel keeps the manager open; Yes stores and writes "aisle.lst".
+    script.ExpectMessage("Save changes to aisle data?", DialogResult::Cancel);
+    bool canClose = true;
+    form->FormCloseQuery(form, canClose);
+    EXPECT_FALSE(canClose);
+    script.ExpectMessage("Save changes to aisle data?", DialogResult::Yes);
+    form->Exit1Click(nullptr);
+  });
+  Lines expected = kAisleFile;
+  expected[0] = "Item^Link^Grand Mart^Price^Corner^Price^Farm Stand^Price^^^^";
+  expected[2] = "Milk^01077^12^2.65^Dairy^2.59^^^^^^";
+  EXPECT_EQ(AisleList.Lines, expected);
+  std::string file;
+  for (const std::string& line : expected) file += line + "\r\n";
+  EXPECT_EQ(ReadAll(folders.Data("aisle.lst")), file);
+  ExpectScriptDone();
+
+  // Shown again, the grid comes from the list afresh; No leaves the list alone.
+  ShowWith({}, [&] {
+    EXPECT_EQ(form->Aisles().StoreName(3), "Farm Stand");
+    script.ExpectInput("Delete which store? ", std::string("grand mart"));
+    form->DeleteStore1Click(nullptr);
+    EXPECT_EQ(form->Aisles().StoreName(1), "Corner");
+    script.ExpectMessage("Save changes to aisle data?", DialogResult::No);
+    form->Exit1Click(nullptr);
+  });
+  EXPECT_EQ(AisleList.Lines, expected);
+  ExpectScriptDone();
+}
+
+TEST_F(ShopListTest, ShopListFilesKeepTheChosenNameAndRefuseOverlongOnes) {
+  ShowWith({"Flour; 2 cups", "Milk; 1 cup"}, [&] {
+    Click(form->IncAllBtn);
+    script.ExpectSaveFile(folders.Data("Weekly List"));
+    form->Save1Click(nullptr);
+    EXPECT_EQ(ReadAll(folders.Data("Weekly List.SHP")), "Flour; 2 cups\r\nMilk; 1 cup\r\n");
+    EXPECT_EQ(form->ShopListName, folders.Data("Weekly List.SHP"));
+    EXPECT_FALSE(form->ListChanged);
+    script.ExpectSaveFile(folders.Data("again.shp"));  // already ends in the extension
+    form->Save1Click(nullptr);
+    EXPECT_TRUE(std::filesystem::exists(folders.Data("again.shp")));
+    script.ExpectSaveFile(folders.Data(std::string(300, 'x')));
+    script.ExpectMessage("The filename or extension is too long.", DialogResult::OK);
+    form->Save1Click(nullptr);
+    // Reopened, the file replaces the list.
+    form->DstList->Lines().Assign({"stale"});
+    script.ExpectOpenFile(folders.Data("Weekly List.SHP"));
+    form->Open1Click(nullptr);
+    EXPECT_EQ(form->DstList->Lines().Items(), (Lines{"Flour; 2 cups", "Milk; 1 cup"}));
+    script.ExpectOpenFile(folders.Data("missing.SHP"));
+    script.ExpectMessage("I/O error: " + folders.Data("missing.SHP") + " could not be read.", DialogResult::OK);
+    form->Open1Click(nullptr);
+    EXPECT_EQ(form->DstList->Lines().Count(), 2);
+    // Filed: "Done" asks nothing more.
+    form->ListChanged = false;
+    Click(form->OKBtn);
+  });
+  ExpectScriptDone();
+}
+
+// The whole path from the main window over a fixture cookbook.
+class ShopListFromMainWindowTest : public ShopListTest {
+ protected:
+  static storage::TRecipeRec Recipe(const std::string& name, const std::vector<std::pair<std::string, std::string>>& lines) {
+    storage::TRecipeRec r = storage::testing::MakeRecipe(name, "Breakfast", "Flour", 0);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      r.OrigQty[i] = lines[i].first;
+      r.IngName[i] = lines[i].second;
+    }
+    r.IngCount = uint16_t(lines.size());
+    return r;
+  }
+  void SetUp() override {
+    ShopListTest::SetUp();
+    WriteLines(folders.Data("units.lst"), {"cups", "cup", "tbsp", "tsp", "ml", "gr"});
+    WriteLines(folders.Data("descr.lst"), {"large", "sifted"});
+    storage::IsamInit(0, 16);
+    storage::testing::MakeCookbook(
+        folders.Data("BREAKFAST.RWZ"),
+        {Recipe("Crepes", {{"250 ml", "Milk"}, {"1 cup", "Flour, sifted"}, {"2", "Large Eggs"}, {"50 gr", "Butter"}}),
+         Recipe("Pancakes", {{"1 cup", "Milk"}, {"1 1/2 cups", "Flour"}, {"1", "Egg"}, {"2 tbsp", "Butter"},
+                             {"", "----- Topping -----"}, {"1 tbsp", "Sugar"}}),
+         Recipe("Waffles", {{"2 cups", "Flour"}})});
+    storage::IsamExit();
+    storage::CookbookPath = folders.Data("BREAKFAST.RWZ");
+    storage::SortKeyNr = 1;
+    window = std::make_unique<TBrowser>(nullptr);
+    window->Show();
+    ProcessPending();
+    ASSERT_TRUE(window->FvcBrowser1->Ready());
+  }
+  void TearDown() override {
+    TCloseAction action = TCloseAction::caHide;
+    window->OnClose(window.get(), action);
+    window->Hide();
+    window.reset();
+    ShopListTest::TearDown();
+  }
+  // Answers "How Many?" with the first (entered) or second (recalculated) button, then in the
+  // manager copies every line over and presses the button, expecting its caption.
+  void ExpectRecipe(const std::string& name, bool recalculated, const std::string& button) {
+    THowManyDlg* howMany = program.HowManyDlg.get();
+    WhenModal(howMany, [=, this] {
+      EXPECT_EQ(howMany->Title1->Caption(), "Are you preparing " + name + " for");
+      Click(recalculated ? howMany->Serving2Button : howMany->Serving1Button);
+      WhenModal(form, [=, this] {
+        EXPECT_EQ(form->SrcLabel->Caption(), name);
+        EXPECT_EQ(form->OKBtn->Caption(), button);
+        Click(form->IncAllBtn);
+        Click(form->OKBtn);
+        if (!pending.empty()) {
+          auto next = pending.front();
+          pending.erase(pending.begin());
+          next();
+        }
+      });
+    });
+  }
+  std::unique_ptr<TBrowser> window;
+  std::vector<std::function<void()>> pending;
+};
+
+bool PrintToPdf(const std::string& pdf, const reports::TBaseReport::TReportEvent& body) {
+  reports::InstallPlatformPrintService();
+  reports::ResetRPDev();
+  if (!reports::RPDev().SelectPrinter("Print to PDF", true)) return false;
+  reports::RPDev().SetOutputFile(pdf);
+  reports::TPrinterReport report(nullptr);
+  report.OnPrint = body;
+  report.Execute();
+  reports::ResetRPDev();
+  return true;
+}
+
+TEST_F(ShopListFromMainWindowTest, MarkedRecipesBecomeOneListByStoreAndAisle) {
+  // Mark Crepes and Pancakes (the first two rows).
+  window->MarkUnmark(nullptr);
+  window->FvcBrowser1->SetFocus();
+  PressKey(VK_DOWN);
+  ProcessPending();
+  window->MarkUnmark(nullptr);
+  ASSERT_EQ(storage::MarkCount, 2);
+
+  script.ExpectMessage("Shoplist all marked recipes?", DialogResult::Yes);
+  pending.push_back([this] { ExpectRecipe("Pancakes", true, "Done"); });  // at 8 servings instead of 4
+  ExpectRecipe("Crepes", false, "Next");
+  window->ShoppingList1Click(nullptr);
+  EXPECT_FALSE(ShopListStepping);
+  EXPECT_EQ(form->OKBtn->Caption(), "Done");
+  EXPECT_EQ(form->DstList->Lines().Items(),
+            (Lines{"Milk; 250 ml", "Flour; 1 cup", "Eggs; 2", "Butter; 50 gr", "Milk; 2 cups", "Flour; 3 cups",
+                   "Egg; 2", "Butter; 1/4 cup", "Sugar; 2 tbl"}));
+
+  // Processed for the second store: merged quantities (U.S. and metric: the second one's
+  // system is written), each item under its aisle; a weight and a volume stay apart.
+  form->Links.Choose = [](const std::array<std::string, 4>& lines,
+                          const std::array<std::string, planning::kChooserChoices>& choices) {
+    EXPECT_EQ(lines[0], "Which store are you preparing");
+    EXPECT_EQ(choices[1], "Corner");
+    return planning::ChooserAnswer{true, 2};
+  };
+  const std::string pdf = folders.Data("shoplist.pdf");
+  form->Links.Print = [&](const reports::TBaseReport::TReportEvent& body) { return PrintToPdf(pdf, body); };
+  const Lines expected = {"    Store (2) - Corner",     "Aisle 02-Flour; 4 Cups",   "Aisle 02-Sugar; 2 Tbl",
+                          "Aisle Dairy-Butter; 1/4 Cup", "Aisle Dairy-Butter; 50 Gr", "Aisle Dairy-Eggs; 4",
+                          "Aisle Dairy-Milk; 723 Ml"};
+  script.ExpectSaveFile(folders.Data("breakfast"));
+  script.ExpectOpenFile(folders.Data("breakfast.SHP"));
+  ShowWith({}, [&] {
+    Click(form->Process);
+    EXPECT_EQ(form->DstList->Lines().Items(), expected);
+    CaptureToPng(form, "shoplist_processed");
+    form->Save1Click(nullptr);
+    form->DstList->Lines().Clear();
+    form->Open1Click(nullptr);
+    EXPECT_EQ(form->DstList->Lines().Items(), expected);
+    form->ListChanged = false;
+    Click(form->BitBtn1);
+    Click(form->OKBtn);
+  });
+  ExpectScriptDone();
+  if (!reports::testing::PopplerInstalled()) GTEST_SKIP() << "poppler-utils not installed";
+  const std::string text = reports::testing::PdfText(pdf);
+  EXPECT_NE(text.find("Brimvale Shopping List"), std::string::npos) << text;
+  EXPECT_NE(text.find("Store (2) - Corner"), std::string::npos) << text;
+  EXPECT_NE(text.find("____ Aisle 02-Flour; 4 Cups"), std::string::npos) << text;
+  EXPECT_NE(text.find("____ Aisle Dairy-Milk; 723 Ml"), std::string::npos) << text;
+  EXPECT_EQ(text.find("____ " + expected[0]), std::string::npos) << "the store heading has no box";
+}
+
+TEST_F(ShopListFromMainWindowTest, TheEditorAndEditShoppingListOpenTheManager) {
+  // The editor's shopping button hands over the recipe being edited.
+  Teditdlg editor(nullptr);
+  storage::CurRecipe = Recipe("Waffles", {{"2 cups", "Flour"}});
+  storage::CurRecipe.ReCalc = "";  // servings only: nothing is asked
+  RecipeToEditor();
+  WhenModal(form, [&] {
+    EXPECT_EQ(form->srcList->Items().Items(), (Lines{"Flour; 2 cups"}));
+    Click(form->OKBtn);
+  });
+  Click(editor.ShopButton);
+  // "Edit Shopping List" of the main window shows the manager without a recipe.
+  WhenModal(form, [&] {
+    EXPECT_EQ(form->srcList->Items().Count(), 0);
+    EXPECT_FALSE(form->IncAllBtn->Enabled());
+    Click(form->OKBtn);
+  });
+  window->ShopListEditClick(nullptr);
+  ExpectScriptDone();
+}
+
+}  // namespace
+}  // namespace app
