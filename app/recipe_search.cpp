@@ -26,6 +26,11 @@ std::string Trim(std::string_view s) {
   return std::string(s.substr(b, e - b));
 }
 
+// True when the text holds nothing but blanks and control characters.
+bool Blank(std::string_view s) {
+  return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) <= ' '; });
+}
+
 std::string Upper(std::string s) {
   for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
   return s;
@@ -92,8 +97,7 @@ bool PrepTimeGiven(const TRecipeRec& criteria) {
 }
 
 bool HasIngredientCriteria(const TRecipeRec& c, int line) {
-  return !Trim(c.OrigQty[line].view()).empty() || !Trim(c.IngName[line].view()).empty() ||
-         !Trim(c.Preparation[line].view()).empty();
+  return !Blank(c.OrigQty[line].view()) || !Blank(c.IngName[line].view()) || !Blank(c.Preparation[line].view());
 }
 
 // A candidate line meets a criteria line when one of the criteria's filled columns is
@@ -104,7 +108,7 @@ bool LineMeets(const TRecipeRec& c, int cl, const TRecipeRec& r, int rl, bool& e
   const std::string_view cand[] = {r.OrigQty[rl].view(), r.IngName[rl].view(),
                                    r.Preparation[rl].view()};
   for (int col = 0; col < 3; ++col) {
-    if (Trim(crit[col]).empty() || Trim(cand[col]).empty()) continue;
+    if (Blank(crit[col]) || Blank(cand[col])) continue;
     if (MatchField(std::string(crit[col]), std::string(cand[col]), excluded)) return true;
   }
   return false;
@@ -121,11 +125,16 @@ bool IngredientsMatch(const TRecipeRec& c, const TRecipeRec& r, bool& excluded) 
   return true;
 }
 
+// A blank criterion matches anything: it is not looked at further.
+bool FieldMatches(std::string_view criteria, std::string_view value, bool& excluded) {
+  return Blank(criteria) || MatchField(std::string(criteria), std::string(value), excluded);
+}
+
 bool FieldsMatch(const TRecipeRec& c, const TRecipeRec& r, bool& excluded) {
-  return MatchField(c.RecipeName.str(), r.RecipeName.str(), excluded) &&
-         MatchField(c.Servings.str(), r.Servings.str(), excluded) &&
-         MatchField(c.Category.str(), r.Category.str(), excluded) &&
-         MatchField(c.MainIng.str(), r.MainIng.str(), excluded);
+  return FieldMatches(c.RecipeName.view(), r.RecipeName.view(), excluded) &&
+         FieldMatches(c.Servings.view(), r.Servings.view(), excluded) &&
+         FieldMatches(c.Category.view(), r.Category.view(), excluded) &&
+         FieldMatches(c.MainIng.view(), r.MainIng.view(), excluded);
 }
 
 // Reads and unpacks the recipe at `ref`; false when it cannot be read.
