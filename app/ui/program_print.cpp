@@ -7,7 +7,9 @@
 #include "app/ui/small_dialogs.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/stdctrls.h"
+#include "reports/html_filer.h"
 #include "reports/platform_print_service.h"
+#include "reports/rtf_filer.h"
 
 namespace app {
 
@@ -34,8 +36,19 @@ void FromEditor(const std::function<void()>& print) {
 
 }  // namespace
 
+template <class Writer>
+std::unique_ptr<reports::TBaseReport> MakeWriter(const std::string& file) {
+  auto writer = std::make_unique<Writer>(nullptr);
+  writer->FileName = file;
+  writer->StreamMode = reports::smFile;
+  return writer;
+}
+
 void CreatePrintForms(Program& program) {
   reports::InstallPlatformPrintService();
+  PrintLinks& output = ThePrintLinks();
+  output.MakeRtfWriter = MakeWriter<reports::TRTFFiler>;
+  output.MakeHtmlWriter = MakeWriter<reports::TRPHTMLFiler>;
   THowManyDlg* howMany = program.HowManyDlg.get();
   HowManyQuestion = [howMany](const std::string& title, const std::string& servings, const std::string& recalc) {
     return howMany != nullptr && AskHowMany(*howMany, title, servings, recalc);
@@ -67,6 +80,8 @@ void CreatePrintForms(Program& program) {
 
 void FreePrintForms() {
   HowManyQuestion = nullptr;
+  ThePrintLinks().MakeRtfWriter = nullptr;
+  ThePrintLinks().MakeHtmlWriter = nullptr;
   EditorLinks& links = TheEditorLinks();
   links.Print = links.PrintPreview = links.PrintCard3x5 = links.PrintCard4x6 = links.PrintCustom =
       links.PrinterSetup = nullptr;

@@ -162,7 +162,6 @@ std::unique_ptr<recipe::RecipePrintJob> MakeProgramPrintJob() {
     return KeyRefs(storage::SortKeyNr >= kNameKey && storage::SortKeyNr <= kMainKey ? storage::SortKeyNr : kNameKey);
   };
   job->HtmlOutput = HtmlOutput;
-  job->Html = ThePrintLinks().Html;
   job->AskQuantities = !RebuildReport && !PrintRequested;
   job->CutLinesAllowed = CutLinesAllowed;
   return job;

@@ -32,8 +32,6 @@ struct PrintLinks {
   // Report writers into an RTF or an HTML file.
   std::function<std::unique_ptr<reports::TBaseReport>(const std::string& file)> MakeRtfWriter;
   std::function<std::unique_ptr<reports::TBaseReport>(const std::string& file)> MakeHtmlWriter;
-  // The HTML pages of the recipes.
-  recipe::RecipeHtmlWriter Html;
 };
 PrintLinks& ThePrintLinks();
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "recipe/recipe_text.h"
+#include "recipe/report/recipe_html.h"
 #include "recipe/report/recipe_print_job.h"
 
 namespace recipe {
@@ -38,6 +39,8 @@ bool BlankText(std::string_view s) { return TrimText(s).empty(); }
 
 RecipePrintJob::RecipePrintJob(RecipePrintSettings settings, PrintRunHost host, QuantityContext& quantities)
     : Settings(std::move(settings)), Host(std::move(host)), quantities_(quantities) {}
+
+RecipePrintJob::~RecipePrintJob() = default;
 
 const PrintFont& RecipePrintJob::ModeFont(int which) const {
   int base = Paper == PaperMode::Card3x5 ? kCard3x5TitleFont : Paper == PaperMode::Card4x6 ? kCard4x6TitleFont
@@ -431,6 +434,66 @@ void RecipePrintJob::LayoutList(const storage::TRecipeRec& recipe, const RecalcC
   r_->ClearTabs();
 }
 
+// ---- HTML pages: the same sections as on paper, through the HTML writer
+
+TRecipeHtmlWriter& RecipePrintJob::HtmlWriter() {
+  if (!html_ || htmlReport_ != r_) {
+    html_ = std::make_unique<TRecipeHtmlWriter>(*r_);
+    htmlReport_ = r_;
+    // The pages always use the page fonts.
+    const PrintFont& title = Settings.Fonts[kPageTitleFont];
+    const PrintFont& detail = Settings.Fonts[kPageDetailFont];
+    html_->TitleFont = {title.Name, static_cast<platform::TColor>(title.Color), title.Bold, title.Italic};
+    html_->DetailFont = {detail.Name, static_cast<platform::TColor>(detail.Color), detail.Bold, detail.Italic};
+  }
+  return *html_;
+}
+
+void RecipePrintJob::LayoutRecipeHtml(const storage::TRecipeRec& recipe, const RecalcColumn& recalc) {
+  TRecipeHtmlWriter& html = HtmlWriter();
+  const bool marks = std::any_of(Marks.begin(), Marks.end(), [](std::int32_t ref) { return ref != 0; });
+  html.Title(TrimText(recipe.RecipeName.view()), marks);
+  if (Settings.PrintSubtitle && !BlankText(Settings.Subtitle)) html.Subtitle(TrimText(Settings.Subtitle));
+  if (Settings.PrintCategory)
+    html.CategoryLine(TrimText(recipe.Category.view()), Settings.ThirdKeyHeading, TrimText(recipe.MainIng.view()));
+  if (Settings.PrintCookbookLine) html.CookbookLine(Settings.CookbookPath + " - " + Settings.VersionText);
+  if (!Settings.BothQuantities) {
+    const std::string yield = YieldLine(recipe);
+    if (!yield.empty()) html.YieldLine(yield);
+  }
+  reports::TMemoBuf memo;
+  memo.BaseReport = r_;
+  memo.PrintStart = r_->SectionLeft();
+  memo.PrintEnd = r_->SectionRight();
+  const std::string notes = NoteText(recipe);
+  if (Settings.PrintNotes && !notes.empty()) {
+    memo.SetData(notes);
+    html.Notes(memo, Settings.ItalicNotes);
+  }
+  if (Settings.BothQuantities) {
+    IngredientRows rows = TableRows(recipe, recalc);
+    WrapRows(rows, WrapWidth());
+    std::vector<HtmlIngredientRow> cells;
+    for (const IngredientRow& row : FilledRows(rows)) cells.push_back({row.Qty, row.Text, row.Recalc});
+    const std::string servings = TrimText(recipe.Servings.view());
+    html.IngredientTable(Settings.Borders, servings, YieldWord(recipe, servings), TrimText(recipe.ReCalc.view()),
+                         cells);
+    html.DirectionsHeading();
+  } else {
+    IngredientRows rows = ListRows(recipe, recalc, UseOriginalQty);
+    WrapRows(rows, WrapWidth());
+    const std::vector<IngredientRow> filled = FilledRows(rows);
+    const std::size_t half = (filled.size() + 1) / 2;
+    std::vector<std::pair<std::string, std::string>> pairs;
+    for (std::size_t i = 0; i < half; ++i)
+      pairs.emplace_back(filled[i].Text, i + half < filled.size() ? filled[i + half].Text : "");
+    html.IngredientList(Settings.Borders, pairs);
+  }
+  memo.SetData(DirectionsText(recipe));
+  html.Directions(memo);
+  html.EndRecipe();
+}
+
 // ---- the recipe
 
 void RecipePrintJob::LayoutRecipePage(TBaseReport& report, const storage::TRecipeRec& recipe, int cardPass) {
@@ -445,8 +508,8 @@ void RecipePrintJob::LayoutRecipePage(TBaseReport& report, const storage::TRecip
   ComputeSizes();
   if (SingleRun && !AllMarked) Home();
 
-  if (HtmlOutput && Html.Recipe) {
-    Html.Recipe(report, recipe, UseOriginalQty, IndexAnchor);
+  if (HtmlOutput) {
+    LayoutRecipeHtml(recipe, recalc);
     return;
   }
 

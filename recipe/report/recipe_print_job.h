@@ -26,6 +26,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -59,25 +60,19 @@ std::int32_t SelectionRef(const std::string& line);
 // A table-of-contents entry line.
 std::string TocEntryLine(const std::string& name, int page);
 
-// HTML writing of the recipes, connected when the HTML pages are built: the index page
-// before the recipes, and one recipe in place of its paper layout.
-struct RecipeHtmlWriter {
-  std::function<void(reports::TBaseReport& report, const std::vector<std::int32_t>& marks)> Index;
-  std::function<void(reports::TBaseReport& report, const storage::TRecipeRec& recipe, bool originalQty,
-                     int anchor)>
-      Recipe;
-};
+class TRecipeHtmlWriter;
 
 class RecipePrintJob {
  public:
   RecipePrintJob(RecipePrintSettings settings, PrintRunHost host, QuantityContext& quantities);
+  ~RecipePrintJob();
 
   RecipePrintSettings Settings;
   PrintRunHost Host;
   BookOptions Book;
-  RecipeHtmlWriter Html;
 
-  // Output switches of the setup form and the preview.
+  // Output switches of the setup form and the preview. With HtmlOutput the recipes are
+  // written as HTML pages (an index first when all marked recipes are printed).
   bool HtmlOutput = false;
   bool AskQuantities = true;  // false while a report is built again or printed from the preview
   bool CutLinesAllowed = true;
@@ -170,6 +165,8 @@ class RecipePrintJob {
   void PrintBook();
   void HeadingPage(const std::string& heading, bool first, std::ofstream* toc);
   bool LoadMarkedRecipe(int n, storage::TRecipeRec& recipe);
+  TRecipeHtmlWriter& HtmlWriter();
+  void LayoutRecipeHtml(const storage::TRecipeRec& recipe, const RecalcColumn& recalc);
 
   QuantityContext& quantities_;
   reports::TBaseReport* r_ = nullptr;
@@ -182,6 +179,8 @@ class RecipePrintJob {
   bool inTable_ = false;
   storage::TRecipeRec recipe_;
   std::map<std::string, bool> cardAnswers_;
+  std::unique_ptr<TRecipeHtmlWriter> html_;
+  reports::TBaseReport* htmlReport_ = nullptr;
 };
 
 }  // namespace recipe

@@ -6,6 +6,7 @@
 #include <strings.h>
 
 #include "recipe/recipe_text.h"
+#include "recipe/report/recipe_html.h"
 #include "recipe/report/recipe_print_job.h"
 #include "storage/util/sorter.h"
 
@@ -185,6 +186,7 @@ void RecipePrintJob::PrintMarkedRecipes(TBaseReport& report) {
   r_ = &report;
   report.SetLineHeightMethod(reports::lhmFont);
   cardAnswers_.clear();
+  html_.reset();
   pageFresh_ = true;
   drawing_ = true;
   stopped_ = false;
@@ -217,14 +219,20 @@ void RecipePrintJob::PrintSingleRun() {
     LayoutRecipePage(*r_, Current, 0);
     return;
   }
-  if (HtmlOutput && Html.Index) Html.Index(*r_, Marks);
+  if (HtmlOutput) {
+    std::vector<std::string> names;
+    storage::TRecipeRec marked;
+    for (std::int32_t ref : Marks)
+      if (ref != 0 && Fetch && Fetch(ref, marked)) names.push_back(marked.RecipeName.str());
+    HtmlWriter().WriteIndex(names, HtmlPageStamp(r_->StartDate, r_->StartTime));
+  }
   SetCardMargins(*r_);
   Home();
   bool first = true;
   storage::TRecipeRec recipe;
   for (std::int32_t ref : Marks) {
     if (ref == 0 || !Fetch || !Fetch(ref, recipe)) continue;
-    if (!first) {
+    if (!first && !HtmlOutput) {
       if (Settings.MultiplePerPage && r_->LinesLeft() >= LinesNeeded(*r_, recipe) + 2) {
         r_->NewLine();
         r_->NewLine();

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/print_flags.h"
 #include "app/ui/browser.h"
 #include "app/ui/editdlg.h"
 #include "app/ui/program.h"
@@ -114,6 +115,20 @@ TEST_F(PrintCommandsTest, EditorPrintsWhatItShows) {
   EXPECT_NE(text.find("Renamed In The Editor"), std::string::npos) << text;
   editor.reset();
   FreePrintForms();
+}
+
+TEST_F(PrintCommandsTest, PrintGoesToTheRtfFileTheSetupChose) {
+  Program program;
+  CreatePrintForms(program);
+  RtfOutput = true;
+  OutputFileName = folders.Data("chosen.rtf");
+  Item("Print1")->Click();
+  RtfOutput = false;
+  FreePrintForms();
+  const std::string rtf = ReadFile(folders.Data("chosen.rtf"));
+  EXPECT_EQ(rtf.substr(0, 6), "{\\rtf1");
+  EXPECT_NE(rtf.find("Apple Cake 0"), std::string::npos);
+  EXPECT_TRUE(dialogs.Failures().empty());
 }
 
 TEST_F(PrintCommandsTest, RtfFilesAndTableOfContents) {

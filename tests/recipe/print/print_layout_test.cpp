@@ -11,6 +11,7 @@
 #include "recipe/report/book_passes.h"
 #include "recipe/recipe_text.h"
 #include "recipe/report/recipe_print_job.h"
+#include "reports/html_filer.h"
 #include "reports/printer_report.h"
 #include "tests/recipe/print/print_test_support.h"
 #include "tests/reports/report_test_support.h"
@@ -283,6 +284,34 @@ TEST(PrintRun, LongRecipeContinuesOnTheSameCardOfTheNextSheet) {
   std::string lastWords = directions.substr(directions.size() - 30);
   lastWords = lastWords.substr(lastWords.find(' ') + 1);
   EXPECT_NE(printed.find(lastWords.substr(0, lastWords.find_first_of(".\r"))), std::string::npos);
+}
+
+// HTML mode: the index page, then each marked recipe's sections through the HTML writer;
+// a recipe named like a script stays text.
+TEST(PrintRun, HtmlPagesWithAnIndexOfTheMarkedRecipes) {
+  MemoryBook book;
+  HostLog log;
+  auto job = MakeJob(book, log, FreshFolder("html"));
+  storage::TRecipeRec script = Tart();
+  script.RecipeName = "<script>alert(1)</script>";
+  job->Marks = {0, book.Add(Tart()), book.Add(script)};
+  job->HtmlOutput = true;
+  log.answer = true;
+  RecordingDevice device;
+  reports::TRPHTMLFiler html(nullptr);
+  html.StreamMode = reports::smMemory;
+  html.OnPrint = [&](reports::TBaseReport* r) { job->PrintMarkedRecipes(*r); };
+  html.Execute();
+  const std::string doc(html.MemoryBytes().begin(), html.MemoryBytes().end());
+  for (const char* part : {"<A NAME=\"TOP\"></A>Recipe Index", "<A HREF=\"#1\">Lemon Tart</A>",
+                           "<A HREF=\"#2\">&lt;script&gt;alert(1)&lt;/script&gt;</A>", "<A NAME=\"1\"></A>",
+                           "<A NAME=\"2\"></A>", "1 1/2 cups flour", "Rub the butter", "Yield: 1 Serving "}) {
+    EXPECT_NE(doc.find(part), std::string::npos) << part;
+  }
+  EXPECT_EQ(doc.find("<script>"), std::string::npos);
+  EXPECT_LT(doc.find("Recipe Index"), doc.find("<A NAME=\"1\">"));
+  EXPECT_TRUE(device.Pages().empty() || Words(device.Pages()[0]).find("Lemon Tart") == std::string::npos)
+      << "nothing drawn as on paper";
 }
 
 TEST(PrintRun, SelectionAndContentsLines) {
