@@ -20,6 +20,9 @@ struct PlanningForms {
   // The nutrient database window, modal, in browse mode with its status text cleared.
   std::function<void()> ShowNutrientDatabase;
   std::function<void()> ShowCoupons;
+  // The shopping list manager's "Coupons": the coupons matching the processed shopping list
+  // (store heading first) are marked and the coupon manager shown; a message when none does.
+  std::function<void(const std::vector<std::string>& shoppingList)> MatchCoupons;
   std::function<void()> ShowAisleEditor;
   // The shopping list manager with the recipe `title` and its lines ("name; quantity").
   std::function<void(const std::string& title, const std::vector<std::string>& lines)> ShowShoppingList;

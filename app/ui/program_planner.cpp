@@ -3,8 +3,11 @@
 #include <memory>
 
 #include "app/planning_links.h"
+#include "app/ui/aisle.h"
 #include "app/ui/browser.h"
 #include "app/ui/caldlg.h"
+#include "app/ui/coupon.h"
+#include "app/ui/editdlg.h"
 #include "app/ui/program.h"
 #include "app/ui/program_areas.h"
 #include "app/ui/program_planner.h"
@@ -20,6 +23,8 @@ namespace {
 
 std::unique_ptr<Tmealtype> mealtype;
 std::unique_ptr<TCalDialog> CalDialog;
+std::unique_ptr<TCouponForm> CouponForm;
+std::unique_ptr<TAisleEditor> AisleEditor;
 
 // Reads the main window's highlighted recipe into CurRecipe.
 bool FetchCurrentRecipe(TBrowser& w) {
@@ -63,12 +68,31 @@ void ConnectMealPlanner(TBrowser& browser) {
   };
 }
 
+void ConnectCoupons() {
+  CouponForm = std::make_unique<TCouponForm>(nullptr);
+  Planning().ShowCoupons = [] { CouponForm->ShowCoupons(); };
+  Planning().MatchCoupons = [](const std::vector<std::string>& list) { CouponForm->ShowMatching(list); };
+  TheEditorLinks().EditCoupons = [] { CouponForm->ShowCoupons(); };
+}
+
+void ConnectAisleEditor(TBrowser& browser) {
+  AisleEditor = std::make_unique<TAisleEditor>(nullptr);
+  AisleEditor->ShowHelp = [&browser](const std::string& topic) { browser.CommandNotBuilt("Help " + topic); };
+  Planning().ShowAisleEditor = [] { AisleEditor->ShowModal(); };
+}
+
 }  // namespace
 
 TCalDialog* MealPlannerForm() { return CalDialog.get(); }
 Tmealtype* MealTypeForm() { return mealtype.get(); }
+TCouponForm* CouponFormOf() { return CouponForm.get(); }
+TAisleEditor* AisleEditorForm() { return AisleEditor.get(); }
 
-void CreatePlannerForms(Program& program) { ConnectMealPlanner(*program.Browser); }
+void CreatePlannerForms(Program& program) {
+  ConnectMealPlanner(*program.Browser);
+  ConnectCoupons();
+  ConnectAisleEditor(*program.Browser);
+}
 
 void FreePlannerForms() {
   PlanningForms& links = Planning();
@@ -76,6 +100,12 @@ void FreePlannerForms() {
   links.ClearMealPlan = nullptr;
   links.CalPlace = nullptr;
   links.SetCalPlace = nullptr;
+  links.ShowCoupons = nullptr;
+  links.MatchCoupons = nullptr;
+  links.ShowAisleEditor = nullptr;
+  TheEditorLinks().EditCoupons = nullptr;
+  AisleEditor.reset();
+  CouponForm.reset();
   CalDialog.reset();
   mealtype.reset();
 }

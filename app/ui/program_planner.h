@@ -6,8 +6,12 @@ namespace app {
 
 class TCalDialog;
 class Tmealtype;
+class TCouponForm;
+class TAisleEditor;
 
 TCalDialog* MealPlannerForm();
 Tmealtype* MealTypeForm();
+TCouponForm* CouponFormOf();
+TAisleEditor* AisleEditorForm();
 
 }  // namespace app

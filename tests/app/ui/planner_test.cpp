@@ -25,7 +25,7 @@
 #include "storage/cookbook/cookbook_keys.h"
 #include "storage/cookbook/cookbook_state.h"
 #include "storage/engine/isam.h"
-#include "tests/app/app_folders.h"
+#include "tests/app/ui/planning_program.h"
 #include "tests/reports/pdf_tools.h"
 #include "tests/storage/cookbook/store_test_support.h"
 #include "widgets/ui/es_calendar.h"
@@ -40,29 +40,16 @@ using Lines = std::vector<std::string>;
 
 std::int32_t Day(int d, int m, int y) { return controls::DMYtoDate(d, m, y, 1990); }
 
-class PlannerTest : public ::testing::Test {
+class PlannerTest : public testing::PlanningProgramTest {
  protected:
   void SetUp() override {
-    ::setenv("BRIMVALE_RESOURCES", resources.path().c_str(), 1);
-    std::ofstream(resources.path() + "/VELL16.CAT", std::ios::binary) << "Soup\r\n";
-    std::ofstream(resources.path() + "/SERVINGS.LST", std::ios::binary) << "Servings\r\n";
     for (const char* name : {"Apple Pie", "Pie", "Pea Soup", "Omelet"})
       recipes.push_back(storage::testing::MakeRecipe(name, "Dish", "Flour"));
-    storage::IsamInit(0, 16);
-    storage::testing::MakeCookbook(folders.Data("BOOK1.RWZ"), recipes);
-    storage::IsamExit();
-    program = std::make_unique<Program>();
-    program->Create({});
-    program->Browser->Show();
-    ProcessPending();
+    MakeBook(recipes);
+    StartProgram();
     program->Browser->Calender1Click(nullptr);
     ProcessPending();
     planner = MealPlannerForm();
-  }
-  void TearDown() override {
-    program->Finish();
-    program.reset();
-    ProcessPending();
   }
   // Highlights the recipe `name` in the main window.
   void Pick(const std::string& name) {
@@ -85,12 +72,7 @@ class PlannerTest : public ::testing::Test {
   }
   Lines Plan() const { return planner->Memo1->Lines().Items(); }
 
-  SavedEnvironment savedResources{"BRIMVALE_RESOURCES"};
-  testing::AppFolders folders;
-  ScratchFolder resources;
-  ScriptedDialogs dialogs;
   std::vector<storage::TRecipeRec> recipes;
-  std::unique_ptr<Program> program;
   TCalDialog* planner = nullptr;
 };
 

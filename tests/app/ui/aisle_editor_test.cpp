@@ -1,0 +1,147 @@
+// The store aisle editor reached from the main window of the running program: a
+// hand-written "aisle.lst" saved back byte for byte, stores added, cells typed, rows
+// inserted, deleted and sorted, the file written on "&OK", and the save question on
+// closing after any key.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/support_lists.h"
+#include "app/ui/aisle.h"
+#include "app/ui/browser.h"
+#include "app/ui/program.h"
+#include "app/ui/program_planner.h"
+#include "platform/testing/ui_testing.h"
+#include "storage/engine/isam.h"
+#include "tests/app/ui/planning_program.h"
+#include "tests/storage/cookbook/store_test_support.h"
+
+namespace app {
+namespace {
+
+using namespace platform;
+using namespace platform::testing;
+using Lines = std::vector<std::string>;
+
+// Written by hand in the caret form: 12 cells, 11 separators each.
+const std::string kHandWritten =
+    "Item^Link^Shopwell^Price^Corner Shop^Price^^^^^^\r\n"
+    "Coffee, ground^01234^3^2.99^7^3.15^^^^^^\r\n"
+    "Milk^^5^1.10^^^^^^^^\r\n"
+    "Apples^^1^0.60^2^^^^^^^\r\n";
+
+class AisleEditorTest : public testing::PlanningProgramTest {
+ protected:
+  void SetUp() override {
+    MakeBook({storage::testing::MakeRecipe("Pie", "Dish", "Flour")});
+    WriteData("aisle.lst", kHandWritten);
+    StartProgram();
+    editor = AisleEditorForm();
+  }
+  // Opens the editor from the main window and runs `work` inside it.
+  void Run(const std::function<void()>& work) {
+    WhenIdle([this, work] {
+      ASSERT_TRUE(editor->Modal());
+      try {
+        work();
+      } catch (const std::exception& e) {
+        ADD_FAILURE() << e.what();
+      }
+      if (!editor->Visible() || editor->ModalResult != mrNone) return;
+      // Left open by a failure: closed without questions so that the test goes on.
+      ADD_FAILURE() << "the editor is still open; dialogs: " << ::testing::PrintToString(dialogs.Failures());
+      editor->EditorChanged = false;
+      editor->ModalResult = mrCancel;
+    });
+    program->Browser->EditAisleTable1Click(nullptr);
+    ProcessPending();
+  }
+  void TypeCell(int col, int row, const std::string& text) {
+    editor->aisle->SetFocus();
+    editor->aisle->SetCell(col, row);
+    ProcessPending();
+    TypeText(text);
+    PressKey(VK_RETURN);
+    ProcessPending();
+  }
+  Lines GridLines() const { return editor->Grid().Lines(); }
+
+  TAisleEditor* editor = nullptr;
+};
+
+TEST_F(AisleEditorTest, AHandWrittenFileIsSavedBackByteForByte) {
+  Run([&] {
+    EXPECT_EQ(editor->Caption(), "Aisle Editor");
+    EXPECT_EQ(editor->Label1->Caption(), "Store Editor");
+    EXPECT_EQ(editor->aisle->Cells(4, 0), "Corner Shop");
+    EXPECT_EQ(editor->aisle->Cells(0, 1), "Coffee, ground");
+    CaptureToPng(editor, "aisle_editor");
+    Click(editor->OKBtn);
+  });
+  EXPECT_EQ(ReadWholeFile(folders.Data("aisle.lst")), kHandWritten);
+  EXPECT_TRUE(AisleList.Changed);
+}
+
+TEST_F(AisleEditorTest, StoresRowsAndCellsAreEditedAndWrittenOnOk) {
+  Run([&] {
+    dialogs.ExpectInput("Add what store? (15 char max) ", "farm stand");
+    editor->MainMenu1->FindItem("AddStore1")->Click();
+    TypeCell(6, 3, "B");       // Apples at the farm stand
+    TypeCell(2, 2, "^6");      // a "^" typed into a cell never splits the row
+    EXPECT_EQ(planning::FormatAisleLine(editor->Grid().Row(2)), "Milk^^6^1.10^^^^^^^^");
+    editor->aisle->SetCell(0, 2);
+    PressKey('N', ssCtrl);     // an empty row above Milk
+    EXPECT_EQ(editor->Grid().RowCount(), 5);
+    dialogs.ExpectMessage("Delete Milk ?", DialogResult::Yes);
+    editor->aisle->SetCell(0, 3);
+    PressKey('Y', ssCtrl);
+    dialogs.ExpectInput("Delete which store? ", "CORNER SHOP");
+    editor->MainMenu1->FindItem("DeleteStore1")->Click();
+    editor->MainMenu1->FindItem("Sort1")->Click();
+    Click(editor->OKBtn);
+  });
+  const std::string expected =
+      "Item^Link^Shopwell^Price^Farm Stand^Price^^^^^^\r\n"
+      "Apples^^1^0.60^B^^^^^^^\r\n"
+      "Coffee, ground^01234^3^2.99^^^^^^^^\r\n"
+      "^^^^^^^^^^^\r\n";
+  EXPECT_EQ(ReadWholeFile(folders.Data("aisle.lst")), expected);
+  EXPECT_EQ(AisleList.Lines, GridLines());
+  EXPECT_EQ(dialogs.Pending(), 0u);
+}
+
+TEST_F(AisleEditorTest, AnyKeyMakesClosingAskAboutSaving) {
+  Run([&] {
+    editor->aisle->SetFocus();
+    PressKey(VK_DOWN);
+    EXPECT_TRUE(editor->EditorChanged);
+    dialogs.ExpectMessage("Save changes to aisle data?", DialogResult::Cancel);
+    Click(editor->CancelBtn);
+    // The answer comes once the click has been handled; the editor stays open.
+    WhenIdle([this] {
+      EXPECT_TRUE(editor->Visible());
+      dialogs.ExpectMessage("Save changes to aisle data?", DialogResult::No);
+      Click(editor->CancelBtn);
+    });
+  });
+  EXPECT_FALSE(editor->Visible());
+  EXPECT_EQ(ReadWholeFile(folders.Data("aisle.lst")), kHandWritten);
+  // A line with a blank first cell, and one in the fixed form, fill their rows here.
+  AisleList.Lines = {"Item^^Shopwell^Price^^^^^^^^", "  ^77^4", std::string("Pears") + std::string(35, ' ') + "lb   12"};
+  Run([&] {
+    EXPECT_EQ(editor->aisle->Cells(1, 1), "77");
+    EXPECT_EQ(editor->aisle->Cells(0, 2), "Pears");
+    EXPECT_EQ(editor->aisle->Cells(1, 2), "lb");
+    EXPECT_EQ(editor->aisle->Cells(2, 2), "12");
+    Click(editor->CancelBtn);
+  });
+  EXPECT_EQ(dialogs.Pending(), 0u);
+}
+
+}  // namespace
+}  // namespace app

@@ -1,0 +1,266 @@
+// The coupon manager reached from the main window and the editor of the running program:
+// completion while typing, expiry checks, marks, the sort, deleting, saving both lists,
+// the discard question on closing, matching against a processed shopping list, a list
+// too long for the table refused, and the marked coupons printed to PDF.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/planning_links.h"
+#include "app/support_lists.h"
+#include "app/ui/browser.h"
+#include "app/ui/coupon.h"
+#include "app/ui/editdlg.h"
+#include "app/ui/program.h"
+#include "app/ui/program_planner.h"
+#include "controls/date_util.h"
+#include "controls/ui/table.h"
+#include "planning/text_file.h"
+#include "platform/base/clock.h"
+#include "platform/testing/ui_testing.h"
+#include "reports/device.h"
+#include "reports/platform_print_service.h"
+#include "storage/engine/isam.h"
+#include "tests/app/ui/planning_program.h"
+#include "tests/reports/pdf_tools.h"
+#include "tests/storage/cookbook/store_test_support.h"
+
+namespace app {
+namespace {
+
+using namespace platform;
+using namespace platform::testing;
+namespace fs = std::filesystem;
+using Lines = std::vector<std::string>;
+using planning::CouponRow;
+
+const Lines kCoupons{"Tea^Leafy^^^^1/5/27^^", "Milk^Moo^^1 gal^$0.50^whenever^^",
+                     "Eggs^Hen^Other Mart^12^$0.25^12/1/26^^"};
+
+class CouponTest : public testing::PlanningProgramTest {
+ protected:
+  void SetUp() override {
+    MakeBook({storage::testing::MakeRecipe("Pie", "Dish", "Flour")});
+    WriteData("aisle.lst", "Item^^Shopwell^Price\r\nCoffee, ground^^3^2.99\r\nCocoa^^4^\r\n");
+    WriteData("brand.lst", "Acme\r\nBest Brew\r\n");
+  }
+  void WriteCoupons(const Lines& lines) {
+    std::string text;
+    for (const auto& l : lines) text += l + "\r\n";
+    WriteData("coupon.lst", text);
+  }
+  void Start() {
+    StartProgram();
+    form = CouponFormOf();
+  }
+  // Opens the manager from the main window; `work` runs inside, then "&Save" or "&Cancel".
+  void Run(const std::function<void()>& work) {
+    WhenIdle([this, work] {
+      ASSERT_TRUE(form->Modal());
+      try {
+        work();
+      } catch (const std::exception& e) {
+        ADD_FAILURE() << e.what();
+      }
+      if (!form->Visible() || form->ModalResult != mrNone) return;
+      // Left open by a failure: closed without questions so that the test goes on.
+      ADD_FAILURE() << "the coupon manager is still open";
+      form->CouponsChanged = false;
+      form->ModalResult = mrCancel;
+    });
+    program->Browser->EditCouponList1Click(nullptr);
+    ProcessPending();
+  }
+  // Types `text` into the cell and leaves it with Enter.
+  void TypeCell(int row, int col, const std::string& text) {
+    controls::TOvcTable* t = form->CouponTable;
+    t->SetFocus();
+    t->SetActiveCell(row, col);
+    ProcessPending();
+    Type(text);
+    ProcessPending();
+  }
+  void Type(const std::string& text) {
+    TypeText(text);
+    ProcessPending();
+  }
+  void Leave() {
+    PressKey(VK_RETURN);
+    ProcessPending();
+  }
+  std::string Cell(int row, CouponRow::Field f) { return form->Rows()[size_t(row - 1)][f]; }
+
+  FakeClock clock{controls::DMYtoDate(13, 12, 2026, 1990), 36000};
+  ScopedClock useClock{clock};
+  TCouponForm* form = nullptr;
+};
+
+TEST_F(CouponTest, TypedCouponsAreCompletedCheckedSortedAndSaved) {
+  WriteCoupons(kCoupons);
+  Start();
+  EXPECT_EQ(form->Caption(), "Coupon Form");
+  EXPECT_EQ(form->Label1->Caption(), "Coupon Manager");
+  EXPECT_EQ(form->CouponTable->RowLimit(), planning::kCouponRows + 1);
+  Run([&] {
+    ASSERT_NE(form->Brands(), nullptr);
+    EXPECT_EQ(*form->Brands(), (Lines{"Acme", "Best Brew"}));
+    // "co" completes to the first aisle item; typing on replaces the completed rest.
+    TypeCell(4, 0, "co");
+    controls::TOvcPictureField& field = form->item->EditField();
+    EXPECT_EQ(field.AsString(), "Coffee, ground");
+    EXPECT_EQ(field.SelStart(), 2);
+    EXPECT_EQ(field.SelLength(), 12);
+    Type("c");
+    EXPECT_EQ(field.AsString(), "Cocoa");
+    Leave();
+    Type("b");
+    EXPECT_EQ(form->brand->EditField().AsString(), "Best Brew");
+    Leave();
+    Leave();
+    Type("1 lb");
+    Leave();
+    Type("$1.00");
+    Leave();
+    Type("12/31/26");
+    Leave();
+    EXPECT_EQ(form->CouponTable->ActiveRow(), 5);  // on from the last column to the next row
+    EXPECT_EQ(form->CouponTable->ActiveCol(), 0);
+    // A brand not in the list joins it; an invalid and an expired date are reported.
+    TypeCell(5, 0, "Jam");
+    Leave();
+    Type("Zest");
+    Leave();
+    dialogs.ExpectMessage("Warning, 12/31 isn't a valid date.", DialogResult::OK);
+    TypeCell(5, 5, "12/31");
+    Leave();
+    dialogs.ExpectMessage("Already expired...", DialogResult::OK);
+    TypeCell(5, 5, "\b\b\b\b\b12/1/26");
+    Leave();
+    EXPECT_EQ(Cell(5, CouponRow::ExpiryKey), "2026/12/01");
+    EXPECT_EQ(*form->Brands(), (Lines{"Acme", "Best Brew", "Zest"}));
+    // Ctrl+M marks the current row.
+    form->CouponTable->SetActiveCell(2, 0);
+    PressKey('M', ssCtrl);
+    EXPECT_EQ(Cell(2, CouponRow::Mark), "M");
+    CaptureToPng(form, "coupon_manager");
+    // Expired coupons go (Eggs and Jam), the others close up.
+    dialogs.ExpectMessage("This will delete all expired coupons\rfrom the coupon database OK?", DialogResult::Yes);
+    Click(form->Button3);
+    dialogs.ExpectMessage("No coupons are currently expired.", DialogResult::OK);
+    Click(form->Button3);
+    Click(form->Button1);
+  });
+  const Lines saved{"Milk^Moo^^1 gal^$0.50^whenever^M^", "Cocoa^Best Brew^^1 lb^$1.00^12/31/26^^2026/12/31",
+                    "Tea^Leafy^^^^1/5/27^^2027/01/05"};
+  EXPECT_EQ(CouponList.Lines, saved);
+  EXPECT_EQ(ReadWholeFile(folders.Data("coupon.lst")), saved[0] + "\r\n" + saved[1] + "\r\n" + saved[2] + "\r\n");
+  EXPECT_EQ(ReadWholeFile(folders.Data("brand.lst")), "Acme\r\nBest Brew\r\nZest\r\n");
+  EXPECT_EQ(form->Brands(), nullptr);  // released once the form closed
+  EXPECT_EQ(dialogs.Pending(), 0u);
+}
+
+TEST_F(CouponTest, ClosingAsksOnceWhetherToDiscardChanges) {
+  WriteCoupons(kCoupons);
+  Start();
+  // No: the edits stay in the shared list (the file is written at the end).
+  Run([&] {
+    TypeCell(1, 3, "1 box");
+    Leave();
+    dialogs.ExpectMessage("Discard your changes?", DialogResult::No);
+    Click(form->Button2);
+  });
+  EXPECT_EQ(CouponList.Lines[0], "Tea^Leafy^^1 box^^1/5/27^^");
+  // Yes: the rows come back from the shared list.
+  Run([&] {
+    TypeCell(2, 0, "\b\b\b\bCream");
+    Leave();
+    EXPECT_EQ(Cell(2, CouponRow::Item), "Cream");
+    dialogs.ExpectMessage("Discard your changes?", DialogResult::Yes);
+    Click(form->Button2);
+  });
+  EXPECT_EQ(Cell(2, CouponRow::Item), "Milk");
+  // Unchanged: no question.
+  Run([&] { Click(form->Button2); });
+  EXPECT_EQ(dialogs.Pending(), 0u);
+  // The editor's "Edit Coupons" opens the same manager.
+  WhenIdle([&] {
+    ASSERT_TRUE(form->Modal());
+    Click(form->Button2);
+  });
+  ASSERT_TRUE(TheEditorLinks().EditCoupons);
+  TheEditorLinks().EditCoupons();
+}
+
+TEST_F(CouponTest, ProcessedShoppingListMarksTheMatchingCoupons) {
+  WriteCoupons({"Coffee^Brew^Shopwell^^^^^", "Milk^Moo^^^^^^", "Eggs^Hen^Other Mart^^^^^", "Bread^Loaf^^^^^^"});
+  WriteData("WEEK.SHP", "    Store (1) - Shopwell\r\nAisle 3-coffee, ground;1 lb\r\nAisle 5-Eggs;12\r\nAisle 7-MILK;1 gal\r\n");
+  Start();
+  Lines list;
+  ASSERT_TRUE(planning::ReadTextFileLines(folders.Data("WEEK.SHP"), list));
+  ASSERT_TRUE(Planning().MatchCoupons);
+  WhenIdle([&] {
+    ASSERT_TRUE(form->Modal());
+    CaptureToPng(form, "coupon_matches");
+    Click(form->Button2);
+  });
+  Planning().MatchCoupons(list);
+  const auto rows = form->Rows();
+  EXPECT_TRUE(rows[0].Marked());
+  EXPECT_TRUE(rows[1].Marked());
+  EXPECT_FALSE(rows[2].Marked());  // another store's coupon
+  EXPECT_FALSE(rows[3].Marked());  // not on the list
+  dialogs.ExpectMessage("No matching coupons found...", DialogResult::OK);
+  Planning().MatchCoupons({"    Store (2) - Other Mart", "Aisle 1-Tea;1 box"});
+  dialogs.ExpectMessage("No items in the shopping list...", DialogResult::OK);
+  Planning().MatchCoupons({});
+  EXPECT_EQ(dialogs.Pending(), 0u);
+}
+
+TEST_F(CouponTest, AListLongerThanTheTableIsRefusedAndKept) {
+  WriteCoupons(Lines(501, "Tea^Leafy^^^^^^"));
+  Start();
+  dialogs.ExpectMessage("The coupon list holds 501 coupons, more than the 500 the coupon table takes. It was not opened.",
+                        DialogResult::OK);
+  program->Browser->EditCouponList1Click(nullptr);
+  EXPECT_EQ(CouponList.Lines.size(), 501u);
+  program->Finish();
+  program.reset();
+  EXPECT_EQ(ReadWholeFile(folders.Data("coupon.lst")).size(), 501u * 17);
+}
+
+TEST_F(CouponTest, MarkedCouponsArePrinted) {
+  WriteCoupons(kCoupons);
+  Start();
+  if (!reports::testing::PopplerInstalled()) GTEST_SKIP() << "poppler-utils not installed";
+  reports::InstallPlatformPrintService();
+  reports::ResetRPDev();
+  const std::string pdf = folders.Data("coupons.pdf");
+  ASSERT_TRUE(reports::RPDev().SelectPrinter("Print to PDF", true));
+  reports::RPDev().SetOutputFile(pdf);
+  Run([&] {
+    dialogs.ExpectMessage("No coupons are currently \"marked\".", DialogResult::OK);
+    Click(form->printdelete);
+    form->CouponTable->SetActiveCell(1, 0);
+    form->CouponTableDblClick(form->CouponTable);
+    form->CouponTable->SetActiveCell(3, 0);
+    form->CouponTableDblClick(form->CouponTable);
+    dialogs.ExpectMessage("This will print a list of all \"marked\" coupons OK?", DialogResult::Yes);
+    Click(form->printdelete);
+    Click(form->Button2);
+  });
+  ASSERT_TRUE(fs::exists(pdf));
+  const std::string text = reports::testing::PdfText(pdf);
+  EXPECT_NE(text.find("Brimvale Coupon Print"), std::string::npos) << text;
+  EXPECT_NE(text.find("Tea Leafy"), std::string::npos) << text;
+  EXPECT_NE(text.find("Eggs Hen Other Mart 12 $0.25 12/1/26"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Milk"), std::string::npos) << text;
+  reports::ResetRPDev();
+}
+
+}  // namespace
+}  // namespace app
