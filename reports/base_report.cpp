@@ -337,6 +337,20 @@ void TBaseReport::SetColumnNum(int n) {
   xPos_ = ColumnLeftIn(columnNum_);
 }
 
+// ---- graphics: outputs that show pictures override these
+
+void TBaseReport::BrushCopy(double, double, double, double, const TReportBitmap&, const platform::TRect&,
+                            platform::TColor) {}
+void TBaseReport::CopyRect(double, double, double, double, platform::TCanvas&, const platform::TRect&) {}
+void TBaseReport::Draw(double, double, const TReportBitmap&) {}
+void TBaseReport::StretchDraw(double, double, double, double, const TReportBitmap&) {}
+void TBaseReport::FloodFill(double, double, platform::TColor, platform::TFillStyle) {}
+void TBaseReport::PrintBitmap(double, double, double, double, const TReportBitmap&) {}
+void TBaseReport::PrintBitmapRect(double, double, double, double, const TReportBitmap&) {}
+void TBaseReport::UnregisterGraphic(int) {}
+void TBaseReport::RegisterGraphic(int) {}
+void TBaseReport::ReuseGraphic(int) {}
+
 void TBaseReport::ClearColumns() {
   columnWidth_ = sectionRight_ - sectionLeft_;
   columnBetween_ = 0;

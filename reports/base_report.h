@@ -26,6 +26,7 @@
 
 #include "platform/ui/canvas.h"
 #include "platform/ui/stringlist.h"
+#include "reports/report_bitmap.h"
 #include "reports/report_error.h"
 #include "reports/text_codes.h"
 
@@ -159,6 +160,29 @@ class TBaseReport : public TRPComponent {
   virtual void TextRect(double x1, double y1, double x2, double y2, double x, double y,
                         const std::string& text) = 0;
   virtual void PrintData(const std::string& data) = 0;
+
+  // ---- graphics (units; source rectangles in the bitmap's pixels). An output that cannot
+  // show pictures leaves them out.
+  // The bitmap's `source` part into the rectangle, its pixels of `color` in the brush's.
+  virtual void BrushCopy(double x1, double y1, double x2, double y2, const TReportBitmap& bitmap,
+                         const platform::TRect& source, platform::TColor color);
+  // A part of another canvas (device pixels) into the rectangle.
+  virtual void CopyRect(double x1, double y1, double x2, double y2, platform::TCanvas& source,
+                        const platform::TRect& sourceRect);
+  // The bitmap at its own size in device pixels, or stretched into the rectangle.
+  virtual void Draw(double x, double y, const TReportBitmap& bitmap);
+  virtual void StretchDraw(double x1, double y1, double x2, double y2, const TReportBitmap& bitmap);
+  // Fills with the brush around (x, y): the area of `color` (fsSurface) or up to it (fsBorder).
+  virtual void FloodFill(double x, double y, platform::TColor color, platform::TFillStyle style);
+  // The bitmap at (x, y), its pixel width times scaleX and height times scaleY device pixels.
+  virtual void PrintBitmap(double x, double y, double scaleX, double scaleY, const TReportBitmap& bitmap);
+  virtual void PrintBitmapRect(double x1, double y1, double x2, double y2, const TReportBitmap& bitmap);
+  // The report-file writer stores a graphic once and refers to it again (indexes 1..10).
+  virtual void UnregisterGraphic(int index);
+  virtual void RegisterGraphic(int index);
+  virtual void ReuseGraphic(int index);
+  // Bitmaps are combined with what is below by AND when nonzero, else copied.
+  int BitmapRasterMode = 0;
 
   virtual void OutputKind1Only() { outputMask_ = 1u << 1; }
   virtual void OutputKind0Only() { outputMask_ = 1u << 0; }

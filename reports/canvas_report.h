@@ -43,6 +43,15 @@ class TCanvasReport : public TBaseReport {
   void TextRect(double x1, double y1, double x2, double y2, double x, double y,
                 const std::string& text) override;
   void PrintData(const std::string& data) override;
+  void BrushCopy(double x1, double y1, double x2, double y2, const TReportBitmap& bitmap,
+                 const platform::TRect& source, platform::TColor color) override;
+  void CopyRect(double x1, double y1, double x2, double y2, platform::TCanvas& source,
+                const platform::TRect& sourceRect) override;
+  void Draw(double x, double y, const TReportBitmap& bitmap) override;
+  void StretchDraw(double x1, double y1, double x2, double y2, const TReportBitmap& bitmap) override;
+  void FloodFill(double x, double y, platform::TColor color, platform::TFillStyle style) override;
+  void PrintBitmap(double x, double y, double scaleX, double scaleY, const TReportBitmap& bitmap) override;
+  void PrintBitmapRect(double x1, double y1, double x2, double y2, const TReportBitmap& bitmap) override;
   void NewPage() override;
 
  protected:
@@ -58,6 +67,7 @@ class TCanvasReport : public TBaseReport {
   platform::TRect DeviceRect(double x1, double y1, double x2, double y2) const;
   platform::TRect PenAdjusted(double x1, double y1, double x2, double y2) const;
   bool BeginDraw();
+  platform::TCopyMode BitmapMode() const;
   void ArcShape(int kind, double x1, double y1, double x2, double y2, double x3, double y3, double x4,
                 double y4);
 

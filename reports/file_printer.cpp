@@ -19,6 +19,12 @@ constexpr int kFilterPrinter = 1, kFilterPreview = 2;
 constexpr double kHeightStepPixels = 1.1;
 constexpr int kMaxHeightSteps = 100;
 constexpr std::size_t kPositionBytes = 8;
+constexpr int kBitmapGraphic = 1;
+constexpr std::int32_t kFloodBorder = 1;
+constexpr double kPixelLimit = 1 << 24;
+
+// A pixel number read as a single, kept within what device pixels may be.
+int Pixel(double v) { return static_cast<int>(std::lround(std::clamp(v, -kPixelLimit, kPixelLimit))); }
 }  // namespace
 
 TFilePrinter::TFilePrinter(platform::TComponent* owner) : TCanvasReport(owner) {}
@@ -117,24 +123,31 @@ std::string TFilePrinter::ReadString() {
   return ReplaceMacros(s);
 }
 
-void TFilePrinter::SkipGraphic() {
+// A graphic: the bitmap it holds, or nothing for another kind of graphic or bytes that are
+// no bitmap (those are passed over). A new copy's length must fit the file; a reuse must
+// point back at an earlier copy's length field inside the pages, and that copy must fit.
+std::optional<TReportBitmap> TFilePrinter::ReadGraphic() {
+  std::int64_t classAt = in_->Position();
   int kind = ReadByte();
   std::int32_t n = ReadLongint();
   bool reuse = kind > kGraphicReuse;
   int base = reuse ? kind - kGraphicReuse : kind;
   if (base < 1 || base > 4) RaiseReportError(kUnexpectedCode);
+  std::string bytes;
   if (!reuse) {
     if (n < 0) RaiseReportError(kUnexpectedCode);
-    ReadBytes(static_cast<std::size_t>(n), nullptr);
-    return;
+    ReadBytes(static_cast<std::size_t>(n), &bytes);
+  } else {
+    if (n < firstPageOffset_ || n > classAt - 4) RaiseReportError(kUnexpectedCode);
+    std::int64_t back = in_->Position();
+    in_->SetPosition(n);
+    std::int32_t len = ReadLongint();
+    if (len < 0 || len > size_ - n - 4) RaiseReportError(kUnexpectedCode);
+    ReadBytes(static_cast<std::size_t>(len), &bytes);
+    in_->SetPosition(back);
   }
-  // A reuse points at an earlier copy's length; it must lie inside the file and fit.
-  std::int64_t back = in_->Position();
-  if (n < 0 || n > size_ - 4) RaiseReportError(kUnexpectedCode);
-  in_->SetPosition(n);
-  std::int32_t len = ReadLongint();
-  if (len < 0 || len > size_ - n - 4) RaiseReportError(kUnexpectedCode);
-  in_->SetPosition(back);
+  if (base != kBitmapGraphic) return std::nullopt;
+  return TReportBitmap::FromBmpBytes(std::move(bytes));
 }
 
 // ---- header and pages
@@ -269,9 +282,20 @@ bool TFilePrinter::PlayRecord(std::uint8_t code) {
       else if (code == rcChord) Chord(x1, y1, x2, y2, x3, y3, x4, y4);
       else Pie(x1, y1, x2, y2, x3, y3, x4, y4);
       return true;
-    case rcBrushCopy: SkipGraphic(); pos(x1, y1); pos(x2, y2); pos(x3, y3); pos(x4, y4); ReadLongint(); return true;
+    case rcBrushCopy: {
+      auto g = ReadGraphic();
+      pos(x1, y1); pos(x2, y2); pos(x3, y3); pos(x4, y4);
+      platform::TColor color = ReadLongint();
+      if (draw && g) BrushCopy(x1, y1, x2, y2, *g, {Pixel(x3), Pixel(y3), Pixel(x4), Pixel(y4)}, color);
+      return true;
+    }
     case rcCopyRect: pos(x1, y1); pos(x2, y2); ReadLongint(); pos(x3, y3); pos(x4, y4); return true;
-    case rcDraw: SkipGraphic(); pos(x1, y1); return true;
+    case rcDraw: {
+      auto g = ReadGraphic();
+      pos(x1, y1);
+      if (draw && g) Draw(x1, y1, *g);
+      return true;
+    }
     case rcDrawFocusRect: case rcFillRect: case rcFrameRect: case rcEllipse: case rcRectangle: case rcTabRectangle:
       pos(x1, y1); pos(x2, y2);
       if (!draw) return true;
@@ -282,7 +306,13 @@ bool TFilePrinter::PlayRecord(std::uint8_t code) {
       else if (code == rcRectangle) Rectangle(x1, y1, x2, y2);
       else TabRectangle(x1, y1, x2, y2);
       return true;
-    case rcFloodFill: pos(x1, y1); ReadLongint(); ReadLongint(); return true;
+    case rcFloodFill: {
+      pos(x1, y1);
+      platform::TColor color = ReadLongint();
+      auto style = ReadLongint() == kFloodBorder ? platform::TFillStyle::fsBorder : platform::TFillStyle::fsSurface;
+      if (draw) FloodFill(x1, y1, color, style);
+      return true;
+    }
     case rcLineTo: pos(x1, y1); if (draw) LineTo(x1, y1); return true;
     case rcMoveTo: pos(x1, y1); MoveTo(x1, y1); return true;
     case rcPolygon: case rcPolyline: {
@@ -296,13 +326,26 @@ bool TFilePrinter::PlayRecord(std::uint8_t code) {
       if (draw) code == rcPolygon ? Polygon(points) : Polyline(points);
       return true;
     }
-    case rcPrintBitmap: SkipGraphic(); pos(x1, y1); ReadSingle(); ReadSingle(); return true;
-    case rcPrintBitmapRect: SkipGraphic(); pos(x1, y1); pos(x2, y2); return true;
+    case rcPrintBitmap: {
+      auto g = ReadGraphic();
+      pos(x1, y1);
+      x2 = ReadSingle();
+      y2 = ReadSingle();
+      if (draw && g) PrintBitmap(x1, y1, x2, y2, *g);
+      return true;
+    }
+    case rcPrintBitmapRect: case rcStretchDraw: {
+      auto g = ReadGraphic();
+      pos(x1, y1); pos(x2, y2);
+      if (!draw || !g) return true;
+      if (code == rcStretchDraw) StretchDraw(x1, y1, x2, y2, *g);
+      else PrintBitmapRect(x1, y1, x2, y2, *g);
+      return true;
+    }
     case rcRoundRect:
       pos(x1, y1); pos(x2, y2); x3 = ReadSingle(); y3 = ReadSingle();
       if (draw) RoundRect(x1, y1, x2, y2, x3, y3);
       return true;
-    case rcStretchDraw: SkipGraphic(); pos(x1, y1); pos(x2, y2); return true;
     case rcTextRect: {
       pos(x1, y1); pos(x2, y2); pos(x3, y3);
       std::string text = ReadString();
@@ -339,12 +382,12 @@ bool TFilePrinter::PlayRecord(std::uint8_t code) {
       ReadBytes(static_cast<std::size_t>(n), nullptr);
       return true;
     }
-    case rcBitmapMode: ReadByte(); return true;
+    case rcBitmapMode: BitmapRasterMode = ReadByte(); return true;
     case rcFrameMode: SetFrameMode(ReadByte()); return true;
     case rcBrush: {
       brushColor_ = ReadLongint();
       brushStyle_ = ReadByte() == 1 ? platform::TBrushStyle::bsClear : platform::TBrushStyle::bsSolid;
-      if (ReadByte()) SkipGraphic();
+      if (ReadByte()) ReadGraphic();  // brush patterns are not drawn
       SetBrush(brushColor_, brushStyle_);
       return true;
     }
@@ -353,7 +396,7 @@ bool TFilePrinter::PlayRecord(std::uint8_t code) {
       brushStyle_ = ReadByte() == 1 ? platform::TBrushStyle::bsClear : platform::TBrushStyle::bsSolid;
       SetBrush(brushColor_, brushStyle_);
       return true;
-    case rcBrushBitmap: if (ReadByte() == 1) SkipGraphic(); return true;
+    case rcBrushBitmap: if (ReadByte() == 1) ReadGraphic(); return true;
     case rcFont: {
       std::string name = ReadString();
       platform::TColor color = ReadLongint();

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "reports/canvas_report.h"
@@ -58,7 +59,7 @@ class TFilePrinter : public TCanvasReport {
   double ReadSingle();
   std::string ReadString();
   void ReadBytes(std::size_t n, std::string* into);
-  void SkipGraphic();
+  std::optional<TReportBitmap> ReadGraphic();
   void ReadPageStart(std::int64_t offset);
   bool Draws() const;
   void PlayFontHeight(double height, bool hasSample);

@@ -92,6 +92,8 @@ void TReportFiler::Start() {
   lastFilter_ = rcOutputKinds01;
   pagesRecorded_ = 0;
   pageStart_ = prevPageStart_ = nextField_ = savedPrevPageStart_ = savedNextField_ = 0;
+  graphics_.fill(0);
+  lastGraphic_ = pendingReuse_ = 0;
   memoryBytes_.clear();
   DoBeforePrint();
   OpenStream();
@@ -200,6 +202,7 @@ void TReportFiler::AbortPage() {
 
 void TReportFiler::DropOpenPage() {
   Flush();
+  ForgetGraphicsFrom(pageStart_);
   out_->SetSize(pageStart_);
   out_->SetPosition(pageStart_);
   prevPageStart_ = savedPrevPageStart_;
@@ -409,6 +412,14 @@ void TReportFiler::OutputKinds0And1() {
 
 // ---- text
 
+// With amPositioning a plain text of several words is recorded as a block of its printed
+// width, so that every word lands where the printer puts it whatever the fonts that play it.
+bool TReportFiler::RecordsAsBlock(const std::string& text) const {
+  const std::string macro = std::string(1, static_cast<char>(kMacroLead)) + std::string(kMacroTag);
+  return PlacementMethod == amPositioning && Font().Rotation == 0 && text.find(' ') != std::string::npos &&
+         text.find(kCodeStart) == std::string::npos && text.find(macro) == std::string::npos;
+}
+
 void TReportFiler::RecordText(std::uint8_t code, const std::string& text, double x, double y) {
   CheckPrinting();
   SetXPosIn(ToInches(x));
@@ -416,10 +427,20 @@ void TReportFiler::RecordText(std::uint8_t code, const std::string& text, double
   double width = ToInches(TextWidth(text));
   if (BeginRecord()) {
     TRecordWriter w;
-    w.Byte(code);
-    w.Single(YPosIn() + OriginYIn());
-    w.String(text);
-    w.Single(XIn(x));
+    if (RecordsAsBlock(text)) {
+      double block = width * kPercent / ScaleX();
+      double start = code == rcLeftText ? ToInches(x) : code == rcCenterText ? ToInches(x) - block / 2 : ToInches(x) - block;
+      w.Byte(rcBlockText);
+      w.Single(YPosIn() + OriginYIn());
+      w.String(text);
+      w.Single(start + OriginXIn());
+      w.Single(block);
+    } else {
+      w.Byte(code);
+      w.Single(YPosIn() + OriginYIn());
+      w.String(text);
+      w.Single(XIn(x));
+    }
     Put(w);
     ProcessReportMessages();
   }

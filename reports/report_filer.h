@@ -61,6 +61,21 @@ class TReportFiler : public TBaseReport {
   void RoundRect(double x1, double y1, double x2, double y2, double w, double h) override;
   void TextRect(double x1, double y1, double x2, double y2, double x, double y, const std::string& text) override;
   void PrintData(const std::string& data) override;
+  void BrushCopy(double x1, double y1, double x2, double y2, const TReportBitmap& bitmap,
+                 const platform::TRect& source, platform::TColor color) override;
+  // Refused: a report file cannot hold another canvas.
+  void CopyRect(double x1, double y1, double x2, double y2, platform::TCanvas& source,
+                const platform::TRect& sourceRect) override;
+  void Draw(double x, double y, const TReportBitmap& bitmap) override;
+  void StretchDraw(double x1, double y1, double x2, double y2, const TReportBitmap& bitmap) override;
+  void FloodFill(double x, double y, platform::TColor color, platform::TFillStyle style) override;
+  void PrintBitmap(double x, double y, double scaleX, double scaleY, const TReportBitmap& bitmap) override;
+  void PrintBitmapRect(double x1, double y1, double x2, double y2, const TReportBitmap& bitmap) override;
+  // Index 1..10: Register keeps the last graphic written, Reuse makes the next graphic a
+  // reference to the kept one, Unregister forgets it.
+  void UnregisterGraphic(int index) override;
+  void RegisterGraphic(int index) override;
+  void ReuseGraphic(int index) override;
   void OutputKind1Only() override;
   void OutputKind0Only() override;
   void OutputKinds0And1() override;
@@ -89,9 +104,12 @@ class TReportFiler : public TBaseReport {
   void WritePageStart();
   void EndPage(bool last);
   void DropOpenPage();
+  void WriteGraphic(TRecordWriter& w, const TReportBitmap& bitmap);
+  void ForgetGraphicsFrom(std::int64_t from);
   void RecordFont(bool force);
   void RecordBrush(bool force);
   void RecordPen(bool force);
+  bool RecordsAsBlock(const std::string& text) const;
   void RecordText(std::uint8_t code, const std::string& text, double x, double y);
   void Points(std::uint8_t code, const std::vector<platform::TPoint>& points);
   void Corners(std::uint8_t code, double x1, double y1, double x2, double y2);
@@ -117,6 +135,10 @@ class TReportFiler : public TBaseReport {
   platform::TPen lastPen_;
   platform::TBrush lastBrush_;
   double lastSample_ = -1;
+  // Offsets of the length fields of registered graphics (0: none), of the last graphic
+  // written, and of the one the next graphic refers to.
+  std::array<std::int64_t, kGraphicSlots> graphics_{};
+  std::int64_t lastGraphic_ = 0, pendingReuse_ = 0;
 };
 
 }  // namespace reports

@@ -43,6 +43,28 @@ void TCanvas::StretchBlt(const TRect& dest, TCanvas& source, const TRect& source
          source, sourceRect.Left, sourceRect.Top, mode);
 }
 
+// Pixel by pixel: each source pixel fills its share of `dest` (AND keeps nothing to combine
+// with here and draws as a copy).
+void TCanvas::StretchDIBits(const TRect& dest, const TDIBits& bits, TCopyMode) {
+  if (bits.Empty() || dest.IsEmpty() || bits.Pixels.size() < static_cast<std::size_t>(bits.Width) * bits.Height) return;
+  TBrush saved = Brush;
+  for (int y = 0; y < bits.Height; ++y) {
+    int top = dest.Top + static_cast<int>(static_cast<std::int64_t>(dest.Height()) * y / bits.Height);
+    int bottom = dest.Top + static_cast<int>(static_cast<std::int64_t>(dest.Height()) * (y + 1) / bits.Height);
+    if (bottom == top) continue;
+    for (int x = 0; x < bits.Width; ++x) {
+      int left = dest.Left + static_cast<int>(static_cast<std::int64_t>(dest.Width()) * x / bits.Width);
+      int right = dest.Left + static_cast<int>(static_cast<std::int64_t>(dest.Width()) * (x + 1) / bits.Width);
+      if (right == left) continue;
+      Brush = TBrush{static_cast<TColor>(bits.Pixels[static_cast<std::size_t>(y) * bits.Width + x]), TBrushStyle::bsSolid};
+      FillRect(TRect{left, top, right, bottom});
+    }
+  }
+  Brush = saved;
+}
+
+void TCanvas::FloodFill(int, int, TColor, TFillStyle) {}
+
 std::string MapFontFace(std::string_view windowsFace) {
   struct Mapping {
     const char* windows;

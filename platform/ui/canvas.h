@@ -5,6 +5,7 @@
 // printers (qt_canvas.cpp) and by TRecordingCanvas for tests. Text is Windows-1252.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -93,6 +94,16 @@ enum class TCopyMode { SrcCopy, SrcInvert, SrcAnd, SrcPaint, DstInvert };
 
 class TBitmap;
 
+// Device-independent pixels: Width x Height colours 0x00BBGGRR, the top row first.
+struct TDIBits {
+  int Width = 0, Height = 0;
+  std::vector<std::uint32_t> Pixels;
+  bool Empty() const { return Width <= 0 || Height <= 0; }
+};
+
+// FloodFill: fsSurface fills the area of the given colour, fsBorder the area bounded by it.
+enum class TFillStyle { fsSurface, fsBorder };
+
 class TCanvas {
  public:
   virtual ~TCanvas() = default;
@@ -152,6 +163,12 @@ class TCanvas {
   // what needs no scaling).
   virtual void StretchBlt(const TRect& dest, TCanvas& source, const TRect& sourceRect,
                           TCopyMode mode = TCopyMode::SrcCopy);
+  // Device-independent pixels scaled into `dest` with SrcCopy or SrcAnd (the default
+  // fills a rectangle per pixel; the Qt canvases draw an image).
+  virtual void StretchDIBits(const TRect& dest, const TDIBits& bits, TCopyMode mode = TCopyMode::SrcCopy);
+  // Fills the area around (x, y) with the brush (a canvas whose pixels cannot be read, a
+  // printer's, fills nothing).
+  virtual void FloodFill(int x, int y, TColor color, TFillStyle style);
   // A memory bitmap drawn at (x, y), or scaled into `r` (platform/ui/bitmap.h).
   void Draw(int x, int y, TBitmap& bitmap);
   void StretchDraw(const TRect& r, TBitmap& bitmap);

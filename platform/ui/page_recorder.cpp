@@ -167,6 +167,14 @@ void TPageRecorder::RemoveClip() {
   Add([](TCanvas& c) { c.RemoveClip(); });
 }
 
+// The pixels are kept with the call: the program may change its copy afterwards.
+void TPageRecorder::StretchDIBits(const TRect& dest, const TDIBits& bits, TCopyMode mode) {
+  auto held = std::make_shared<TDIBits>(bits);
+  Add([=](TCanvas& c) { c.StretchDIBits(dest, *held, mode); });
+}
+
+void TPageRecorder::FloodFill(int, int, TColor, TFillStyle) {}  // a printer's pixels cannot be read
+
 void TPageRecorder::BitBlt(int x, int y, int w, int h, TCanvas& source, int sx, int sy, TCopyMode mode) {
   auto held = Hold(source);
   if (held == nullptr && mode != TCopyMode::DstInvert) return;

@@ -52,6 +52,8 @@ class TPageRecorder : public TCanvas {
   void SetClipRect(const TRect& r) override;
   void RemoveClip() override;
   TRect ClipRect() const override { return clip_; }
+  void StretchDIBits(const TRect& dest, const TDIBits& bits, TCopyMode mode) override;
+  void FloodFill(int x, int y, TColor color, TFillStyle style) override;
   void BitBlt(int x, int y, int w, int h, TCanvas& source, int sx, int sy,
               TCopyMode mode) override;
   void StretchBlt(const TRect& dest, TCanvas& source, const TRect& sourceRect,

@@ -1,5 +1,6 @@
 // The canvas over QPainter, and the conversions between the layer's values and Qt's.
 #include <QFontMetrics>
+#include <QPaintEngine>
 #include <QPainterPath>
 
 #include <cmath>
@@ -451,6 +452,65 @@ void TQtCanvas::StretchBlt(const TRect& dest, TCanvas& source, const TRect& sour
   }
   painter_->drawImage(ToQRect(dest), *src->Image(), ToQRect(sourceRect));
   painter_->restore();
+}
+
+void TQtCanvas::StretchDIBits(const TRect& dest, const TDIBits& bits, TCopyMode mode) {
+  if (bits.Empty() || dest.IsEmpty() || bits.Pixels.size() < static_cast<std::size_t>(bits.Width) * bits.Height) return;
+  QImage image(bits.Width, bits.Height, QImage::Format_RGB32);
+  for (int y = 0; y < bits.Height; ++y) {
+    auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < bits.Width; ++x) {
+      std::uint32_t c = bits.Pixels[static_cast<std::size_t>(y) * bits.Width + x];
+      row[x] = qRgb(GetRValue(c), GetGValue(c), GetBValue(c));
+    }
+  }
+  painter_->save();
+  bool raster = painter_->paintEngine() && painter_->paintEngine()->type() == QPaintEngine::Raster;
+  if (mode == TCopyMode::SrcAnd && raster) painter_->setCompositionMode(QPainter::RasterOp_SourceAndDestination);
+  else painter_->setCompositionMode(QPainter::CompositionMode_Source);
+  painter_->drawImage(ToQRect(dest), image);
+  painter_->restore();
+}
+
+// Scan-line fill of a memory image: the connected pixels of `color` (fsSurface) or those
+// not of `color` (fsBorder) are painted with the brush, a row span at a time.
+void TQtCanvas::FloodFill(int x, int y, TColor color, TFillStyle style) {
+  const QImage* shown = Image();
+  if (shown == nullptr || !shown->valid(x, y)) return;
+  painter_->end();  // what was drawn so far is in the image
+  QImage image = shown->convertToFormat(QImage::Format_RGB32);
+  painter_->begin(const_cast<QImage*>(shown));
+  Restarted();
+  const QRgb target = qRgb(GetRValue(color), GetGValue(color), GetBValue(color)) & 0xFFFFFF;
+  const int w = image.width(), h = image.height();
+  auto at = [&](int px, int py) { return reinterpret_cast<const QRgb*>(image.constScanLine(py))[px] & 0xFFFFFF; };
+  auto fills = [&](int px, int py) { return (at(px, py) == target) == (style == TFillStyle::fsSurface); };
+  if (!fills(x, y)) return;
+  if (Brush.Style == TBrushStyle::bsClear) return;
+  const QBrush brush(ToQColor(Brush.Color), ToQtBrushStyle(Brush.Style));
+  std::vector<bool> done(static_cast<std::size_t>(w) * h, false);
+  auto open = [&](int px, int py) { return !done[static_cast<std::size_t>(py) * w + px] && fills(px, py); };
+  std::vector<std::pair<int, int>> todo{{x, y}};
+  while (!todo.empty()) {
+    auto [sx, sy] = todo.back();
+    todo.pop_back();
+    if (!open(sx, sy)) continue;
+    int left = sx, right = sx;
+    while (left > 0 && open(left - 1, sy)) --left;
+    while (right + 1 < w && open(right + 1, sy)) ++right;
+    for (int px = left; px <= right; ++px) done[static_cast<std::size_t>(sy) * w + px] = true;
+    painter_->fillRect(QRect(left, sy, right - left + 1, 1), brush);
+    // One seed per run of open pixels in the rows above and below the span.
+    for (int ny : {sy - 1, sy + 1}) {
+      if (ny < 0 || ny >= h) continue;
+      bool inRun = false;
+      for (int px = left; px <= right; ++px) {
+        bool o = open(px, ny);
+        if (o && !inRun) todo.emplace_back(px, ny);
+        inRun = o;
+      }
+    }
+  }
 }
 
 }  // namespace platform

@@ -105,6 +105,8 @@ class TQtCanvas : public TCanvas {
               TCopyMode mode) override;
   void StretchBlt(const TRect& dest, TCanvas& source, const TRect& sourceRect,
                   TCopyMode mode) override;
+  void StretchDIBits(const TRect& dest, const TDIBits& bits, TCopyMode mode) override;
+  void FloodFill(int x, int y, TColor color, TFillStyle style) override;
 
   // Memory images that BitBlt can read from.
   virtual const QImage* Image() const { return nullptr; }

@@ -190,6 +190,19 @@ void TRecordingCanvas::Chord(int x1, int y1, int x2, int y2, int x3, int y3, int
   RecordCurve("Chord", {x1, y1, x2, y2, x3, y3, x4, y4}, true);
 }
 
+// "StretchDIBits l,t,r,b WxH mode=<n> first=<colour of the top-left pixel>".
+void TRecordingCanvas::StretchDIBits(const TRect& dest, const TDIBits& bits, TCopyMode mode) {
+  char first[16] = "none";
+  if (!bits.Empty() && !bits.Pixels.empty()) std::snprintf(first, sizeof first, "%06X", bits.Pixels[0] & 0xFFFFFFu);
+  Record("StretchDIBits " + RectText(dest) + " " + std::to_string(bits.Width) + "x" + std::to_string(bits.Height) +
+         " mode=" + std::to_string(static_cast<int>(mode)) + " first=" + first);
+}
+
+void TRecordingCanvas::FloodFill(int x, int y, TColor color, TFillStyle style) {
+  Record("FloodFill " + std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(color) +
+         (style == TFillStyle::fsBorder ? " border " : " surface ") + BrushText());
+}
+
 void TRecordingCanvas::StretchBlt(const TRect& dest, TCanvas&, const TRect& sourceRect, TCopyMode mode) {
   Record("StretchBlt " + RectText(dest) + " from " + RectText(sourceRect) +
          (mode == TCopyMode::SrcCopy ? "" : " rop=" + std::to_string(static_cast<int>(mode))));

@@ -43,6 +43,8 @@ class TRecordingCanvas : public TCanvas {
   TRect ClipRect() const override { return clip_; }
   void BitBlt(int x, int y, int w, int h, TCanvas& source, int sx, int sy,
               TCopyMode mode) override;
+  void StretchDIBits(const TRect& dest, const TDIBits& bits, TCopyMode mode) override;
+  void FloodFill(int x, int y, TColor color, TFillStyle style) override;
   void StretchBlt(const TRect& dest, TCanvas& source, const TRect& sourceRect,
                   TCopyMode mode) override;
 

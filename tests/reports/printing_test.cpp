@@ -479,5 +479,71 @@ TEST_F(Printing, ThePreviewShowsWhatThePrinterGets) {
   preview.Finish();
 }
 
+// Pictures: a bitmap printed directly and played from a report file give the same PDF page;
+// on the preview's page bitmap the pixels land where they belong, the brush copy's colour
+// is replaced and a flood fill fills its bounded area.
+TEST_F(Printing, PicturesPrintAndPreviewAsDrawn) {
+  platform::TDIBits bits;
+  bits.Width = 2;
+  bits.Height = 2;
+  bits.Pixels = {0x0000FF, 0x00FF00, 0x000000, 0xFF0000};  // red, green / black, blue
+  TReportBitmap bitmap = TReportBitmap::FromPixels(bits);
+  auto body = [&](TBaseReport* r) {
+    r->PrintBitmapRect(1, 1, 3, 3, bitmap);
+    r->SetBrush(0x00FFFF, platform::TBrushStyle::bsSolid);
+    r->BrushCopy(4, 1, 6, 3, bitmap, {0, 0, 2, 2}, 0x00FF00);
+    r->SetBrush(platform::clWhite, platform::TBrushStyle::bsClear);
+    r->Rectangle(1, 5, 3, 7);
+    r->SetBrush(0x00FFFF, platform::TBrushStyle::bsSolid);
+    r->FloodFill(2, 6, platform::clBlack, platform::TFillStyle::fsBorder);
+  };
+  std::string direct = PdfPath("pictures-direct");
+  PrintToPdf(direct, 300, body);
+  std::string file = (dir_ / "pictures.rpt").string();
+  {
+    TReportFiler filer(nullptr);
+    filer.StreamMode = smFile;
+    filer.FileName = file;
+    filer.OnPrint = body;
+    filer.Execute();
+  }
+  std::string played = PdfPath("pictures-played");
+  RPDev().SetOutputFile(played);
+  {
+    TFilePrinter player(nullptr);
+    player.StreamMode = smFile;
+    player.FileName = file;
+    player.Execute();
+  }
+  GreyPage a = RasterisePage(direct, 1, 72), b = RasterisePage(played, 1, 72);
+  ASSERT_GT(a.width, 0);
+  EXPECT_LT(RasterDifference(a, b), 0.001);
+  EXPECT_LT(a.At(1.5 * 72, 2.5 * 72), 40) << "the black pixel";
+  EXPECT_GT(a.At(2.5 * 72, 1.5 * 72), 60) << "the green one is lighter";
+
+  platform::TBitmap page;
+  TFilePreview preview(nullptr);
+  preview.StreamMode = smFile;
+  preview.FileName = file;
+  preview.PageCanvas = [&](int w, int h) -> platform::TCanvas& {
+    page.SetSize(w, h);
+    return page.Canvas();
+  };
+  preview.Start();
+  struct Spot {
+    double x, y;
+    platform::TColor colour;
+    const char* what;
+  } spots[] = {
+      {1.5, 1.5, 0x0000FF, "red"},          {2.5, 1.5, 0x00FF00, "green"},   {1.5, 2.5, 0x000000, "black"},
+      {2.5, 2.5, 0xFF0000, "blue"},         {5.5, 1.5, 0x00FFFF, "green became the brush's yellow"},
+      {4.5, 1.5, 0x0000FF, "copied red"},   {2.0, 6.0, 0x00FFFF, "filled inside the box"},
+      {2.0, 7.5, platform::clWhite, "nothing outside it"},
+  };
+  for (const Spot& s : spots)
+    EXPECT_EQ(page.Pixel(static_cast<int>(s.x * 96), static_cast<int>(s.y * 96)), s.colour) << s.what;
+  preview.Finish();
+}
+
 }  // namespace
 }  // namespace reports
