@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "platform/base/codepage.h"
-#include "platform/base/datadir_fill.h"
+#include "platform/base/folders.h"
 #include "platform/base/dialogs.h"
 #include "spell/messages.h"
 #include "spell/oemtext.h"
@@ -75,7 +75,8 @@ void TSpellChecker::SetSuggestions(int count) {
 
 bool TSpellChecker::OpenDictionary() {
   if (DictionaryName.empty()) DictionaryName = Upper(std::string(kLanguageName) + kDictionaryExtension);
-  folder_ = Upper(DictionaryPath) == kApplicationPath ? platform::ExecutableFolder() : DictionaryPath;
+  // The program's folder is its data folder, where the dictionary is installed.
+  folder_ = Upper(DictionaryPath) == kApplicationPath ? platform::DataFolder() : DictionaryPath;
   if (!folder_.empty() && folder_.back() != '/' && folder_.back() != '\\') folder_ += '/';
   const std::string file = folder_ + DictionaryName;
   try {
@@ -141,7 +142,11 @@ int TSpellChecker::CheckBuffer(TCheckedText& text) {
   buffer.SupportHTML = SupportHTML;
   bool replacedAny = false;
   bool noReplacement = true;
-  if (!OpenDictionary()) return kCheckNoChange;
+  if (!OpenDictionary()) {
+    text.SetModified(wasModified);  // a check that never ran changes nothing
+    return kCheckNoChange;
+  }
+  prompt_.Starting(text);
   buffer.Reset();
   buffer.LoadText();
   bool closed = false;
@@ -153,7 +158,13 @@ int TSpellChecker::CheckBuffer(TCheckedText& text) {
       word = buffer.GetNextWord();
       if (word.empty()) break;
     }
-    if (Accepted(word, buffer)) continue;
+    if (Accepted(word, buffer)) {
+      if (!prompt_.WordFound(text, platform::Cp437ToCp1252(word), !Faster)) {
+        closed = true;
+        break;
+      }
+      continue;
+    }
     const std::string lowered = LowerAZ(word);
     if (const int at = ChangeListIndex(lowered); at >= 0) {
       buffer.ReplaceWord(platform::Cp1252ToCp437(changeTo_[static_cast<size_t>(at)]));
@@ -213,9 +224,32 @@ int TSpellChecker::CheckText(TCheckedText& text) {
   return result;
 }
 
-int TSpellChecker::CheckAll(const std::vector<TCheckedText*>& texts, bool showMessage) {
-  if (!OpenDictionary()) return kCheckNoChange;
+bool TSpellChecker::BeginRun() {
+  if (!OpenDictionary()) return false;
   singleControlMode_ = false;
+  return true;
+}
+
+void TSpellChecker::EndCheck() {
+  singleControlMode_ = true;
+  CloseDictionary();
+}
+
+TTypedWord TSpellChecker::CheckTypedWord(const std::string& word, bool autocorrect, std::string& replacement) {
+  if (!dictionary_ && !OpenDictionary()) return TTypedWord::Accepted;
+  if (autocorrect) {
+    if (const int at = ChangeListIndex(LowerAZ(word)); at >= 0) {
+      replacement = changeTo_[static_cast<size_t>(at)];
+      return TTypedWord::Corrected;
+    }
+  }
+  const std::string oem = platform::Cp1252ToCp437(word);
+  if (oem.size() < kMinCheckedLength || AllDigits(oem) || dictionary_->IsWord(oem)) return TTypedWord::Accepted;
+  return TTypedWord::Misspelled;
+}
+
+int TSpellChecker::CheckAll(const std::vector<TCheckedText*>& texts, bool showMessage) {
+  if (!BeginRun()) return kCheckNoChange;
   int combined = kCheckNoChange;
   for (TCheckedText* text : texts) {
     const int result = CheckText(*text);
@@ -225,8 +259,7 @@ int TSpellChecker::CheckAll(const std::vector<TCheckedText*>& texts, bool showMe
     }
     if (result == kCheckReplaced) combined = kCheckReplaced;
   }
-  singleControlMode_ = true;
-  CloseDictionary();
+  EndCheck();
   if (showMessage) ClosingMessage(combined);
   return combined;
 }

@@ -65,9 +65,21 @@ class TSpellPrompt {
   // holds the edit box's text when the answer comes back.
   virtual int Ask(TCheckedText& text, const std::string& word,
                   const std::vector<std::string>& suggestions, std::string& edit) = 0;
+  // Called when the check of a text starts, once the dictionaries are open: the dialog
+  // takes its place.
+  virtual void Starting(TCheckedText& text) { (void)text; }
+  // Called for every word the dictionary accepts; `show` asks the dialog to show it as
+  // found. Answers false when the person closed the dialog meanwhile.
+  virtual bool WordFound(TCheckedText& text, const std::string& word, bool show) {
+    (void)text, (void)word, (void)show;
+    return true;
+  }
   // Called when a run ends: the dialog hides.
   virtual void Close() {}
 };
+
+// What a word typed in a control turned out to be.
+enum class TTypedWord { Accepted, Corrected, Misspelled };
 
 class TSpellChecker {
  public:
@@ -77,6 +89,8 @@ class TSpellChecker {
   bool AutoSuggest = true;
   bool ConfirmAdd = true;
   std::string DictionaryName;
+  // With Faster off the dialog shows every word found while it scans.
+  bool Faster = true;
   std::string DictionaryPath = "APPLICATIONPATH";
   std::string ExclusionList;
   bool ShowCompletedDialog = true;
@@ -95,6 +109,24 @@ class TSpellChecker {
   // the whole run when `showMessage` is set.
   int CheckAll(const std::vector<TCheckedText*>& texts, bool showMessage);
 
+  // A run over texts that the caller hands in one at a time (CheckText between the two
+  // calls shows no closing message of its own). BeginRun answers false when the
+  // dictionary cannot be opened; EndCheck closes the dialog and the dictionaries.
+  bool BeginRun();
+  void EndCheck();
+  bool Running() const { return !singleControlMode_; }
+
+  // A word just typed: with `autocorrect` a word of the change lists gives its
+  // replacement; otherwise a word the dictionary lacks is Misspelled. Opens the
+  // dictionaries when none are open; a word that cannot be checked counts as accepted.
+  TTypedWord CheckTypedWord(const std::string& word, bool autocorrect, std::string& replacement);
+
+  // "No errors found. Spell checking complete..." for 0, "Spell checking complete." for 1.
+  static void ClosingMessage(int result);
+
+  // The dictionaries while a run is open (the dialog looks words up in them), else null.
+  TDictionary* Dictionary() const { return dictionary_.get(); }
+
   const std::vector<std::string>& IgnoreAllWords() const { return ignoreAll_; }
   const std::vector<std::string>& ChangeFrom() const { return changeFrom_; }
   const std::vector<std::string>& ChangeTo() const { return changeTo_; }
@@ -107,7 +139,6 @@ class TSpellChecker {
   bool Accepted(const std::string& word, const TAbsBuffer& buffer);
   int ChangeListIndex(const std::string& lowered) const;
   void AddToDictionary(const std::string& word);
-  static void ClosingMessage(int result);
 
   TSpellPrompt& prompt_;
   int suggestions_ = 10;

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QIcon>
 #include <QPixmap>
 #include <QWindow>
@@ -663,6 +664,12 @@ void TApplication::ProcessMessages() {
   QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
+void TApplication::HandleMessage() {
+  QCoreApplication::sendPostedEvents();
+  QEventLoop loop;
+  loop.processEvents(QEventLoop::WaitForMoreEvents);
+}
+
 void TApplication::Terminate() {
   terminated_ = true;
   QCoreApplication::postEvent(qApp, new QEvent(QEvent::User));  // wake the loop
@@ -738,5 +745,21 @@ TForm* TScreen::ActiveForm() const {
 }
 
 TWinControl* TScreen::ActiveControl() const { return WinControlOfWidget(QApplication::focusWidget()); }
+
+std::vector<TForm*> TScreen::Forms() const {
+  std::vector<TForm*> forms;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (!w->isVisible()) continue;
+    if (auto* form = dynamic_cast<TForm*>(ControlOfWidget(w))) forms.push_back(form);
+  }
+  return forms;
+}
+
+TPoint TScreen::CursorPos() const {
+  const QPoint p = QCursor::pos();
+  return TPoint{p.x(), p.y()};
+}
+
+void TScreen::SetCursorPos(TPoint p) { QCursor::setPos(p.X, p.Y); }
 
 }  // namespace platform

@@ -21,6 +21,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/ui/controls.h"
 
@@ -160,6 +161,9 @@ class TApplication : public TComponent {
   // return the terminated flag is cleared again, so that a later Run starts afresh.
   void Run(TForm* mainForm);
   void ProcessMessages();
+  // Waits for the next message (input, timer, posted message) and handles what came: the
+  // way a non-modal window's caller waits for the user step by step.
+  void HandleMessage();
   void Terminate();
   bool Terminated() const { return terminated_; }
   TForm* MainForm() const { return mainForm_; }
@@ -201,6 +205,11 @@ class TScreen {
   int PixelsPerInch() const;
   TForm* ActiveForm() const;
   TWinControl* ActiveControl() const;
+  // The program's forms that are shown.
+  std::vector<TForm*> Forms() const;
+  // The mouse pointer in screen coordinates.
+  TPoint CursorPos() const;
+  void SetCursorPos(TPoint p);
 
  private:
   int cursor_ = crDefault;

@@ -1,10 +1,13 @@
 // The standard controls over Qt widgets.
 #include "platform/ui/stdctrls.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
 #include <QGroupBox>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -198,6 +201,11 @@ bool TBitBtn::SetGlyph(const std::string& pictureBytes) {
   if (!glyph_.Load(pictureBytes)) return false;
   ShowGlyph();
   return true;
+}
+
+void TBitBtn::ClearGlyph() {
+  glyph_ = TGlyph{};
+  As<QPushButton>(this)->setIcon(QIcon());
 }
 
 void TBitBtn::SetNumGlyphs(int n) {
@@ -433,6 +441,34 @@ int TEdit::SelLength() const { return static_cast<int>(As<QLineEdit>(this)->sele
 void TEdit::SelectAll() { As<QLineEdit>(this)->selectAll(); }
 void TEdit::SetSelection(int start, int length) { As<QLineEdit>(this)->setSelection(start, length); }
 
+void TEdit::SetSelText(const std::string& text) {
+  auto* e = As<QLineEdit>(this);
+  const bool modified = e->isModified();
+  e->insert(ToQt(text));
+  e->setModified(modified);
+}
+
+bool TEdit::Modified() const { return As<QLineEdit>(this)->isModified(); }
+void TEdit::SetModified(bool v) { As<QLineEdit>(this)->setModified(v); }
+
+namespace {
+// Without the focus a widget draws its selection with the inactive colours: the text's
+// own colours hide it, the active highlight keeps it marked.
+void ShowSelectionUnfocused(QWidget* w, bool show) {
+  QPalette p = w->palette();
+  p.setColor(QPalette::Inactive, QPalette::Highlight,
+             show ? p.color(QPalette::Active, QPalette::Highlight) : p.color(QPalette::Inactive, QPalette::Base));
+  p.setColor(QPalette::Inactive, QPalette::HighlightedText,
+             show ? p.color(QPalette::Active, QPalette::HighlightedText) : p.color(QPalette::Inactive, QPalette::Text));
+  w->setPalette(p);
+}
+}  // namespace
+
+void TEdit::SetHideSelection(bool v) {
+  hideSelection_ = v;
+  ShowSelectionUnfocused(Widget(), !v);
+}
+
 namespace {
 TBorderStyle FrameStyleFromName(const std::string& n) {
   if (n == "bsNone") return TBorderStyle::bsNone;
@@ -518,6 +554,7 @@ void TMemo::LinesToWidget() {
     text += lines_[i];
   }
   As<QPlainTextEdit>(this)->setPlainText(ToQt(text));
+  As<QPlainTextEdit>(this)->document()->setModified(false);
   syncing_ = false;
   // A memo reports every change of its text, also one made by the program.
   if (!Loading() && OnChange) OnChange(this);
@@ -554,6 +591,59 @@ void TMemo::SetCaret(int line, int column) {
   QTextCursor c(b);
   c.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, std::min(column, b.length() - 1));
   e->setTextCursor(c);
+}
+
+namespace {
+// Positions of the memo's text (CR LF between lines) and of the widget's (one character
+// between lines).
+int WidgetPosition(const std::string& text, int position) {
+  const size_t end = std::min(text.size(), static_cast<size_t>(std::max(0, position)));
+  return static_cast<int>(end) - static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(end), '\n'));
+}
+int TextPosition(const std::string& text, int widgetPosition) {
+  size_t i = 0;
+  for (int q = 0; q < widgetPosition && i < text.size(); ++q)
+    i += (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ? 2 : 1;
+  return static_cast<int>(i);
+}
+}  // namespace
+
+int TMemo::SelStart() const {
+  return TextPosition(Caption(), As<QPlainTextEdit>(this)->textCursor().selectionStart());
+}
+
+int TMemo::SelLength() const {
+  const QTextCursor c = As<QPlainTextEdit>(this)->textCursor();
+  const std::string text = Caption();
+  return TextPosition(text, c.selectionEnd()) - TextPosition(text, c.selectionStart());
+}
+
+void TMemo::SetSelection(int start, int length) {
+  auto* e = As<QPlainTextEdit>(this);
+  const std::string text = Caption();
+  QTextCursor c(e->document());
+  c.setPosition(WidgetPosition(text, start));
+  c.setPosition(WidgetPosition(text, start + length), QTextCursor::KeepAnchor);
+  e->setTextCursor(c);
+}
+
+void TMemo::SetSelText(const std::string& text) {
+  auto* e = As<QPlainTextEdit>(this);
+  const bool modified = e->document()->isModified();
+  QTextCursor c = e->textCursor();
+  std::string plain = text;
+  plain.erase(std::remove(plain.begin(), plain.end(), '\r'), plain.end());
+  c.insertText(ToQt(plain));
+  e->setTextCursor(c);
+  e->document()->setModified(modified);
+}
+
+bool TMemo::Modified() const { return As<QPlainTextEdit>(this)->document()->isModified(); }
+void TMemo::SetModified(bool v) { As<QPlainTextEdit>(this)->document()->setModified(v); }
+
+void TMemo::SetHideSelection(bool v) {
+  hideSelection_ = v;
+  ShowSelectionUnfocused(Widget(), !v);
 }
 
 LRESULT TMemo::DialogCode(WPARAM key) const {
@@ -790,6 +880,10 @@ TListBox::TListBox(TComponent* owner) : TWinControl(owner) {
   items_.OnChange = [this] { ItemsToWidget(); };
   QObject::connect(l, &QListWidget::currentRowChanged, [this] {
     if (!syncing_ && !Loading() && OnClick) Application().Guard([this] { Click(); });
+  });
+  // The rows lie in an inner part of the widget: their double clicks come through here.
+  QObject::connect(l, &QListWidget::itemDoubleClicked, [this] {
+    if (OnDblClick) Application().Guard([this] { OnDblClick(this); });
   });
 }
 

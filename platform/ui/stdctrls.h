@@ -54,6 +54,8 @@ class TBitBtn : public TButton {
   const TGlyph& Glyph() const { return glyph_; }
   // Shows the picture (see TGlyph); false when the bytes are no picture.
   bool SetGlyph(const std::string& pictureBytes);
+  // Takes the picture away: the button shows its caption alone.
+  void ClearGlyph();
   int NumGlyphs() const { return numGlyphs_; }
   void SetNumGlyphs(int n);
   void SetLayout(TButtonLayout layout);
@@ -135,6 +137,16 @@ class TEdit : public TWinControl {
   void SelectAll();
   // Selects `length` characters from `start` (the caret goes to the selection's end).
   void SetSelection(int start, int length);
+  // Replaces the selection (or inserts at the caret) as typing would, without setting
+  // the modified flag.
+  void SetSelText(const std::string& text);
+  // Set when the user changed the text; setting the text from the program clears it.
+  bool Modified() const;
+  void SetModified(bool v);
+  // Whether the selection stays marked while another control has the focus (false) or
+  // is hidden then (true, the default).
+  bool HideSelection() const { return hideSelection_; }
+  void SetHideSelection(bool v);
   // Entering the edit selects its whole text (else the text is left unselected).
   bool AutoSelect = true;
   // With AutoSize the edit's height follows its font.
@@ -158,6 +170,7 @@ class TEdit : public TWinControl {
   int maxLength_ = 0;
   bool autoSize_ = false;
   char passwordChar_ = 0;
+  bool hideSelection_ = true;
 };
 
 enum class TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
@@ -182,6 +195,18 @@ class TMemo : public TWinControl {
   int CaretLine() const;
   int CaretColumn() const;
   void SetCaret(int line, int column);
+  // Selection in positions of Text() (a line break counts as its two characters CR LF),
+  // as the edit control counts them.
+  int SelStart() const;
+  int SelLength() const;
+  void SetSelection(int start, int length);
+  // Replaces the selection as typing would, without setting the modified flag.
+  void SetSelText(const std::string& text);
+  // Set when the user changed the text; setting the text from the program clears it.
+  bool Modified() const;
+  void SetModified(bool v);
+  bool HideSelection() const { return hideSelection_; }
+  void SetHideSelection(bool v);
   TNotifyEvent OnChange;
   bool SetLayoutProperty(const std::string& name, const TLayoutValue& value,
                          const TEventTable& events) override;
@@ -194,6 +219,7 @@ class TMemo : public TWinControl {
   TStringList lines_;
   int maxLength_ = 0;
   bool syncing_ = false;
+  bool hideSelection_ = true;
 };
 
 enum class TCheckBoxState { cbUnchecked, cbChecked, cbGrayed };

@@ -2,7 +2,9 @@
 // change and skip lists, the user dictionary and the closing messages.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,6 +43,30 @@ class ScriptedPrompt : public spell::TSpellPrompt {
     return step.answer;
   }
   void Close() override { ++closes; }
+  bool WordFound(spell::TCheckedText&, const std::string& word, bool show) override {
+    ++found;
+    if (show) shown.push_back(word);
+    return closeAtFound == 0 || found < closeAtFound;
+  }
+  size_t found = 0;
+  size_t closeAtFound = 0;  // closes the dialog while this found word shows
+  std::vector<std::string> shown;
+};
+
+// Points the data folder at a test folder for the life of the object.
+class SavedHome {
+ public:
+  explicit SavedHome(const std::string& folder) {
+    if (const char* old = ::getenv("BRIMVALE_HOME")) old_ = old;
+    ::setenv("BRIMVALE_HOME", folder.c_str(), 1);
+  }
+  ~SavedHome() {
+    if (old_) ::setenv("BRIMVALE_HOME", old_->c_str(), 1);
+    else ::unsetenv("BRIMVALE_HOME");
+  }
+
+ private:
+  std::optional<std::string> old_;
 };
 
 class CheckLoopTest : public ::testing::Test {
@@ -169,9 +195,76 @@ TEST_F(CheckLoopTest, SuggestionsAreOfferedAndFailuresReported) {
   checker_->DictionaryName = "MISSING.DCT";
   dialogs.ExpectMessage("Error opening dictionary " + dir_.Path("MISSING.DCT"), DialogResult::OK);
   TStringText other("wisk");
+  other.SetModified(true);  // a check that cannot start leaves the flag alone
   EXPECT_EQ(checker_->CheckText(other), spell::kCheckNoChange);
   EXPECT_EQ(other.Text(), "wisk");
+  EXPECT_TRUE(other.Modified());
   EXPECT_EQ(dialogs.Pending(), 0u);
+}
+
+TEST_F(CheckLoopTest, ApplicationPathIsTheDataFolder) {
+  SavedHome home(dir_.Path(""));
+  checker_->DictionaryPath = "ApplicationPath";
+  checker_->ShowCompletedDialog = false;
+  TStringText text("wisk the eggs");
+  prompt_.steps = {{"wisk", spell::kAnswerChange, "whisk"}};
+  EXPECT_EQ(checker_->CheckText(text), spell::kCheckReplaced);
+  EXPECT_EQ(text.Text(), "whisk the eggs");
+}
+
+TEST_F(CheckLoopTest, FoundWordsAreShownUnlessFasterAndClosingThenEndsTheRun) {
+  checker_->ShowCompletedDialog = false;
+  TStringText text("bake the bread");
+  prompt_.steps = {{"bread", spell::kAnswerSkipOnce, ""}};
+  EXPECT_EQ(checker_->CheckText(text), spell::kCheckNoChange);
+  EXPECT_TRUE(prompt_.shown.empty());
+  EXPECT_EQ(prompt_.found, 2u);  // "bake" and "the"; "bread" is asked about
+  prompt_.found = 0;
+  prompt_.asked.clear();
+  checker_->Faster = false;
+  prompt_.closeAtFound = 2;
+  EXPECT_EQ(checker_->CheckText(text), spell::kCheckClosed);
+  EXPECT_EQ(prompt_.shown, (std::vector<std::string>{"bake", "the"}));
+  EXPECT_TRUE(prompt_.asked.empty());
+}
+
+TEST_F(CheckLoopTest, RunOverTextsHandedInOneAtATime) {
+  platform::ScriptedDialogs dialogs;  // no message while the run is open
+  ASSERT_TRUE(checker_->BeginRun());
+  EXPECT_TRUE(checker_->Running());
+  ASSERT_NE(checker_->Dictionary(), nullptr);
+  prompt_.steps = {{"shugar", spell::kAnswerChangeAll, "sugar"}};
+  TStringText first("shugar and shugar"), second("shugar");
+  EXPECT_EQ(checker_->CheckText(first), spell::kCheckReplaced);
+  EXPECT_EQ(first.Text(), "sugar and sugar");
+  // Change All lasts for one text only.
+  prompt_.steps = {{"shugar", spell::kAnswerSkipOnce, ""}};
+  EXPECT_EQ(checker_->CheckText(second), spell::kCheckNoChange);
+  checker_->EndCheck();
+  EXPECT_FALSE(checker_->Running());
+  EXPECT_EQ(checker_->Dictionary(), nullptr);
+  EXPECT_EQ(dialogs.Pending(), 0u);
+}
+
+TEST_F(CheckLoopTest, TypedWords) {
+  spell_test::WriteFile(dir_.Path("AUTO.TXT"), "teh=the\r\n");
+  checker_->AutoCorrectList = "AUTO.TXT";
+  struct Case {
+    const char* word;
+    bool autocorrect;
+    spell::TTypedWord expected;
+    const char* replacement;
+  } const cases[] = {
+      {"Teh", true, spell::TTypedWord::Corrected, "the"}, {"teh", false, spell::TTypedWord::Misspelled, ""},
+      {"flour", true, spell::TTypedWord::Accepted, ""},   {"flowr", true, spell::TTypedWord::Misspelled, ""},
+      {"1998", false, spell::TTypedWord::Accepted, ""},   {"x", false, spell::TTypedWord::Accepted, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.word);
+    std::string replacement;
+    EXPECT_EQ(checker_->CheckTypedWord(c.word, c.autocorrect, replacement), c.expected);
+    EXPECT_EQ(replacement, c.replacement);
+  }
 }
 
 }  // namespace
