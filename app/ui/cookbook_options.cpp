@@ -1,20 +1,21 @@
 // The cookbook options over the report-file writer, the previewer, the report setup form
-// and the print run's entries.
+// and the print run's book job.
 #include "app/ui/cookbook_options.h"
-
-#include <stdexcept>
 
 #include "app/print_flags.h"
 #include "app/settings.h"
+#include "app/ui/recipe_printing.h"
 #include "app/ui/report_preview_form.h"
 #include "app/ui/report_setup_form.h"
 #include "platform/base/dialogs.h"
 #include "platform/base/exception.h"
 #include "platform/base/folders.h"
 #include "platform/base/profile.h"
+#include "recipe/report/recipe_print_job.h"
 #include "reports/file_printer.h"
 #include "reports/printer_report.h"
 #include "reports/report_filer.h"
+#include "reports/rtf_filer.h"
 
 namespace app {
 
@@ -26,55 +27,21 @@ constexpr const char* kPrintOrderSection = "PrintOrder";
 constexpr const char* kBookTitle = "Brimvale Cookbook";
 constexpr const char* kReportFileName = "recipe.rpt";
 constexpr double kBookMargin = 0.5;
-constexpr const char* kReinsertMessage =
-    "Now re-insert the whole stack back in the\rprinter for printing on the other side...";
 constexpr const char* kRunMissing = "The cookbook print run is not available.";
-constexpr int kEmptyPage = 0;
-
-// Pages from..to (inclusive) stepping by `step` (2 or -2).
-void AddPages(std::vector<int>& pages, int from, int to, int step) {
-  for (int p = from; step > 0 ? p <= to : p >= to; p += step) pages.push_back(p);
-}
 
 }  // namespace
-
-TDuplexPasses DuplexPassPages(TPrinterDefinition definition, int pages) {
-  TDuplexPasses passes;
-  if (pages <= 0) return passes;
-  const int highestOdd = pages % 2 == 1 ? pages : pages - 1;
-  const int highestEven = pages % 2 == 0 ? pages : pages - 1;
-  // Printing even pages from the top of the stack starts with the back of an odd last page.
-  auto evensDownFromTop = [&](std::vector<int>& pass) {
-    if (pages % 2 == 1) pass.push_back(kEmptyPage);
-    AddPages(pass, highestEven, 2, -2);
-  };
-  switch (definition) {
-    case TPrinterDefinition::Single: AddPages(passes.first, 1, pages, 1); break;
-    case TPrinterDefinition::BottomFaceUpRev:
-      AddPages(passes.first, highestOdd, 1, -2);
-      AddPages(passes.second, 2, highestEven, 2);
-      break;
-    case TPrinterDefinition::TopFaceUpRev:
-      evensDownFromTop(passes.first);
-      AddPages(passes.second, highestOdd, 1, -2);
-      break;
-    case TPrinterDefinition::BottomFaceDownCorrect:
-      AddPages(passes.first, 2, highestEven, 2);
-      AddPages(passes.second, 1, highestOdd, 2);
-      break;
-    case TPrinterDefinition::TopFaceDownCorrect:
-      evensDownFromTop(passes.first);
-      AddPages(passes.second, 1, highestOdd, 2);
-      break;
-  }
-  return passes;
-}
 
 Tcookbookoptions::Tcookbookoptions(TComponent* owner) : TTraceForm(owner, "cookbookoptions") {
   BindEvents();
   LoadLayout("COOKBOOKOPTIONS");
   FindControls();
   MakeWriters();
+  Run.MakeJob = MakeProgramPrintJob;
+  Run.MakeRtfWriter = [](const std::string& fileName) -> std::unique_ptr<reports::TBaseReport> {
+    auto writer = std::make_unique<reports::TRTFFiler>(nullptr);
+    writer->FileName = fileName;
+    return writer;
+  };
 }
 
 Tcookbookoptions::~Tcookbookoptions() = default;
@@ -145,7 +112,6 @@ void Tcookbookoptions::MakeWriters() {
   CreateBook->SetMarginBottom(kBookMargin);
   CreateBook->SetOrientation(reports::poPortrait);
   CreateBook->SetLineHeightMethod(reports::lhmFont);
-  CreateBook->OnPrint = [this](reports::TBaseReport* report) { CreateBookPrint(report); };
   printit = std::make_unique<reports::TFilePrinter>(nullptr);
   printit->SetName("printit");
   printit->StreamMode = reports::smFile;
@@ -162,7 +128,7 @@ void Tcookbookoptions::FormActivate(TObject*) {
   PTFUR->SetChecked(ini.ReadBool(kPrintOrderSection, "PTFUR", false));
   PBFDC->SetChecked(ini.ReadBool(kPrintOrderSection, "PBFDC", false));
   PTFDC->SetChecked(ini.ReadBool(kPrintOrderSection, "PTFDC", false));
-  if (PrinterDefinition() == TPrinterDefinition::Single) SingleB->SetChecked(true);
+  if (PrinterDefinition() == recipe::PrinterDefinition::SingleSided) SingleB->SetChecked(true);
 }
 
 void Tcookbookoptions::FormDeactivate(TObject*) {
@@ -179,44 +145,48 @@ void Tcookbookoptions::sortnameClick(TObject*) { break_->Hide(); }
 void Tcookbookoptions::sortcategoryClick(TObject*) { break_->Show(); }
 void Tcookbookoptions::sortmainingClick(TObject*) { break_->Show(); }
 
-TBookSelection Tcookbookoptions::Selection() const {
-  if (printmarked->Checked()) return bsMarkedRecipes;
-  if (printfiltered->Checked()) return bsFilteredRecipes;
-  return bsAllRecipes;
+recipe::BookOptions Tcookbookoptions::BookChoices() const {
+  recipe::BookOptions book;
+  book.TableOfContents = toc->Checked();
+  book.BreakOnSort = break_->Checked();
+  book.Sort = sortname->Checked()      ? recipe::BookSort::Name
+              : sortmaining->Checked() ? recipe::BookSort::MainIngredient
+                                       : recipe::BookSort::Category;
+  book.PageNumbers = pageno->Checked();
+  book.Header = header->Text();
+  book.Footer = footer->Text();
+  book.Pictures = pictures->Checked();
+  book.Which = printmarked->Checked()     ? recipe::BookRecipes::Marked
+               : printfiltered->Checked() ? recipe::BookRecipes::Filtered
+                                          : recipe::BookRecipes::All;
+  book.OriginalQty = !recalcqty->Checked();
+  return book;
 }
 
-TPrinterDefinition Tcookbookoptions::PrinterDefinition() const {
-  if (PBFUR->Checked()) return TPrinterDefinition::BottomFaceUpRev;
-  if (PBFDC->Checked()) return TPrinterDefinition::BottomFaceDownCorrect;
-  if (PTFDC->Checked()) return TPrinterDefinition::TopFaceDownCorrect;
-  if (PTFUR->Checked()) return TPrinterDefinition::TopFaceUpRev;
-  return TPrinterDefinition::Single;
+recipe::PrinterDefinition Tcookbookoptions::PrinterDefinition() const {
+  using D = recipe::PrinterDefinition;
+  if (PBFUR->Checked()) return D::BottomFaceUpRev;
+  if (PBFDC->Checked()) return D::BottomFaceDownCorrect;
+  if (PTFDC->Checked()) return D::TopFaceDownCorrect;
+  if (PTFUR->Checked()) return D::TopFaceUpRev;
+  return D::SingleSided;
 }
 
-void Tcookbookoptions::CreateBookPrint(reports::TBaseReport* Sender) {
-  if (!Run.WriteSelectionFile || !Run.SortSelectionFile || !Run.BuildBookReport) throw Exception(kRunMissing);
-  Run.WriteSelectionFile(Selection());
-  Run.SortSelectionFile();
-  Run.BuildBookReport(Sender);
-}
-
+// The writer runs the job's book once, and again with the contents in front when they are
+// wanted; a new job each time takes the settings as they are now (the preview may have
+// changed them).
 void Tcookbookoptions::RecordBook(reports::TBaseReport& writer) {
+  if (!Run.MakeJob) throw Exception(kRunMissing);
   CutLinesAllowed = true;
-  if (Run.SetTocPass) Run.SetTocPass(false);
-  writer.Execute();
-  if (!toc->Checked()) return;
-  // The second pass prints the contents the first pass wrote in front of the book; the
-  // box is checked again however the pass ends.
-  toc->SetChecked(false);
-  struct Recheck {
-    Tcookbookoptions* form;
-    ~Recheck() {
-      form->toc->SetChecked(true);
-      if (form->Run.SetTocPass) form->Run.SetTocPass(false);
-    }
-  } recheck{this};
-  if (Run.SetTocPass) Run.SetTocPass(true);
-  writer.Execute();
+  std::unique_ptr<recipe::RecipePrintJob> job = Run.MakeJob();
+  job->Book = BookChoices();
+  job->CutLinesAllowed = true;
+  writer.OnPrint = [&job](reports::TBaseReport* report) { job->CreateBookPrint(*report); };
+  struct Unhook {
+    reports::TBaseReport& writer;
+    ~Unhook() { writer.OnPrint = nullptr; }
+  } unhook{writer};
+  job->RunBook([&writer] { writer.Execute(); });
 }
 
 void Tcookbookoptions::Button2Click(TObject*) {
@@ -230,7 +200,8 @@ void Tcookbookoptions::Button2Click(TObject*) {
   SetStatus("Idle...");
 }
 
-// Paper only: the setup form's file choices are off while it asks.
+// Paper only: the setup form's file choices are off while it asks. Each page of a pass is
+// played alone; the back of an odd last page is a blank sheet.
 void Tcookbookoptions::PrintRecordedBook() {
   SetStatus("Printing...");
   if (SetupForm != nullptr) {
@@ -240,27 +211,21 @@ void Tcookbookoptions::PrintRecordedBook() {
     SetupForm->SetFileOutputAllowed(true);
     if (answer != mrOk) return;
   }
-  const TPrinterDefinition definition = PrinterDefinition();
-  if (definition == TPrinterDefinition::Single) {
+  const recipe::PrinterDefinition definition = PrinterDefinition();
+  if (definition == recipe::PrinterDefinition::SingleSided) {
     printit->Execute();
     return;
   }
-  // The page count is the recorded file's own, contents pages included.
-  const TDuplexPasses passes = DuplexPassPages(definition, printit->Pages());
-  for (int page : passes.first) PlayPage(page);
-  Dialogs().MessageBox(kReinsertMessage, "", MessageKind::Information, MessageButtons::OK);
-  for (int page : passes.second) PlayPage(page);
-}
-
-// Each page is a job of its own; the empty page is a blank sheet, never a page again.
-void Tcookbookoptions::PlayPage(int page) {
-  if (page == kEmptyPage) {
-    reports::TPrinterReport blank(nullptr);
-    blank.SetTitle(kBookTitle);
-    blank.Execute();
-    return;
-  }
-  printit->ExecuteCustom(page, page, 0);
+  recipe::PrintBookPasses(
+      definition, printit->Pages(), [this](int page) { printit->ExecuteCustom(page, page, 0); },
+      [] {
+        reports::TPrinterReport blank(nullptr);
+        blank.SetTitle(kBookTitle);
+        blank.Execute();
+      },
+      [](const std::string& message) {
+        Dialogs().MessageBox(message, "", MessageKind::Information, MessageButtons::OK);
+      });
 }
 
 void Tcookbookoptions::Button3Click(TObject*) {
@@ -270,7 +235,6 @@ void Tcookbookoptions::Button3Click(TObject*) {
   if (!Run.MakeRtfWriter) throw Exception("Rich Text output is not available.");
   std::unique_ptr<reports::TBaseReport> creatertf = Run.MakeRtfWriter(saveas->FileName);
   creatertf->SetOrientation(reports::poPortrait);
-  creatertf->OnPrint = [this](reports::TBaseReport* report) { CreateBookPrint(report); };
   RecordBook(*creatertf);
   Application().ProcessMessages();
   SetStatus("Done...");

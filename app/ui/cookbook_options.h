@@ -11,9 +11,15 @@
 #include <vector>
 
 #include "app/ui/trace_form.h"
+#include "recipe/report/book_passes.h"
+#include "recipe/report/recipe_print_settings.h"
 #include "platform/ui/dialog_components.h"
 #include "platform/ui/extctrls.h"
 #include "platform/ui/stdctrls.h"
+
+namespace recipe {
+class RecipePrintJob;
+}
 
 namespace reports {
 class TBaseReport;
@@ -26,30 +32,11 @@ namespace app {
 class TJMPreviewForm;
 class TJMSetupF;
 
-// Which recipes the book holds.
-enum TBookSelection { bsAllRecipes = 1, bsMarkedRecipes = 2, bsFilteredRecipes = 3 };
-
-// How the printer takes paper for the second side.
-enum class TPrinterDefinition { Single, BottomFaceUpRev, BottomFaceDownCorrect, TopFaceDownCorrect, TopFaceUpRev };
-
-// The pages of the two passes of double-sided printing, in the order they are printed;
-// 0 stands for an empty page (the back of an odd last page).
-struct TDuplexPasses {
-  std::vector<int> first, second;
-};
-TDuplexPasses DuplexPassPages(TPrinterDefinition definition, int pages);
-
-// The print run of a whole book, as the print area provides it.
+// What a book run is made with; the program's own unless set otherwise (tests).
 struct TCookbookRun {
-  // Writes the chosen recipes' keys to the selection work file.
-  std::function<void(TBookSelection which)> WriteSelectionFile;
-  // Sorts the selection work file by the chosen order.
-  std::function<void()> SortSelectionFile;
-  // Lays the book out on the report (the writer's print event).
-  std::function<void(reports::TBaseReport* report)> BuildBookReport;
-  // Sets the run's table-of-contents pass.
-  std::function<void(bool on)> SetTocPass;
-  // Makes the RTF writer of a file.
+  // The print job of a run over the open cookbook.
+  std::function<std::unique_ptr<recipe::RecipePrintJob>()> MakeJob;
+  // The RTF writer of a file.
   std::function<std::unique_ptr<reports::TBaseReport>(const std::string& fileName)> MakeRtfWriter;
 };
 
@@ -93,8 +80,8 @@ class Tcookbookoptions : public TTraceForm {
   std::unique_ptr<reports::TReportFiler> CreateBook;
   std::unique_ptr<reports::TFilePrinter> printit;
 
-  // Set by the print area when it makes the forms.
   TCookbookRun Run;
+  // Set by the print area when it makes the forms.
   TJMPreviewForm* PreviewForm = nullptr;
   TJMSetupF* SetupForm = nullptr;
 
@@ -103,13 +90,12 @@ class Tcookbookoptions : public TTraceForm {
   void sortnameClick(platform::TObject* Sender);
   void sortcategoryClick(platform::TObject* Sender);
   void sortmainingClick(platform::TObject* Sender);
-  // The writers' print event: selection, sorting, then the book.
-  void CreateBookPrint(reports::TBaseReport* Sender);
   void Button2Click(platform::TObject* Sender);
   void Button3Click(platform::TObject* Sender);
 
-  TBookSelection Selection() const;
-  TPrinterDefinition PrinterDefinition() const;
+  // The book as the controls choose it.
+  recipe::BookOptions BookChoices() const;
+  recipe::PrinterDefinition PrinterDefinition() const;
 
  private:
   void BindEvents();
@@ -118,7 +104,6 @@ class Tcookbookoptions : public TTraceForm {
   // One pass, or two with the table of contents in front.
   void RecordBook(reports::TBaseReport& writer);
   void PrintRecordedBook();
-  void PlayPage(int page);
   void SetStatus(const std::string& text);
   bool settingsRead_ = false;
 };

@@ -1,13 +1,15 @@
-// The cookbook options driven as a user drives them, over a book laid out by a small test
-// print run on a recording printer: the choices the run is given, the table-of-contents
-// pass, the preview with its rebuilds, single- and double-sided printing (the order of the
-// pages in both passes) and the Rich Text output.
+// The cookbook options driven as a user drives them, over a small cookbook in memory laid
+// out by the print run on a recording printer: the choices the run is given, the contents
+// in front, the preview with its rebuilds, single- and double-sided printing (the order of
+// the pages in both passes) and the Rich Text output.
 #include <gtest/gtest.h>
 
 #include <QImage>
 #include <QTimer>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <memory>
 #include <string>
@@ -25,6 +27,7 @@
 #include "reports/file_printer.h"
 #include "reports/report_filer.h"
 #include "tests/app/app_folders.h"
+#include "tests/recipe/print/print_test_support.h"
 #include "tests/reports/report_test_support.h"
 
 namespace app {
@@ -72,13 +75,19 @@ class JobKeeper : public reports::TRecordingPrintService {
   std::vector<std::vector<std::vector<std::string>>> jobs;
 };
 
-// Each job's page words, "-" for a blank page.
-std::vector<std::string> JobPages(const JobKeeper& printer) {
+const std::vector<std::string> kRecipes = {"Apple Crumble", "Bean Soup", "Carrot Cake", "Date Loaf"};
+
+// What each page of each job shows: the recipe whose name it holds, "contents" when it
+// holds them all, "-" when it is blank.
+std::vector<std::string> JobPages(const JobKeeper& printer, std::size_t recipes) {
   std::vector<std::string> out;
   for (const auto& job : printer.jobs) {
     for (const auto& page : job) {
       const std::string words = PageWords(page);
-      out.push_back(words.empty() ? "-" : words);
+      std::vector<std::string> named;
+      for (std::size_t r = 0; r < recipes; ++r)
+        if (words.find(kRecipes[r]) != std::string::npos) named.push_back(kRecipes[r]);
+      out.push_back(named.size() > 1 ? "contents" : named.size() == 1 ? named[0] : words.empty() ? "-" : words);
     }
   }
   return out;
@@ -101,21 +110,21 @@ class CookbookOptionsTest : public ::testing::Test {
     form = std::make_unique<Tcookbookoptions>(nullptr);
     form->PreviewForm = preview.get();
     form->SetupForm = setup.get();
-    form->Run.WriteSelectionFile = [this](TBookSelection which) { calls.push_back("select " + std::to_string(which)); };
-    form->Run.SortSelectionFile = [this] { calls.push_back("sort"); };
-    form->Run.SetTocPass = [this](bool on) { tocPass = on; };
-    // The book: a contents page in front on the contents pass, then one page a recipe.
-    form->Run.BuildBookReport = [this](reports::TBaseReport* report) {
-      calls.push_back(std::string("build") + (tocPass ? " toc" : "") + (form->toc->Checked() ? " +toc" : ""));
-      if (tocPass) {
-        report->PrintLn("Contents");
-        report->NewPage();
-      }
-      for (int r = 1; r <= recipes; ++r) {
-        if (r > 1) report->NewPage();
-        report->PrintLn("Recipe " + std::to_string(r));
-      }
+    UseRecipes(3);
+    form->Run.MakeJob = [this] {
+      auto job = recipe::testing::MakeJob(book, log, WorkFolder());
+      job->Selection = [this](recipe::BookRecipes which) {
+        selections.push_back(which);
+        return book.Refs();
+      };
+      return job;
     };
+  }
+  void UseRecipes(int n) {
+    book.recipes.clear();
+    for (int r = 0; r < n; ++r)
+      book.Add(recipe::testing::Recipe(kRecipes[r], r % 2 ? "Soup" : "Dessert", "Flour", "4", "",
+                                       {{"1 cup", "flour", ""}, {"2", "eggs", "beaten"}}, "Mix and bake."));
   }
   void TearDown() override {
     form.reset();
@@ -139,9 +148,9 @@ class CookbookOptionsTest : public ::testing::Test {
 
   testing::AppFolders folders;
   JobKeeper* printer = nullptr;
-  int recipes = 3;
-  bool tocPass = false;
-  std::vector<std::string> calls;
+  recipe::testing::MemoryBook book;
+  recipe::testing::HostLog log;
+  std::vector<recipe::BookRecipes> selections;
   std::unique_ptr<TJMPreviewForm> preview;
   std::unique_ptr<TJMSetupF> setup;
   std::unique_ptr<Tcookbookoptions> form;
@@ -207,42 +216,15 @@ TEST_F(CookbookOptionsTest, PrinterDefinitionIsKeptInTheSettings) {
   EXPECT_FALSE(ini.ReadBool("PrintOrder", "PTFDC", true));
 }
 
-TEST(DuplexPassPages, EachDefinitionPrintsEveryPageOnceInItsOrder) {
-  struct Case {
-    TPrinterDefinition definition;
-    int pages;
-    std::vector<int> first, second;
-  };
-  using D = TPrinterDefinition;
-  const Case cases[] = {
-      {D::BottomFaceUpRev, 5, {5, 3, 1}, {2, 4}},
-      {D::BottomFaceUpRev, 4, {3, 1}, {2, 4}},
-      {D::TopFaceUpRev, 5, {0, 4, 2}, {5, 3, 1}},  // an empty page first, never page 5 again
-      {D::TopFaceUpRev, 4, {4, 2}, {3, 1}},
-      {D::BottomFaceDownCorrect, 5, {2, 4}, {1, 3, 5}},
-      {D::TopFaceDownCorrect, 5, {0, 4, 2}, {1, 3, 5}},
-      {D::TopFaceDownCorrect, 6, {6, 4, 2}, {1, 3, 5}},
-      {D::TopFaceUpRev, 1, {0}, {1}},
-      {D::Single, 3, {1, 2, 3}, {}},
-      {D::BottomFaceUpRev, 0, {}, {}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(static_cast<int>(c.definition)) + " of " + std::to_string(c.pages));
-    const TDuplexPasses passes = DuplexPassPages(c.definition, c.pages);
-    EXPECT_EQ(passes.first, c.first);
-    EXPECT_EQ(passes.second, c.second);
-  }
-}
-
-// Preview: the choices reach the run, the contents pass follows the first, the preview
-// shows the book, and a setting changed there records the book again.
+// Preview: the choices reach the run, the contents come in front, the preview shows the
+// book, and a setting changed there records the book again with a new job.
 TEST_F(CookbookOptionsTest, PreviewRecordsTheBookWithItsContentsAndShowsIt) {
   std::vector<std::string> shown;
   RunDialog([&] {
+    ClickBox(form->sortname);
     ClickBox(form->printmarked);
     InPreview([&] {
       shown.push_back(preview->PageLabel->Caption());
-
       preview->wrap->SetFocus();
       preview->wrap->SelectAll();
       TypeText("40");
@@ -255,19 +237,20 @@ TEST_F(CookbookOptionsTest, PreviewRecordsTheBookWithItsContentsAndShowsIt) {
     Click(form->Button2);
     EXPECT_EQ(form->Status->Caption(), "Idle...");
     EXPECT_TRUE(form->toc->Checked());
-    EXPECT_FALSE(tocPass);
   });
-  const std::vector<std::string> onePreview = {"select 2", "sort", "build +toc", "select 2", "sort", "build toc"};
-  std::vector<std::string> twice = onePreview;
-  twice.insert(twice.end(), onePreview.begin(), onePreview.end());
-  EXPECT_EQ(calls, twice);
+  // One selection a recording (the contents pass reuses it), the marked recipes each time.
+  EXPECT_EQ(selections, (std::vector<recipe::BookRecipes>{recipe::BookRecipes::Marked, recipe::BookRecipes::Marked}));
+  // The contents page and one page a recipe.
   EXPECT_EQ(shown, (std::vector<std::string>{"Page 1 of 4", "Page 1 of 4"}));
+  EXPECT_EQ(Options.Wrap8x11, 40);
   EXPECT_TRUE(CutLinesAllowed);
   EXPECT_TRUE(printer->jobs.empty());
+  EXPECT_TRUE(log.messages.empty());
 }
 
 TEST_F(CookbookOptionsTest, WithoutContentsTheBookIsRecordedOnce) {
   RunDialog([&] {
+    ClickBox(form->sortname);
     ClickBox(form->toc);
     ClickBox(form->printfiltered);
     InPreview([&] {
@@ -276,7 +259,7 @@ TEST_F(CookbookOptionsTest, WithoutContentsTheBookIsRecordedOnce) {
     });
     Click(form->Button2);
   });
-  EXPECT_EQ(calls, (std::vector<std::string>{"select 3", "sort", "build"}));
+  EXPECT_EQ(selections, std::vector<recipe::BookRecipes>{recipe::BookRecipes::Filtered});
 }
 
 // Print from the preview: the setup form offers paper only; single-sided prints the file
@@ -291,13 +274,13 @@ TEST_F(CookbookOptionsTest, PrintFromThePreviewSingleOrInTwoPasses) {
   };
   const Case cases[] = {
       {"single", [](Tcookbookoptions& f) { return f.SingleB; },
-       {"Contents", "Recipe 1", "Recipe 2", "Recipe 3", "Recipe 4"}, false},
+       {"contents", "Apple Crumble", "Bean Soup", "Carrot Cake", "Date Loaf"}, false},
       {"top, face up, reverse", [](Tcookbookoptions& f) { return f.PTFUR; },
-       {"-", "Recipe 3", "Recipe 1", "Recipe 4", "Recipe 2", "Contents"}, true},
+       {"-", "Carrot Cake", "Apple Crumble", "Date Loaf", "Bean Soup", "contents"}, true},
       {"bottom, face down, correct", [](Tcookbookoptions& f) { return f.PBFDC; },
-       {"Recipe 1", "Recipe 3", "Contents", "Recipe 2", "Recipe 4"}, true},
+       {"Apple Crumble", "Carrot Cake", "contents", "Bean Soup", "Date Loaf"}, true},
   };
-  recipes = 4;  // five pages with the contents
+  UseRecipes(4);  // five pages with the contents
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     printer->jobs.clear();
@@ -307,6 +290,7 @@ TEST_F(CookbookOptionsTest, PrintFromThePreviewSingleOrInTwoPasses) {
                            DialogResult::OK);
     RtfOutput = true;
     RunDialog([&] {
+      ClickBox(form->sortname);
       ClickBox(c.definition(*form));
       InPreview([&] {
         WhenShown(setup.get(), [&] {
@@ -321,7 +305,7 @@ TEST_F(CookbookOptionsTest, PrintFromThePreviewSingleOrInTwoPasses) {
       });
       Click(form->Button2);
     });
-    EXPECT_EQ(JobPages(*printer), c.pages);
+    EXPECT_EQ(JobPages(*printer, 4), c.pages);
     EXPECT_EQ(printer->jobs.size(), c.message ? c.pages.size() : 1u);
     EXPECT_EQ(script.Pending(), 0u);
     EXPECT_TRUE(script.Failures().empty());
@@ -348,45 +332,34 @@ TEST_F(CookbookOptionsTest, CancellingTheSetupPrintsNothing) {
   EXPECT_TRUE(printer->jobs.empty());
 }
 
+// Rich Text: the book with its contents goes into the chosen file through the RTF writer;
+// a cancelled file dialog writes nothing.
 TEST_F(CookbookOptionsTest, RichTextWritesTheBookToTheChosenFile) {
-  std::vector<std::string> writers;
-  form->Run.MakeRtfWriter = [&](const std::string& name) -> std::unique_ptr<reports::TBaseReport> {
-    writers.push_back(name);
-    auto writer = std::make_unique<reports::TReportFiler>(nullptr);
-    writer->StreamMode = reports::smFile;
-    writer->FileName = name;
-    return writer;
-  };
   const std::string chosen = folders.Data("book.rtf");
   ScriptedDialogs script;
   script.ExpectSaveFile(std::nullopt).ExpectSaveFile(chosen);
   RunDialog([&] {
-    Click(form->Button3);  // cancelled: nothing written
-    EXPECT_TRUE(calls.empty());
+    Click(form->Button3);
+    EXPECT_TRUE(selections.empty());
+    EXPECT_FALSE(std::filesystem::exists(chosen));
     ClickBox(form->pictures);
     Click(form->Button3);
     EXPECT_FALSE(form->pictures->Checked());
     EXPECT_EQ(form->Status->Caption(), "Done...");
   });
   EXPECT_EQ(script.Shown(), (std::vector<std::string>{"save Rich Text Format|*.rtf", "save Rich Text Format|*.rtf"}));
-  EXPECT_EQ(writers, std::vector<std::string>{chosen});
-  EXPECT_EQ(calls, (std::vector<std::string>{"select 1", "sort", "build +toc", "select 1", "sort", "build toc"}));
-  EXPECT_TRUE(std::filesystem::exists(chosen));
+  EXPECT_EQ(selections, std::vector<recipe::BookRecipes>{recipe::BookRecipes::All});
+  std::ifstream in(chosen, std::ios::binary);
+  const std::string rtf{std::istreambuf_iterator<char>(in), {}};
+  EXPECT_EQ(rtf.rfind("{\\rtf1", 0), 0u);
+  for (int r = 0; r < 3; ++r) EXPECT_NE(rtf.find(kRecipes[r]), std::string::npos) << kRecipes[r];
+  // The contents name the recipes first: each name shows twice.
+  EXPECT_NE(rtf.find(kRecipes[0], rtf.find(kRecipes[0]) + 1), std::string::npos);
 }
 
-// A run that fails part way leaves the contents box as the user set it.
-TEST_F(CookbookOptionsTest, AFailingRunIsReportedAndTheContentsBoxStays) {
-  form->Run.BuildBookReport = [this](reports::TBaseReport*) {
-    if (tocPass) throw Exception("Unable to open TOC file.");
-  };
+TEST_F(CookbookOptionsTest, WithoutAPrintRunThePreviewSaysSo) {
+  form->Run.MakeJob = nullptr;
   ScriptedDialogs script;
-  script.ExpectMessage("Unable to open TOC file.", DialogResult::OK);
-  RunDialog([&] { Click(form->Button2); });
-  EXPECT_EQ(script.Pending(), 0u);
-  EXPECT_TRUE(form->toc->Checked());
-  EXPECT_FALSE(tocPass);
-  // Without the print run connected the preview says so.
-  form->Run = {};
   script.ExpectMessage("The cookbook print run is not available.", DialogResult::OK);
   RunDialog([&] { Click(form->Button2); });
   EXPECT_EQ(script.Pending(), 0u);
