@@ -65,7 +65,8 @@ bool PrintShoppingList(reports::TBaseReport& report, const std::vector<std::stri
                        const ShopReportStyle& style) {
   if (lines.empty()) return false;
   double title = 0, body = 0;
-  ShopReportFontSizes(style, report.PageWidth(), report.PageHeight(), title, body);
+  ShopReportFontSizes(style, report.ToInches(report.PageWidth()), report.ToInches(report.PageHeight()), title,
+                      body);
   PageHeading(report, style, title, body, false);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (report.LinesLeft() <= 0) {

@@ -4,6 +4,7 @@
 
 #include "app/planning_links.h"
 #include "app/ui/editdlg.h"
+#include "app/ui/planning_report.h"
 #include "app/ui/program.h"
 #include "app/ui/program_areas.h"
 #include "app/ui/shop_commands.h"
@@ -67,6 +68,11 @@ void SetShopPlace(const WindowPlace& place) {
 void CreateShoppingForms(Program& program) {
   shopForm = std::make_unique<TShopLstDlg>(nullptr);
   shopForm->Links.Print = PrintToPrinter;
+  // The print forms' preview, shared with the coupon and meal plan reports; without one the
+  // list goes to the printer as from "Print".
+  shopForm->Links.Preview = [](const reports::TBaseReport::TReportEvent& body) {
+    return !PlanningPreview() || PlanningPreview()("Shopping List", body);
+  };
   shopForm->Links.EditCoupons = [] {
     if (Planning().ShowCoupons) Planning().ShowCoupons();
   };

@@ -18,6 +18,7 @@
 #include "app/support_lists.h"
 #include "app/ui/browser.h"
 #include "app/ui/editdlg.h"
+#include "app/ui/planning_report.h"
 #include "app/ui/program.h"
 #include "app/ui/program_areas.h"
 #include "app/ui/shoplist.h"
@@ -340,6 +341,16 @@ TEST_F(ShopListFromMainWindowTest, MarkedRecipesBecomeOneListByStoreAndAisle) {
     form->Open1Click(nullptr);
     EXPECT_EQ(form->DstList->Lines().Items(), expected);
     form->ListChanged = false;
+    // The preview shows the same body; closed without printing, nothing is printed.
+    std::string previewed;
+    PlanningPreview() = [&](const std::string& title, const PlanningReportBody&) {
+      previewed = title;
+      return false;
+    };
+    Click(form->PrintButton);
+    PlanningPreview() = nullptr;
+    EXPECT_EQ(previewed, "Shopping List");
+    EXPECT_FALSE(std::filesystem::exists(pdf));
     Click(form->BitBtn1);
     Click(form->OKBtn);
   });
