@@ -2,8 +2,10 @@
 #include <string>
 
 #include "app/ui/browser.h"
+#include "app/ui/custom_setup.h"
 #include "app/ui/recipe_printing.h"
 #include "controls/browser/fvc_browser.h"
+#include "platform/base/folders.h"
 #include "storage/cookbook/recipe_record.h"
 
 namespace app {
@@ -70,7 +72,10 @@ void TBrowser::OutputRTFFile1Click(TObject*) {
 
 void TBrowser::OutputRTFCookbook1Click(TObject*) { OutputRtfCookbook(StatusOf(*this)); }
 
-void TBrowser::CustomSetup1Click(TObject*) { CommandNotBuilt("Custom Setup"); }
+void TBrowser::CustomSetup1Click(TObject*) {
+  TCustomSetupDlg dialog(nullptr);
+  dialog.Run(platform::DataDir());
+}
 
 void TBrowser::PrintCustom1Click(TObject*) {
   if (ReadHighlighted(*this)) PrintCustom();

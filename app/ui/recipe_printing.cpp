@@ -136,7 +136,7 @@ recipe::RecipePrintSettings PrintSettingsFromOptions() {
   s.CutLines4x6 = o.Pml4x6;
   s.MultiplePerPage = o.MultiplePerPage;
   s.ThirdKeyHeading = storage::ThirdKeyHeading;
-  s.CookbookPath = storage::CookbookPath;
+  s.CookbookPath = storage::OpenName.empty() ? storage::CookbookPath : storage::OpenName;
   return s;
 }
 

@@ -13,6 +13,7 @@
 
 #include "app/print_flags.h"
 #include "app/ui/browser.h"
+#include "app/ui/custom_setup.h"
 #include "app/ui/editdlg.h"
 #include "app/ui/program.h"
 #include "app/ui/program_areas.h"
@@ -156,11 +157,47 @@ TEST_F(PrintCommandsTest, RtfFilesAndTableOfContents) {
 
 TEST_F(PrintCommandsTest, CommandsWhoseFormsAreNotThereSaySo) {
   for (const char* name : {"PrintPreview1", "PrintCookbook2", "PrintCookBook1", "Avery3x5IndexCardPrint1",
-                           "Avery3x5IndexCardPrint2", "PrinterSetup1", "CustomSetup1"}) {
+                           "Avery3x5IndexCardPrint2", "PrinterSetup1"}) {
     window->SetStatusText("");
     Item(name)->Click();
     EXPECT_NE(window->StatusText().find("not available in this version yet"), std::string::npos) << name;
   }
+}
+
+// The custom report's setup: the file's lines in the controls, changed by keys and mouse,
+// written back on OK (an illegal line count as 60), left alone on Cancel.
+TEST_F(PrintCommandsTest, CustomSetupShowsAndWritesTheReportSettings) {
+  const std::string file = folders.Data("custom.rpt");
+  const std::string before = "\\27E\r\n\\27@\r\n8\r\nT\r\nF\r\nF\r\nF\r\nFILE\r\n";
+  {
+    std::ofstream(file, std::ios::binary) << before;
+  }
+  // Cancel from the main window: nothing written.
+  WhenIdle([] { PressKey(VK_ESCAPE); });
+  Item("CustomSetup1")->Click();
+  EXPECT_EQ(ReadFile(file), before);
+
+  TCustomSetupDlg dialog(nullptr);
+  EXPECT_EQ(dialog.Caption(), "Custom Report Setup");
+  dialogs.ExpectMessage("Illegal LPP, defaulting to 60", DialogResult::OK);
+  WhenIdle([&] {
+    EXPECT_EQ(dialog.SetupEdit->Text(), "\\27E");
+    EXPECT_EQ(dialog.LppEdit->Text(), "8");
+    EXPECT_TRUE(dialog.FormFeedBetween->Checked());
+    EXPECT_FALSE(dialog.PauseCheck->Checked());
+    EXPECT_TRUE(dialog.FileRadio->Checked());
+    CaptureToPng(&dialog, "customsetupdlg");
+    dialog.LppEdit->SetFocus();
+    dialog.LppEdit->SelectAll();
+    TypeText("150");
+    Click(dialog.PauseCheck);
+    Click(dialog.Lpt2Radio);
+    Click(dialog.OKBtn);
+  });
+  EXPECT_TRUE(dialog.Run(folders.Data()));
+  EXPECT_EQ(ReadFile(file), "\\27E\r\n\\27@\r\n60\r\nT\r\nF\r\nF\r\nT\r\nLPT2\r\n");
+  EXPECT_EQ(dialogs.Pending(), 0u);
+  EXPECT_TRUE(dialogs.Failures().empty());
 }
 
 }  // namespace

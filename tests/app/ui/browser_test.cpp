@@ -138,7 +138,7 @@ TEST_F(BrowserTest, EveryCommandIsBoundAndOneNotThereYetSaysSo) {
       "New1", "Open1", "SaveAs1", "Delete1", "CookbookInfo1", "Export1",
       "ExportMealMaster1", "Import1", "PrinterSetup1", "PrintPreview1", "PrintCookbook2",
       "Avery3x5IndexCardPrint1", "Avery3x5IndexCardPrint2",
-      "PrintCookBook1", "CustomSetup1", "Search1", "Replace1", "FindNext1", "Filter1",
+      "PrintCookBook1", "Search1", "Replace1", "FindNext1", "Filter1",
       "CookbookSearch1", "mslr", "MarkAll1", "Configuration1", "Browser1", "Font1",
       "EditCategoryList1", "EditUnitList1", "EditPreparationsList1", "EditDescriptionsList1",
       "EditServingsList1", "EditBrandNames1", "EditNutritionalData1", "Rebuild1", "ReformatRecipeMnu",
@@ -170,7 +170,7 @@ TEST_F(BrowserTest, EveryCommandIsBoundAndOneNotThereYetSaysSo) {
   // own tests (browser_print_test.cpp).
   for (const char* name : {"Exit1", "About1", "Mark1", "ClearMarks1", "MarkUnMark1", "Addarecipe1",
                            "Deletethisrecipe1", "A1", "D1", "E1", "Print1", "OutputRTFFile1",
-                           "OutputRTFCookbook1", "PrintCustom1", "ptoc"})
+                           "OutputRTFCookbook1", "PrintCustom1", "ptoc", "CustomSetup1"})
     EXPECT_TRUE(Item(name) != nullptr && bool(Item(name)->OnClick)) << name;
   EXPECT_EQ(Item("Mark1")->ShortCut(), "Ctrl+M");
   EXPECT_EQ(Item("FindNext1")->ShortCut(), "F3");
