@@ -176,8 +176,15 @@ TEST_F(ReportSystemTest, SetupDialogChoicesComeBack) {
   });
   ASSERT_EQ(form.ShowModal(), mrOk);
   EXPECT_EQ(rs.PageSelection, "1,3");
-  WhenIdle([&] { PressKey(VK_ESCAPE); });
+  // The printer set-up dialog, answered by script; the label shows the printer again.
+  script.ExpectPrintSetup(true);
+  WhenIdle([&] {
+    Click(form.SetupBB);
+    EXPECT_EQ(form.PrinterLabel->Caption(), "Print to PDF on FILE:");
+    PressKey(VK_ESCAPE);
+  });
   EXPECT_EQ(form.ShowModal(), mrCancel);
+  EXPECT_EQ(script.Pending(), 0u);
 }
 
 // ---- the preview window
@@ -487,7 +494,13 @@ TEST_F(ReportSystemTest, PreviewOptionsReachTheWindow) {
   o.RulerType = rtBothCm;
   o.PagesWide = 2;
   bool checked = false;
+  TObject* setUp = nullptr;
+  rs.OnPreviewSetup = [&](TObject* preview) {
+    setUp = preview;
+    EXPECT_TRUE(static_cast<TFilePreview*>(preview)->Monochrome()) << "set up from the options first";
+  };
   rs.OnPreviewShow = [&](TObject* f) {
+    EXPECT_EQ(setUp, static_cast<TRPPreviewForm*>(f)->FilePreview1.get());
     auto* p = static_cast<TRPPreviewForm*>(f);
     WhenIdle([&, p] {
       EXPECT_FALSE(p->SBPrint->Visible());
