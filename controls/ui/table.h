@@ -109,6 +109,16 @@ class TOvcTable : public TOvcBase {
   const std::vector<TOvcBaseTableCell*>& CellList() const { return cellList_; }
   // Tells every attached cell that the table's colour or font changed.
   void NotifyCells();
+  // The attached cells as stored in a layout ("CellData"): "Owner.Cell", or "Cell" when the
+  // cell's owner has no name.
+  std::vector<std::string> CellDataNames() const;
+  // Attaches the cells named by the loaded "CellData": on the table's own form first, then
+  // on any form of the program whose name matches the stored owner (see FormNameMatches);
+  // names whose cell no longer exists are dropped.
+  void ResolveCells();
+  // True when `owner` names the form: equal, or equal to the form's name cut before its
+  // last '_' (a second copy "Form1_1" still finds what was stored under "Form1").
+  static bool FormNameMatches(const std::string& owner, const std::string& formName);
   // Per-cell overrides of access, alignment, colour, font and cell component.
   TOvcTableCells& Cells() { return cells_; }
 
@@ -245,6 +255,7 @@ class TOvcTable : public TOvcBase {
   TOvcTableRows rows_;
   TOvcTableColumns columns_{this};
   std::string pendingLockedRowsCell_;
+  std::vector<std::string> pendingCellData_;
   int32_t lockedRows_ = 1, lockedCols_ = 1;
   int32_t topRow_ = 1, leftCol_ = 1;
   int32_t activeRow_ = 1, activeCol_ = 1;

@@ -115,6 +115,9 @@ bool TOvcTable::SetLayoutProperty(const std::string& name, const TLayoutValue& v
     columns_.SetPendingCellNames(std::move(names));
     columns_.OnChange = std::move(handler);
     selection_.SetColCount(ColCount());
+  } else if (name == "CellData") {
+    pendingCellData_.clear();
+    for (const TLayoutValue& item : v.list) pendingCellData_.push_back(LayoutString(item));
   } else if (name == "OnGetCellData") OnGetCellData = events.Get<TCellDataNotifyEvent>(LayoutIdent(v));
   else if (name == "OnGetCellAttributes") OnGetCellAttributes = events.Get<TCellAttrNotifyEvent>(LayoutIdent(v));
   else if (name == "OnActiveCellMoving") OnActiveCellMoving = events.Get<TCellMovingNotifyEvent>(LayoutIdent(v));
@@ -140,6 +143,48 @@ void TOvcTable::Loaded() {
   columns_.OnChange = std::move(handler);
   if (!pendingLockedRowsCell_.empty()) SetLockedRowsCell(FindCell(Owner(), pendingLockedRowsCell_));
   pendingLockedRowsCell_.clear();
+  ResolveCells();
+}
+
+bool TOvcTable::FormNameMatches(const std::string& owner, const std::string& formName) {
+  if (owner == formName) return true;
+  const std::size_t cut = formName.rfind('_');
+  return cut != std::string::npos && formName.substr(0, cut) == owner;
+}
+
+std::vector<std::string> TOvcTable::CellDataNames() const {
+  std::vector<std::string> names;
+  for (const TOvcBaseTableCell* cell : cellList_) {
+    const TComponent* owner = cell->Owner();
+    names.push_back(owner != nullptr && !owner->Name().empty() ? owner->Name() + "." + cell->Name() : cell->Name());
+  }
+  return names;
+}
+
+void TOvcTable::ResolveCells() {
+  std::vector<std::string> names = std::exchange(pendingCellData_, {});
+  if (names.empty()) return;
+  TComponent* ownForm = Owner();
+  // Attaches the cell `cellName` of `form` when there is one; true when it was found.
+  auto attach = [this](TComponent* form, const std::string& cellName) {
+    auto* cell = form != nullptr ? dynamic_cast<TOvcBaseTableCell*>(form->FindComponent(cellName)) : nullptr;
+    if (cell == nullptr) return false;
+    if (cell->Table() != this) cell->SetTable(this);
+    return true;
+  };
+  std::vector<std::pair<std::string, std::string>> elsewhere;
+  for (auto it = names.rbegin(); it != names.rend(); ++it) {
+    const std::size_t dot = it->find('.');
+    const std::string ownerPart = dot == std::string::npos ? std::string() : it->substr(0, dot);
+    const std::string cellName = dot == std::string::npos ? *it : it->substr(dot + 1);
+    const bool ownOwner = ownerPart.empty() || (ownForm != nullptr && FormNameMatches(ownerPart, ownForm->Name()));
+    if (ownOwner && attach(ownForm, cellName)) continue;
+    if (!ownerPart.empty()) elsewhere.emplace_back(ownerPart, cellName);
+  }
+  for (const auto& [ownerPart, cellName] : elsewhere)
+    for (TForm* form : Screen().AllForms()) {
+      if (form != ownForm && FormNameMatches(ownerPart, form->Name()) && attach(form, cellName)) break;
+    }
 }
 
 bool TOvcBaseTableCell::SetLayoutProperty(const std::string& name, const TLayoutValue& v, const TEventTable& events) {

@@ -168,7 +168,16 @@ std::optional<std::string> FindFormLayout(const std::string& name) {
 
 // ------------------------------------------------------------------- TForm
 
+namespace {
+// Every live form, in the order they were made (Screen().Forms).
+std::vector<TForm*>& LiveForms() {
+  static std::vector<TForm*> forms;
+  return forms;
+}
+}  // namespace
+
 TForm::TForm(TComponent* owner) : TWinControl(owner) {
+  LiveForms().push_back(this);
   auto* frame = new FormFrame(this);
   frame->client = new QWidget(frame);
   frame->client->setAutoFillBackground(true);
@@ -185,6 +194,7 @@ TForm::TForm(TComponent* owner) : TWinControl(owner) {
 
 TForm::~TForm() {
   MarkDestroying();
+  std::erase(LiveForms(), this);
   Application().FormDestroyed(this);
   if (OnDestroy) {
     TNotifyEvent handler = OnDestroy;
@@ -754,6 +764,8 @@ std::vector<TForm*> TScreen::Forms() const {
   }
   return forms;
 }
+
+std::vector<TForm*> TScreen::AllForms() const { return LiveForms(); }
 
 TPoint TScreen::CursorPos() const {
   const QPoint p = QCursor::pos();

@@ -207,6 +207,8 @@ class TScreen {
   TWinControl* ActiveControl() const;
   // The program's forms that are shown.
   std::vector<TForm*> Forms() const;
+  // Every form that exists, shown or not, in the order they were made.
+  std::vector<TForm*> AllForms() const;
   // The mouse pointer in screen coordinates.
   TPoint CursorPos() const;
   void SetCursorPos(TPoint p);

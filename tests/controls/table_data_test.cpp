@@ -8,6 +8,7 @@
 #include <random>
 
 #include "controls/sparse_array.h"
+#include "controls/table_entry_array.h"
 #include "controls/table_rows.h"
 #include "controls/table_selection.h"
 
@@ -203,6 +204,33 @@ TEST(SelectionList, RangesMergeSplitAndPend) {
   s.StartAt(0, 0, false);
   EXPECT_FALSE(s.HasSelection());
   EXPECT_FALSE(s.IsSelected(200, 0));
+}
+
+}  // namespace
+}  // namespace controls
+
+namespace controls {
+namespace {
+
+TEST(TableEntryArray, ResizeKeepsValidEntriesAndMarksNewOnes) {
+  TOvcEntryArray a;
+  EXPECT_TRUE(a.Empty());
+  a.Resize(3);
+  for (std::uint16_t i = 0; i < 3; ++i) a.Set(i, {static_cast<std::uint8_t>(i), 1, 2, 3, 4, 5, 6, 7});
+  a.Resize(5);
+  EXPECT_EQ(a.Capacity(), 5);
+  EXPECT_EQ(a.Count(), 3);
+  for (std::uint16_t i = 0; i < 3; ++i) EXPECT_EQ(a.At(i)[0], i);
+  for (std::uint16_t i = 3; i < 5; ++i)
+    for (std::uint8_t b : a.At(i)) EXPECT_EQ(b, kUnsetEntryByte);
+  a.Resize(2);  // shrinking drops what no longer fits
+  EXPECT_EQ(a.Count(), 2);
+  EXPECT_EQ(a.At(1)[0], 1);
+  a.Set(7, {9});  // beyond the capacity: ignored
+  EXPECT_EQ(a.Count(), 2);
+  a.Resize(0);
+  EXPECT_TRUE(a.Empty());
+  EXPECT_EQ(a.Capacity(), 0);
 }
 
 }  // namespace

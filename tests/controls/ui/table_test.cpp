@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QWidget>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include <tuple>
 
 #include "controls/date_util.h"
+#include "controls/ui/check_glyphs.h"
 #include "controls/ui/table.h"
 #include "platform/testing/ui_testing.h"
 #include "platform/ui/forms.h"
@@ -399,6 +401,54 @@ TEST_F(TableTest, ColumnsAndRowsMoveByDraggingTheirHeads) {
   EXPECT_EQ(t->Rows().Height(6), 34);
   EXPECT_FALSE(t->Rows().RowIsSpecial(3));
   EXPECT_EQ(t->ActiveRow(), 6);
+}
+
+// Cells named in a stored "CellData" list are attached after loading: on the table's own
+// form, or on another form whose name matches the stored owner ("Other" finds a second copy
+// named "Other_1"); a name whose cell is gone is dropped; a cell is listed once.
+TEST_F(TableTest, StoredCellNamesReattachCellsAcrossForms) {
+  TForm other(nullptr);
+  other.SetName("Other_1");
+  auto* extra = new TOvcTCString(&other);
+  extra->SetName("Extra");
+  TOvcTCString* items = form->Find<TOvcTCString>("Items");
+  TLayoutValue names;
+  names.kind = TLayoutValue::Kind::List;
+  for (const char* n : {"Other.Extra", "Gone.Cell", "Missing", "TableTestForm.Items", "Items"}) {
+    TLayoutValue item;
+    item.kind = TLayoutValue::Kind::String;
+    item.text = n;
+    names.list.push_back(item);
+  }
+  const std::size_t before = t->CellList().size();
+  ASSERT_TRUE(t->SetLayoutProperty("CellData", names, form->Events()));
+  t->ResolveCells();
+  EXPECT_EQ(extra->Table(), t);
+  EXPECT_EQ(t->CellList().size(), before + 1);  // Items was attached already: kept once
+  EXPECT_EQ(std::count(t->CellList().begin(), t->CellList().end(), items), 1);
+  const std::vector<std::string> stored = t->CellDataNames();
+  EXPECT_NE(std::find(stored.begin(), stored.end(), "Other_1.Extra"), stored.end());
+  EXPECT_NE(std::find(stored.begin(), stored.end(), "TableTestForm.Items"), stored.end());
+  EXPECT_TRUE(TOvcTable::FormNameMatches("Form1", "Form1_12"));
+  EXPECT_FALSE(TOvcTable::FormNameMatches("Form", "Form1"));
+}
+
+TEST(CheckGlyphs, OneSetOfThreeGlyphsSharedByItsUsers) {
+  TGlyphResourceManager& glyphs = CheckGlyphs();
+  EXPECT_EQ(&glyphs, &CheckGlyphs());
+  EXPECT_EQ(&glyphs.Current(), &glyphs.Default());
+  ASSERT_NE(glyphs.Current().Bitmap, nullptr);
+  EXPECT_EQ(glyphs.Current().Bitmap->Width(), 3 * kCheckGlyphSize);
+  EXPECT_EQ(glyphs.Current().Bitmap->Height(), kCheckGlyphSize);
+  // Unchecked is white inside, checked has a black mark, greyed a grey ground.
+  EXPECT_EQ(glyphs.Current().Bitmap->Pixel(6, 6), clWhite);
+  EXPECT_EQ(glyphs.Current().Bitmap->Pixel(kCheckGlyphSize + 5, 8), clBlack);
+  EXPECT_EQ(glyphs.Current().Bitmap->Pixel(2 * kCheckGlyphSize + 10, 10), static_cast<TColor>(0xC0C0C0));
+  const int uses = glyphs.Current().UseCount;
+  glyphs.Acquire();
+  EXPECT_EQ(glyphs.Current().UseCount, uses + 1);
+  glyphs.Release();
+  EXPECT_EQ(glyphs.Current().UseCount, uses);
 }
 
 TEST_F(TableTest, ScrollBarAndThumb) {
