@@ -180,6 +180,7 @@ void TOvcTable::MouseDown(int x, int y, WPARAM keys) {
     }
     if (row == activeRow_ && col == activeCol_ && !shift && !ctrl && !Has(otoAlwaysEditing)) {
       PostMessage(Handle(), ctim_StartEdit, 0, 0);
+      PostMessage(Handle(), ctim_ForwardClick, 0, MAKELPARAM(x, y));
       return;
     }
     MoveActiveTo(row, col, shift && !Has(otoNoSelection));
@@ -522,6 +523,14 @@ LRESULT TOvcTable::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       StartEditingState();
       freshEditor_ = true;
       return 0;
+    case ctim_ForwardClick:
+      // The click that opened the editor reaches it too, so its caret goes where clicked.
+      if (TWinControl* editor = editingCell_ != nullptr && !hiddenEdit_ ? editingCell_->Editor() : nullptr) {
+        if (editor->CanFocus()) editor->SetFocus();
+        editor->RepeatClick(GET_X_LPARAM(lParam) - editor->Left(), GET_Y_LPARAM(lParam) - editor->Top());
+        freshEditor_ = false;
+      }
+      return 0;
     case ctim_ForwardChar:
       if (TWinControl* editor = editingCell_ != nullptr ? editingCell_->Editor() : nullptr) {
         if (auto* edit = dynamic_cast<TEdit*>(editor)) {
@@ -557,6 +566,7 @@ LRESULT TOvcTable::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       if (HitTest(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), row, col) == 0) {
         if (row != activeRow_ || col != activeCol_) SetActiveCell(row, col);
         PostMessage(Handle(), ctim_StartEdit, 0, 0);
+        PostMessage(Handle(), ctim_ForwardClick, 0, lParam);
       }
       return 0;
     }

@@ -464,6 +464,18 @@ void TWinControl::SetFocus() {
   if (Widget() != nullptr) Widget()->setFocus(Qt::OtherFocusReason);
 }
 
+void TWinControl::RepeatClick(int x, int y) {
+  QWidget* w = Widget();
+  if (w == nullptr) return;
+  QWidget* target = w->childAt(x, y) != nullptr ? w->childAt(x, y) : w;
+  const QPointF local = target->mapFrom(w, QPoint(x, y));
+  const QPointF global = target->mapToGlobal(local);
+  QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &release);
+}
+
 void TWinControl::AddChild(TControl* c) { controls_.push_back(c); }
 
 void TWinControl::PlaceChildren() {

@@ -170,6 +170,9 @@ class TWinControl : public TControl {
   bool CanFocus() const;
   bool Focused() const;
   virtual void SetFocus();
+  // Presses and releases the left button at (x, y) of the control's client area as the
+  // user would, so the control reacts as to a real click (a caret put where clicked).
+  void RepeatClick(int x, int y);
 
   int ControlCount() const { return static_cast<int>(controls_.size()); }
   TControl* Controls(int i) const { return controls_.at(static_cast<size_t>(i)); }

@@ -18,6 +18,7 @@
 #include "controls/ui/check_glyphs.h"
 #include "controls/ui/table.h"
 #include "platform/testing/ui_testing.h"
+#include "platform/ui/bitmap.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/recording_canvas.h"
 
@@ -449,6 +450,27 @@ TEST(CheckGlyphs, OneSetOfThreeGlyphsSharedByItsUsers) {
   EXPECT_EQ(glyphs.Current().UseCount, uses + 1);
   glyphs.Release();
   EXPECT_EQ(glyphs.Current().UseCount, uses);
+}
+
+// A click on the active cell opens its editor and reaches the editor too: the caret goes
+// where the click fell instead of the text's end.
+TEST_F(TableTest, ClickOnTheActiveCellPutsTheCaretWhereClicked) {
+  t->SetActiveCell(3, 1);
+  ProcessPending();
+  const TRect cell = t->CellRect(3, 1);
+  TBitmap probe(10, 10);  // where "ite" ends in the table's font
+  probe.Canvas().Font = t->Font();
+  const int x = cell.Left + probe.Canvas().TextWidth("ite") + 3;
+  Click(t, x, cell.Top + cell.Height() / 2);
+  ProcessPending();
+  ASSERT_TRUE(t->InEditingState());
+  auto* edit = dynamic_cast<TEdit*>(t->EditingCell()->Editor());
+  ASSERT_NE(edit, nullptr);
+  EXPECT_TRUE(edit->Focused());
+  // "item 3": the caret inside the word clicked, nothing selected.
+  EXPECT_GT(edit->SelStart(), 1);
+  EXPECT_LT(edit->SelStart(), 5);
+  EXPECT_EQ(edit->SelLength(), 0);
 }
 
 TEST_F(TableTest, ScrollBarAndThumb) {
