@@ -205,6 +205,7 @@ void TCalDialog::MarkPlanRecipe(int32_t reference) {
 }
 
 void TCalDialog::PrintbtnClick(TObject*) {
+  if (Plan().empty()) return Message(kNothingToPrint);
   RunPlanningReport(kPreviewTitle, [this](reports::TBaseReport* r) { PlannerReport2Print(r); });
 }
 
@@ -230,10 +231,6 @@ void TCalDialog::PlannerHeading(reports::TBaseReport& r, double titleSize, doubl
 
 void TCalDialog::PlannerReport2Print(reports::TBaseReport* r) {
   const std::vector<std::string> plan = Plan();
-  if (plan.empty()) {
-    Message(kNothingToPrint);
-    return;
-  }
   const ReportFontSizes sizes = PlanningFontSizes(*r, false);
   PlannerHeading(*r, sizes.Title, sizes.Body);
   for (const std::string& line : plan) {

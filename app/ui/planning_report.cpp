@@ -4,9 +4,12 @@
 #include <cmath>
 #include <exception>
 
+#include "app/print_flags.h"
 #include "app/program_state.h"
+#include "app/ui/recipe_printing.h"
 #include "platform/base/dialogs.h"
 #include "reports/printer_report.h"
+#include "reports/report_filer.h"
 
 namespace app {
 
@@ -24,8 +27,8 @@ struct BodyFailed {};
 
 void ShowError(const char* text) { Dialogs().MessageBox(text, "", MessageKind::Error, MessageButtons::OK); }
 
-void PrintToPrinter(const PlanningReportBody& body) {
-  reports::TPrinterReport report(nullptr);
+// Hands the report to `body`; a failure there is told apart from one of the job.
+void RunBody(reports::TBaseReport& report, const PlanningReportBody& body) {
   report.OnPrint = [&body](reports::TBaseReport* r) {
     try {
       body(r);
@@ -36,16 +39,41 @@ void PrintToPrinter(const PlanningReportBody& body) {
   report.Execute();
 }
 
-}  // namespace
-
-std::function<bool(const std::string&, const PlanningReportBody&)>& PlanningPreview() {
-  static std::function<bool(const std::string&, const PlanningReportBody&)> preview;
-  return preview;
+void PrintToPrinter(const PlanningReportBody& body) {
+  reports::TPrinterReport report(nullptr);
+  RunBody(report, body);
 }
 
-void RunPlanningReport(const std::string& previewTitle, const PlanningReportBody& body) {
+// Records the report into the program's report file for the preview.
+void Record(const std::string& title, const PlanningReportBody& body) {
+  reports::TReportFiler filer(nullptr);
+  filer.FileName = ReportFileName();
+  filer.StreamMode = reports::smFile;
+  filer.SetTitle(title);
+  RunBody(filer, body);
+}
+
+// Shows the report in the preview until it is left; true when printing was chosen there.
+bool PreviewChoosesPrinting(const std::string& title, const PlanningReportBody& body) {
+  for (;;) {
+    Record(title, body);
+    PreviewFinished = true;
+    ThePrintLinks().ShowPreview(ReportFileName());
+    RebuildReport = false;
+    if (PrintRequested) {
+      PrintRequested = false;
+      return true;
+    }
+    if (PreviewFinished) return false;
+    RebuildReport = true;  // a setting changed in the preview: build the report again
+  }
+}
+
+}  // namespace
+
+void RunPlanningReport(const std::string& title, const PlanningReportBody& body) {
   try {
-    if (PlanningPreview() && !PlanningPreview()(previewTitle, body)) return;
+    if (ThePrintLinks().ShowPreview && !PreviewChoosesPrinting(title, body)) return;
     PrintToPrinter(body);
   } catch (const BodyFailed&) {
     ShowError(kPrintRunError);

@@ -251,8 +251,15 @@ TEST_F(CouponTest, MarkedCouponsArePrinted) {
     form->CouponTableDblClick(form->CouponTable);
     dialogs.ExpectMessage("This will print a list of all \"marked\" coupons OK?", DialogResult::Yes);
     Click(form->printdelete);
+    // Printing keeps the coupons; deleting the marked ones closes the rows up.
+    dialogs.ExpectMessage("This will delete all \"marked\" coupons\rfrom the coupon database OK?", DialogResult::Yes);
+    Click(form->deletemarked);
+    EXPECT_EQ(Cell(1, CouponRow::Item), "Milk");
+    EXPECT_FALSE(form->Rows()[1].InUse());
+    dialogs.ExpectMessage("Discard your changes?", DialogResult::Yes);
     Click(form->Button2);
   });
+  EXPECT_EQ(Cell(1, CouponRow::Item), "Tea");  // discarded: back from the shared list
   ASSERT_TRUE(fs::exists(pdf));
   const std::string text = reports::testing::PdfText(pdf);
   EXPECT_NE(text.find("Brimvale Coupon Print"), std::string::npos) << text;

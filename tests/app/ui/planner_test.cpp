@@ -12,10 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "app/planning_links.h"
+#include "app/print_flags.h"
 #include "app/ui/browser.h"
 #include "app/ui/caldlg.h"
 #include "app/ui/program.h"
 #include "app/ui/program_planner.h"
+#include "app/ui/recipe_printing.h"
 #include "app/ui/typemeal.h"
 #include "controls/browser/fvc_browser.h"
 #include "controls/date_util.h"
@@ -101,6 +104,10 @@ TEST_F(PlannerTest, FormsCarryTheirCaptionsAndTheMealTypeDialogHidesItsCheckBox)
   EXPECT_EQ(planner->Addbtn->Left(), 311);
   EXPECT_EQ(planner->Memo1->Width(), 380);
   EXPECT_EQ(planner->Memo1->Height(), 220);
+  // The settings read and set the window's place through the planning entries.
+  EXPECT_EQ(Planning().CalPlace(), (WindowPlace{planner->Left(), planner->Top(), 400, 420}));
+  Planning().SetCalPlace({30, 40, 300, 310});
+  EXPECT_EQ(Planning().CalPlace(), (WindowPlace{30, 40, 300, 310}));
   Click(planner->Closebtn);
   EXPECT_FALSE(planner->Visible());
 }
@@ -164,7 +171,23 @@ TEST_F(PlannerTest, RecipesArePlacedByDayAndMealSavedReopenedAndPrinted) {
   const std::string pdf = folders.Data("plan.pdf");
   ASSERT_TRUE(reports::RPDev().SelectPrinter("Print to PDF", true));
   reports::RPDev().SetOutputFile(pdf);
+  // The program's preview is shown first (the print forms' preview stands in here): left
+  // without printing nothing is printed; "Print" there runs the report on the printer.
+  int previews = 0;
+  bool printThere = false;
+  ThePrintLinks().ShowPreview = [&](const std::string& reportFile) {
+    ++previews;
+    EXPECT_GT(fs::file_size(reportFile), 0u);
+    PrintRequested = printThere;
+  };
   Click(planner->Printbtn);
+  EXPECT_EQ(previews, 1);
+  EXPECT_FALSE(fs::exists(pdf));
+  printThere = true;
+  Click(planner->Printbtn);
+  ThePrintLinks().ShowPreview = nullptr;
+  EXPECT_EQ(previews, 2);
+  EXPECT_FALSE(PrintRequested);
   ASSERT_TRUE(fs::exists(pdf));
   const std::string text = reports::testing::PdfText(pdf);
   for (const char* want : {"Brimvale Menu Planner", "Sun, 12/13/26", "[Breakfast] Apple Pie", "[Lunch] Pea Soup"})
@@ -181,6 +204,7 @@ TEST_F(PlannerTest, AnEmptyPlanPrintsNothing) {
   reports::RPDev().SetOutputFile(folders.Data("empty.pdf"));
   Click(planner->Printbtn);
   EXPECT_EQ(dialogs.Pending(), 0u);
+  EXPECT_FALSE(fs::exists(folders.Data("empty.pdf")));
   reports::ResetRPDev();
 }
 
