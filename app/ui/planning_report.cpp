@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <exception>
+#include <stdexcept>
 
 #include "app/print_flags.h"
 #include "app/program_state.h"
@@ -23,7 +24,9 @@ constexpr double kTitlePerPageWidth = 2.2222;
 constexpr double kBodyPerPageWidth = 1.1111;
 
 // A failure inside the body, told apart from one of the print job itself.
-struct BodyFailed {};
+struct BodyFailed : std::runtime_error {
+  BodyFailed() : std::runtime_error(kPrintRunError) {}
+};
 
 void ShowError(const char* text) { Dialogs().MessageBox(text, "", MessageKind::Error, MessageButtons::OK); }
 
@@ -53,8 +56,15 @@ void Record(const std::string& title, const PlanningReportBody& body) {
   RunBody(filer, body);
 }
 
-// Shows the report in the preview until it is left; true when printing was chosen there.
-bool PreviewChoosesPrinting(const std::string& title, const PlanningReportBody& body) {
+}  // namespace
+
+std::function<bool(const std::string&, const PlanningReportBody&)>& PlanningPreview() {
+  static std::function<bool(const std::string&, const PlanningReportBody&)> preview;
+  return preview;
+}
+
+bool ShowInProgramPreview(const std::string& title, const PlanningReportBody& body) {
+  if (!ThePrintLinks().ShowPreview) return true;
   for (;;) {
     Record(title, body);
     PreviewFinished = true;
@@ -69,11 +79,9 @@ bool PreviewChoosesPrinting(const std::string& title, const PlanningReportBody& 
   }
 }
 
-}  // namespace
-
 void RunPlanningReport(const std::string& title, const PlanningReportBody& body) {
   try {
-    if (ThePrintLinks().ShowPreview && !PreviewChoosesPrinting(title, body)) return;
+    if (PlanningPreview() && !PlanningPreview()(title, body)) return;
     PrintToPrinter(body);
   } catch (const BodyFailed&) {
     ShowError(kPrintRunError);

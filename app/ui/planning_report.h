@@ -1,7 +1,8 @@
-// Printing of the coupon and meal plan reports: the report is recorded and shown in the
-// program's preview (ThePrintLinks().ShowPreview) when that is connected, built again when
-// a setting changed there, and run on the printer when printing is chosen there (or at once
-// while no preview is connected). Failures show the print messages.
+// Printing of the coupon and meal plan reports (and the preview entry the shopping list
+// shares): the report is recorded and shown in the program's preview
+// (ThePrintLinks().ShowPreview) when that is connected, built again when a setting changed
+// there, and run on the printer when printing is chosen there (or at once while no preview
+// is connected). Failures show the print messages.
 #pragma once
 
 #include <functional>
@@ -19,8 +20,18 @@ inline constexpr const char* kNothingToPrint = "Nothing to print.";
 
 using PlanningReportBody = std::function<void(reports::TBaseReport* report)>;
 
-// Runs the report as described above (`title` names the recorded report). A failure of
-// the body shows kPrintRunError, any other failure kPrintDialogError.
+// The preview of the shopping list, coupon and meal plan reports: shows the report that
+// `body` builds under `title` and answers whether it is to be printed. The program fills
+// it with ShowInProgramPreview; empty, the reports go straight to the printer.
+std::function<bool(const std::string& title, const PlanningReportBody& body)>& PlanningPreview();
+// Records the report into the program's report file and shows it through
+// ThePrintLinks().ShowPreview, again after a setting changed there; true when printing was
+// chosen there, and also when the program has no preview.
+bool ShowInProgramPreview(const std::string& title, const PlanningReportBody& body);
+
+// Runs the report through the preview, then on the printer when printing is chosen (`title`
+// names the recorded report). A failure of the body shows kPrintRunError, any other failure
+// kPrintDialogError.
 void RunPlanningReport(const std::string& title, const PlanningReportBody& body);
 
 // The title and body font sizes: with "Auto Size Fonts To Paper" from the page (height

@@ -8,6 +8,7 @@
 #include "app/ui/caldlg.h"
 #include "app/ui/coupon.h"
 #include "app/ui/editdlg.h"
+#include "app/ui/planning_report.h"
 #include "app/ui/program.h"
 #include "app/ui/program_areas.h"
 #include "app/ui/program_planner.h"
@@ -89,6 +90,7 @@ TCouponForm* CouponFormOf() { return CouponForm.get(); }
 TAisleEditor* AisleEditorForm() { return AisleEditor.get(); }
 
 void CreatePlannerForms(Program& program) {
+  PlanningPreview() = ShowInProgramPreview;
   ConnectMealPlanner(*program.Browser);
   ConnectCoupons();
   ConnectAisleEditor(*program.Browser);
@@ -104,6 +106,7 @@ void FreePlannerForms() {
   links.MatchCoupons = nullptr;
   links.ShowAisleEditor = nullptr;
   TheEditorLinks().EditCoupons = nullptr;
+  PlanningPreview() = nullptr;
   AisleEditor.reset();
   CouponForm.reset();
   CalDialog.reset();
