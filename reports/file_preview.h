@@ -87,7 +87,6 @@ class TFilePreview : public TFilePrinter {
   bool running_ = false;
   platform::TCanvas* surface_ = nullptr;
   int surfaceW_ = 0, surfaceH_ = 0, margin_ = 0, pageLeft_ = 0, pageTop_ = 0;
-  bool hasNext_ = false, hasPrev_ = false;
 };
 
 }  // namespace reports

@@ -117,6 +117,19 @@ TEST_F(ReportSystemTest, SetupDialogOffersWhatTheSystemAllows) {
   EXPECT_EQ(form.ShowModal(), mrOk);
   EXPECT_EQ(rs.ReportDest, rdPreview);
   EXPECT_EQ(rs.SystemPrinter().Copies, 2);
+
+  // The accelerators: Alt+P the printer, Alt+O collate; Enter is OK.
+  WhenIdle([&] {
+    PressKey('P', ssAlt);
+    EXPECT_TRUE(form.PrinterRB->Checked());
+    PressKey('O', ssAlt);
+    RunLoopUntil([&] { return form.CollateCK->Checked(); }, 2000);  // the box clicks as a button does
+    EXPECT_TRUE(form.CollateCK->Checked());
+    PressKey(VK_RETURN);
+  });
+  EXPECT_EQ(form.ShowModal(), mrOk);
+  EXPECT_EQ(rs.ReportDest, rdPrinter);
+  EXPECT_TRUE(rs.SystemPrinter().Collate);
 }
 
 TEST_F(ReportSystemTest, SetupDialogChoicesComeBack) {
