@@ -28,7 +28,7 @@ TAverySetup::TAverySetup(TComponent* owner) : TTraceForm(owner, "AverySetup") {
 
 void TAverySetup::FormActivate(TObject*) {
   r1->SetChecked(true);
-  r2->SetVisible(CurrentPaperMode() != TPaperMode::pmCard4x6);
+  r2->SetVisible(CurrentPaperMode() != recipe::PaperMode::Card4x6);
 }
 
 void TAverySetup::r1Click(TObject*) { TakeCardPosition(); }

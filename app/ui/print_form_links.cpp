@@ -8,11 +8,11 @@ TPrintFormLinks& PrintFormLinks() {
   return links;
 }
 
-TPaperMode CurrentPaperMode() {
+recipe::PaperMode CurrentPaperMode() {
   const TPrintFormLinks& links = PrintFormLinks();
-  return links.PaperMode ? links.PaperMode() : TPaperMode::pmPage;
+  return links.PaperMode ? links.PaperMode() : recipe::PaperMode::Page;
 }
 
-bool CardMode() { return CurrentPaperMode() != TPaperMode::pmPage; }
+bool CardMode() { return CurrentPaperMode() != recipe::PaperMode::Page; }
 
 }  // namespace app

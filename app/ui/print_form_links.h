@@ -8,19 +8,17 @@
 #include <cstdint>
 #include <functional>
 
+#include "recipe/report/recipe_print_settings.h"
+
 namespace reports {
 class TBaseReport;
 }
 
 namespace app {
 
-// The paper a printout is laid out for: a page, or one card of a sheet of 3x5 or 4x6
-// index cards.
-enum class TPaperMode { pmPage, pmCard3x5, pmCard4x6 };
-
 struct TPrintFormLinks {
-  // The paper mode of the printout being made (empty: a page).
-  std::function<TPaperMode()> PaperMode;
+  // The paper the printout being made is laid out for (empty: a page).
+  std::function<recipe::PaperMode()> PaperMode;
   // Receives the card position chosen in the card chooser (1 top, 2 middle, 3 bottom).
   std::function<void(std::uint16_t)> SetCardPosition;
   // True while the recipe editor's print command runs the printout.
@@ -37,7 +35,7 @@ struct TPrintFormLinks {
 TPrintFormLinks& PrintFormLinks();
 
 // The links' answers, with the fallbacks for empty entries.
-TPaperMode CurrentPaperMode();
+recipe::PaperMode CurrentPaperMode();
 bool CardMode();
 
 }  // namespace app

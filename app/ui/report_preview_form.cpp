@@ -28,7 +28,7 @@ constexpr const char* kWindowSection = "Window";
 constexpr const char* kReportFileName = "recipe.rpt";
 constexpr std::size_t kZoomTextMax = 10;
 constexpr double kFitPageWidth = -2, kFitWholePage = -1;
-constexpr int kGridStepInches = 1;
+constexpr double kGridStepInches = 1;
 constexpr const char* kWrapRangeMessage = "Break Range = 10-66";
 
 std::optional<int> WholeNumber(const std::string& text) {
@@ -82,8 +82,8 @@ FontSetting FromFont(const TFont& font) {
 // The title and detail font slots of the current paper.
 int TitleSlot() {
   switch (CurrentPaperMode()) {
-    case TPaperMode::pmCard3x5: return kAvery3x5Title;
-    case TPaperMode::pmCard4x6: return kAvery4x6Title;
+    case recipe::PaperMode::Card3x5: return kAvery3x5Title;
+    case recipe::PaperMode::Card4x6: return kAvery4x6Title;
     default: return kTitleFont;
   }
 }
@@ -91,8 +91,8 @@ int DetailSlot() { return TitleSlot() + 1; }
 
 bool CutLinesOfCurrentMode() {
   switch (CurrentPaperMode()) {
-    case TPaperMode::pmCard3x5: return Options.Pml3x5;
-    case TPaperMode::pmCard4x6: return Options.Pml4x6;
+    case recipe::PaperMode::Card3x5: return Options.Pml3x5;
+    case recipe::PaperMode::Card4x6: return Options.Pml4x6;
     default: return false;
   }
 }
@@ -182,6 +182,7 @@ void TJMPreviewForm::MakePreviewer() {
   FilePreview1->StreamMode = reports::smFile;
   FilePreview1->SetZoomFactor(100);
   FilePreview1->SetShadowDepth(0);
+  FilePreview1->GridPen = TPen{clBlack, TPenStyle::psDot, TPenMode::pmCopy, 1};
   FilePreview1->PageCanvas = [this](int width, int height) -> TCanvas& {
     surface_.SetSize(width, height);
     return surface_.Canvas();
@@ -304,35 +305,13 @@ void TJMPreviewForm::FilePreview1ZoomChange() {
 
 void TJMPreviewForm::ShowSurface() {
   if (!FilePreview1->Running()) return;
-  if (GridShown()) DrawGrid();
   const int left = PageImage->Left(), top = PageImage->Top();
   PageImage->SetBounds(left, top, FilePreview1->SurfaceWidth(), FilePreview1->SurfaceHeight());
   PageImage->Assign(surface_);
   ScrollBox1->UpdateBars();
 }
 
-// Dotted lines every inch across and down the page.
-void TJMPreviewForm::DrawGrid() {
-  TCanvas& canvas = surface_.Canvas();
-  const double pixelsPerInch = FilePreview1->ScreenPPI * FilePreview1->ZoomFactor() / 100;
-  const int left = FilePreview1->PageLeft(), top = FilePreview1->PageTop();
-  const int right = FilePreview1->SurfaceWidth() - left, bottom = FilePreview1->SurfaceHeight() - top;
-  canvas.Pen = TPen{clBlack, TPenStyle::psDot, TPenMode::pmCopy, 1};
-  for (int i = kGridStepInches;; i += kGridStepInches) {
-    const int x = left + static_cast<int>(i * pixelsPerInch), y = top + static_cast<int>(i * pixelsPerInch);
-    if (x >= right && y >= bottom) break;
-    if (x < right) {
-      canvas.MoveTo(x, top);
-      canvas.LineTo(x, bottom);
-    }
-    if (y < bottom) {
-      canvas.MoveTo(left, y);
-      canvas.LineTo(right, y);
-    }
-  }
-}
-
-bool TJMPreviewForm::GridShown() const { return SpeedButton1->Down(); }
+bool TJMPreviewForm::GridShown() const { return FilePreview1->GridHoriz > 0; }
 
 void TJMPreviewForm::ZoomEditExit(TObject*) {
   const std::optional<double> zoom = Number(ZoomEdit->Text());
@@ -422,7 +401,13 @@ void TJMPreviewForm::ChangeFont(int slot) {
   CloseForRebuild();
 }
 
-void TJMPreviewForm::SpeedButton1Click(TObject*) { CloseForRebuild(); }
+void TJMPreviewForm::SpeedButton1Click(TObject*) {
+  const double step = GridShown() ? 0 : kGridStepInches;
+  FilePreview1->GridHoriz = step;
+  FilePreview1->GridVert = step;
+  SpeedButton1->SetDown(step > 0);
+  CloseForRebuild();
+}
 
 void TJMPreviewForm::wrapEnter(TObject*) { wrapBefore_ = wrap->Text(); }
 
@@ -458,8 +443,8 @@ void TJMPreviewForm::CloseForRebuild() {
 
 int& TJMPreviewForm::CurrentWrap() {
   switch (CurrentPaperMode()) {
-    case TPaperMode::pmCard3x5: return Options.Wrap3x5;
-    case TPaperMode::pmCard4x6: return Options.Wrap4x6;
+    case recipe::PaperMode::Card3x5: return Options.Wrap3x5;
+    case recipe::PaperMode::Card4x6: return Options.Wrap4x6;
     default: return Options.Wrap8x11;
   }
 }

@@ -102,7 +102,6 @@ class TJMPreviewForm : public TTraceForm {
   void SavePlace();
   // Puts the page last drawn into the window.
   void ShowSurface();
-  void DrawGrid();
   void FitTo(double fit);
   void ChangeFont(int slot);
   // Closes the window so that the report is recorded again.

@@ -37,7 +37,7 @@ class AverySetupTest : public ::testing::Test {
     return form->ShowModal();
   }
 
-  TPaperMode mode = TPaperMode::pmCard3x5;
+  recipe::PaperMode mode = recipe::PaperMode::Card3x5;
   std::uint16_t position = 0;
   std::unique_ptr<TAverySetup> form;
 };
@@ -61,22 +61,22 @@ TEST_F(AverySetupTest, FormHoldsItsControlsAndTexts) {
 TEST_F(AverySetupTest, TheCheckedCardBecomesTheCardPosition) {
   struct Case {
     const char* name;
-    TPaperMode mode;
+    recipe::PaperMode mode;
     std::function<void(TAverySetup&)> choose;
     std::uint16_t position;
   };
   const Case cases[] = {
-      {"OK at once: the top card", TPaperMode::pmCard3x5, [](TAverySetup&) {}, 1},
-      {"middle by mouse", TPaperMode::pmCard3x5, [](TAverySetup& f) { Click(f.r2); }, 2},
-      {"bottom by mouse", TPaperMode::pmCard3x5, [](TAverySetup& f) { Click(f.r3); }, 3},
-      {"arrow down once", TPaperMode::pmCard3x5,
+      {"OK at once: the top card", recipe::PaperMode::Card3x5, [](TAverySetup&) {}, 1},
+      {"middle by mouse", recipe::PaperMode::Card3x5, [](TAverySetup& f) { Click(f.r2); }, 2},
+      {"bottom by mouse", recipe::PaperMode::Card3x5, [](TAverySetup& f) { Click(f.r3); }, 3},
+      {"arrow down once", recipe::PaperMode::Card3x5,
        [](TAverySetup& f) {
          f.r1->SetFocus();
          PressKey(VK_DOWN);
        },
        2},
       // The arrow passes over the hidden middle card of a 4x6 sheet.
-      {"arrow down on 4x6", TPaperMode::pmCard4x6,
+      {"arrow down on 4x6", recipe::PaperMode::Card4x6,
        [](TAverySetup& f) {
          f.r1->SetFocus();
          PressKey(VK_DOWN);
@@ -113,14 +113,14 @@ TEST_F(AverySetupTest, ShownAgainItStartsAtTheTopCard) {
 }
 
 TEST_F(AverySetupTest, A4x6SheetOffersOnlyTopAndBottom) {
-  for (TPaperMode m : {TPaperMode::pmCard4x6, TPaperMode::pmCard3x5, TPaperMode::pmCard4x6}) {
+  for (recipe::PaperMode m : {recipe::PaperMode::Card4x6, recipe::PaperMode::Card3x5, recipe::PaperMode::Card4x6}) {
     mode = m;
     bool middleShown = true;
     Run([&] {
       middleShown = form->r2->Visible();
       Click(form->CancelBtn);
     });
-    EXPECT_EQ(middleShown, m == TPaperMode::pmCard3x5);
+    EXPECT_EQ(middleShown, m == recipe::PaperMode::Card3x5);
   }
 }
 

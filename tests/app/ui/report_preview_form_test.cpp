@@ -126,7 +126,7 @@ class ReportPreviewTest : public ::testing::Test {
   std::string Page() const { return form->PageLabel->Caption(); }
 
   testing::AppFolders folders;
-  TPaperMode mode = TPaperMode::pmPage;
+  recipe::PaperMode mode = recipe::PaperMode::Page;
   int settingsChanged = 0;
   std::string file;
   std::unique_ptr<TJMPreviewForm> form;
@@ -291,17 +291,17 @@ TEST_F(ReportPreviewTest, KeysScrollThePage) {
 TEST_F(ReportPreviewTest, PrintAndDoneEndThePreview) {
   struct Case {
     const char* name;
-    TPaperMode mode;
+    recipe::PaperMode mode;
     bool pml3x5, pml4x6;
     bool print;
     bool cutLines;
   };
   const Case cases[] = {
-      {"done", TPaperMode::pmPage, true, true, false, false},
-      {"print a page: no cut lines", TPaperMode::pmPage, true, true, true, false},
-      {"print 3x5 cards with margin lines", TPaperMode::pmCard3x5, true, false, true, true},
-      {"print 3x5 cards without", TPaperMode::pmCard3x5, false, true, true, false},
-      {"print 4x6 cards with margin lines", TPaperMode::pmCard4x6, false, true, true, true},
+      {"done", recipe::PaperMode::Page, true, true, false, false},
+      {"print a page: no cut lines", recipe::PaperMode::Page, true, true, true, false},
+      {"print 3x5 cards with margin lines", recipe::PaperMode::Card3x5, true, false, true, true},
+      {"print 3x5 cards without", recipe::PaperMode::Card3x5, false, true, true, false},
+      {"print 4x6 cards with margin lines", recipe::PaperMode::Card4x6, false, true, true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -328,7 +328,7 @@ TEST_F(ReportPreviewTest, PrintAndDoneEndThePreview) {
 // Each setting changed in the preview closes it; the report is recorded again and the
 // preview shows once more, until it is left by Done.
 TEST_F(ReportPreviewTest, SettingChangesCloseItForTheReportToBeRecordedAgain) {
-  mode = TPaperMode::pmCard3x5;
+  mode = recipe::PaperMode::Card3x5;
   Options.Wrap3x5 = 50;
   Options.Wrap8x11 = 66;
   int configEditorRuns = 0;

@@ -65,7 +65,7 @@ class ReportSetupTest : public ::testing::Test {
     TypeText(text);
   }
 
-  TPaperMode mode = TPaperMode::pmPage;
+  recipe::PaperMode mode = recipe::PaperMode::Page;
   bool editorPrinting = false;
   reports::TReportFiler rptCreate{nullptr};
   std::unique_ptr<RecordingDevice> device;
@@ -214,16 +214,16 @@ TEST_F(ReportSetupTest, FileOutputAsksForTheFileAndCancellingMeansPaper) {
 TEST_F(ReportSetupTest, FileChoicesAreRefusedWhereThePrintoutCannotGoToAFile) {
   struct Case {
     const char* name;
-    TPaperMode mode;
+    recipe::PaperMode mode;
     bool editor, filesAllowed;
     bool rtfEnabled, htmlEnabled;
   };
   const Case cases[] = {
-      {"page", TPaperMode::pmPage, false, true, true, true},
-      {"3x5 cards", TPaperMode::pmCard3x5, false, true, true, false},
-      {"4x6 cards", TPaperMode::pmCard4x6, false, true, true, false},
-      {"editor's printout", TPaperMode::pmPage, true, true, true, false},
-      {"paper only", TPaperMode::pmPage, false, false, false, false},
+      {"page", recipe::PaperMode::Page, false, true, true, true},
+      {"3x5 cards", recipe::PaperMode::Card3x5, false, true, true, false},
+      {"4x6 cards", recipe::PaperMode::Card4x6, false, true, true, false},
+      {"editor's printout", recipe::PaperMode::Page, true, true, true, false},
+      {"paper only", recipe::PaperMode::Page, false, false, false, false},
   };
   Make();
   for (const Case& c : cases) {
