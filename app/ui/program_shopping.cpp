@@ -76,6 +76,9 @@ void CreateShoppingForms(Program& program) {
   shopForm->Links.EditCoupons = [] {
     if (Planning().ShowCoupons) Planning().ShowCoupons();
   };
+  shopForm->Links.MatchCoupons = [](const std::vector<std::string>& list) {
+    if (Planning().MatchCoupons) Planning().MatchCoupons(list);
+  };
   PlanningForms& planning = Planning();
   planning.ShowShoppingList = ShowShoppingList;
   planning.ShopPlace = ShopPlace;

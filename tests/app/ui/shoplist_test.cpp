@@ -217,6 +217,12 @@ TEST_F(ShopListTest, ShopListFilesKeepTheChosenNameAndRefuseOverlongOnes) {
     script.ExpectMessage("I/O error: " + folders.Data("missing.SHP") + " could not be read.", DialogResult::OK);
     form->Open1Click(nullptr);
     EXPECT_EQ(form->DstList->Lines().Count(), 2);
+    // "Coupons" hands the list to the coupon manager's matching.
+    std::vector<std::string> matched;
+    Planning().MatchCoupons = [&](const std::vector<std::string>& list) { matched = list; };
+    Click(form->CouponButton);
+    Planning().MatchCoupons = nullptr;
+    EXPECT_EQ(matched, (Lines{"Flour; 2 cups", "Milk; 1 cup"}));
     // Filed: "Done" asks nothing more.
     form->ListChanged = false;
     Click(form->OKBtn);
