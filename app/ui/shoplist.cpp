@@ -381,6 +381,8 @@ void TShopLstDlg::FormActivate(TObject*) {
   if (trouble.GrowFailed) Tell(kGrowError, MessageKind::Error);
   if (trouble.OtherFailed) Tell(kLoadError, MessageKind::Error);
   AisleRowsChanged();
+  aisletable->SetActiveCell(std::min(aisle_.RowCount() - 1, 1), planning::kItemColumn);
+  aisletable->SetLeftCol(planning::kItemColumn);
 }
 
 void TShopLstDlg::StoreAisleGridToList() {
