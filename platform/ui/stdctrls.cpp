@@ -439,7 +439,15 @@ int TEdit::SelStart() const {
 }
 int TEdit::SelLength() const { return static_cast<int>(As<QLineEdit>(this)->selectedText().size()); }
 void TEdit::SelectAll() { As<QLineEdit>(this)->selectAll(); }
-void TEdit::SetSelection(int start, int length) { As<QLineEdit>(this)->setSelection(start, length); }
+void TEdit::SetSelection(int start, int length) {
+  auto* e = As<QLineEdit>(this);
+  if (length != 0) {
+    e->setSelection(start, length);
+    return;
+  }
+  e->deselect();  // only the caret: Qt refuses an empty selection at the end of the text
+  e->setCursorPosition(start);
+}
 
 void TEdit::SetSelText(const std::string& text) {
   auto* e = As<QLineEdit>(this);

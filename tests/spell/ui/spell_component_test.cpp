@@ -348,4 +348,28 @@ TEST_F(SpellComponentTest, AutoCorrectListChangesWithoutAsking) {
   EXPECT_EQ(dialogs.Pending(), 0u);
 }
 
+TEST_F(SpellComponentTest, NotebookPageComesForwardAndTheDialogMovesAwayFromTheWord) {
+  auto* notebook = new widgets::TOvcNotebook(form.get());
+  notebook->SetParent(form.get());
+  notebook->SetBounds(320, 8, 190, 150);
+  notebook->Pages().Assign({"One", "Two"});
+  auto* onTwo = Make<TEdit>(notebook->Page(1), 4, 4, 150, 21);
+  notebook->SetPageIndex(0);
+  onTwo->SetText("Stir in shugar");
+  component->AutoShift = true;
+  ScriptedDialogs dialogs;
+  dialogs.ExpectMessage("Spell checking complete.", DialogResult::OK);
+  DialogScript script(*component);
+  script.Then("shugar", [&](TAbsSpellDialog& d) {
+    EXPECT_EQ(notebook->ActivePageName(), "Two");
+    // The word lies in the upper half of the screen: the dialog goes to the bottom.
+    EXPECT_EQ(d.Top(), Screen().Height() - d.Height() - 10);
+    EXPECT_EQ(d.Left(), Screen().Width() / 2 - d.Width() / 2);
+    TypeAndPress("sugar", ReplaceButton)(d);
+  });
+  EXPECT_EQ(component->SpellCheck(onTwo), kCheckReplaced);
+  EXPECT_EQ(onTwo->Text(), "Stir in sugar");
+  EXPECT_EQ(script.Pending(), 0u);
+}
+
 }  // namespace
