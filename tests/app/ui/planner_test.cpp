@@ -68,6 +68,7 @@ class PlannerTest : public testing::PlanningProgramTest {
       Tmealtype* dialog = MealTypeForm();
       ASSERT_TRUE(dialog->Modal());
       Click(dialog->r[size_t(type - 1)], 6, 8);  // on the round button
+      CaptureToPng(dialog, "meal_type");
       Click(dialog->OKBtn);
     });
     Click(planner->Addbtn);
