@@ -46,7 +46,7 @@ class RecordingDialogs : public ScriptedDialogs {
   std::vector<std::string> proposals;
 };
 
-struct ItemSpec {
+struct ItemValues {
   const char* number;
   const char* description;
   float grams;
@@ -55,7 +55,7 @@ struct ItemSpec {
 };
 
 // Values per 100 g.
-const ItemSpec kItems[] = {
+const ItemValues kItems[] = {
     {"01001", "butter,with salt", 227, "1 cup", 15.87f, 717, 0.85f, 81.11f, 0.06f, 2.11f},
     {"01145", "butter,without salt", 227, "1 cup", 17.94f, 717, 0.85f, 81.11f, 0.06f, 0.04f},
     {"01009", "cheese,cheddar", 28.35f, "1 oz", 36.75f, 403, 24.90f, 33.14f, 1.28f, 3.93f},
@@ -64,7 +64,7 @@ const ItemSpec kItems[] = {
     {"99001", "bread,no weight kept", 0, "1 slice", 36, 250, 9, 3, 47, 2},
 };
 
-TNutrientRecord MakeItem(const ItemSpec& s) {
+TNutrientRecord MakeItem(const ItemValues& s) {
   TNutrientRecord r;
   r.ItemNumber = s.number;
   r.Description = s.description;
@@ -94,7 +94,7 @@ class NutritionFormsTest : public ::testing::Test {
       if (!db.IsOpen()) {
         ASSERT_TRUE(db.OpenNutrientDatabase());
       }
-      for (const ItemSpec& s : kItems) ASSERT_TRUE(db.AddNutrient(MakeItem(s)));
+      for (const ItemValues& s : kItems) ASSERT_TRUE(db.AddNutrient(MakeItem(s)));
     }
     std::ofstream(folders.Data("descr.lst"), std::ios::binary) << "unsalted\r\nchopped\r\n";
     editor = std::make_unique<Teditdlg>(nullptr);
