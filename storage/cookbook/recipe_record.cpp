@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <span>
 
 namespace storage {
@@ -126,13 +127,36 @@ std::string FetchPackedBytes(const uint8_t* variableArea, int pos, int n) {
   return std::string(reinterpret_cast<const char*>(variableArea) + pos, size_t(n - 1));
 }
 
-bool UnpackRecipeRecord(const uint8_t* packed, size_t fetched, TRecipeRec& out) {
-  TPackedRecipeRec buf{};
-  if (fetched != 0) std::memcpy(buf.data(), packed, std::min<size_t>(fetched, buf.size()));
-  const uint8_t* h = buf.data();
-  const uint8_t* v = h + kRecipeHeaderSize;
+// The text of a stored field with its blanks and control characters cut off both ends.
+std::string_view TrimmedField(const uint8_t* at, size_t n) {
+  std::string_view s(reinterpret_cast<const char*>(at), n);
+  while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
+  while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
+  return s;
+}
 
-  TRecipeRec r{};
+// Reads the stored form in place; only a record shorter than the bytes its header claims
+// is read from a zero-padded copy, so that what is missing reads as zeros.
+bool UnpackRecipeRecord(const uint8_t* packed, size_t fetched, TRecipeRec& out) {
+  std::unique_ptr<TPackedRecipeRec> padded;
+  const uint8_t* h = packed;
+  auto padShortRecord = [&] {
+    if (padded) return;
+    padded = std::make_unique<TPackedRecipeRec>();
+    if (fetched != 0) std::memcpy(padded->data(), packed, std::min<size_t>(fetched, padded->size()));
+    h = padded->data();
+  };
+  if (fetched < size_t(kRecipeHeaderSize)) padShortRecord();
+
+  const uint16_t noteLen = GetU16(h + kOffNoteLen);
+  const uint16_t ingCount = GetU16(h + kOffIngCount);
+  const uint16_t prepLen = GetU16(h + kOffPrepLen);
+  const bool damaged = ingCount > kMaxIngredientLines || noteLen > kNoteSize || prepLen > kDirectionsSize;
+  const int directionsAt = noteLen + kIngredientGroupSize * ingCount;
+  if (!damaged && directionsAt + prepLen > kPackedVariableArea) return false;  // `out` untouched
+
+  out = TRecipeRec{};
+  TRecipeRec& r = out;
   r.Reserved = GetI32(h);
   r.RecipeName = GetSlot<70>(h + kOffName);
   r.Category = GetSlot<15>(h + kOffCategory);
@@ -147,34 +171,26 @@ bool UnpackRecipeRecord(const uint8_t* packed, size_t fetched, TRecipeRec& out) 
   r.PrepTime = GetSlot<5>(h + kOffPrepTime);
   r.DateAdded = GetI32(h + kOffDate);
 
-  const uint16_t noteLen = GetU16(h + kOffNoteLen);
-  const uint16_t ingCount = GetU16(h + kOffIngCount);
-  const uint16_t prepLen = GetU16(h + kOffPrepLen);
-  if (ingCount > kMaxIngredientLines || noteLen > kNoteSize || prepLen > kDirectionsSize) {
+  if (damaged) {
     r.IngName[0] = "Decompression Error";
-    out = r;
     return true;
   }
-  const int directionsAt = noteLen + kIngredientGroupSize * ingCount;
-  if (directionsAt + prepLen > kPackedVariableArea) return false;
+  if (fetched < size_t(kRecipeHeaderSize + directionsAt + prepLen)) padShortRecord();
+  const uint8_t* v = h + kRecipeHeaderSize;
 
   r.NoteLen = noteLen;
   r.IngCount = ingCount;
   r.PrepLen = prepLen;
   for (int i = 0; i < noteLen; ++i) r.Note[i] = v[i] == 0 ? ' ' : char(v[i]);
-  int cursor = noteLen + 1;
-  for (int i = 0; i < ingCount; ++i) {
-    r.OrigQty[i] = TrimBlanks(FetchPackedBytes(v, cursor, 26));
-    cursor += 26;
-    r.IngName[i] = TrimBlanks(FetchPackedBytes(v, cursor, 41));
-    cursor += 41;
-    r.Preparation[i] = TrimBlanks(FetchPackedBytes(v, cursor, 41));
-    cursor += 41;
-    r.NutriLink[i] = TrimBlanks(FetchPackedBytes(v, cursor, 6));
-    cursor += 6;
+  // Each field is read from the byte after its length byte, as many bytes as it holds.
+  const uint8_t* line = v + noteLen + 1;
+  for (int i = 0; i < ingCount; ++i, line += kIngredientGroupSize) {
+    r.OrigQty[i].assign(TrimmedField(line, 25));
+    r.IngName[i].assign(TrimmedField(line + 26, 40));
+    r.Preparation[i].assign(TrimmedField(line + 67, 40));
+    r.NutriLink[i].assign(TrimmedField(line + 108, 5));
   }
   std::memcpy(r.Directions.data(), v + directionsAt, prepLen);
-  out = r;
   return true;
 }
 

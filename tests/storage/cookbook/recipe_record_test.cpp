@@ -186,6 +186,35 @@ TEST(RecipeRecordTest, EdgeCasesOfUnpacking) {
     EXPECT_TRUE(back.OrigQty[0].empty());
   }
 
+  // A target that held a longer recipe keeps nothing of it: unused lines, the rest of
+  // the notes and of the directions read as a fresh record's.
+  TRecipeRec longer = SampleRecipe();
+  for (int i = 0; i < kMaxIngredientLines; ++i) {
+    longer.OrigQty[i] = "9 lb";
+    longer.IngName[i] = "Stale";
+    longer.Preparation[i] = "old";
+    longer.NutriLink[i] = "99999";
+  }
+  longer.Note.fill('n');
+  longer.Directions.fill('d');
+  longer.Servings = "12";
+  PackRecipeRecord(SampleRecipe(), packed);
+  const int sampleLength = StoredRecipeLength(SampleRecipe());
+  TRecipeRec fresh;
+  ASSERT_TRUE(UnpackRecipeRecord(packed.data(), size_t(sampleLength), fresh));
+  ASSERT_TRUE(UnpackRecipeRecord(packed.data(), size_t(sampleLength), longer));
+  EXPECT_TRUE(SameRecipe(fresh, longer));
+  auto sameBytes = [](const auto& a, const auto& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+  EXPECT_TRUE(sameBytes(fresh.Note, longer.Note));
+  EXPECT_TRUE(sameBytes(fresh.Directions, longer.Directions));
+  EXPECT_TRUE(sameBytes(fresh.OrigQty, longer.OrigQty));
+  EXPECT_TRUE(sameBytes(fresh.IngName, longer.IngName));
+  EXPECT_TRUE(sameBytes(fresh.Preparation, longer.Preparation));
+  EXPECT_TRUE(sameBytes(fresh.NutriLink, longer.NutriLink));
+  EXPECT_TRUE(longer.IngName[2].empty());
+  EXPECT_EQ(longer.Note[4], 0);
+  EXPECT_EQ(longer.Directions[6], 0);
+
   // Directions that would pass the end of the record fail; the target stays as it was.
   TPackedRecipeRec damaged = packed;
   damaged[180] = 0x00, damaged[181] = 0x04;  // notes 1024
