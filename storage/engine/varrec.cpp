@@ -88,6 +88,13 @@ bool InRange(const IsamFileBlock* fb, int32_t ref) {
   return ref >= 1 && ref <= fb->Keys[0].HighestSlot;
 }
 
+// The bytes of the slots a chain reader last read. One reader is alive at a time, so
+// they share this buffer rather than taking a new one for every record.
+std::vector<uint8_t>& ReadBatchBuffer() {
+  static std::vector<uint8_t> bytes;
+  return bytes;
+}
+
 // Reads the continuations of one chain. The sections of a record usually stand in
 // neighbouring slots below the first one, so a few slots ending at the wanted one are
 // read at once and the following links are served from them when they fall inside.
@@ -102,20 +109,17 @@ class ChainReader {
       low_ = std::max(1, ref - count + 1);
       high_ = ref;
       const size_t size = size_t(high_ - low_ + 1) * g_.S;
-      if (size > capacity_) {  // filled by the read below: no need to clear it first
-        bytes_ = std::make_unique_for_overwrite<uint8_t[]>(size);
-        capacity_ = size;
-      }
-      if (!ReadAt(fb_->DataFile, SlotPosition(fb_, 0, low_), bytes_.get(), uint32_t(size))) {
+      if (bytes_.size() < size) bytes_.resize(size);
+      if (!ReadAt(fb_->DataFile, SlotPosition(fb_, 0, low_), bytes_.data(), uint32_t(size))) {
         low_ = 1;
         high_ = 0;
         return nullptr;
       }
       if (fb_->Hook)
         for (int32_t r = low_; r <= high_; ++r)
-          fb_->Hook(bytes_.get() + size_t(r - low_) * g_.S, int32_t(g_.S), 1, fb_->HookArgument);
+          fb_->Hook(bytes_.data() + size_t(r - low_) * g_.S, int32_t(g_.S), 1, fb_->HookArgument);
     }
-    return bytes_.get() + size_t(ref - low_) * g_.S;
+    return bytes_.data() + size_t(ref - low_) * g_.S;
   }
 
   // The continuation at `ref`, checked.
@@ -138,8 +142,7 @@ class ChainReader {
   IsamFileBlock* fb_;
   Geometry g_;
   int32_t low_ = 1, high_ = 0;
-  std::unique_ptr<uint8_t[]> bytes_;
-  size_t capacity_ = 0;
+  std::vector<uint8_t>& bytes_ = ReadBatchBuffer();
 };
 
 // Collects the continuations of a chain starting at `link` onto `slots`, checked: every
@@ -306,7 +309,10 @@ bool BTEnsureVariableRecBuffer(uint16_t size) {
   return true;
 }
 
-void BTFreeVariableRecBuffer() { std::vector<uint8_t>().swap(SectionBuffer()); }
+void BTFreeVariableRecBuffer() {
+  std::vector<uint8_t>().swap(SectionBuffer());
+  std::vector<uint8_t>().swap(ReadBatchBuffer());
+}
 
 void BTAddVariableRec(IsamFileBlockPtr fb, int32_t& ref, const void* data, uint16_t length) {
   if (IsamEnter(fb, kCheckWrites | kCheckChanges) &&
