@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/planning_links.h"
+#include "app/ui/chooserdlg.h"
 #include "app/ui/editdlg.h"
 #include "app/ui/planning_report.h"
 #include "app/ui/program.h"
@@ -21,6 +22,22 @@ namespace app {
 namespace {
 
 std::unique_ptr<TShopLstDlg> shopForm;
+std::unique_ptr<Tchooserdlg> shopChooser;
+
+// The shared chooser with the builder's four lines and candidates; the list has no use for
+// its "Skip".
+planning::ChooserAnswer AskChooser(const std::array<std::string, 4>& lines,
+                                   const std::array<std::string, planning::kChooserChoices>& choices) {
+  Tchooserdlg& dialog = *shopChooser;
+  dialog.Label1->SetCaption(lines[0]);
+  dialog.ingname->SetCaption(lines[1]);
+  dialog.Label2->SetCaption(lines[2]);
+  dialog.Label3->SetCaption(lines[3]);
+  dialog.SetChoices({choices.begin(), choices.end()});
+  dialog.BitBtn1->SetVisible(false);
+  const int answer = dialog.ShowModal();
+  return {answer == platform::mrOk, dialog.Chosen()};
+}
 
 recipe::ServingsChoice AskHowMany(THowManyDlg& dialog, const std::string& title, const std::string& servings,
                                   const std::string& recalcServings) {
@@ -67,6 +84,8 @@ void SetShopPlace(const WindowPlace& place) {
 
 void CreateShoppingForms(Program& program) {
   shopForm = std::make_unique<TShopLstDlg>(nullptr);
+  shopChooser = std::make_unique<Tchooserdlg>(nullptr);
+  shopForm->Links.Choose = AskChooser;
   shopForm->Links.Print = PrintToPrinter;
   // The print forms' preview, shared with the coupon and meal plan reports; without one the
   // list goes to the printer as from "Print".
@@ -112,6 +131,7 @@ void FreeShoppingForms() {
   TheEditorLinks().AddToShoppingList = nullptr;
   TheEditorLinks().EditShoppingList = nullptr;
   shopForm.reset();
+  shopChooser.reset();
 }
 
 }  // namespace app

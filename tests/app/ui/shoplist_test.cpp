@@ -17,6 +17,7 @@
 #include "app/program_state.h"
 #include "app/support_lists.h"
 #include "app/ui/browser.h"
+#include "app/ui/chooserdlg.h"
 #include "app/ui/editdlg.h"
 #include "app/ui/planning_report.h"
 #include "app/ui/program.h"
@@ -230,6 +231,16 @@ TEST_F(ShopListTest, ShopListFilesKeepTheChosenNameAndRefuseOverlongOnes) {
   ExpectScriptDone();
 }
 
+TEST_F(ShopListTest, TheSavedPlaceSizesTheAisleTableAndHidesItWhenTooLow) {
+  Planning().SetShopPlace({10, 20, 700, 500});
+  EXPECT_EQ(Planning().ShopPlace(), (WindowPlace{10, 20, 700, 500}));
+  EXPECT_EQ(form->aisletable->Width(), 700 - 33);
+  EXPECT_EQ(form->aisletable->Height(), 500 - 311);
+  EXPECT_TRUE(form->aisletable->Visible());
+  Planning().SetShopPlace({10, 20, 700, 320});
+  EXPECT_FALSE(form->aisletable->Visible());
+}
+
 // The whole path from the main window over a fixture cookbook.
 class ShopListFromMainWindowTest : public ShopListTest {
  protected:
@@ -292,6 +303,17 @@ class ShopListFromMainWindowTest : public ShopListTest {
   std::vector<std::function<void()>> pending;
 };
 
+// Runs `action` on the chooser once it is the modal form running.
+void WhenChooser(std::function<void(Tchooserdlg&)> action, int tries = 200) {
+  WhenIdle([action, tries] {
+    auto* chooser = dynamic_cast<Tchooserdlg*>(Screen().ActiveForm());
+    if (chooser != nullptr && chooser->Modal()) return action(*chooser);
+    if (tries <= 0) return ADD_FAILURE() << "the chooser did not come up";
+    RunLoopFor(5);
+    WhenChooser(action, tries - 1);
+  });
+}
+
 bool PrintToPdf(const std::string& pdf, const reports::TBaseReport::TReportEvent& body) {
   reports::InstallPlatformPrintService();
   reports::ResetRPDev();
@@ -325,12 +347,6 @@ TEST_F(ShopListFromMainWindowTest, MarkedRecipesBecomeOneListByStoreAndAisle) {
 
   // Processed for the second store: merged quantities (U.S. and metric: the second one's
   // system is written), each item under its aisle; a weight and a volume stay apart.
-  form->Links.Choose = [](const std::array<std::string, 4>& lines,
-                          const std::array<std::string, planning::kChooserChoices>& choices) {
-    EXPECT_EQ(lines[0], "Which store are you preparing");
-    EXPECT_EQ(choices[1], "Corner");
-    return planning::ChooserAnswer{true, 2};
-  };
   const std::string pdf = folders.Data("shoplist.pdf");
   form->Links.Print = [&](const reports::TBaseReport::TReportEvent& body) { return PrintToPdf(pdf, body); };
   const Lines expected = {"    Store (2) - Corner",     "Aisle 02-Flour; 4 Cups",   "Aisle 02-Sugar; 2 Tbl",
@@ -339,6 +355,17 @@ TEST_F(ShopListFromMainWindowTest, MarkedRecipesBecomeOneListByStoreAndAisle) {
   script.ExpectSaveFile(folders.Data("breakfast"));
   script.ExpectOpenFile(folders.Data("breakfast.SHP"));
   ShowWith({}, [&] {
+    // The store is picked in the shared chooser.
+    WhenChooser([](Tchooserdlg& chooser) {
+      EXPECT_EQ(chooser.Label1->Caption(), "Which store are you preparing");
+      EXPECT_EQ(chooser.Label3->Caption(), "Choose the store and click OK");
+      EXPECT_EQ(chooser.Choices[1]->Caption(), "Corner");
+      EXPECT_FALSE(chooser.Choices[2]->Visible());
+      ProcessPending();
+      chooser.Choices[1]->SetChecked(true);
+      CaptureToPng(&chooser, "shoplist_store_chooser");
+      Click(chooser.OKBtn);
+    });
     Click(form->Process);
     EXPECT_EQ(form->DstList->Lines().Items(), expected);
     CaptureToPng(form, "shoplist_processed");
