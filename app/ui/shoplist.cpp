@@ -5,6 +5,8 @@
 
 #include "app/program_state.h"
 #include "app/support_lists.h"
+#include "app/ui/planning_report.h"
+#include "app/ui/recipe_printing.h"
 #include "controls/ui/controller.h"
 #include "controls/ui/entry_field.h"
 #include "controls/ui/table_cells.h"
@@ -35,11 +37,6 @@ constexpr int kSmallestTableHeight = 15;
 constexpr uint16_t kCmdDeleteRow = 256, kCmdInsertRow = 257;
 constexpr const char* kUnitsNotFound = "Units.Lst not found...";
 constexpr const char* kNoItems = "No items in the shopping list yet.";
-constexpr const char* kNothingToPrint = "Nothing to print.";
-constexpr const char* kPrintDialogError =
-    "Print dialog error, possible causes:\r1) No print drivers loaded\r2) Report printer already running\r"
-    "If it's been printing OK, try again in a minute.";
-constexpr const char* kPrintRunError = "Print dialog error, no print drivers loaded?";
 constexpr const char* kGrowError = "Exception error (probable low memory) expanding aisle memory.";
 constexpr const char* kLoadError = "Exception error (probable low memory) initializing aisle data";
 constexpr const char* kShopFilter = "shoplist|*.shp";
@@ -313,7 +310,7 @@ planning::ShopReportStyle ShopReportStyleFromSettings() {
 
 void TShopLstDlg::XShopReportPrint(reports::TBaseReport* Report) {
   planning::ShopReportStyle style = ShopReportStyleFromSettings();
-  if (Report->OutputKind() == 0 && Options.Pause) style.BetweenPages = [] { Tell("Pausing between pages..."); };
+  if (Report->OutputKind() == 0 && Options.Pause) style.BetweenPages = [] { Tell(kPausingStatus); };
   planning::PrintShoppingList(*Report, ListLines(), style);
 }
 
