@@ -4,7 +4,6 @@
 // (in tests without it, say) and the caller says so instead.
 #pragma once
 
-#include <array>
 #include <functional>
 #include <string>
 #include <vector>
@@ -20,10 +19,6 @@ struct PlanningForms {
   std::function<void()> ShowMealPlanner;
   // The nutrient database window, modal, in browse mode with its status text cleared.
   std::function<void()> ShowNutrientDatabase;
-  // The shared chooser, modal: its four caption lines (the text above the name, the name,
-  // the two texts below) and up to ten choices. Answers the checked choice (1..10) after
-  // OK, kChooserCancelled or kChooserSkipped.
-  std::function<int(const std::array<std::string, 4>& lines, const std::vector<std::string>& choices)> Choose;
   std::function<void()> ShowCoupons;
   // The shopping list manager's "Coupons": the coupons matching the processed shopping list
   // (store heading first) are marked and the coupon manager shown; a message when none does.
@@ -36,9 +31,6 @@ struct PlanningForms {
   std::function<WindowPlace()> ShopPlace, CalPlace;
   std::function<void(const WindowPlace&)> SetShopPlace, SetCalPlace;
 };
-
-inline constexpr int kChooserCancelled = 0;
-inline constexpr int kChooserSkipped = -1;
 
 // The one set of entries of the running program.
 PlanningForms& Planning();

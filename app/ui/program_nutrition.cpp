@@ -61,18 +61,6 @@ void EditNutritionalData() {
   usdaForm->BEditClick(usdaForm.get());
 }
 
-// The chooser with the caller's texts and candidates.
-int Choose(const std::array<std::string, 4>& lines, const std::vector<std::string>& choices) {
-  chooser->Label1->SetCaption(lines[0]);
-  chooser->ingname->SetCaption(lines[1]);
-  chooser->Label2->SetCaption(lines[2]);
-  chooser->Label3->SetCaption(lines[3]);
-  chooser->SetChoices(choices);
-  const int result = chooser->ShowModal();
-  if (result == mrOk) return chooser->Chosen();
-  return result == mrIgnore ? kChooserSkipped : kChooserCancelled;
-}
-
 }  // namespace
 
 void CreateNutritionForms(Program&) {
@@ -85,7 +73,6 @@ void CreateNutritionForms(Program&) {
   usdaForm->Excluded = nutriForm.get();
   usdaForm->ItemEditor = nutForm.get();
   Planning().ShowNutrientDatabase = ShowNutrientDatabase;
-  Planning().Choose = Choose;
   EditorLinks& links = TheEditorLinks();
   links.NutritionLink = ShowBesideEditor;
   links.CalcNutrition = CalcNutrition;
@@ -94,7 +81,6 @@ void CreateNutritionForms(Program&) {
 
 void FreeNutritionForms() {
   Planning().ShowNutrientDatabase = nullptr;
-  Planning().Choose = nullptr;
   EditorLinks& links = TheEditorLinks();
   links.NutritionLink = links.CalcNutrition = links.EditNutritionalData = nullptr;
   chooser.reset();

@@ -9,10 +9,8 @@
 #include <string>
 
 #include "app/editor_lines.h"
-#include "app/planning_links.h"
 #include "app/program_state.h"
 #include "app/ui/browser.h"
-#include "app/ui/chooserdlg.h"
 #include "app/ui/editdlg.h"
 #include "app/ui/fnutri.h"
 #include "app/ui/nutform.h"
@@ -137,33 +135,6 @@ TEST_F(NutritionProgramTest, EditorReachesLinkCalculationAndItemEditor) {
   EXPECT_TRUE(itemShown);
   EXPECT_EQ(dialogs.Shown().size(), 0u);
   USDA->Hide();
-}
-
-}  // namespace
-}  // namespace app
-
-namespace app {
-namespace {
-
-TEST_F(NutritionProgramTest, ChooserIsSharedThroughThePlanningEntries) {
-  ASSERT_TRUE(Planning().Choose);
-  const std::array<std::string, 4> lines = {"The shopping list has", "Butter", "in more than one aisle:",
-                                            "Choose the aisle."};
-  const std::vector<std::string> choices = {"Dairy", "Baking"};
-  WhenIdle([&] {
-    auto* chooser = dynamic_cast<Tchooserdlg*>(Screen().ActiveForm());
-    ASSERT_NE(chooser, nullptr);
-    EXPECT_EQ(chooser->ingname->Caption(), "Butter");
-    EXPECT_EQ(chooser->Label3->Caption(), "Choose the aisle.");
-    EXPECT_FALSE(chooser->Choices[2]->Visible());
-    chooser->Choices[1]->SetChecked(true);
-    Click(chooser->OKBtn);
-  });
-  EXPECT_EQ(Planning().Choose(lines, choices), 2);
-  WhenIdle([&] { Click(dynamic_cast<Tchooserdlg*>(Screen().ActiveForm())->BitBtn1); });
-  EXPECT_EQ(Planning().Choose(lines, choices), kChooserSkipped);
-  WhenIdle([&] { Click(dynamic_cast<Tchooserdlg*>(Screen().ActiveForm())->CancelBtn); });
-  EXPECT_EQ(Planning().Choose(lines, choices), kChooserCancelled);
 }
 
 }  // namespace
