@@ -215,8 +215,10 @@ void Teditdlg::BindEvents() {
   link("Glossary1Click", &EditorLinks::Glossary, "Glossary");
   link("About1Click", &EditorLinks::About, "About");
   link("DefaultsOptions1Click", &EditorLinks::Options, "Defaults/Options");
-  for (const char* name : {"EditorColor1Click", "NutriLinkColor1Click", "Edi1Click"})
-    e.Add<TNotifyEvent>(name, [this, name](TObject*) { RunLink({}, std::string(name, std::string(name).size() - 6)); });
+  notify("EditorColor1Click", &Teditdlg::EditorColor1Click);
+  notify("NutriLinkColor1Click", &Teditdlg::NutriLinkColor1Click);
+  notify("Edi1Click", &Teditdlg::Edi1Click);
+  notify("FormResize", &Teditdlg::FormResize);
 }
 
 void Teditdlg::RunLink(const std::function<void()>& link, const std::string& command) {
@@ -235,6 +237,12 @@ void Teditdlg::FormCreate(TObject*) {
     const int width = ini.ReadInteger(kWindowSection, kColumnKeys[c], kColumnDefaults[c]);
     IngredientTable->SetColumnWidth(c, width > 0 ? width : kColumnDefaults[c]);
   }
+  for (controls::TOvcTCPictureField* cell : {OvcTCPictureField2, OvcTCPictureField5})
+    cell->EditField().OnKeyDown = [this](TObject* s, uint16_t& k, TShiftState sh) { CellEditorKeyDown(s, k, sh); };
+  OvcTCPictureField2->EditField().OnChange = [this](TObject* s) { IngredientNameChange(s); };
+  OvcTCPictureField5->EditField().OnChange = [this](TObject* s) { PreparationChange(s); };
+  RememberDesignedBounds();
+  if (Options.FontSaved[kEditorFont] || Options.EditBackColor != kColorWindow) ApplyEditorFont();
 }
 
 void Teditdlg::FormDestroy(TObject*) {
@@ -531,16 +539,21 @@ void Teditdlg::IngredientTableLeavingRow(TObject*, int32_t RowNum) {
   if (IngredientTable->ActiveCol() <= kColPrep) IngredientTable->InvalidateCell(RowNum, kColReCalc);
 }
 
-void Teditdlg::IngredientTableEnteringRow(TObject*, int32_t) {
-  // The nutrient database window's labels are filled by the nutrition forms when they
-  // are shown beside the editor.
+void Teditdlg::IngredientTableEnteringRow(TObject*, int32_t RowNum) {
+  if (!rowEntryAttached_ || RowNum < 1 || RowNum > kEditorLines || !TheEditorLinks().LineEntered) return;
+  TheEditorLinks().LineEntered(EditIngName[RowNum].str(), noAutoConnect_ ? "" : Trim(EditLink[RowNum].str()));
 }
 
 void Teditdlg::IngredientTableDoneEdit(TObject*, int32_t RowNum, int32_t ColNum) {
   if (RowNum < 1 || RowNum > kEditorLines) return;
   if (ColNum == kColQty) EditQty[RowNum] = WithoutFieldSeparators(EditQty[RowNum].str());
-  else if (ColNum == kColName) EditIngName[RowNum] = WithoutFieldSeparators(EditIngName[RowNum].str());
-  else if (ColNum == kColPrep) EditPrep[RowNum] = WithoutFieldSeparators(EditPrep[RowNum].str());
+  else if (ColNum == kColName) {
+    EditIngName[RowNum] = WithoutFieldSeparators(EditIngName[RowNum].str());
+    LinkLineByName(RowNum);
+  } else if (ColNum == kColPrep) {
+    EditPrep[RowNum] = WithoutFieldSeparators(EditPrep[RowNum].str());
+    RememberLinePreparation(RowNum);
+  }
 }
 
 void Teditdlg::IngredientTableKeyDown(TObject*, uint16_t& Key, TShiftState Shift) {

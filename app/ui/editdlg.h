@@ -7,6 +7,9 @@
 
 #include <functional>
 #include <string>
+#include <vector>
+
+#include "app/editor_layout.h"
 
 #include "controls/ui/table.h"
 #include "platform/ui/forms.h"
@@ -29,6 +32,9 @@ struct EditorLinks {
   std::function<void()> CalcNutrition, NutritionLink, EditNutritionalData, EditCoupons;
   std::function<void()> AddToShoppingList, EditShoppingList, SpellCheck, SpellCheckPreparation;
   std::function<void()> Help, Glossary, About, Options;
+  // A grid line was entered: the nutrient database window, when it is shown, labels it with
+  // the ingredient name and the line's link ("" while auto-connect is off).
+  std::function<void(const std::string& name, const std::string& link)> LineEntered;
 };
 EditorLinks& TheEditorLinks();
 
@@ -136,6 +142,14 @@ class Teditdlg : public platform::TForm {
   // Recomputes the ReCalc column when servings, ReCalc or the unit system changed.
   void editservingsexit(platform::TObject* Sender);
   void SwitchServings1Click(platform::TObject* Sender);
+  // Completion of the name and preparation cells from the aisle and preparation lists.
+  void IngredientNameChange(platform::TObject* Sender);
+  void PreparationChange(platform::TObject* Sender);
+  void CellEditorKeyDown(platform::TObject* Sender, uint16_t& Key, platform::TShiftState Shift);
+  // Leaving a name cell links the line from the aisle list (an unknown name is added to
+  // the list, which is saved at once); leaving a preparation adds it to its list.
+  void LinkLineByName(int line);
+  void RememberLinePreparation(int line);
 
   // Text tools and looks.
   void MenucapwordClick(platform::TObject* Sender);
@@ -147,6 +161,14 @@ class Teditdlg : public platform::TForm {
   void EditDescriptionsList1Click(platform::TObject* Sender);
   void ColumnConfiguration1Click(platform::TObject* Sender);
   void Exit1Click(platform::TObject* Sender);
+  void EditorColor1Click(platform::TObject* Sender);
+  void NutriLinkColor1Click(platform::TObject* Sender);
+  void Edi1Click(platform::TObject* Sender);
+  // The editor font and background colour of the settings on every edit control; the
+  // date and preparation time fields keep their own size.
+  void ApplyEditorFont();
+  // The header fields, tabs, grid and memos in proportion to the client size.
+  void FormResize(platform::TObject* Sender);
 
   // Picture and sound.
   void BmpBtnClick(platform::TObject* Sender);
@@ -179,7 +201,18 @@ class Teditdlg : public platform::TForm {
   // A command of another part of the program that is not built yet says so.
   void RunLink(const std::function<void()>& link, const std::string& command);
   // Typing "^" in a grid cell is replaced (it separates the aisle list's fields).
+  void CompleteCell(controls::TOvcPictureField& field, const std::vector<std::string>& list, bool aisle);
+  void RememberDesignedBounds();
   std::string rememberedServings_, rememberedReCalc_;
+  bool noAutoComplete_ = false;
+  bool completing_ = false;
+  struct DesignedPlace {
+    platform::TControl* control;
+    ControlBounds bounds;
+    Stretch stretch;
+  };
+  std::vector<DesignedPlace> designed_;
+  int designedWidth_ = 0, designedHeight_ = 0;
   bool rowEntryAttached_ = true;
   bool noAutoConnect_ = false;
 };

@@ -1,0 +1,137 @@
+// The recipe editor's look: its background colour with the colour dialog's custom colours,
+// the nutrition-link colour, the editor font and the layout kept in proportion when the
+// window is resized.
+#include <algorithm>
+#include <iterator>
+
+#include "app/editor_layout.h"
+#include "app/program_state.h"
+#include "app/settings.h"
+#include "app/ui/editdlg.h"
+#include "controls/ui/picture_field.h"
+#include "platform/base/dialogs.h"
+#include "platform/base/profile.h"
+
+namespace app {
+
+using namespace platform;
+
+namespace {
+
+constexpr int kPointsPerInch = 72, kScreenDotsPerInch = 96;
+
+FontChoice ChoiceOf(const FontSetting& f) {
+  FontChoice c;
+  c.name = f.Name;
+  c.size = f.Size;
+  c.bold = f.Bold;
+  c.italic = f.Italic;
+  c.underline = f.Underline;
+  c.strikeOut = f.Strikeout;
+  c.color = f.Color;
+  return c;
+}
+
+FontSetting SettingOf(const FontChoice& c) {
+  FontSetting f;
+  f.Name = c.name;
+  f.Size = c.size;
+  f.Height = -(c.size * kScreenDotsPerInch + kPointsPerInch / 2) / kPointsPerInch;
+  f.Bold = c.bold;
+  f.Italic = c.italic;
+  f.Underline = c.underline;
+  f.Strikeout = c.strikeOut;
+  f.Color = c.color;
+  return f;
+}
+
+TFont FontOf(const FontSetting& f, TFont font) {
+  font.Name = f.Name;
+  font.SetSize(f.Size);
+  font.Color = TColor(f.Color);
+  TFontStyles style = 0;
+  if (f.Bold) style |= fsBold;
+  if (f.Italic) style |= fsItalic;
+  if (f.Underline) style |= fsUnderline;
+  if (f.Strikeout) style |= fsStrikeOut;
+  font.Style = style;
+  return font;
+}
+
+}  // namespace
+
+void Teditdlg::EditorColor1Click(TObject*) {
+  TIniFile ini(kSettingsFile);
+  ColorChoice choice;
+  choice.customColors = ReadCustomColors(ini);
+  choice.color = uint32_t(editname->Color());
+  if (!Dialogs().ChooseColor(choice)) return;
+  WriteCustomColors(ini, choice.customColors);
+  Options.EditBackColor = choice.color;
+  editname->SetColor(TColor(choice.color));
+  ApplyEditorFont();
+}
+
+void Teditdlg::NutriLinkColor1Click(TObject*) {
+  ColorChoice choice;
+  choice.color = Options.NutriLinkColor;
+  if (!Dialogs().ChooseColor(choice)) return;
+  Options.NutriLinkColor = choice.color;
+  IngredientTable->InvalidateTable();
+}
+
+void Teditdlg::Edi1Click(TObject*) {
+  FontChoice choice = ChoiceOf(Options.Fonts[kEditorFont]);
+  if (!Dialogs().ChooseFont(choice)) return;
+  Options.Fonts[kEditorFont] = SettingOf(choice);
+  Options.FontSaved[kEditorFont] = true;
+  ApplyEditorFont();
+}
+
+void Teditdlg::ApplyEditorFont() {
+  const TColor background = TColor(Options.EditBackColor);
+  const bool fontChosen = Options.FontSaved[kEditorFont];
+  TControl* const edits[] = {editname,     combocategory, editmaining,     editservings,    EditYield, editrecalc,
+                             dao,          editPrepTime,  EditNote,        editpreparation, editpreparation2};
+  for (TControl* c : edits) {
+    if (fontChosen) {
+      TFont font = FontOf(Options.Fonts[kEditorFont], c->Font());
+      // The date and the preparation time keep their size: their fields are narrow.
+      if (c == dao || c == editPrepTime) font.SetHeight(c->Font().Height());
+      c->SetFont(font);
+    }
+    c->SetColor(background);
+  }
+}
+
+// ---- proportional layout ----
+
+void Teditdlg::RememberDesignedBounds() {
+  designed_.clear();
+  designedWidth_ = ClientWidth();
+  designedHeight_ = ClientHeight();
+  // The tabs with the grid and memos on them, and the notes, grow both ways; every other
+  // control of the window (header fields, labels, buttons) moves and widens, keeping its
+  // height. Controls aligned to an edge are placed by their alignment.
+  const TControl* const growing[] = {tabs, IngredientTable, editpreparation, editpreparation2, EditNote};
+  auto keep = [&](TControl* c) {
+    const bool grows = std::find(std::begin(growing), std::end(growing), c) != std::end(growing);
+    designed_.push_back({c, {c->Left(), c->Top(), c->Width(), c->Height()}, grows ? Stretch::Both : Stretch::WidthOnly});
+  };
+  for (int i = 0; i < ControlCount(); ++i)
+    if (Controls(i)->Align() == TAlign::alNone) keep(Controls(i));
+  for (TControl* c : {static_cast<TControl*>(IngredientTable), static_cast<TControl*>(editpreparation),
+                      static_cast<TControl*>(editpreparation2)})
+    keep(c);
+}
+
+void Teditdlg::FormResize(TObject*) {
+  if (designed_.empty() || designedWidth_ <= 0 || designedHeight_ <= 0) return;
+  for (const DesignedPlace& p : designed_) {
+    const ControlBounds b =
+        ProportionalBounds(p.bounds, designedWidth_, designedHeight_, ClientWidth(), ClientHeight(), p.stretch);
+    p.control->SetBounds(b.Left, b.Top, b.Width, b.Height);
+  }
+}
+
+}  // namespace app
