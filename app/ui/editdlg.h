@@ -15,6 +15,8 @@
 #include "platform/ui/forms.h"
 #include "platform/ui/menus.h"
 #include "platform/ui/stdctrls.h"
+#include "recipe/import/import_host.h"
+#include "storage/cookbook/recipe_record.h"
 
 namespace controls {
 class TOvcController;
@@ -177,6 +179,12 @@ class Teditdlg : public platform::TForm {
   void SoundButtonClick(platform::TObject* Sender);
   void dblClick(platform::TObject* Sender);
   void dwlClick(platform::TObject* Sender);
+
+  // The editor as the importer's preview: the buttons become "Accept", "Reject" and
+  // "Cancel" (which ends the import) and back.
+  void SetPreviewButtons(bool preview);
+  // Shows the recipe as "Import Preview"; the person's edits go back into it.
+  recipe::PreviewAnswer PreviewImportedRecipe(storage::TRecipeRec& recipe);
 
   // Ends a pending cell edit, storing it; false when the value is refused.
   bool EndCellEdit();

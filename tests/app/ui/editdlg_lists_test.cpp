@@ -292,6 +292,7 @@ TEST_F(EditorListsTest, EveryLinkIsReachedFromItsCommand) {
       {"ShopButton", 0, 0, "AddToShoppingList"},      {"SpeedButton13", 0, 0, "AddToShoppingList"},
       {"SpeedButton14", 0, 0, "EditShoppingList"},    {"SpellCheck1", 0, 0, "SpellCheck"},
       {"", 'H', ssCtrl, "SpellCheck"},                {"SpeedButton12", 0, 0, "SpellCheck"},
+      {"SpellBtn", 0, 0, "SpellCheck"},
       {"spellcheckprep", 0, 0, "SpellCheckPreparation"}, {"Contents1", 0, 0, "Help"},
       {"TopicSearch1", 0, 0, "Help"},                 {"SpeedButton16", 0, 0, "Help"},
       {"", VK_F1, 0, "Help"},                         {"Glossary1", 0, 0, "Glossary"},

@@ -338,5 +338,44 @@ TEST_F(EditorToolsTest, ColumnWidthsAndColumnConfigurationKeptAcrossRuns) {
   EXPECT_NE(ini.find("Effect4=1"), std::string::npos) << ini;
 }
 
+TEST_F(EditorToolsTest, ImportPreviewAcceptsRejectsOrEndsTheImport) {
+  const EditorLinks saved = TheEditorLinks();
+  int spellChecks = 0;
+  TheEditorLinks().SpellCheck = [&] { ++spellChecks; };
+  storage::TRecipeRec imported{};
+  imported.RecipeName = "Imported Soup";
+  imported.PrepLen = 1;
+  imported.Directions[0] = storage::kDirectionsEnd;
+  form->SetPreviewButtons(true);
+  EXPECT_EQ(form->OKBtn->Caption(), "Accept");
+  EXPECT_EQ(form->CancelBtn->Caption(), "Reject");
+  EXPECT_EQ(form->SpellBtn->Caption(), "Cancel");
+  EXPECT_EQ(form->SpellBtn->Hint(), "Turn off the preview or cancel the import.");
+  // Accept: the person's edits are imported.
+  WhenIdle([&] {
+    EXPECT_EQ(form->Caption(), "Import Preview");
+    EXPECT_EQ(form->editname->Caption(), "Imported Soup");
+    form->editname->SetCaption("Imported Stew");
+    Click(form->OKBtn);
+  });
+  EXPECT_EQ(form->PreviewImportedRecipe(imported), recipe::PreviewAnswer::Accept);
+  EXPECT_EQ(imported.RecipeName.str(), "Imported Stew");
+  WhenIdle([&] { Click(form->CancelBtn); });
+  EXPECT_EQ(form->PreviewImportedRecipe(imported), recipe::PreviewAnswer::Reject);
+  WhenIdle([&] { Click(form->SpellBtn); });
+  EXPECT_EQ(form->PreviewImportedRecipe(imported), recipe::PreviewAnswer::Abort);
+  EXPECT_EQ(spellChecks, 0);
+  // Back to the editor's own buttons: "Spelling" checks the spelling again.
+  form->SetPreviewButtons(false);
+  EXPECT_EQ(form->OKBtn->Caption(), "&OK");
+  EXPECT_EQ(form->CancelBtn->Caption(), "&Cancel");
+  EXPECT_EQ(form->SpellBtn->Caption(), "&Spelling");
+  EXPECT_EQ(form->Caption(), "Edit Record");
+  form->Show();
+  Click(form->SpellBtn);
+  EXPECT_EQ(spellChecks, 1);
+  TheEditorLinks() = saved;
+}
+
 }  // namespace
 }  // namespace app
