@@ -42,4 +42,19 @@ void TBookPassPlayer::PlayPages(const std::vector<int>& pages) {
   CloseStream();
 }
 
+void PrintRecordedBook(const std::string& reportFile, PrinterDefinition definition,
+                       const std::function<void(const std::string&)>& between) {
+  const BookPasses passes = BookPassOrder(definition, RecordedPageCount(reportFile));
+  auto play = [&](const std::vector<int>& pages) {
+    TBookPassPlayer player(nullptr);
+    player.FileName = reportFile;
+    player.StreamMode = reports::smFile;
+    player.PlayPages(pages);
+  };
+  play(passes.First);
+  if (passes.Second.empty()) return;
+  if (between) between(kMsgReinsertStack);
+  play(passes.Second);
+}
+
 }  // namespace recipe

@@ -2,8 +2,11 @@
 // kEmptyPage gives a blank page. One pass of double-sided printing is one such job.
 #pragma once
 
+#include <functional>
+#include <string>
 #include <vector>
 
+#include "recipe/report/book_passes.h"
 #include "reports/file_printer.h"
 
 namespace recipe {
@@ -14,5 +17,11 @@ class TBookPassPlayer : public reports::TFilePrinter {
   // Raises reports::EReportError when the file or the printer fails.
   void PlayPages(const std::vector<int>& pages);
 };
+
+// Prints a recorded book on the chosen printer: every page in order when single-sided,
+// else the definition's two passes (one job each) with `between` shown between them. The
+// page count is the file's own, contents pages included. Raises reports::EReportError.
+void PrintRecordedBook(const std::string& reportFile, PrinterDefinition definition,
+                       const std::function<void(const std::string&)>& between);
 
 }  // namespace recipe

@@ -207,28 +207,30 @@ TEST_F(RecipePdf, CookbookOf300WithContentsAndDoubleSidedPasses) {
     }
   }
 
-  // Double-sided, "Top, Face Up, Rev Order": each pass one job; the pages are the
-  // single-sided ones, and an odd count starts the first pass with a blank page.
-  const BookPasses passes = BookPassOrder(PrinterDefinition::TopFaceUpRev, pages);
-  int pass = 0;
+  // Double-sided, "Top, Face Up, Rev Order": each pass one job with the message between
+  // them; the pages are the single-sided ones, and an odd count starts the first pass with
+  // a blank page.
+  const std::string pass1 = dir + "/pass1.pdf", pass2 = dir + "/pass2.pdf";
+  reports::RPDev().SetOutputFile(pass1);
   std::vector<std::string> between;
-  auto playPass = [&](const std::vector<int>& list) {
-    const std::string pdf = dir + "/pass" + std::to_string(++pass) + ".pdf";
-    reports::RPDev().SetOutputFile(pdf);
-    TBookPassPlayer player(nullptr);
-    player.FileName = recorded;
-    player.StreamMode = reports::smFile;
-    player.PlayPages(list);
+  PrintRecordedBook(recorded, PrinterDefinition::TopFaceUpRev, [&](const std::string& message) {
+    between.push_back(message);
+    reports::RPDev().SetOutputFile(pass2);
+  });
+  EXPECT_EQ(between, std::vector<std::string>{kMsgReinsertStack});
+  const BookPasses passes = BookPassOrder(PrinterDefinition::TopFaceUpRev, pages);
+  for (const auto& [pdf, list] : {std::make_pair(pass1, passes.First), std::make_pair(pass2, passes.Second)}) {
     const std::vector<PdfWord> passWords = PdfWords(pdf);
-    ASSERT_EQ(reports::testing::PdfPages(pdf), int(list.size()));
+    ASSERT_EQ(reports::testing::PdfPages(pdf), int(list.size())) << pdf;
     for (std::size_t i = 0; i < list.size(); ++i) {
       const std::string got = PageText(passWords, int(i) + 1);
-      if (list[i] == kEmptyPage) EXPECT_EQ(got, "") << "pass " << pass << " sheet " << i + 1;
-      else EXPECT_EQ(got, PageText(words, list[i])) << "pass " << pass << " sheet " << i + 1;
+      if (list[i] == kEmptyPage) {
+        EXPECT_EQ(got, "") << pdf << " sheet " << i + 1;
+      } else {
+        EXPECT_EQ(got, PageText(words, list[i])) << pdf << " sheet " << i + 1;
+      }
     }
-  };
-  playPass(passes.First);
-  playPass(passes.Second);
+  }
   EXPECT_EQ(passes.First.size() + passes.Second.size(), std::size_t(pages + pages % 2));
   EXPECT_EQ(passes.First.front() == kEmptyPage, pages % 2 == 1);
 }
