@@ -35,6 +35,7 @@ void TBrowser::PrintPreview1Click(TObject*) {
   if (!ReadHighlighted(*this)) return;
   RecipePrintout printout;
   printout.Status = StatusOf(*this);
+  printout.WithSetup = false;  // the preview's print prints as the Print command does
   printout.Preview();
 }
 

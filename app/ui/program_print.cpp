@@ -1,9 +1,17 @@
 // The forms of printing, preview, cards, RTF and HTML output: made at start-up, connected to
 // the main window and the editor, freed at the end (see program_areas.h).
+#include <memory>
+
+#include "app/ui/avery_setup.h"
+#include "app/ui/browser.h"
+#include "app/ui/cookbook_options.h"
 #include "app/ui/editdlg.h"
+#include "app/ui/print_form_links.h"
 #include "app/ui/program.h"
 #include "app/ui/program_areas.h"
 #include "app/ui/recipe_printing.h"
+#include "app/ui/report_preview_form.h"
+#include "app/ui/report_setup_form.h"
 #include "app/ui/small_dialogs.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/stdctrls.h"
@@ -14,6 +22,12 @@
 namespace app {
 
 namespace {
+
+std::unique_ptr<TAverySetup> avery;
+std::unique_ptr<TJMSetupF> setup;
+std::unique_ptr<TJMPreviewForm> preview;
+std::unique_ptr<Tcookbookoptions> cookbook;
+std::uint16_t chosenCard = 1;
 
 // The how-many dialog answers the quantity question: its second button picks the
 // recalculated quantities.
@@ -34,8 +48,6 @@ void FromEditor(const std::function<void()>& print) {
   print();
 }
 
-}  // namespace
-
 template <class Writer>
 std::unique_ptr<reports::TBaseReport> MakeWriter(const std::string& file) {
   auto writer = std::make_unique<Writer>(nullptr);
@@ -44,11 +56,61 @@ std::unique_ptr<reports::TBaseReport> MakeWriter(const std::string& file) {
   return writer;
 }
 
+TPaperMode FormPaper() {
+  switch (CurrentPrintPaper()) {
+    case recipe::PaperMode::Card3x5: return TPaperMode::pmCard3x5;
+    case recipe::PaperMode::Card4x6: return TPaperMode::pmCard4x6;
+    case recipe::PaperMode::Page: break;
+  }
+  return TPaperMode::pmPage;
+}
+
+// What the printing forms need from the print run.
+void ConnectFormLinks() {
+  TPrintFormLinks& f = PrintFormLinks();
+  f.PaperMode = FormPaper;
+  f.SetCardPosition = [](std::uint16_t position) { chosenCard = position; };
+  f.EditorPrinting = EditorPrintRunning;
+  f.ShowConfigurationEditor = [] {
+    if (Browser() != nullptr && Browser()->ShowConfigurationEditor) Browser()->ShowConfigurationEditor();
+  };
+  f.RptCreate = &ReportWriter();
+}
+
+// The forms behind the print run's entries.
+void ConnectPrintLinks() {
+  PrintLinks& p = ThePrintLinks();
+  p.MakeRtfWriter = MakeWriter<reports::TRTFFiler>;
+  p.MakeHtmlWriter = MakeWriter<reports::TRPHTMLFiler>;
+  p.ShowSetup = [] { return setup->ShowModal() == platform::mrOk; };
+  p.PrinterSetup = [] { setup->SetupBBClick(setup.get()); };
+  // A previewer of its own for each printout: one that showed another file keeps that
+  // file's page positions and would read the new file at the old places.
+  p.ShowPreview = [](const std::string& file, const std::function<void()>& rebuild) {
+    TJMPreviewForm form(nullptr);
+    form.SetReportFile(file);
+    form.RebuildReportFile = rebuild;
+    return form.Preview();
+  };
+  p.ChooseCard = [](bool) {
+    chosenCard = 1;
+    return avery->ShowModal() == platform::mrOk ? int(chosenCard) : 0;
+  };
+  p.ShowCookbookOptions = [] { cookbook->ShowModal(); };
+}
+
+}  // namespace
+
 void CreatePrintForms(Program& program) {
   reports::InstallPlatformPrintService();
-  PrintLinks& output = ThePrintLinks();
-  output.MakeRtfWriter = MakeWriter<reports::TRTFFiler>;
-  output.MakeHtmlWriter = MakeWriter<reports::TRPHTMLFiler>;
+  avery = std::make_unique<TAverySetup>(nullptr);
+  setup = std::make_unique<TJMSetupF>(nullptr);
+  preview = std::make_unique<TJMPreviewForm>(nullptr);
+  cookbook = std::make_unique<Tcookbookoptions>(nullptr);
+  cookbook->PreviewForm = preview.get();
+  cookbook->SetupForm = setup.get();
+  ConnectFormLinks();
+  ConnectPrintLinks();
   THowManyDlg* howMany = program.HowManyDlg.get();
   HowManyQuestion = [howMany](const std::string& title, const std::string& servings, const std::string& recalc) {
     return howMany != nullptr && AskHowMany(*howMany, title, servings, recalc);
@@ -57,34 +119,34 @@ void CreatePrintForms(Program& program) {
   links.Print = [] {
     FromEditor([] {
       RecipePrintout printout;
+      printout.FromEditor = true;
       printout.Print();
     });
   };
+  links.PrintPreview = [] {
+    FromEditor([] {
+      RecipePrintout printout;
+      printout.FromEditor = true;
+      printout.Preview();
+    });
+  };
+  links.PrintCard3x5 = [] { FromEditor([] { PrintCards(false, {}, true); }); };
+  links.PrintCard4x6 = [] { FromEditor([] { PrintCards(true, {}, true); }); };
   links.PrintCustom = [] { FromEditor(PrintCustom); };
-  // The preview, the card chooser and the setup form join when they are there.
-  const PrintLinks& forms = ThePrintLinks();
-  if (forms.ShowPreview) {
-    links.PrintPreview = [] {
-      FromEditor([] {
-        RecipePrintout printout;
-        printout.Preview();
-      });
-    };
-  }
-  if (forms.ShowPreview && forms.ChooseCard) {
-    links.PrintCard3x5 = [] { FromEditor([] { PrintCards(false, {}); }); };
-    links.PrintCard4x6 = [] { FromEditor([] { PrintCards(true, {}); }); };
-  }
-  if (forms.PrinterSetup) links.PrinterSetup = forms.PrinterSetup;
+  links.PrinterSetup = ThePrintLinks().PrinterSetup;
 }
 
 void FreePrintForms() {
   HowManyQuestion = nullptr;
-  ThePrintLinks().MakeRtfWriter = nullptr;
-  ThePrintLinks().MakeHtmlWriter = nullptr;
   EditorLinks& links = TheEditorLinks();
   links.Print = links.PrintPreview = links.PrintCard3x5 = links.PrintCard4x6 = links.PrintCustom =
       links.PrinterSetup = nullptr;
+  ThePrintLinks() = PrintLinks{};
+  PrintFormLinks() = TPrintFormLinks{};
+  cookbook.reset();
+  preview.reset();
+  setup.reset();
+  avery.reset();
 }
 
 }  // namespace app

@@ -24,6 +24,27 @@ std::function<bool(const std::string&, const std::string&, const std::string&)> 
 
 namespace {
 
+recipe::PaperMode currentPaper = recipe::PaperMode::Page;
+bool editorPrinting = false;
+
+// The paper and the editor flag of a printout while it runs.
+class PrintoutScope {
+ public:
+  PrintoutScope(recipe::PaperMode paper, bool editor)
+      : paper_(currentPaper), editor_(editorPrinting) {
+    currentPaper = paper;
+    editorPrinting = editor;
+  }
+  ~PrintoutScope() {
+    currentPaper = paper_;
+    editorPrinting = editor_;
+  }
+
+ private:
+  recipe::PaperMode paper_;
+  bool editor_;
+};
+
 constexpr const char* kReportFile = "recipe.rpt";
 constexpr const char* kReportTitle = "Brimvale Recipe";
 constexpr const char* kRecipeRtf = "RECIPE.RTF";
@@ -110,6 +131,14 @@ PrintLinks& ThePrintLinks() {
 
 std::string ReportFileName() { return WorkFolder() + "/" + kReportFile; }
 
+reports::TBaseReport& ReportWriter() {
+  static reports::TReportFiler filer(nullptr);
+  return filer;
+}
+
+recipe::PaperMode CurrentPrintPaper() { return currentPaper; }
+bool EditorPrintRunning() { return editorPrinting; }
+
 recipe::RecipePrintSettings PrintSettingsFromOptions() {
   const AppSettings& o = Options;
   recipe::RecipePrintSettings s;
@@ -169,7 +198,10 @@ std::unique_ptr<recipe::RecipePrintJob> MakeProgramPrintJob() {
 
 bool RecipePrintout::Record(recipe::RecipePrintJob& job) {
   try {
+    // A fresh writer each time, with the settings (copies) the setup form gave the
+    // program's writer.
     reports::TReportFiler filer(nullptr);
+    ReportWriter().AssignTo(filer);
     filer.FileName = ReportFileName();
     filer.StreamMode = reports::smFile;
     filer.SetTitle(kReportTitle);
@@ -183,6 +215,7 @@ bool RecipePrintout::Record(recipe::RecipePrintJob& job) {
 }
 
 bool RecipePrintout::Print() {
+  PrintoutScope scope(Paper, FromEditor);
   PrintLinks& links = ThePrintLinks();
   if (WithSetup && links.ShowSetup && !links.ShowSetup()) return false;
   auto job = MakeProgramPrintJob();
@@ -225,25 +258,29 @@ bool RecipePrintout::Preview() {
     if (Status) Status("Print Preview: not available in this version yet");
     return false;
   }
-  for (;;) {
+  PrintoutScope scope(Paper, FromEditor);
+  auto record = [this] {
     auto job = MakeProgramPrintJob();
     job->Paper = Paper;
     job->CardPosition = CardPosition;
-    if (!Record(*job)) return false;
-    PreviewFinished = true;
-    links.ShowPreview(ReportFileName());
+    return Record(*job);
+  };
+  if (!record()) return false;
+  // A setting changed in the preview: the same printout again, without its questions.
+  const bool print = links.ShowPreview(ReportFileName(), [&record] {
+    RebuildReport = true;
+    record();
     RebuildReport = false;
-    if (PrintRequested) {
-      const bool printed = Print();
-      PrintRequested = false;
-      return printed;
-    }
-    if (PreviewFinished) return true;
-    RebuildReport = true;  // a setting changed in the preview: build the report again
-  }
+  });
+  if (!print) return true;
+  PrintRequested = true;
+  const bool printed = Print();
+  PrintRequested = false;
+  return printed;
 }
 
-void PrintCards(bool fourBySix, const std::function<void(const std::string&)>& status) {
+void PrintCards(bool fourBySix, const std::function<void(const std::string&)>& status, bool fromEditor) {
+  PrintoutScope scope(fourBySix ? recipe::PaperMode::Card4x6 : recipe::PaperMode::Card3x5, fromEditor);
   PrintLinks& links = ThePrintLinks();
   if (!links.ChooseCard) {
     if (status) status("Avery Card Chooser: not available in this version yet");
@@ -255,6 +292,8 @@ void PrintCards(bool fourBySix, const std::function<void(const std::string&)>& s
   printout.Paper = fourBySix ? recipe::PaperMode::Card4x6 : recipe::PaperMode::Card3x5;
   printout.CardPosition = position;
   printout.Status = status;
+  printout.FromEditor = fromEditor;
+  printout.WithSetup = fromEditor;
   CutLinesAllowed = true;
   printout.Preview();
   CutLinesAllowed = false;

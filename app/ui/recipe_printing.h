@@ -21,9 +21,9 @@ struct PrintLinks {
   std::function<bool()> ShowSetup;
   // The setup form's printer-setup routine.
   std::function<void()> PrinterSetup;
-  // The preview form over a recorded report file, modal; PrintRequested and
-  // PreviewFinished tell how it was left.
-  std::function<void(const std::string& reportFile)> ShowPreview;
+  // The preview form over a recorded report file, modal; `rebuild` records the file again
+  // after a setting changed in the preview. True when the preview asked to print.
+  std::function<bool(const std::string& reportFile, const std::function<void()>& rebuild)> ShowPreview;
   // The card chooser for 3x5 (false) or 4x6 (true) cards, modal: the chosen card
   // position 1..3, or 0 when it was cancelled.
   std::function<int(bool fourBySix)> ChooseCard;
@@ -46,6 +46,11 @@ extern std::function<bool(const std::string& title, const std::string& servings,
 
 // The recorded report of the last print or preview (in the work folder).
 std::string ReportFileName();
+// The report-file writer the printouts are recorded with (the setup form sets its copies).
+reports::TBaseReport& ReportWriter();
+// The paper of the printout being made, and whether the editor's print command runs it.
+recipe::PaperMode CurrentPrintPaper();
+bool EditorPrintRunning();
 
 inline constexpr const char* kPrintDialogError =
     "Print dialog error, possible causes:\r1) No print drivers loaded\r2) Report printer already running\r"
@@ -61,6 +66,7 @@ struct RecipePrintout {
   // The editor's print shows the setup form first (when there is one); the main window's
   // prints on the chosen printer at once.
   bool WithSetup = true;
+  bool FromEditor = false;
 
   // Prints on paper, or into the RTF or HTML file the setup chose; false when nothing
   // was printed.
@@ -72,7 +78,7 @@ struct RecipePrintout {
 };
 
 // The card commands: the chooser, then the preview of the card layout.
-void PrintCards(bool fourBySix, const std::function<void(const std::string&)>& status);
+void PrintCards(bool fourBySix, const std::function<void(const std::string&)>& status, bool fromEditor = false);
 
 // "Output RTF File" and "Output RTF Cookbook" (DataDir + "RECIPE.RTF" / "COOKBOOK.RTF").
 void OutputRtfFile(const std::function<void(const std::string&)>& status);

@@ -4,6 +4,8 @@
 // whose forms are not there yet saying so.
 #include <gtest/gtest.h>
 
+#include <QTimer>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -12,8 +14,11 @@
 #include <vector>
 
 #include "app/print_flags.h"
+#include "app/ui/avery_setup.h"
 #include "app/ui/browser.h"
 #include "app/ui/custom_setup.h"
+#include "app/ui/report_preview_form.h"
+#include "app/ui/report_setup_form.h"
 #include "app/ui/editdlg.h"
 #include "app/ui/program.h"
 #include "app/ui/program_areas.h"
@@ -37,6 +42,26 @@ using namespace platform::testing;
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Runs `act` from the loop once a modal form of that class shows.
+template <class Form>
+void WhenModal(std::function<void(Form&)> act) {
+  auto step = std::make_shared<std::function<void()>>();
+  *step = [act, weak = std::weak_ptr<std::function<void()>>(step)] {
+    for (TForm* form : Screen().Forms()) {
+      auto* wanted = dynamic_cast<Form*>(form);
+      if (wanted != nullptr && wanted->Modal() && wanted->Visible()) {
+        ProcessPending();
+        Application().Guard([&] { act(*wanted); });
+        return;
+      }
+    }
+    if (auto again = weak.lock()) QTimer::singleShot(5, *again);
+  };
+  static std::vector<std::shared_ptr<std::function<void()>>> polls;
+  polls.push_back(step);
+  QTimer::singleShot(0, *step);
 }
 
 class PrintCommandsTest : public ::testing::Test {
@@ -112,6 +137,11 @@ TEST_F(PrintCommandsTest, EditorPrintsWhatItShows) {
   storage::CurRecipe = recipes[5];
   RecipeToEditor();
   editor->editname->SetCaption("Renamed In The Editor");
+  // The editor's print shows the setup form first; OK prints on paper.
+  WhenModal<TJMSetupF>([](TJMSetupF& form) {
+    EXPECT_TRUE(form.normal->Checked());
+    Click(form.OKBB);
+  });
   const std::string text = PrintedText([&] { editor->Find<TMenuItem>("Print1")->Click(); }, "editor");
   EXPECT_NE(text.find("Renamed In The Editor"), std::string::npos) << text;
   editor.reset();
@@ -162,6 +192,47 @@ TEST_F(PrintCommandsTest, CommandsWhoseFormsAreNotThereSaySo) {
     Item(name)->Click();
     EXPECT_NE(window->StatusText().find("not available in this version yet"), std::string::npos) << name;
   }
+}
+
+// With the printing forms made: the preview of the highlighted recipe, and the 4x6 card
+// command through the card chooser (no middle card) and the preview's Print onto the
+// bottom card of the sheet.
+TEST_F(PrintCommandsTest, PreviewAndCardsThroughTheirForms) {
+  if (!reports::testing::PopplerInstalled()) GTEST_SKIP() << "poppler-utils not installed";
+  Program program;
+  CreatePrintForms(program);
+  reports::ResetRPDev();
+  ASSERT_TRUE(reports::RPDev().SelectPrinter("Print to PDF", true));
+  int previews = 0;
+  WhenModal<TJMPreviewForm>([&](TJMPreviewForm& form) {
+    ++previews;
+    EXPECT_NE(form.PageLabel->Caption().find("1"), std::string::npos);
+    Click(form.SBDone);
+  });
+  const std::string none = PrintedText([&] { Item("PrintPreview1")->Click(); }, "preview-done");
+  EXPECT_EQ(previews, 1);
+  EXPECT_EQ(none, "") << "Done prints nothing";
+
+  WhenModal<TAverySetup>([&](TAverySetup& form) {
+    EXPECT_FALSE(form.r2->Visible()) << "a 4x6 sheet has no middle card";
+    Click(form.r3, 6, 8);
+    Click(form.OKBtn);
+    WhenModal<TJMPreviewForm>([](TJMPreviewForm& preview) { Click(preview.SBPrint); });
+  });
+  const std::string pdf = folders.Data("card.pdf");
+  reports::RPDev().SetOutputFile(pdf);
+  Item("Avery3x5IndexCardPrint2")->Click();
+  ProcessPending();
+  ASSERT_TRUE(std::filesystem::exists(pdf));
+  const auto words = reports::testing::PdfWords(pdf);
+  bool found = false;
+  for (const auto& w : words) {
+    EXPECT_GE(w.yMin, 5.5 * 72 - 1) << w.text << ": on the bottom card";
+    found = found || w.text == "Apple";
+  }
+  EXPECT_TRUE(found);
+  FreePrintForms();
+  EXPECT_TRUE(dialogs.Failures().empty());
 }
 
 // The custom report's setup: the file's lines in the controls, changed by keys and mouse,

@@ -12,7 +12,10 @@
 #include "recipe/recipe_text.h"
 #include "recipe/report/recipe_print_job.h"
 #include "reports/html_filer.h"
+#include "reports/file_printer.h"
 #include "reports/printer_report.h"
+#include "reports/report_filer.h"
+#include "zip/streams.h"
 #include "tests/recipe/print/print_test_support.h"
 #include "tests/reports/report_test_support.h"
 
@@ -456,5 +459,34 @@ TEST(BookPasses, EachPrinterDefinition) {
   }
 }
 
+}  // namespace
+}  // namespace recipe::testing
+
+namespace recipe::testing {
+namespace {
+// A card printout recorded to a report file plays back as printed directly.
+TEST(PrintRun, RecordedCardPlaysBack) {
+  for (PaperMode mode : {PaperMode::Page, PaperMode::Card3x5, PaperMode::Card4x6}) {
+    MemoryBook book;
+    HostLog log;
+    auto job = MakeJob(book, log, FreshFolder("recorded"));
+    job->Paper = mode;
+    job->CardPosition = 3;
+    job->Current = Tart();
+    const Pages direct = RunJob(*job);
+    RecordingDevice device;
+    reports::TReportFiler filer(nullptr);
+    filer.StreamMode = reports::smMemory;
+    filer.OnPrint = [&](reports::TBaseReport* r) { job->PrintMarkedRecipes(*r); };
+    filer.Execute();
+    zip::TAbMemoryStream stream;
+    stream.Data() = filer.MemoryBytes();
+    reports::TFilePrinter player(nullptr);
+    player.StreamMode = reports::smUser;
+    player.Stream = &stream;
+    player.Execute();
+    EXPECT_EQ(Words(device.Pages().at(0)), Words(direct.at(0))) << int(mode);
+  }
+}
 }  // namespace
 }  // namespace recipe::testing
