@@ -179,6 +179,8 @@ std::unique_ptr<recipe::RecipePrintJob> MakeProgramPrintJob() {
   auto job = std::make_unique<recipe::RecipePrintJob>(PrintSettingsFromOptions(), host,
                                                       recipe::ProgramQuantityContext());
   job->WorkFolder = WorkFolder();
+  job->PictureFolder = DataFolder();
+  job->FileOutput = RtfOutput || HtmlOutput;
   job->Current = storage::CurRecipe;
   job->Marks.assign(storage::MarkTable.begin(), storage::MarkTable.end());
   job->Fetch = FetchRecipe;

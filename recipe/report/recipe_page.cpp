@@ -1,10 +1,12 @@
 // The layout of one recipe on a page or an index card.
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 #include "recipe/recipe_text.h"
 #include "recipe/report/recipe_html.h"
 #include "recipe/report/recipe_print_job.h"
+#include "reports/report_bitmap.h"
 
 namespace recipe {
 
@@ -24,6 +26,9 @@ constexpr double kNotesShare = 0.85;
 constexpr double kPrepGapShare = 1.25;
 constexpr double kNotesInset = 0.05;
 constexpr double kColumnShare = 0.2;
+constexpr double kPictureLeft = 0.25, kPictureRight = 0.75, kPictureAspect = 0.7;
+// A recipe with a picture starts on a new page unless this many lines more are left.
+constexpr int kPictureLines = 12;
 constexpr double kCellMargin = 8;  // hundredths of an inch
 // The letter sheet the card distances are given for.
 constexpr double kLetterWidth = 8.5, kLetterHeight = 11;
@@ -494,6 +499,59 @@ void RecipePrintJob::LayoutRecipeHtml(const storage::TRecipeRec& recipe, const R
   html.EndRecipe();
 }
 
+// ---- pictures
+
+std::string RecipePrintJob::PictureFile(const storage::TRecipeRec& recipe) const {
+  std::string name = TrimText(recipe.BmpFile.view());
+  const std::size_t slash = name.find_last_of("\\/:");
+  if (slash != std::string::npos) name = name.substr(slash + 1);
+  if (name.empty() || name == "." || name == ".." || PictureFolder.empty()) return "";
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path exact = fs::path(PictureFolder) / name;
+  if (fs::is_regular_file(exact, ec)) return exact.string();
+  auto lower = [](std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+  };
+  for (const auto& entry : fs::directory_iterator(PictureFolder, ec))
+    if (entry.is_regular_file(ec) && lower(entry.path().filename().string()) == lower(name)) return entry.path().string();
+  return "";
+}
+
+std::string RecipePrintJob::WantedPicture(const storage::TRecipeRec& recipe) {
+  const std::string file = PictureFile(recipe);
+  if (file.empty()) return "";
+  if (!SingleRun) return Book.Pictures ? file : "";
+  if (FileOutput || HtmlOutput) return "";
+  const std::string name = TrimText(recipe.RecipeName.view());
+  auto found = pictureAnswers_.find(name);
+  if (found == pictureAnswers_.end())
+    found = pictureAnswers_
+                .emplace(name, Host.Ask && Host.Ask("Print the " + TrimText(recipe.BmpFile.view()) + " picture too?"))
+                .first;
+  return found->second ? file : "";
+}
+
+// The picture in the middle half of the section, 0.7 times as high as wide, below the
+// cursor, which then moves to its bottom edge.
+void RecipePrintJob::PrintPicture(const std::string& file) {
+  UseFont(2, sizes_.Detail);
+  ApplyFontStyle(2);
+  NewLine();
+  const double left = r_->SectionLeft(), width = r_->SectionRight() - left;
+  const double x1 = left + kPictureLeft * width, x2 = left + kPictureRight * width;
+  const double top = r_->YPos(), bottom = top + kPictureAspect * (x2 - x1);
+  if (Drawing() && !stopped_) {
+    const std::optional<reports::TReportBitmap> bitmap = reports::TReportBitmap::LoadFromFile(file);
+    if (!bitmap) reports::RaiseReportError("Unable to load the picture " + file + ".");
+    r_->PrintBitmapRect(x1, top, x2, bottom, *bitmap);
+    drewAnything_ = true;
+    pageFresh_ = false;
+  }
+  r_->SetYPos(bottom);
+}
+
 // ---- the recipe
 
 void RecipePrintJob::LayoutRecipePage(TBaseReport& report, const storage::TRecipeRec& recipe, int cardPass) {
@@ -507,6 +565,11 @@ void RecipePrintJob::LayoutRecipePage(TBaseReport& report, const storage::TRecip
   const RecalcColumn recalc = ComputeRecalcQuantities(recipe, quantities_);
   ComputeSizes();
   if (SingleRun && !AllMarked) Home();
+  const std::string picture = HtmlOutput ? std::string() : WantedPicture(recipe);
+  if (!picture.empty() && (!SingleRun || AllMarked) && Paper == PaperMode::Page && !pageFresh_ &&
+      r_->LinesLeft() < LinesNeeded(report, recipe) + kPictureLines)
+    FinishPage();
+  RecipeStartPage = PageNumber;
 
   if (HtmlOutput) {
     LayoutRecipeHtml(recipe, recalc);
@@ -535,6 +598,7 @@ void RecipePrintJob::LayoutRecipePage(TBaseReport& report, const storage::TRecip
     NewLine();
     Centred(Settings.CookbookPath + " - " + Settings.VersionText);
   }
+  if (!picture.empty()) PrintPicture(picture);
   if (!Settings.BothQuantities) {
     const std::string yield = YieldLine(recipe);
     UseFont(1, sizes_.Subtitle);

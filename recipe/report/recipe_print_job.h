@@ -75,6 +75,7 @@ class RecipePrintJob {
   // written as HTML pages (an index first when all marked recipes are printed).
   bool HtmlOutput = false;
   bool AskQuantities = true;  // false while a report is built again or printed from the preview
+  bool FileOutput = false;    // an RTF or HTML file was chosen instead of paper
   bool CutLinesAllowed = true;
 
   // Run state.
@@ -99,6 +100,12 @@ class RecipePrintJob {
 
   // Folder of the work files (the private work folder by default).
   std::string WorkFolder;
+  // Folder the recipes' pictures are looked for in (the data folder), by the base name of
+  // the recipe's picture file.
+  std::string PictureFolder;
+  // The picture file of a recipe: its base name in PictureFolder (letter case ignored when
+  // the exact name is not there); empty when there is none.
+  std::string PictureFile(const storage::TRecipeRec& recipe) const;
   std::string SelectionFile1() const { return WorkFolder + "/recipe.1"; }
   std::string SelectionFile2() const { return WorkFolder + "/recipe.2"; }
   std::string TocFile() const { return WorkFolder + "/recipe.toc"; }
@@ -106,6 +113,8 @@ class RecipePrintJob {
   // Where each recipe of the last cookbook run began (report page) - for the book's own
   // checks and the preview's page count.
   std::vector<std::pair<std::string, int>> BookEntries;
+  // The page number the last recipe laid out began on.
+  int RecipeStartPage = 1;
 
   // ---- layout
   void LayoutRecipePage(reports::TBaseReport& report, const storage::TRecipeRec& recipe, int cardPass);
@@ -152,6 +161,9 @@ class RecipePrintJob {
   void SetTwoColumnTabs();
   void LayoutTable(const storage::TRecipeRec& recipe, const RecalcColumn& recalc);
   void LayoutList(const storage::TRecipeRec& recipe, const RecalcColumn& recalc);
+  // The picture to print with the recipe (asked once per recipe outside a cookbook run).
+  std::string WantedPicture(const storage::TRecipeRec& recipe);
+  void PrintPicture(const std::string& file);
   void ChooseQuantities(const storage::TRecipeRec& recipe);
   std::string YieldWord(const storage::TRecipeRec& recipe, const std::string& count) const;
   std::string YieldLine(const storage::TRecipeRec& recipe) const;
@@ -179,6 +191,7 @@ class RecipePrintJob {
   bool inTable_ = false;
   storage::TRecipeRec recipe_;
   std::map<std::string, bool> cardAnswers_;
+  std::map<std::string, bool> pictureAnswers_;
   std::unique_ptr<TRecipeHtmlWriter> html_;
   reports::TBaseReport* htmlReport_ = nullptr;
 };

@@ -186,6 +186,7 @@ void RecipePrintJob::PrintMarkedRecipes(TBaseReport& report) {
   r_ = &report;
   report.SetLineHeightMethod(reports::lhmFont);
   cardAnswers_.clear();
+  pictureAnswers_.clear();
   html_.reset();
   pageFresh_ = true;
   drawing_ = true;
@@ -354,8 +355,8 @@ void RecipePrintJob::PrintBook() {
       }
     }
     firstRecipe = false;
-    const int startPage = PageNumber;
     LayoutRecipePage(*r_, recipe, 0);
+    const int startPage = RecipeStartPage;
     BookEntries.emplace_back(TrimText(recipe.RecipeName.view()), startPage);
     // The contents name the page where the recipe begins.
     if (tocOut) *tocOut << TocEntryLine(recipe.RecipeName.str(), startPage) << "\r\n";

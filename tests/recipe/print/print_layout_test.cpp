@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <fstream>
 #include <filesystem>
 
 #include "recipe/report/book_passes.h"
@@ -207,6 +209,73 @@ TEST(RecipePage, EveryCardPositionKeepsItsTextOnTheCard) {
       }
     }
   }
+}
+
+// A 2 x 2 24-bit bitmap file.
+std::string TinyBmp() {
+  std::string b = "BM";
+  auto u32 = [&](std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) b += char((v >> (8 * i)) & 0xFF);
+  };
+  auto u16 = [&](std::uint16_t v) {
+    b += char(v & 0xFF);
+    b += char(v >> 8);
+  };
+  u32(70);
+  u32(0);
+  u32(54);
+  u32(40);
+  u32(2);
+  u32(2);
+  u16(1);
+  u16(24);
+  u32(0);
+  u32(16);
+  u32(2835);
+  u32(2835);
+  u32(0);
+  u32(0);
+  for (int row = 0; row < 2; ++row) b += std::string("\xFF\x00\x00\x00\xFF\x00\x00\x00", 8);
+  return b;
+}
+
+// The picture is looked for by its base name in the picture folder (any letter case) and
+// printed after a yes; never on file output.
+TEST(RecipePage, PictureByItsBaseNameAfterTheQuestion) {
+  MemoryBook book;
+  HostLog log;
+  const std::string folder = FreshFolder("pictures");
+  std::ofstream(folder + "/tart.bmp", std::ios::binary) << TinyBmp();
+  auto job = MakeJob(book, log, folder);
+  job->PictureFolder = folder;
+  job->Current = Tart();
+  job->Current.BmpFile = "C:\\PICS\\TART.BMP";
+  EXPECT_EQ(job->PictureFile(job->Current), folder + "/tart.bmp");
+  Pages pages = RunJob(*job);
+  ASSERT_EQ(log.asked, std::vector<std::string>{"Print the C:\\PICS\\TART.BMP picture too?"});
+  EXPECT_TRUE(reports::testing::CallsOf(pages[0], "StretchDIBits").empty());
+  log.answer = true;
+  pages = RunJob(*job);
+  const auto pictures = reports::testing::CallsOf(pages[0], "StretchDIBits");
+  ASSERT_EQ(pictures.size(), 1u);
+  int l = 0, t = 0, r = 0, b = 0;
+  ASSERT_EQ(std::sscanf(pictures[0].c_str(), "StretchDIBits %d,%d,%d,%d", &l, &t, &r, &b), 4) << pictures[0];
+  EXPECT_NEAR(double(l) / kDpi + kUnprintable, 0.7 + 0.25 * 7.3, 0.01);
+  EXPECT_NEAR(double(r - l) / kDpi, 0.5 * 7.3, 0.01);
+  EXPECT_NEAR(double(b - t) / (r - l), 0.7, 0.01);
+  // The ingredients come below the picture.
+  for (const auto& t2 : TextCalls(pages[0])) {
+    if (t2.text == "1 1/2 cups flour") {
+      EXPECT_GT(t2.y, b);
+    }
+  }
+  log.asked.clear();
+  job->FileOutput = true;
+  pages = RunJob(*job);
+  EXPECT_TRUE(log.asked.empty());
+  EXPECT_TRUE(reports::testing::CallsOf(pages[0], "StretchDIBits").empty());
+  job->Current.BmpFile = "OTHER.BMP";
+  EXPECT_EQ(job->PictureFile(job->Current), "");
 }
 
 TEST(RecipePage, CutLinesOnTheTopCardOnly) {
