@@ -56,19 +56,10 @@ std::unique_ptr<reports::TBaseReport> MakeWriter(const std::string& file) {
   return writer;
 }
 
-TPaperMode FormPaper() {
-  switch (CurrentPrintPaper()) {
-    case recipe::PaperMode::Card3x5: return TPaperMode::pmCard3x5;
-    case recipe::PaperMode::Card4x6: return TPaperMode::pmCard4x6;
-    case recipe::PaperMode::Page: break;
-  }
-  return TPaperMode::pmPage;
-}
-
 // What the printing forms need from the print run.
 void ConnectFormLinks() {
   TPrintFormLinks& f = PrintFormLinks();
-  f.PaperMode = FormPaper;
+  f.PaperMode = CurrentPrintPaper;
   f.SetCardPosition = [](std::uint16_t position) { chosenCard = position; };
   f.EditorPrinting = EditorPrintRunning;
   f.ShowConfigurationEditor = [] {
@@ -86,12 +77,13 @@ void ConnectPrintLinks() {
   p.PrinterSetup = [] { setup->SetupBBClick(setup.get()); };
   // A previewer of its own for each printout: one that showed another file keeps that
   // file's page positions and would read the new file at the old places.
-  p.ShowPreview = [](const std::string& file, const std::function<void()>& rebuild) {
+  p.ShowPreviewRebuilding = [](const std::string& file, const std::function<void()>& rebuild) {
     TJMPreviewForm form(nullptr);
     form.SetReportFile(file);
     form.RebuildReportFile = rebuild;
     return form.Preview();
   };
+
   p.ChooseCard = [](bool) {
     chosenCard = 1;
     return avery->ShowModal() == platform::mrOk ? int(chosenCard) : 0;

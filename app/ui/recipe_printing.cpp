@@ -256,7 +256,7 @@ bool RecipePrintout::Print() {
 
 bool RecipePrintout::Preview() {
   PrintLinks& links = ThePrintLinks();
-  if (!links.ShowPreview) {
+  if (!links.ShowPreviewRebuilding) {
     if (Status) Status("Print Preview: not available in this version yet");
     return false;
   }
@@ -269,7 +269,7 @@ bool RecipePrintout::Preview() {
   };
   if (!record()) return false;
   // A setting changed in the preview: the same printout again, without its questions.
-  const bool print = links.ShowPreview(ReportFileName(), [&record] {
+  const bool print = links.ShowPreviewRebuilding(ReportFileName(), [&record] {
     RebuildReport = true;
     record();
     RebuildReport = false;

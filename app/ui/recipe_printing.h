@@ -21,9 +21,13 @@ struct PrintLinks {
   std::function<bool()> ShowSetup;
   // The setup form's printer-setup routine.
   std::function<void()> PrinterSetup;
-  // The preview form over a recorded report file, modal; `rebuild` records the file again
-  // after a setting changed in the preview. True when the preview asked to print.
-  std::function<bool(const std::string& reportFile, const std::function<void()>& rebuild)> ShowPreview;
+  // The preview form over a recorded report file, modal, shown once; PrintRequested and
+  // PreviewFinished tell how it was left. Left to the planning reports, which fill it when
+  // they preview through the program's previewer.
+  std::function<void(const std::string& reportFile)> ShowPreview;
+  // The same with its rebuild loop: `rebuild` records the file again after a setting
+  // changed in the preview. True when the preview asked to print.
+  std::function<bool(const std::string& reportFile, const std::function<void()>& rebuild)> ShowPreviewRebuilding;
   // The card chooser for 3x5 (false) or 4x6 (true) cards, modal: the chosen card
   // position 1..3, or 0 when it was cancelled.
   std::function<int(bool fourBySix)> ChooseCard;
