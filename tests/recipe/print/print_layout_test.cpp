@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <filesystem>
 
@@ -369,6 +370,19 @@ TEST(PrintRun, HtmlPagesWithAnIndexOfTheMarkedRecipes) {
   job->Marks = {0, book.Add(Tart()), book.Add(script)};
   job->HtmlOutput = true;
   log.answer = true;
+  // The HTML writer's scratch file goes to a work folder of this test's own, never the
+  // one other tests look into.
+  const char* previous = std::getenv("XDG_RUNTIME_DIR");
+  const std::string saved = previous ? previous : "";
+  ::setenv("XDG_RUNTIME_DIR", FreshFolder("html-work").c_str(), 1);
+  struct Restore {
+    std::string value;
+    bool had;
+    ~Restore() {
+      if (had) ::setenv("XDG_RUNTIME_DIR", value.c_str(), 1);
+      else ::unsetenv("XDG_RUNTIME_DIR");
+    }
+  } restore{saved, previous != nullptr};
   RecordingDevice device;
   reports::TRPHTMLFiler html(nullptr);
   html.StreamMode = reports::smMemory;
