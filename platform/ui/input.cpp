@@ -358,7 +358,8 @@ class InputFilter : public QObject {
     NoteMouseButtons(e->buttons());
     TControl* c = ControlOfWidget(w);
     if (c == nullptr || dynamic_cast<TCustomControl*>(c) != nullptr) return false;
-    if (c->Widget() != w && dynamic_cast<TComboBox*>(c) == nullptr && dynamic_cast<TEdit*>(c) == nullptr)
+    if (c->Widget() != w && dynamic_cast<TComboBox*>(c) == nullptr && dynamic_cast<TEdit*>(c) == nullptr &&
+        dynamic_cast<TMemo*>(c) == nullptr)
       return false;  // inner parts of a composite widget report through their control
     QPoint p = c->Widget()->mapFromGlobal(e->globalPosition().toPoint());
     TShiftState shift = ShiftOf(e->modifiers(), e->buttons() | e->button());

@@ -338,6 +338,46 @@ TEST_F(EditorToolsTest, ColumnWidthsAndColumnConfigurationKeptAcrossRuns) {
   EXPECT_NE(ini.find("Effect4=1"), std::string::npos) << ini;
 }
 
+TEST_F(EditorToolsTest, ReorderByMouseClicksOnTheRows) {
+  SetLines({"A", "B", "C", "D", "E"});
+  // Where the rows lie: found on a dialog of its own by clicking down the list (each click
+  // picks the row under the pointer or takes back the last pick, so nothing is refused).
+  std::vector<int> top(5, -1);
+  {
+    Tingorder probe(nullptr);
+    probe.Load("Probe");
+    probe.Show();
+    probe.inglist->SetFocus();
+    ProcessPending();
+    for (int y = 1; y < probe.inglist->Height() && top[4] < 0; ++y) {
+      Click(probe.inglist, 30, y);
+      const int line = probe.inglist->CaretLine();
+      if (line >= 0 && line < 5 && top[size_t(line)] < 0) top[size_t(line)] = y;
+    }
+    probe.Hide();
+  }
+  ASSERT_GE(top[4], 0);
+  const int rowHeight = top[4] - top[3];
+  auto middle = [&](int row) { return top[size_t(row)] + rowHeight / 2; };
+  Tingorder dlg(nullptr);
+  dlg.Load("Bread");
+  WhenIdle([&] {
+    dlg.inglist->SetFocus();
+    ProcessPending();
+    Click(dlg.inglist, 30, middle(2));
+    Click(dlg.inglist, 30, middle(0));
+    ProcessPending();
+    EXPECT_EQ(dlg.inglist->Lines()[2], "[ 1] 3 cup C");
+    EXPECT_EQ(dlg.inglist->Lines()[0], "[ 2] 1 cup A");
+    dialogs.ExpectMessage("Reorder ingredients as shown?", DialogResult::Yes);
+    Click(dlg.OKBtn);
+  });
+  ASSERT_EQ(dlg.ShowModal(), mrOk);
+  ApplyLineOrder(dlg.Order().Lines());
+  EXPECT_EQ(Names(5), (std::vector<std::string>{"C", "A", "B", "D", "E"}));
+  EXPECT_EQ(dialogs.Pending(), 0u);
+}
+
 TEST_F(EditorToolsTest, ImportPreviewAcceptsRejectsOrEndsTheImport) {
   const EditorLinks saved = TheEditorLinks();
   int spellChecks = 0;
