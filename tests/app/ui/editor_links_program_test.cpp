@@ -81,6 +81,16 @@ TEST_F(EditorLinksProgramTest, TheAreasFormsAreReachedFromTheEditor) {
     EXPECT_EQ(editor.HintPanel->Caption().find("not available"), std::string::npos) << command;
     std::cout << command << " -> " << reached << "\n";
   }
+  // The spell check of the spelling area runs over the (empty) recipe and says how it ended.
+  dialogs.shown.clear();
+  editor.Find<TMenuItem>("SpellCheck1")->Click();
+  ProcessPending();
+  EXPECT_EQ(editor.HintPanel->Caption().find("not available"), std::string::npos);
+  for (const std::string& s : dialogs.shown) std::cout << "SpellCheck1 said: " << s << "\n";
+  ASSERT_FALSE(dialogs.shown.empty());
+  EXPECT_TRUE(dialogs.shown.back() == "Recipe spell check complete." ||
+              dialogs.shown.back().rfind("Unable to locate VELLDICT.DCT", 0) == 0)
+      << dialogs.shown.back();
   editor.Hide();
 }
 
