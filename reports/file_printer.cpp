@@ -75,6 +75,9 @@ void TFilePrinter::CloseStream() {
   owned_.reset();
   in_ = nullptr;
   headerRead_ = false;
+  // The page places belong to the file just closed; the next file starts from its own.
+  pageNumber_ = 0;
+  pageOffset_ = prevOffset_ = nextOffset_ = firstPageOffset_ = 0;
 }
 
 void TFilePrinter::ReadBytes(std::size_t n, std::string* into) {

@@ -366,6 +366,31 @@ TEST(FilePreview, PagesAreDrawnAtTheZoomAndMovedThrough) {
   EXPECT_THROW(none.Start(), EReportError);
 }
 
+// One previewer shows one file, then another whose pages stand elsewhere: each from its
+// own first page.
+TEST(FilePreview, ASecondFileIsReadFromItsOwnPages) {
+  RecordingDevice rec;
+  PreviewRun run(Record(smMemory));
+  TFilePreview& p = run.preview;
+  p.Start();
+  p.NextPage();
+  p.NextPage();
+  ASSERT_EQ(p.CurrentPage(), 3);
+  p.Finish();
+  run.stream.Data() = Record(smMemory, {}, nullptr, [](TBaseReport* r) {
+    r->SetFont("Arial", 12);
+    for (int i = 0; i < 40; ++i) r->PrintLn("a longer first page, line " + std::to_string(i));
+    r->NewPage();
+    r->PrintLn("second of two");
+  });
+  p.Start();
+  EXPECT_EQ(p.CurrentPage(), 1);
+  EXPECT_EQ(TextCalls(run.surface.Calls())[0].text, "a longer first page, line 0");
+  p.NextPage();
+  EXPECT_EQ(TextCalls(run.surface.Calls())[0].text, "second of two");
+  p.Finish();
+}
+
 // Texts drawn on the surface whose text is `text`.
 std::vector<TextCall> TextsOf(const std::vector<std::string>& calls, const std::string& text) {
   std::vector<TextCall> out;
