@@ -57,7 +57,7 @@ recipe::PaperMode CurrentPrintPaper();
 bool EditorPrintRunning();
 
 inline constexpr const char* kPrintDialogError =
-    "Print dialog error, possible causes:\r1) No print drivers loaded\r2) Report printer already running\r"
+    "Print dialog error, possible causes:\r1) No print drivers loaded\r2) Another report is already printing\r"
     "If it's been printing OK, try again in a minute.";
 inline constexpr const char* kPausingStatus = "Pausing between pages...";
 
