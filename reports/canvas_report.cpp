@@ -12,14 +12,6 @@ namespace {
 
 constexpr int kArcOpen = 0, kArcChord = 1, kArcPie = 2;
 
-std::string StripCodes(const std::string& text) {
-  std::string out;
-  std::size_t pos = 0;
-  std::string plain, codes;
-  while (SplitCoded(text, pos, plain, codes)) out += plain;
-  return out;
-}
-
 }  // namespace
 
 bool TCanvasReport::BeginDraw() {

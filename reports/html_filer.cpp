@@ -216,16 +216,7 @@ std::string TRPHTMLFiler::FontClose() const {
 // The text escaped inside the tags of its font; coded text changes the font where its codes
 // stand.
 std::string TRPHTMLFiler::Styled(const std::string& text) {
-  if (!HasCodes(text) || SkipCodes) {
-    std::string plain = text;
-    if (HasCodes(text)) {
-      plain.clear();
-      std::string piece, codes;
-      std::size_t pos = 0;
-      while (SplitCoded(text, pos, piece, codes)) plain += piece;
-    }
-    return FontOpen() + Escape(plain) + FontClose();
-  }
+  if (!HasCodes(text) || SkipCodes) return FontOpen() + Escape(StripCodes(text)) + FontClose();
   std::string out, plain, codes;
   std::size_t pos = 0;
   while (SplitCoded(text, pos, plain, codes)) {

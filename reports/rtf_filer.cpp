@@ -25,15 +25,6 @@ constexpr const char* kLineStyle[] = {"\\dplinesolid", "\\dplinedash", "\\dpline
 
 std::string Num(const char* word, long value) { return word + std::to_string(value); }
 
-// Text without its code blocks.
-std::string PlainText(const std::string& text) {
-  if (!HasCodes(text)) return text;
-  std::string out, plain, codes;
-  std::size_t pos = 0;
-  while (SplitCoded(text, pos, plain, codes)) out += plain;
-  return out;
-}
-
 }  // namespace
 
 TRTFFiler::TRTFFiler(platform::TComponent* owner) : TBaseReport(owner) { SetLineHeightMethod(lhmFont); }
@@ -246,7 +237,7 @@ void TRTFFiler::WriteFont() {
 void TRTFFiler::WriteCoded(const std::string& text) {
   if (!HasCodes(text) || SkipCodes) {
     WriteFont();
-    Put(Escape(PlainText(text)));
+    Put(Escape(StripCodes(text)));
     return;
   }
   std::size_t pos = 0;
@@ -373,7 +364,7 @@ void TRTFFiler::TextRect(double x1, double y1, double x2, double y2, double, dou
   const TReportFont& f = Font();
   BeginObject("\\dptxbx\\dptxbxmar20", XIn(x1), YIn(y1), XIn(x2), YIn(y2));
   Put(Num("{\\dptxbxtext {\\f", FontIndex(f.Name)) + Num("\\fs", std::lround(f.Size * 2)) + " " +
-      Escape(PlainText(ReplaceMacros(text))) + "\\par}}");
+      Escape(StripCodes(ReplaceMacros(text))) + "\\par}}");
   Put("\\dplinehollow\\dplinecor0\\dplinecog0\\dplinecob0\\dplinew1"
       "\\dpfillbgcr255\\dpfillbgcg255\\dpfillbgcb255\\dpfillpat0");
   EndObject();

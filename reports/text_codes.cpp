@@ -187,4 +187,11 @@ unsigned char JustifyOf(std::string_view codes, unsigned char def) {
   }
 }
 
+std::string StripCodes(std::string_view text) {
+  std::string out, plain, codes;
+  std::size_t pos = 0;
+  while (SplitCoded(text, pos, plain, codes)) out += plain;
+  return out;
+}
+
 }  // namespace reports

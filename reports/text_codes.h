@@ -69,6 +69,8 @@ void ApplyCodesToRecord(TRunFormat& format, std::string_view codes);
 
 // Plain characters of the text, code blocks excluded (an unclosed block runs to the end).
 std::size_t CodedLength(std::string_view text);
+// The plain characters of the text, its code blocks left out.
+std::string StripCodes(std::string_view text);
 bool HasCodes(std::string_view text);
 
 // The codes that turn `from` into `to`, each preceded by a 2 (empty when nothing differs).

@@ -5,6 +5,7 @@
 
 #include "platform/base/version.h"
 #include "reports/base_report.h"
+#include "reports/html_filer.h"
 #include "reports/memo_buf.h"
 #include "reports/text_codes.h"
 #include "storage/util/calendar.h"
@@ -26,14 +27,6 @@ std::string Trimmed(const std::string& s) {
   return s.substr(a, s.find_last_not_of(' ') - a + 1);
 }
 
-std::string Plain(const std::string& coded) {
-  if (!reports::HasCodes(coded)) return coded;
-  std::string out, plain, codes;
-  std::size_t pos = 0;
-  while (reports::SplitCoded(coded, pos, plain, codes)) out += plain;
-  return out;
-}
-
 }  // namespace
 
 std::string HtmlColor(platform::TColor color) {
@@ -44,20 +37,7 @@ std::string HtmlColor(platform::TColor color) {
   return buf;
 }
 
-std::string HtmlEscape(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c; break;
-    }
-  }
-  return out;
-}
+std::string HtmlEscape(const std::string& text) { return reports::TRPHTMLFiler::Escape(text); }
 
 std::string HtmlPageStamp(std::int32_t day, std::int32_t seconds) {
   std::int32_t d = 0, m = 0, y = 0;
@@ -132,7 +112,7 @@ std::string TRecipeHtmlWriter::MemoText(reports::TMemoBuf& memo) {
   while (!memo.Empty()) {
     bool eol = false;
     const std::size_t before = memo.Pos();
-    s += HtmlEscape(Plain(memo.GetNextLine(eol))) + " ";
+    s += HtmlEscape(reports::StripCodes(memo.GetNextLine(eol))) + " ";
     if (eol) s += "<BR>";
     if (memo.Pos() == before) break;  // nothing consumed: the rest cannot be laid out
   }
