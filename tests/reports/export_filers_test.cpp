@@ -3,6 +3,7 @@
 // scratch file behind. Recording print service: Letter paper, 300 dpi.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -192,6 +193,17 @@ TEST(ExportFilers, AFailedRunLeavesTheOldFileAndNoScratch) {
   const std::string dir = std::string(BRIMVALE_BINARY_DIR) + "/export-files";
   fs::remove_all(dir);
   fs::create_directories(dir);
+  // A work folder of this test's own: other tests running beside it make scratch files too.
+  const char* previous = std::getenv("XDG_RUNTIME_DIR");
+  struct Restore {
+    std::string value;
+    bool had;
+    ~Restore() {
+      if (had) ::setenv("XDG_RUNTIME_DIR", value.c_str(), 1);
+      else ::unsetenv("XDG_RUNTIME_DIR");
+    }
+  } restore{previous ? previous : "", previous != nullptr};
+  ::setenv("XDG_RUNTIME_DIR", (dir + "/runtime").c_str(), 1);
   const std::size_t scratchBefore = ScratchFiles();
   auto run = [&](TBaseReport& report, const std::string& name, bool fail) {
     report.OnPrint = [fail](TBaseReport* r) {
