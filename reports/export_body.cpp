@@ -16,19 +16,21 @@ namespace {
 constexpr std::size_t kSpillAt = 1 << 16;
 constexpr std::size_t kCopyChunk = 1 << 16;
 
+constexpr const char* kScratchPrefix = "RP";
+
 // A new empty file "RPxxxxxx" in the work folder; its name, or empty on failure.
-std::string MakeScratch(const std::string& folder) {
-  std::string pattern = folder + "/RPXXXXXX";
-  int fd = mkstemp(pattern.data());
+std::string MakeScratch() {
+  std::string path;
+  const int fd = platform::MakeTempFile(kScratchPrefix, path);
   if (fd < 0) return {};
-  close(fd);
-  return pattern;
+  ::close(fd);
+  return path;
 }
 
 }  // namespace
 
 TExportBody::TExportBody(const std::string& failure) {
-  path_ = MakeScratch(platform::WorkFolder());
+  path_ = MakeScratch();
   if (!path_.empty()) file_ = std::fopen(path_.c_str(), "w+b");
   if (file_ == nullptr) {
     if (!path_.empty()) std::remove(path_.c_str());
@@ -108,7 +110,7 @@ void WriteExport(const TExportTarget& t, const std::function<void(zip::TStream&)
       return;
     }
     case smTempFile: {
-      std::string made = MakeScratch(platform::WorkFolder());
+      std::string made = MakeScratch();
       if (made.empty()) RaiseReportError("Cannot create a temporary file in " + platform::WorkFolder());
       if (t.FileName) *t.FileName = made;
       WriteFileInPlace(made, write);
