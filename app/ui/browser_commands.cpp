@@ -1,8 +1,9 @@
 // The commands of the main window's menus, pop-up menu and tool bar. Each is bound by
 // name to its menu item or button in the window's layout. A command whose work belongs
 // to a part of the program that is not there yet says so on the status line and does
-// nothing else. The commands of each area live in their own file: browser_cmd_files.cpp
-// (cookbooks, import and export, lists, maintenance, help), browser_cmd_print.cpp,
+// nothing else. The commands of each area live in their own file: browser_cmd_cookbooks.cpp
+// (whole cookbooks), browser_cmd_transfer.cpp (import and export), browser_cmd_lists.cpp
+// (list looks, supporting lists, maintenance, help), browser_cmd_print.cpp,
 // browser_cmd_search.cpp and browser_cmd_planning.cpp.
 #include <string>
 

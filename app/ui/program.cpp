@@ -86,6 +86,9 @@ void Program::Create(const std::vector<std::string>& args) {
     CreatePlannerForms(*this);
     CreateNutritionForms(*this);
     CreateSpellForms(*this);
+    CreateCookbookForms(*this);
+    CreateTransferForms(*this);
+    CreateListForms(*this);
     Browser->ShowConfigurationEditor = [this] {
       Browser->TakeListSettings();
       if (EditCfg->ShowConfigurationEditor()) Tips->showonstart->SetChecked(Options.TipsOn);
@@ -134,6 +137,9 @@ void Program::Finish() {
   if (storage::StoreServices().Progress != nullptr && StatForm &&
       storage::StoreServices().Progress == &StatForm->Progress())
     storage::StoreServices().Progress = nullptr;
+  FreeListForms();
+  FreeTransferForms();
+  FreeCookbookForms();
   FreeSpellForms();
   FreeNutritionForms();
   FreePlannerForms();

@@ -21,5 +21,13 @@ void CreateNutritionForms(Program& program);
 void FreeNutritionForms();
 void CreateSpellForms(Program& program);
 void FreeSpellForms();
+// The main window's cookbook, import/export and list commands (browser_cmd_cookbooks.cpp,
+// browser_cmd_transfer.cpp, browser_cmd_lists.cpp).
+void CreateCookbookForms(Program& program);
+void FreeCookbookForms();
+void CreateTransferForms(Program& program);
+void FreeTransferForms();
+void CreateListForms(Program& program);
+void FreeListForms();
 
 }  // namespace app
