@@ -34,6 +34,16 @@ auto Measure(const TFont& font, Work work) {
   return work(canvas);
 }
 
+// The same for extents and metrics, which a design-metrics canvas answers from its fonts
+// alone, without painting anywhere.
+template <class Work>
+auto MeasureUnpainted(const TFont& font, Work work) {
+  TQtCanvas canvas(nullptr);
+  canvas.SetDesignMetrics(true);
+  canvas.Font = font;
+  return work(canvas);
+}
+
 }  // namespace
 
 void TPageRecorder::StartPage(bool landscape, const QPageSize& size) {
@@ -90,11 +100,11 @@ int TPageRecorder::DrawText(std::string_view text, TRect& r, unsigned flags) {
 }
 
 TSize TPageRecorder::TextExtent(std::string_view text) {
-  return Measure(Font, [&](TCanvas& c) { return c.TextExtent(text); });
+  return MeasureUnpainted(Font, [&](TCanvas& c) { return c.TextExtent(text); });
 }
 
 TTextMetric TPageRecorder::GetTextMetrics() {
-  return Measure(Font, [](TCanvas& c) { return c.GetTextMetrics(); });
+  return MeasureUnpainted(Font, [](TCanvas& c) { return c.GetTextMetrics(); });
 }
 
 void TPageRecorder::FillRect(const TRect& r) {

@@ -7,6 +7,7 @@
 #include <numbers>
 
 #include "platform/base/codepage.h"
+#include "platform/ui/canvas_design_fonts.h"
 #include "platform/ui/qt_internal.h"
 
 namespace platform {
@@ -141,9 +142,7 @@ void TQtCanvas::FillWithBrush(const QPainterPath& path) {
 // left in the painter: an opaque background mode with a solid brush gives the text cells
 // the brush colour, anything else draws the glyphs alone.
 QFont TQtCanvas::CanvasFont() const {
-  QFont f = ToQFont(Font);
-  if (designMetrics_) f.setHintingPreference(QFont::PreferNoHinting);
-  return f;
+  return designMetrics_ ? DesignFontFor(Font).Font() : ToQFont(Font);
 }
 
 void TQtCanvas::UseFont() {
@@ -165,10 +164,11 @@ bool TQtCanvas::TextBackground() const {
 void TQtCanvas::TextOut(int x, int y, std::string_view text) {
   UseFont();
   painter_->setBackgroundMode(Qt::TransparentMode);  // the cell is filled here
-  if (designMetrics_) DesignMetrics();
-  QFontMetrics fm = designMetrics_ ? *intMetrics_ : QFontMetrics(painter_->font());
+  std::optional<QFontMetrics> own;
+  TDesignFont* design = designMetrics_ ? &DesignFontFor(Font) : nullptr;
+  const QFontMetrics& fm = design ? design->WholeMetrics() : own.emplace(painter_->font());
   QString s = ToQt(text);
-  int width = fm.horizontalAdvance(s);
+  int width = design ? design->WholeAdvance(text) : fm.horizontalAdvance(s);
   // A turned font turns the text cell around its top-left corner.
   painter_->save();
   painter_->translate(x, y);
@@ -222,20 +222,10 @@ int TQtCanvas::DrawText(std::string_view text, TRect& r, unsigned flags) {
   return bound.height();
 }
 
-const QFontMetricsF& TQtCanvas::DesignMetrics() {
-  if (!metrics_ || !(metricsFont_ == Font)) {
-    QFont font = CanvasFont();
-    metrics_.emplace(font);
-    intMetrics_.emplace(font);
-    metricsFont_ = Font;
-  }
-  return *metrics_;
-}
-
 TSize TQtCanvas::TextExtent(std::string_view text) {
   if (designMetrics_) {
-    const QFontMetricsF& fm = DesignMetrics();
-    return TSize{static_cast<int>(std::lround(fm.horizontalAdvance(ToQt(text)))), static_cast<int>(std::lround(fm.height()))};
+    TDesignFont& design = DesignFontFor(Font);
+    return TSize{static_cast<int>(std::lround(design.Advance(text))), static_cast<int>(std::lround(design.Metrics().height()))};
   }
   QFontMetrics fm(ToQFont(Font));
   return TSize{fm.horizontalAdvance(ToQt(text)), fm.height()};

@@ -119,8 +119,6 @@ class TQtCanvas : public TCanvas {
 
  private:
   QFont CanvasFont() const;
-  // Design metrics of the current font, made again only when the font changed.
-  const QFontMetricsF& DesignMetrics();
   // False when the pen draws nothing (psClear or pmNop).
   bool UsePen();
   void UseBrush();
@@ -135,9 +133,6 @@ class TQtCanvas : public TCanvas {
   TRect clip_{0, 0, 32767, 32767};
   bool clipped_ = false;
   bool designMetrics_ = false;
-  std::optional<QFontMetricsF> metrics_;
-  std::optional<QFontMetrics> intMetrics_;
-  TFont metricsFont_;
 };
 
 class TControlHost;
