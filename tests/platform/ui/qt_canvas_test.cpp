@@ -4,6 +4,9 @@
 
 #include <QFontInfo>
 
+#include <cmath>
+#include <string>
+
 #include "platform/ui/bitmap.h"
 #include "platform/ui/qt_internal.h"
 
@@ -118,6 +121,38 @@ TEST(QtCanvas, FacesMapToTheLiberationFonts) {
     EXPECT_LE(tm.tmHeight, 22);
     int narrow = bmp.Canvas().TextWidth("iiii"), wide = bmp.Canvas().TextWidth("WWWW");
     EXPECT_EQ(narrow == wide, c.fixed) << c.face;
+  }
+}
+
+// A printer canvas keeps its fonts and the widths measured in them: faces, sizes and
+// styles read back their own widths, also after more fonts than are kept have been used,
+// and long texts (not kept) measure as short ones do.
+TEST(QtCanvas, PrinterCanvasWidthsBelongToTheirOwnFont) {
+  const char* faces[] = {"Arial", "Times New Roman", "Courier New"};
+  const TFontStyles styles[] = {0, fsBold, fsItalic, fsBold | fsUnderline};
+  const std::string texts[] = {"whisk", std::string(12, 'W') + " simmer gently until golden and crisp, then fold"};
+  TQtCanvas canvas(nullptr);
+  canvas.SetDesignMetrics(true);
+  for (int round = 0; round < 2; ++round) {
+    for (const char* face : faces)
+      for (TFontStyles style : styles)
+        for (int height : {-40, -50, -140}) {
+          TFont f;
+          f.Name = face;
+          f.Style = style;
+          f.SetHeight(height);
+          f.Color = round == 0 ? clBlack : clRed;  // the colour does not change widths
+          QFont q = ToQFont(f);
+          q.setHintingPreference(QFont::PreferNoHinting);
+          QFontMetricsF expected(q);
+          canvas.Font = f;
+          for (const auto& text : texts) {
+            TSize got = canvas.TextExtent(text);
+            EXPECT_EQ(got.cx, std::lround(expected.horizontalAdvance(ToQt(text))))
+                << face << " style " << style << " height " << height << " round " << round << ": " << text;
+            EXPECT_EQ(got.cy, std::lround(expected.height()));
+          }
+        }
   }
 }
 
