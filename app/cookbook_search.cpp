@@ -12,6 +12,7 @@
 #include "storage/cookbook/cookbook_open.h"
 #include "storage/cookbook/cookbook_state.h"
 #include "storage/engine/isam.h"
+#include "storage/engine/readahead.h"
 
 namespace app {
 
@@ -165,12 +166,78 @@ class FolderSearch {
     if (fb) storage::BTAbandonFileBlock(fb);
   }
 
+  // What reading one record gave.
+  enum class Verdict { NoMatch, Match, FormatError, EarlierFormat };
+
+  Verdict Examine(uint16_t length, int32_t ref) {
+    if (!storage::UnpackRecipeRecord(buffer_.data(), length, recipe_)) return Verdict::FormatError;
+    if (recipe_.FormatLevel.view() != kRecordFormat) return Verdict::EarlierFormat;
+    return MatchRecipe(criteria_, recipe_, ref) ? Verdict::Match : Verdict::NoMatch;
+  }
+
+  bool Stop() {
+    if (progress_ && progress_->StopPressed()) result_.Stopped = true;
+    return result_.Stopped;
+  }
+
+  void ListMatch(const std::string& shownName, const std::string& recipeName) {
+    ++result_.Matches;
+    out_ << shownName << kResultSeparator << recipeName << kCrLf;
+    Label("Searching " + shownName);
+  }
+
+  // Walks the name key, collecting the references, then reads the records in file order
+  // through the engine's read-ahead window (large sequential reads instead of one small
+  // read per record in name order) and lists the matches in name order. A record that
+  // cannot be read or unpacked sends the whole book through the plain walk instead,
+  // which reports it where it stands in name order.
   void Walk(storage::IsamFileBlockPtr fb, const std::string& shownName) {
     storage::BTClearKey(fb, kKeyName);
     if (!storage::IsamStatus.Ok) return Fail(shownName, "Unable to clearkey");
     storage::BTUsedKeys(fb, kKeyName);
     if (!storage::IsamStatus.Ok) return Fail(shownName, "BTUsedKeys error");
     Label("Searching " + shownName);
+    std::vector<int32_t> refs;
+    bool keyFailed = false;
+    for (;;) {
+      int32_t ref = 0;
+      std::string key;
+      storage::BTNextKey(fb, kKeyName, ref, key);
+      if (!storage::IsamStatus.Ok) {
+        keyFailed = storage::IsamErrorClass() != 1;  // the end of the key is no failure
+        break;
+      }
+      refs.push_back(ref);
+    }
+    std::vector<uint32_t> fileOrder(refs.size());
+    for (uint32_t i = 0; i < fileOrder.size(); ++i) fileOrder[i] = i;
+    std::stable_sort(fileOrder.begin(), fileOrder.end(),
+                     [&](uint32_t a, uint32_t b) { return refs[a] < refs[b]; });
+    std::vector<std::string> names(refs.size());
+    std::vector<uint8_t> matched(refs.size(), 0);
+    storage::RecordReadAhead reader(fb);
+    for (const uint32_t at : fileOrder) {
+      uint16_t length = 0;
+      reader.GetVariableRec(refs[at], buffer_.data(), uint32_t(buffer_.size()), length);
+      if (!storage::IsamStatus.Ok) return WalkInNameOrder(fb, shownName);
+      const Verdict v = Examine(length, refs[at]);
+      if (v == Verdict::FormatError || v == Verdict::EarlierFormat) return WalkInNameOrder(fb, shownName);
+      if (v == Verdict::Match) {
+        matched[at] = 1;
+        names[at] = recipe_.RecipeName.str();
+      }
+      if (Stop()) break;
+    }
+    for (size_t i = 0; i < refs.size(); ++i)
+      if (matched[i]) ListMatch(shownName, names[i]);
+    if (keyFailed && !result_.Stopped) Fail(shownName, "BTNextKey Error");
+  }
+
+  // The walk in name order, reading each record as its key comes: it stops at the first
+  // record that cannot be read and says why.
+  void WalkInNameOrder(storage::IsamFileBlockPtr fb, const std::string& shownName) {
+    storage::BTClearKey(fb, kKeyName);
+    if (!storage::IsamStatus.Ok) return Fail(shownName, "Unable to clearkey");
     for (;;) {
       int32_t ref = 0;
       std::string key;
@@ -183,19 +250,18 @@ class FolderSearch {
       uint16_t length = 0;
       storage::BTGetVariableRec(fb, ref, buffer_.data(), uint32_t(buffer_.size()), length);
       if (!storage::IsamStatus.Ok) return Fail(shownName, "GetVariableRec Error");
-      if (!storage::UnpackRecipeRecord(buffer_.data(), length, recipe_))
-        return Fail(shownName, "Unable to read, format error");
-      if (recipe_.FormatLevel.view() != kRecordFormat)
-        return Fail(shownName, "Earlier format, convert first");
-      if (MatchRecipe(criteria_, recipe_, ref)) {
-        ++result_.Matches;
-        out_ << shownName << kResultSeparator << recipe_.RecipeName.str() << kCrLf;
-        Label("Searching " + shownName);
+      switch (Examine(length, ref)) {
+        case Verdict::FormatError:
+          return Fail(shownName, "Unable to read, format error");
+        case Verdict::EarlierFormat:
+          return Fail(shownName, "Earlier format, convert first");
+        case Verdict::Match:
+          ListMatch(shownName, recipe_.RecipeName.str());
+          break;
+        case Verdict::NoMatch:
+          break;
       }
-      if (progress_ && progress_->StopPressed()) {
-        result_.Stopped = true;
-        return;
-      }
+      if (Stop()) return;
     }
   }
 

@@ -167,6 +167,47 @@ inline constexpr uint8_t kContinuationMarker = 1;
 void BuildSection(uint32_t slotSize, uint8_t* out, bool continuation, const uint8_t* data,
                   uint32_t count, int32_t link);
 
+// Hands raw data-file slots (the record hook applied) to a walk along a variable-length
+// record's chain; null on failure, the status set. `ref` is in range. `wanted` is how many
+// sections the walk may still read, a hint for how much to read at once. `Head` is asked
+// for the record's first section, `Continuation` for the sections it links to.
+class SlotSource {
+ public:
+  virtual ~SlotSource() = default;
+  virtual const uint8_t* Head(int32_t ref, uint32_t wanted) = 0;
+  virtual const uint8_t* Continuation(int32_t ref, uint32_t wanted) = 0;
+};
+
+// Reads the continuations of one chain. The sections of a record usually stand in
+// neighbouring slots below the first one, so a few slots ending at the wanted one are
+// read at once and the following links are served from them when they fall inside.
+class ChainReader : public SlotSource {
+ public:
+  // `bytes` holds the slots last read; by default one buffer the engine's chain readers
+  // share, as only one of them is alive at a time.
+  explicit ChainReader(IsamFileBlock* fb);
+  ChainReader(IsamFileBlock* fb, std::vector<uint8_t>& bytes);
+  const uint8_t* Head(int32_t ref, uint32_t wanted) override { return Slot(ref, wanted); }
+  const uint8_t* Continuation(int32_t ref, uint32_t wanted) override { return Slot(ref, wanted); }
+
+ private:
+  const uint8_t* Slot(int32_t ref, uint32_t wanted);
+  static constexpr uint32_t kBatchSlots = 4;
+  IsamFileBlock* fb_;
+  uint32_t slotSize_;
+  int32_t low_ = 1, high_ = 0;
+  std::vector<uint8_t>& bytes_;
+};
+
+// Reads `count` neighbouring data slots from `first` into `out` and runs the record hook
+// over each.
+bool ReadSlotRun(IsamFileBlock* fb, int32_t first, int32_t count, uint8_t* out);
+
+// Reads at most `limit` bytes of the variable-length record at `ref` through `slots`,
+// checking the chain as it goes; `length` gets the count read. Runs inside a call frame.
+bool ReadVariableRecord(IsamFileBlock* fb, int32_t ref, uint8_t* destination, uint32_t limit,
+                        uint16_t& length, SlotSource& slots);
+
 // ---- index pages -----------------------------------------------------------------------
 
 struct KeyItem {

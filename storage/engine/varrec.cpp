@@ -95,59 +95,25 @@ std::vector<uint8_t>& ReadBatchBuffer() {
   return bytes;
 }
 
-// Reads the continuations of one chain. The sections of a record usually stand in
-// neighbouring slots below the first one, so a few slots ending at the wanted one are
-// read at once and the following links are served from them when they fall inside.
-class ChainReader {
- public:
-  explicit ChainReader(IsamFileBlock* fb) : fb_(fb), g_(GeometryOf(fb)) {}
-
-  // The raw slot `ref` (1..highest slot); `wanted` is how many sections may still be read.
-  const uint8_t* Slot(int32_t ref, uint32_t wanted) {
-    if (ref < low_ || ref > high_) {
-      const int32_t count = int32_t(std::clamp<uint32_t>(wanted, 1, kBatchSlots));
-      low_ = std::max(1, ref - count + 1);
-      high_ = ref;
-      const size_t size = size_t(high_ - low_ + 1) * g_.S;
-      if (bytes_.size() < size) bytes_.resize(size);
-      if (!ReadAt(fb_->DataFile, SlotPosition(fb_, 0, low_), bytes_.data(), uint32_t(size))) {
-        low_ = 1;
-        high_ = 0;
-        return nullptr;
-      }
-      if (fb_->Hook)
-        for (int32_t r = low_; r <= high_; ++r)
-          fb_->Hook(bytes_.data() + size_t(r - low_) * g_.S, int32_t(g_.S), 1, fb_->HookArgument);
-    }
-    return bytes_.data() + size_t(ref - low_) * g_.S;
+// The continuation at `ref`, checked: in range, marked, its count within its room.
+const uint8_t* CheckedSection(IsamFileBlock* fb, SlotSource& slots, int32_t ref, uint32_t wanted) {
+  if (!InRange(fb, ref)) {
+    MarkDefective(fb);
+    return nullptr;
   }
-
-  // The continuation at `ref`, checked.
-  const uint8_t* Section(int32_t ref, uint32_t wanted) {
-    if (!InRange(fb_, ref)) {
-      MarkDefective(fb_);
-      return nullptr;
-    }
-    const uint8_t* s = Slot(ref, wanted);
-    if (!s) return nullptr;
-    if (s[0] != kContinuationMarker || GetU16(s + g_.S - 6) > g_.ContRoom) {
-      MarkDefective(fb_);
-      return nullptr;
-    }
-    return s;
+  const uint8_t* s = slots.Continuation(ref, wanted);
+  if (!s) return nullptr;
+  const Geometry g = GeometryOf(fb);
+  if (s[0] != kContinuationMarker || GetU16(s + g.S - 6) > g.ContRoom) {
+    MarkDefective(fb);
+    return nullptr;
   }
-
- private:
-  static constexpr uint32_t kBatchSlots = 4;
-  IsamFileBlock* fb_;
-  Geometry g_;
-  int32_t low_ = 1, high_ = 0;
-  std::vector<uint8_t>& bytes_ = ReadBatchBuffer();
-};
+  return s;
+}
 
 // Collects the continuations of a chain starting at `link` onto `slots`, checked: every
 // link names a marked continuation and the chain neither loops nor runs too long.
-bool CollectContinuations(IsamFileBlock* fb, int32_t link, ChainReader& chain, std::vector<int32_t>& slots) {
+bool CollectContinuations(IsamFileBlock* fb, int32_t link, SlotSource& chain, std::vector<int32_t>& slots) {
   const Geometry g = GeometryOf(fb);
   std::unordered_set<int32_t> seen(slots.begin(), slots.end());  // a loop must not free a slot twice
   for (uint32_t sections = 0; link != 0; ++sections) {
@@ -155,7 +121,7 @@ bool CollectContinuations(IsamFileBlock* fb, int32_t link, ChainReader& chain, s
       MarkDefective(fb);
       return false;
     }
-    const uint8_t* s = chain.Section(link, MaxSections(g) - sections);
+    const uint8_t* s = CheckedSection(fb, chain, link, MaxSections(g) - sections);
     if (!s) return false;
     slots.push_back(link);
     link = GetI32(s + g.S - 4);
@@ -188,8 +154,8 @@ bool ReleaseDataSlots(IsamFileBlock* fb, const std::vector<int32_t>& slots) {
 
 // The link of the first section at `ref`, read through the chain reader so that the
 // continuations usually come with it.
-bool ReadLink(IsamFileBlock* fb, int32_t ref, ChainReader& chain, int32_t& link) {
-  const uint8_t* s = chain.Slot(ref, 4);
+bool ReadLink(IsamFileBlock* fb, int32_t ref, SlotSource& chain, int32_t& link) {
+  const uint8_t* s = chain.Head(ref, 4);
   if (!s) return false;
   link = GetI32(s + GeometryOf(fb).S - 4);
   return true;
@@ -248,14 +214,50 @@ bool DeleteVariable(IsamFileBlock* fb, int32_t ref) {
 
 bool GetVariable(IsamFileBlock* fb, int32_t ref, uint8_t* destination, uint32_t limit,
                  uint16_t& length) {
+  ChainReader chain(fb);
+  return ReadVariableRecord(fb, ref, destination, limit, length, chain);
+}
+
+}  // namespace
+
+engine_detail::ChainReader::ChainReader(IsamFileBlock* fb) : ChainReader(fb, ReadBatchBuffer()) {}
+
+engine_detail::ChainReader::ChainReader(IsamFileBlock* fb, std::vector<uint8_t>& bytes)
+    : fb_(fb), slotSize_(uint32_t(fb->Keys[0].SlotSize)), bytes_(bytes) {}
+
+const uint8_t* engine_detail::ChainReader::Slot(int32_t ref, uint32_t wanted) {
+  if (ref < low_ || ref > high_) {
+    const int32_t count = int32_t(std::clamp<uint32_t>(wanted, 1, kBatchSlots));
+    low_ = std::max(1, ref - count + 1);
+    high_ = ref;
+    const size_t size = size_t(high_ - low_ + 1) * slotSize_;
+    if (bytes_.size() < size) bytes_.resize(size);
+    if (!ReadSlotRun(fb_, low_, high_ - low_ + 1, bytes_.data())) {
+      low_ = 1;
+      high_ = 0;
+      return nullptr;
+    }
+  }
+  return bytes_.data() + size_t(ref - low_) * slotSize_;
+}
+
+bool engine_detail::ReadSlotRun(IsamFileBlock* fb, int32_t first, int32_t count, uint8_t* out) {
+  const uint32_t S = uint32_t(fb->Keys[0].SlotSize);
+  if (!ReadAt(fb->DataFile, SlotPosition(fb, 0, first), out, uint32_t(count) * S)) return false;
+  if (fb->Hook)
+    for (int32_t r = 0; r < count; ++r) fb->Hook(out + size_t(r) * S, int32_t(S), 1, fb->HookArgument);
+  return true;
+}
+
+bool engine_detail::ReadVariableRecord(IsamFileBlock* fb, int32_t ref, uint8_t* destination,
+                                       uint32_t limit, uint16_t& length, SlotSource& slots) {
   if (!BufferReady(fb)) return false;
   if (!InRange(fb, ref)) {
     Fail(kIsamShortRead);
     return false;
   }
   const Geometry g = GeometryOf(fb);
-  ChainReader chain(fb);
-  const uint8_t* s = chain.Slot(ref, 1 + (limit + g.ContRoom - 1) / g.ContRoom);
+  const uint8_t* s = slots.Head(ref, 1 + (limit + g.ContRoom - 1) / g.ContRoom);
   if (!s) return false;
   uint32_t total = std::min<uint32_t>({GetU16(s + g.S - 6), g.FirstRoom, limit});
   std::memcpy(destination, s, total);
@@ -265,7 +267,7 @@ bool GetVariable(IsamFileBlock* fb, int32_t ref, uint8_t* destination, uint32_t 
       MarkDefective(fb);
       return false;
     }
-    const uint8_t* c = chain.Section(link, (limit - total + g.ContRoom - 1) / g.ContRoom);
+    const uint8_t* c = CheckedSection(fb, slots, link, (limit - total + g.ContRoom - 1) / g.ContRoom);
     if (!c) return false;
     const uint32_t take = std::min<uint32_t>(GetU16(c + g.S - 6), limit - total);
     std::memcpy(destination + total, c + 1, take);
@@ -275,8 +277,6 @@ bool GetVariable(IsamFileBlock* fb, int32_t ref, uint8_t* destination, uint32_t 
   length = uint16_t(total);
   return true;
 }
-
-}  // namespace
 
 void engine_detail::BuildSection(uint32_t slotSize, uint8_t* out, bool continuation,
                                  const uint8_t* data, uint32_t count, int32_t link) {

@@ -162,6 +162,53 @@ TEST_F(CookbookSearchTest, WithoutZippedAndStop) {
                                          nullptr).ResultsWritten);
 }
 
+// Books stored in reverse name order; one record of the first damaged in place. The
+// results list each book in name order, and a damaged record ends its book after the
+// matches before it, with the reason; the next book is searched as usual.
+TEST_F(CookbookSearchTest, DamagedRecordEndsItsBookInNameOrder) {
+  auto reversed = [](const std::string& book) {
+    std::vector<TRecipeRec> list;
+    for (int i = 9; i >= 1; --i) list.push_back(MakeRecipe("Soup " + book + " " + std::to_string(i), "Cat", "Main"));
+    return list;
+  };
+  struct Damage {
+    const char* reason;
+    size_t at;  // offset in the record's first slot
+    std::vector<uint8_t> bytes;
+  } cases[] = {
+      {"GetVariableRec Error", 1020, {0xFF, 0x7F, 0, 0}},                  // link past the file
+      {"Unable to read, format error", 180, {0, 4, 50, 0, 0xE0, 0x1F}},  // directions past the end
+      {"Earlier format, convert first", 127, {'d'}},
+  };
+  const std::string results = folder_ + "/results.txt";
+  for (const Damage& d : cases) {
+    SCOPED_TRACE(d.reason);
+    MakeCookbook(Data("DMG.RWZ"), reversed("D"));
+    MakeCookbook(Data("OK.RWZ"), reversed("K"));
+    IsamFileBlockPtr fb = nullptr;
+    BTOpenFileBlock(fb, Data("DMG.RWZ"), true, false, false, false);
+    ASSERT_EQ(IsamStatus.Ok, 1);
+    int32_t ref = 0;
+    std::string key;
+    BTClearKey(fb, 1);
+    for (int i = 0; i < 5; ++i) BTNextKey(fb, 1, ref, key);  // "Soup D 5"
+    ASSERT_EQ(IsamStatus.Ok, 1);
+    BTCloseFileBlock(fb);
+    std::fstream book(folder_ + "/DMG.RWZ", std::ios::binary | std::ios::in | std::ios::out);
+    book.seekp(std::streamoff(ref) * kCookbookRecordLength + std::streamoff(d.at));
+    book.write(reinterpret_cast<const char*>(d.bytes.data()), std::streamsize(d.bytes.size()));
+    book.close();
+
+    const app::CookbookSearchResult r = app::SearchCookbookFolder(Soups(), false, folder_, results, nullptr);
+    std::vector<std::string> expected = {app::kResultsHeading, "", ""};
+    for (int i = 1; i <= 4; ++i) expected.push_back("DMG.RWZ -> Soup D " + std::to_string(i));
+    expected.push_back(std::string("DMG.RWZ <> ") + d.reason);
+    for (int i = 1; i <= 9; ++i) expected.push_back("OK.RWZ -> Soup K " + std::to_string(i));
+    EXPECT_EQ(ReadLines(results), expected);
+    EXPECT_EQ(r.Matches, 13);
+  }
+}
+
 TEST_F(CookbookSearchTest, CommandReopensBookAndResultsOpenTheirRecipes) {
   MakeFolder();
   const std::string longName(40, 'L');
