@@ -135,14 +135,14 @@ TEST_F(BrowserTest, EveryCommandIsBoundAndOneNotThereYetSaysSo) {
   EXPECT_EQ(window->Caption(), "Brimvale");
   EXPECT_EQ(window->ClientWidth(), 624);
   const char* const menuItems[] = {
-      "New1", "Open1", "SaveAs1", "Delete1", "CookbookInfo1", "Export1",
+      "Export1",
       "ExportMealMaster1", "Import1", "PrinterSetup1", "PrintPreview1", "PrintCookbook2",
       "Avery3x5IndexCardPrint1", "Avery3x5IndexCardPrint2",
       "PrintCookBook1", "Search1", "Replace1", "FindNext1", "Filter1",
-      "CookbookSearch1", "mslr", "MarkAll1", "Configuration1", "Browser1", "Font1",
+      "CookbookSearch1", "mslr", "Configuration1", "Browser1", "Font1",
       "EditCategoryList1", "EditUnitList1", "EditPreparationsList1", "EditDescriptionsList1",
-      "EditServingsList1", "EditBrandNames1", "EditNutritionalData1", "Rebuild1", "ReformatRecipeMnu",
-      "CheckforDuplicateRecipes1", "Compare1", "PKZIPacookbook1", "Unzipacookbook1", "AddCurrentRecipe1",
+      "EditServingsList1", "EditBrandNames1", "EditNutritionalData1", "ReformatRecipeMnu",
+      "CheckforDuplicateRecipes1", "AddCurrentRecipe1",
       "Edit2", "EditCouponList1", "EditStoreData1", "Calendar1", "Contents1", "TopicSearch1", "Glossary1"};
   for (const char* name : menuItems) {
     SCOPED_TRACE(name);
@@ -153,8 +153,7 @@ TEST_F(BrowserTest, EveryCommandIsBoundAndOneNotThereYetSaysSo) {
     item->Click();
     EXPECT_NE(window->StatusText().find("not available in this version yet"), std::string::npos);
   }
-  const char* const buttons[] = {"SpeedButton1", "SpeedButton2", "SaveAsButton", "DeleteButton",
-                                 "SpeedButton5", "SpeedButton6", "SpeedButton7",
+  const char* const buttons[] = {"SpeedButton5", "SpeedButton6", "SpeedButton7",
                                  "SpeedButton20", "SpeedButton19", "SpeedButton21", "SpeedButton8",
                                  "SpeedButton17", "SpeedButton18", "SpeedButton12", "SpeedButton13", "SpeedButton14",
                                  "SpeedButton15"};
@@ -170,7 +169,9 @@ TEST_F(BrowserTest, EveryCommandIsBoundAndOneNotThereYetSaysSo) {
   // own tests (browser_print_test.cpp).
   for (const char* name : {"Exit1", "About1", "Mark1", "ClearMarks1", "MarkUnMark1", "Addarecipe1",
                            "Deletethisrecipe1", "A1", "D1", "E1", "Print1", "OutputRTFFile1",
-                           "OutputRTFCookbook1", "PrintCustom1", "ptoc", "CustomSetup1"})
+                           "OutputRTFCookbook1", "PrintCustom1", "ptoc", "CustomSetup1", "New1", "Open1", "SaveAs1",
+                           "Delete1", "CookbookInfo1", "MarkAll1", "Rebuild1", "Compare1", "PKZIPacookbook1",
+                           "Unzipacookbook1"})
     EXPECT_TRUE(Item(name) != nullptr && bool(Item(name)->OnClick)) << name;
   EXPECT_EQ(Item("Mark1")->ShortCut(), "Ctrl+M");
   EXPECT_EQ(Item("FindNext1")->ShortCut(), "F3");
