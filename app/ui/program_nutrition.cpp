@@ -1,6 +1,7 @@
 // The forms of nutrition analysis, nutrient database and item editor: made at start-up,
 // connected to the main window and the editor, freed at the end (see program_areas.h).
 #include <memory>
+#include <string>
 
 #include "app/editor_lines.h"
 #include "app/planning_links.h"
@@ -37,6 +38,14 @@ void ShowNutrientDatabase() {
 void ShowBesideEditor() {
   if (editdlg != nullptr) usdaForm->recipeing->SetCaption(EditIngName[editdlg->IngredientTable->ActiveRow()].str());
   usdaForm->Show();
+}
+
+// A grid line was entered: the database window, when shown, names the line's ingredient
+// and the item it is linked to ("" without a link or while auto-connect is off).
+void LabelEnteredLine(const std::string& name, const std::string& link) {
+  if (!usdaForm->Visible()) return;
+  usdaForm->recipeing->SetCaption(name);
+  usdaForm->connectto->SetCaption(link.empty() ? "" : usdaForm->FindNutrientByNumber(link));
 }
 
 bool AnyLineLinked() {
@@ -77,12 +86,14 @@ void CreateNutritionForms(Program&) {
   links.NutritionLink = ShowBesideEditor;
   links.CalcNutrition = CalcNutrition;
   links.EditNutritionalData = EditNutritionalData;
+  links.LineEntered = LabelEnteredLine;
 }
 
 void FreeNutritionForms() {
   Planning().ShowNutrientDatabase = nullptr;
   EditorLinks& links = TheEditorLinks();
   links.NutritionLink = links.CalcNutrition = links.EditNutritionalData = nullptr;
+  links.LineEntered = nullptr;
   chooser.reset();
   fnutri.reset();
   nutriForm.reset();

@@ -25,6 +25,7 @@
 #include "platform/base/paths.h"
 #include "platform/base/resources.h"
 #include "platform/ui/menus.h"
+#include "platform/ui/modal_gate.h"
 #include "platform/ui/qt_internal.h"
 #include "platform/ui/stdctrls.h"
 
@@ -174,6 +175,11 @@ std::vector<TForm*>& LiveForms() {
   static std::vector<TForm*> forms;
   return forms;
 }
+// The form activated last (LastActiveForm).
+TForm*& LastActivated() {
+  static TForm* form = nullptr;
+  return form;
+}
 }  // namespace
 
 TForm::TForm(TComponent* owner) : TWinControl(owner) {
@@ -195,6 +201,7 @@ TForm::TForm(TComponent* owner) : TWinControl(owner) {
 TForm::~TForm() {
   MarkDestroying();
   std::erase(LiveForms(), this);
+  if (LastActivated() == this) LastActivated() = nullptr;
   Application().FormDestroyed(this);
   if (OnDestroy) {
     TNotifyEvent handler = OnDestroy;
@@ -507,19 +514,20 @@ int TForm::ShowModal() {
   struct ModalScope {
     TForm* form;
     QPointer<QWidget> previous;
+    ModalGate gate;
     ~ModalScope() {
       --form->modalLevel_;
       form->Hide();
-      form->Widget()->setWindowModality(Qt::NonModal);
       if (previous != nullptr && previous->isVisible()) {
         previous->activateWindow();
         if (QApplication::activeWindow() != previous) QApplication::setActiveWindow(previous);
       }
     }
   };
-  Widget()->setWindowModality(Qt::ApplicationModal);
+  // As in the class library, only the windows shown now are held; one opened beside the
+  // modal form later stays usable.
   ++modalLevel_;
-  ModalScope scope{this, previous};
+  ModalScope scope{this, previous, ModalGate(Widget())};
   Show();
   QEventLoop loop;
   while (ModalResult == mrNone && !Application().Terminated() && Widget()->isVisible()) {
@@ -591,7 +599,10 @@ void TForm::ControlDestroyed(TWinControl* control) {
   if (focused_ == control) focused_ = nullptr;
 }
 
+TForm* LastActiveForm() { return LastActivated(); }
+
 void TForm::NotifyActivated() {
+  LastActivated() = this;
   if (OnActivate) Application().Guard([this] { OnActivate(this); });
 }
 

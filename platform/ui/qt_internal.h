@@ -27,6 +27,8 @@
 
 namespace platform {
 
+class TForm;
+
 QString ToQt(std::string_view cp1252);
 std::string FromQt(const QString& s);
 QColor ToQColor(TColor c);
@@ -70,6 +72,9 @@ void NoteKeyUp(int vk);
 void NoteMouseButtons(Qt::MouseButtons buttons);
 // Sets the toggle bit of a key the system toggles (Caps Lock) as input shows it.
 void NoteKeyToggled(int vk, bool on);
+
+// The form that was activated last and still exists (null when none).
+TForm* LastActiveForm();
 
 // Installs the application-wide input filter and focus hook (once).
 void InstallInputHooks();

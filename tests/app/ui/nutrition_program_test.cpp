@@ -1,8 +1,14 @@
 // The nutrition forms reached as the program connects them: the main window's "Nutritional
 // Data" opens the database window to browse, and the recipe editor's "Nutrition Link",
 // "Calc Nutritional Values" and "Edit Nutritional Data" reach the database window, the
-// analysis and the item editor, all on the real forms the program creates.
+// analysis and the item editor, all on the real forms the program creates. The database
+// window beside the modal editor takes clicks and follows the line entered in the grid.
 #include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+#include <QWidget>
+#include <QWindow>
 
 #include <fstream>
 #include <memory>
@@ -37,6 +43,14 @@ planning::TNutrientRecord Item(const char* number, const char* description, floa
   r.HouseholdEquivalent = "1 cup";
   r.Nutrients[planning::kCalories] = calories;
   return r;
+}
+
+// A click as the window system delivers it (a modal form holds back what it must there).
+void SystemClick(TControl* control) {
+  QWidget* w = control->Widget();
+  QWidget* window = w->window();
+  QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, w->mapTo(window, w->rect().center()));
+  ProcessPending();
 }
 
 class NutritionProgramTest : public ::testing::Test {
@@ -134,6 +148,47 @@ TEST_F(NutritionProgramTest, EditorReachesLinkCalculationAndItemEditor) {
   EXPECT_TRUE(analysed);
   EXPECT_TRUE(itemShown);
   EXPECT_EQ(dialogs.Shown().size(), 0u);
+  USDA->Hide();
+}
+
+TEST_F(NutritionProgramTest, DatabaseBesideTheModalEditorFollowsLinesAndTakesClicks) {
+  Teditdlg* editor = program->EditDlg.get();
+  bool reached = false;
+  WhenIdle([&] {
+    ProcessPending();
+    ASSERT_TRUE(editor->Modal());
+    editor->IngredientTable->SetActiveCell(1, 1);
+    editor->Find<TMenuItem>("NutritionLink1")->Click();
+    ProcessPending();
+    ASSERT_TRUE(USDA->Visible());
+    // Entering another line relabels the window: an empty line, then the linked one.
+    auto enterLine = [&](int line) {
+      QApplication::setActiveWindow(editor->Widget());
+      editor->IngredientTable->SetFocus();
+      editor->IngredientTable->SetActiveCell(line, 0);
+      ProcessPending();
+      TypeText("1");  // starts the cell's edit
+      ProcessPending();
+      PressKey(VK_ESCAPE);
+      ProcessPending();
+    };
+    enterLine(2);
+    EXPECT_EQ(USDA->recipeing->Caption(), "");
+    EXPECT_EQ(USDA->connectto->Caption(), "");
+    enterLine(1);
+    EXPECT_EQ(USDA->recipeing->Caption(), "Ingredient 1");
+    EXPECT_EQ(USDA->connectto->Caption(), "butter,with salt");
+    // A click on "Drop" in the database window drops the line's link while the editor runs.
+    SystemClick(USDA->BDrop);
+    EXPECT_EQ(EditLink[1].str(), "");
+    EXPECT_EQ(USDA->connectto->Caption(), "");
+    CaptureToPng(USDA, "nutrition_beside_modal_editor");
+    reached = true;
+    dialogs.ExpectMessage("Discard the changes you've made?", DialogResult::Yes);
+    Click(editor->CancelBtn);
+  });
+  program->Browser->Find<TMenuItem>("E1")->Click();
+  EXPECT_TRUE(reached);
   USDA->Hide();
 }
 

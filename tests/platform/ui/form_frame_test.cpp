@@ -1,8 +1,9 @@
 // A form's frame and place: dialog and single borders keep their size, a dialog is owned
 // by the window it was opened from, centred and designed positions; a form's layout names
-// nothing the layer would drop.
+// nothing the layer would drop; a modal form holds only the windows shown before it.
 #include <gtest/gtest.h>
 
+#include <QTest>
 #include <QWidget>
 #include <QWindow>
 
@@ -22,6 +23,25 @@ std::unique_ptr<TForm> FormFrom(const std::string& properties) {
   form->LoadLayoutText("object Dlg: TDlg\n  Left = 40\n  Top = 30\n  ClientWidth = 287\n  ClientHeight = 218\n" +
                        properties + "end\n");
   return form;
+}
+
+// A form with one button that counts its clicks.
+std::unique_ptr<TForm> FormWithButton(const std::string& caption, int& clicks) {
+  auto form = std::make_unique<TForm>(nullptr);
+  form->Events().Add<TNotifyEvent>("BClick", [&clicks](TObject*) { ++clicks; });
+  form->LoadLayoutText("object F: TF\n  ClientWidth = 200\n  ClientHeight = 80\n  Caption = '" + caption +
+                       "'\n  object B: TButton\n    Left = 10\n    Top = 10\n    Width = 90\n    Height = 25\n"
+                       "    OnClick = BClick\n  end\nend\n");
+  return form;
+}
+
+// A click as the window system delivers it to the control's window (where Qt's own
+// modality would stop it).
+void SystemClick(TControl* control) {
+  QWidget* w = control->Widget();
+  QWidget* window = w->window();
+  QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, w->mapTo(window, w->rect().center()));
+  ProcessPending();
 }
 
 class FormFrameTest : public ::testing::Test {
@@ -131,6 +151,32 @@ TEST_F(FormFrameTest, UnknownAndUnsupportedPropertiesStopTheLoad) {
   for (const char* c : cases) {
     EXPECT_THROW(FormFrom(c), EFormLayoutError) << c;
   }
+}
+
+TEST_F(FormFrameTest, AModalFormHoldsOnlyTheWindowsShownBeforeIt) {
+  int behindClicks = 0, besideClicks = 0;
+  auto behind = FormWithButton("Behind", behindClicks);
+  auto beside = FormWithButton("Beside", besideClicks);
+  auto modal = FormFrom("  Caption = 'Modal'\n");
+  behind->Show();
+  ProcessPending();
+  WhenIdle([&] {
+    ProcessPending();
+    beside->Show();
+    ProcessPending();
+    SystemClick(behind->Find<TButton>("B"));
+    SystemClick(beside->Find<TButton>("B"));
+    SystemClick(beside->Find<TButton>("B"));
+    modal->ModalResult = mrOk;
+  });
+  EXPECT_EQ(modal->ShowModal(), mrOk);
+  EXPECT_EQ(behindClicks, 0);
+  EXPECT_EQ(besideClicks, 2);
+  // Once the loop is over the window behind takes clicks again.
+  SystemClick(behind->Find<TButton>("B"));
+  EXPECT_EQ(behindClicks, 1);
+  beside->Hide();
+  behind->Hide();
 }
 
 }  // namespace
