@@ -77,6 +77,11 @@ void ConnectPrintLinks() {
   p.PrinterSetup = [] { setup->SetupBBClick(setup.get()); };
   // A previewer of its own for each printout: one that showed another file keeps that
   // file's page positions and would read the new file at the old places.
+  p.ShowPreview = [](const std::string& file) {
+    TJMPreviewForm form(nullptr);
+    form.SetReportFile(file);
+    form.ShowModal();
+  };
   p.ShowPreviewRebuilding = [](const std::string& file, const std::function<void()>& rebuild) {
     TJMPreviewForm form(nullptr);
     form.SetReportFile(file);

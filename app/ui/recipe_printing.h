@@ -22,8 +22,8 @@ struct PrintLinks {
   // The setup form's printer-setup routine.
   std::function<void()> PrinterSetup;
   // The preview form over a recorded report file, modal, shown once; PrintRequested and
-  // PreviewFinished tell how it was left. Left to the planning reports, which fill it when
-  // they preview through the program's previewer.
+  // PreviewFinished tell how it was left. The coupon, meal plan and shopping list
+  // printouts preview through it.
   std::function<void(const std::string& reportFile)> ShowPreview;
   // The same with its rebuild loop: `rebuild` records the file again after a setting
   // changed in the preview. True when the preview asked to print.

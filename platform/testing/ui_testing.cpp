@@ -12,6 +12,7 @@
 #include <QtTest/QTest>
 
 #include <cstdlib>
+#include <memory>
 
 #include "platform/ui/qt_internal.h"
 
@@ -177,6 +178,23 @@ void ScrollBarAction(TCustomControl* control, int bar, int action, int thumb) {
 
 void WhenIdle(std::function<void()> work) {
   QTimer::singleShot(0, [work = std::move(work)] { Application().Guard(work); });
+}
+
+void WhenModalShown(std::function<bool(TForm&)> wanted, std::function<void(TForm&)> act) {
+  auto poll = std::make_shared<std::function<void()>>();
+  *poll = [wanted = std::move(wanted), act = std::move(act), weak = std::weak_ptr<std::function<void()>>(poll)] {
+    auto self = weak.lock();
+    for (TForm* form : Screen().Forms()) {
+      if (form->Modal() && form->Visible() && wanted(*form)) {
+        ProcessPending();
+        Application().Guard([&] { act(*form); });
+        return;
+      }
+    }
+    if (self) QTimer::singleShot(5, [self] { (*self)(); });
+  };
+  // The poll keeps itself alive through its pending timer until it has run `act`.
+  QTimer::singleShot(0, [poll] { (*poll)(); });
 }
 
 void ProcessPending() {

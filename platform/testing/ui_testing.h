@@ -44,6 +44,15 @@ void ScrollBarAction(TCustomControl* control, int bar, int action, int thumb = 0
 // Runs `work` from the loop once the current handler (or the modal loop just entered)
 // is running: the way a test answers a modal form.
 void WhenIdle(std::function<void()> work);
+// Runs `act` from the loop once a shown modal form answers true to `wanted` (polled
+// until one does): the way a test answers a modal form it cannot reach beforehand.
+void WhenModalShown(std::function<bool(TForm&)> wanted, std::function<void(TForm&)> act);
+// The same for the first shown modal form of class `Form`.
+template <class Form>
+void WhenModal(std::function<void(Form&)> act) {
+  WhenModalShown([](TForm& f) { return dynamic_cast<Form*>(&f) != nullptr; },
+                 [act = std::move(act)](TForm& f) { act(dynamic_cast<Form&>(f)); });
+}
 // Lets the loop run until nothing is pending (posted messages, paints, timers due now).
 void ProcessPending();
 // Lets the loop run for `ms` milliseconds (timers).

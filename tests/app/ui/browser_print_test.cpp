@@ -4,7 +4,6 @@
 // whose forms are not there yet saying so.
 #include <gtest/gtest.h>
 
-#include <QTimer>
 
 #include <filesystem>
 #include <fstream>
@@ -42,26 +41,6 @@ using namespace platform::testing;
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// Runs `act` from the loop once a modal form of that class shows.
-template <class Form>
-void WhenModal(std::function<void(Form&)> act) {
-  auto step = std::make_shared<std::function<void()>>();
-  *step = [act, weak = std::weak_ptr<std::function<void()>>(step)] {
-    for (TForm* form : Screen().Forms()) {
-      auto* wanted = dynamic_cast<Form*>(form);
-      if (wanted != nullptr && wanted->Modal() && wanted->Visible()) {
-        ProcessPending();
-        Application().Guard([&] { act(*wanted); });
-        return;
-      }
-    }
-    if (auto again = weak.lock()) QTimer::singleShot(5, *again);
-  };
-  static std::vector<std::shared_ptr<std::function<void()>>> polls;
-  polls.push_back(step);
-  QTimer::singleShot(0, *step);
 }
 
 class PrintCommandsTest : public ::testing::Test {

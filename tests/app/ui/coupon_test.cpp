@@ -18,6 +18,7 @@
 #include "app/ui/editdlg.h"
 #include "app/ui/program.h"
 #include "app/ui/program_planner.h"
+#include "app/ui/report_preview_form.h"
 #include "controls/date_util.h"
 #include "controls/ui/table.h"
 #include "planning/text_file.h"
@@ -250,7 +251,15 @@ TEST_F(CouponTest, MarkedCouponsArePrinted) {
     form->CouponTable->SetActiveCell(3, 0);
     form->CouponTableDblClick(form->CouponTable);
     dialogs.ExpectMessage("This will print a list of all \"marked\" coupons OK?", DialogResult::Yes);
+    // The printout is previewed first; "Print" there sends it to the printer.
+    bool previewed = false;
+    WhenModal<TJMPreviewForm>([&](TJMPreviewForm& preview) {
+      previewed = true;
+      CaptureToPng(&preview, "coupon_print_preview");
+      Click(preview.SBPrint);
+    });
     Click(form->printdelete);
+    EXPECT_TRUE(previewed);
     // Printing keeps the coupons; deleting the marked ones closes the rows up.
     dialogs.ExpectMessage("This will delete all \"marked\" coupons\rfrom the coupon database OK?", DialogResult::Yes);
     Click(form->deletemarked);
