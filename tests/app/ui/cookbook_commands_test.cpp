@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,9 @@ class CookbookCommandsTest : public testing::SearchProgramTest {
   }
 
   std::string home, other;
+
+ public:
+  const std::string& Home() const { return home; }
 };
 
 TEST_F(CookbookCommandsTest, OpenSwitchesToAnotherCookbookOrStays) {
@@ -404,6 +408,85 @@ TEST_F(CookbookCommandsTest, ZipPacksTheCookbookAndUnzipOpensAnArchive) {
   EXPECT_EQ(w.Panel3->Caption(), "Recipes: 7");
   EXPECT_FALSE(Application().Terminated());
 }
+
+TEST_F(CookbookCommandsTest, RebuildStoppedHalfWayKeepsEveryRecipe) {
+  MakeBook("BIG.RWZ", testing::SearchRecipes(3000));
+  Start();
+  dialogs.ExpectOpenFile(folders.Data("BIG.RWZ"));
+  Item("Open1")->Click();
+  TStatForm& stat = *program->StatForm;
+  bool stopped = false;
+  std::function<void()> pressStop = [&] {
+    if (!stat.Visible()) {
+      WhenIdle(pressStop);
+      return;
+    }
+    stopped = true;
+    Click(stat.BitBtn1);
+  };
+  WhenIdle(pressStop);
+  dialogs.ExpectMessage("Pack the database and rebuild the Index file?", DialogResult::Yes)
+      .ExpectMessage("Unable to re-build the database.", DialogResult::OK)
+      .ExpectMessage("Index file is defective.  Rebuild?", DialogResult::Yes);
+  Item("Rebuild1")->Click();
+  ASSERT_TRUE(stopped);
+  // The open finds the half-done rebuild and finishes it: every recipe is there.
+  ASSERT_FALSE(Application().Terminated());
+  ASSERT_NE(storage::CookbookFileBlock, nullptr);
+  EXPECT_EQ(Recipes(), 3000);
+  EXPECT_EQ(Window().Panel3->Caption(), "Recipes: 3000");
+}
+
+// Each command that closes the cookbook, when neither the cookbook asked for nor the
+// previous one can be opened: its message, and the program ends.
+struct EndingCase {
+  const char* name;
+  std::function<void(CookbookCommandsTest&, ScriptedDialogs&, const std::string& junk)> script;
+  const char* command;
+  std::string ending;  // "" for the reopen message naming HOME.RWZ
+};
+
+class CookbookCommandEndings : public CookbookCommandsTest, public ::testing::WithParamInterface<EndingCase> {};
+
+TEST_P(CookbookCommandEndings, ProgramEndsWhenNoCookbookCanBeOpened) {
+  const EndingCase& c = GetParam();
+  Start();
+  // The open cookbook's files vanish and only a damaged archive of it is left.
+  fs::remove(home);
+  fs::remove(folders.Data("HOME.IX"));
+  WriteWholeFile(folders.Data("HOME.ZIP"), "damaged");
+  const std::string junk = folders.Data("JUNK.ZIP");
+  WriteWholeFile(junk, "no archive");
+  c.script(*this, dialogs, junk);
+  dialogs.ExpectMessage(folders.Data("HOME.ZIP") + " not a ZIP file or doesn't contain a HOME.RWZ file...",
+                        DialogResult::OK)
+      .ExpectMessage(c.ending.empty() ? "Unable to reopen " + home + ", try restarting..." : c.ending,
+                     DialogResult::OK);
+  Item(c.command)->Click();
+  EXPECT_TRUE(Application().Terminated());
+  EXPECT_EQ(storage::CookbookFileBlock, nullptr);
+  EXPECT_EQ(Window().FvcBrowser1->BrowseList(), nullptr);
+}
+
+const auto kJunkPicked = [](CookbookCommandsTest&, ScriptedDialogs& d, const std::string& junk) {
+  d.ExpectOpenFile(junk).ExpectMessage(junk + " not a ZIP file or doesn't contain a JUNK.RWZ file...",
+                                       DialogResult::OK);
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryCommand, CookbookCommandEndings,
+    ::testing::Values(
+        EndingCase{"Open", kJunkPicked, "Open1", ""},
+        EndingCase{"Unzip", kJunkPicked, "Unzipacookbook1", "Unable to open previous cookbook, try restarting..."},
+        EndingCase{"NewCancelled",
+                   [](CookbookCommandsTest&, ScriptedDialogs& d, const std::string&) { d.ExpectSaveFile(std::nullopt); },
+                   "New1", "Unable to reopen previous cookbook, try restartring."},
+        EndingCase{"Zip",
+                   [](CookbookCommandsTest& t, ScriptedDialogs& d, const std::string&) {
+                     d.ExpectMessage("This will ZIP the current cookbook (" + t.Home() + "), OK?", DialogResult::OK);
+                   },
+                   "PKZIPacookbook1", "Unable to reopen the cookbook, try restarting..."}),
+    [](const ::testing::TestParamInfo<EndingCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace app
