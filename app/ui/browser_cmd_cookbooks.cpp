@@ -39,7 +39,10 @@ namespace {
 constexpr size_t kPathMax = 255;
 constexpr size_t kCompareNameMax = 192;
 constexpr const char* kOpenTitle = "Open which Cookbook?";
-constexpr const char* kOpenFilterAfterCompare = "Cookbooks|*.RWZ;*.ZIP";
+// The open dialog's own filter (the layout's). A "(USDA.RWZ)" pattern beside the others
+// would make the window layer's dialog read the whole filter as names and hide every
+// cookbook, so the nutrient database is refused when chosen instead.
+constexpr const char* kOpenFilter = "Cookbooks|*.RWZ;*.ZIP";
 constexpr const char* kCompareTitle = "Compare recipes with which other cookbook?";
 constexpr const char* kCompareFilter = "Cookbooks|*.RWZ";
 constexpr const char* kCompareFile = "COMPARE.OUT";
@@ -395,7 +398,7 @@ void TBrowser::Compare1Click(TObject*) {
   std::string chosen;
   const bool picked = PickFile(dialog, chosen);
   dialog.Title = kOpenTitle;
-  dialog.Filter = kOpenFilterAfterCompare;
+  dialog.Filter = kOpenFilter;
   if (!picked || Blank(chosen) || storage::CookbookFileBlock == nullptr) return;
   const std::string other = chosen.substr(0, kCompareNameMax);
   const std::string output = DataDir() + kCompareFile;

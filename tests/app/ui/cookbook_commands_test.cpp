@@ -342,6 +342,7 @@ TEST_F(CookbookCommandsTest, CompareWritesBothListsAndShowsThem) {
   TBrowser& w = Window();
   dialogs.ExpectOpenFile(other);
   Item("Compare1")->Click();
+  EXPECT_EQ(dialogs.Shown().back(), "open Cookbooks|*.RWZ");
   const std::string text = ReadWholeFile(folders.Data("COMPARE.OUT"));
   const auto line = [](const storage::TRecipeRec& r) {
     return "         " + storage::TrimBlanks(storage::BuildBrowserKey(r, 1)) + "\r\n";
