@@ -169,16 +169,20 @@ void TQtCanvas::TextOut(int x, int y, std::string_view text) {
   const QFontMetrics& fm = design ? design->WholeMetrics() : own.emplace(painter_->font());
   QString s = ToQt(text);
   int width = design ? design->WholeAdvance(text) : fm.horizontalAdvance(s);
-  // A turned font turns the text cell around its top-left corner.
-  painter_->save();
-  painter_->translate(x, y);
-  if (Font.Orientation != 0) painter_->rotate(-Font.Orientation / 10.0);
-  if (TextBackground()) painter_->fillRect(QRect(0, 0, width, fm.height()), ToQColor(Brush.Color));
-  painter_->drawText(0, fm.ascent(), s);
-  painter_->restore();
   if (Font.Orientation == 0) {
+    // Drawn in place: saving and restoring the painter around every piece of text costs a
+    // state change per piece on a printer.
+    if (TextBackground()) painter_->fillRect(QRect(x, y, width, fm.height()), ToQColor(Brush.Color));
+    painter_->drawText(x, y + fm.ascent(), s);
     pos_ = {x + width, y};
   } else {
+    // A turned font turns the text cell around its top-left corner.
+    painter_->save();
+    painter_->translate(x, y);
+    painter_->rotate(-Font.Orientation / 10.0);
+    if (TextBackground()) painter_->fillRect(QRect(0, 0, width, fm.height()), ToQColor(Brush.Color));
+    painter_->drawText(0, fm.ascent(), s);
+    painter_->restore();
     double a = Font.Orientation / 10.0 * std::numbers::pi / 180.0;
     pos_ = {x + static_cast<int>(std::lround(width * std::cos(a))), y - static_cast<int>(std::lround(width * std::sin(a)))};
   }
