@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QPageSize>
 
+#include <deque>
 #include <functional>
 #include <vector>
 
@@ -26,7 +27,7 @@ class TPageRecorder : public TCanvas {
 
   // Starts the next page with its orientation and paper.
   void StartPage(bool landscape, const QPageSize& size);
-  std::vector<Page>& Pages() { return pages_; }
+  std::deque<Page>& Pages() { return pages_; }
   // Draws the calls of `page` on `canvas`.
   static void Play(const Page& page, TCanvas& canvas);
 
@@ -62,7 +63,7 @@ class TPageRecorder : public TCanvas {
  private:
   // Keeps `call` with the drawing state of this moment.
   void Add(const Call& call);
-  std::vector<Page> pages_;
+  std::deque<Page> pages_;  // pages stay where they are as more are added
   TPoint pos_;
   TRect clip_{0, 0, 32767, 32767};
 };

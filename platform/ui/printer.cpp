@@ -131,7 +131,7 @@ bool TPrinter::EndDoc() {
   if (impl_->IsPdf()) printer.setOutputFileName(QString::fromStdString(impl_->pdfFile));
   printer.setDocName(ToQt(Title));
   printer.setCreator(ToQt(Title));
-  std::vector<TPageRecorder::Page>& pages = impl_->recorder.Pages();
+  std::deque<TPageRecorder::Page>& pages = impl_->recorder.Pages();
   std::vector<int> order = OutputOrder(static_cast<int>(pages.size()), range_, fromPage_, toPage_,
                                        deviceCopies ? 1 : copies_, collate_);
   auto useLayoutOf = [&](const TPageRecorder::Page& page) {
