@@ -15,6 +15,8 @@ namespace {
 constexpr std::size_t kMaxRememberedText = 48;
 // Texts remembered per font before the font starts over.
 constexpr std::size_t kMaxRememberedTexts = 4096;
+// Laid-out texts kept per font (each holds its glyphs, so fewer).
+constexpr std::size_t kMaxLaidTexts = 1024;
 // Fonts kept at once (faces x sizes x styles of a report).
 constexpr std::size_t kMaxFonts = 24;
 
@@ -60,6 +62,27 @@ int TDesignFont::WholeAdvance(std::string_view cp1252) {
   if (w == nullptr) return whole_.horizontalAdvance(ToQt(cp1252));
   if (w->whole < 0) w->whole = whole_.horizontalAdvance(ToQt(cp1252));
   return w->whole;
+}
+
+const QTextLayout* TDesignFont::Laid(std::string_view cp1252, const QFont& drawn, int dpi) {
+  if (cp1252.size() > kMaxRememberedText) return nullptr;
+  if (dpi != laidDpi_ || !(drawn == laidFont_)) {
+    laid_.clear();
+    laidFont_ = drawn;
+    laidDpi_ = dpi;
+  }
+  auto it = laid_.find(cp1252);
+  if (it != laid_.end()) return it->second.get();
+  if (laid_.size() >= kMaxLaidTexts) laid_.clear();
+  auto layout = std::make_unique<QTextLayout>(ToQt(cp1252), drawn);
+  QTextOption option;
+  option.setWrapMode(QTextOption::NoWrap);
+  layout->setTextOption(option);
+  layout->beginLayout();
+  QTextLine line = layout->createLine();
+  if (line.isValid()) line.setPosition(QPointF(0, 0));
+  layout->endLayout();
+  return laid_.emplace(std::string(cp1252), std::move(layout)).first->second.get();
 }
 
 TDesignFont& DesignFontFor(const TFont& font) {

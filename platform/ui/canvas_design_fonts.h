@@ -8,7 +8,9 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QFontMetricsF>
+#include <QTextLayout>
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -30,6 +32,9 @@ class TDesignFont {
   // The advance of a 1252 text, exact and in whole pixels.
   qreal Advance(std::string_view cp1252);
   int WholeAdvance(std::string_view cp1252);
+  // A short text laid out on one line in `drawn` (this font as a painter on a device of
+  // `dpi` holds it), ready to draw again without shaping it again; null for long texts.
+  const QTextLayout* Laid(std::string_view cp1252, const QFont& drawn, int dpi);
 
  private:
   struct Widths {
@@ -47,6 +52,9 @@ class TDesignFont {
   QFontMetricsF metrics_;
   QFontMetrics whole_;
   std::unordered_map<std::string, Widths, TextHash, std::equal_to<>> widths_;
+  std::unordered_map<std::string, std::unique_ptr<QTextLayout>, TextHash, std::equal_to<>> laid_;
+  QFont laidFont_;
+  int laidDpi_ = 0;
 };
 
 // The design font (unhinted) of a canvas font. The reference holds until the next call.

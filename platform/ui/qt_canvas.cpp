@@ -161,31 +161,47 @@ bool TQtCanvas::TextBackground() const {
   return BkMode == TBkMode::Opaque && Brush.Style == TBrushStyle::bsSolid;
 }
 
+namespace {
+
+// Draws `text` with its baseline starting at `at` in the painter's font. Printer text is
+// laid out once per font and drawn from that layout; screen text and turned text go through
+// drawText.
+void DrawPiece(QPainter& painter, QPointF at, std::string_view text, TDesignFont* design) {
+  const QTextLayout* laid = design ? design->Laid(text, painter.font(), painter.device()->logicalDpiY()) : nullptr;
+  if (laid != nullptr && laid->lineCount() == 1) {
+    QTextLine line = laid->lineAt(0);
+    line.draw(&painter, QPointF(at.x(), at.y() - line.ascent()));
+  } else {
+    painter.drawText(at, ToQt(text));
+  }
+}
+
+}  // namespace
+
 void TQtCanvas::TextOut(int x, int y, std::string_view text) {
   UseFont();
   painter_->setBackgroundMode(Qt::TransparentMode);  // the cell is filled here
   std::optional<QFontMetrics> own;
   TDesignFont* design = designMetrics_ ? &DesignFontFor(Font) : nullptr;
   const QFontMetrics& fm = design ? design->WholeMetrics() : own.emplace(painter_->font());
-  QString s = ToQt(text);
-  int width = design ? design->WholeAdvance(text) : fm.horizontalAdvance(s);
+  int width = design ? design->WholeAdvance(text) : fm.horizontalAdvance(ToQt(text));
   if (Font.Orientation == 0) {
     // Drawn in place: saving and restoring the painter around every piece of text costs a
     // state change per piece on a printer.
     if (TextBackground()) painter_->fillRect(QRect(x, y, width, fm.height()), ToQColor(Brush.Color));
-    painter_->drawText(x, y + fm.ascent(), s);
+    DrawPiece(*painter_, QPointF(x, y + fm.ascent()), text, design);
     pos_ = {x + width, y};
-  } else {
-    // A turned font turns the text cell around its top-left corner.
-    painter_->save();
-    painter_->translate(x, y);
-    painter_->rotate(-Font.Orientation / 10.0);
-    if (TextBackground()) painter_->fillRect(QRect(0, 0, width, fm.height()), ToQColor(Brush.Color));
-    painter_->drawText(0, fm.ascent(), s);
-    painter_->restore();
-    double a = Font.Orientation / 10.0 * std::numbers::pi / 180.0;
-    pos_ = {x + static_cast<int>(std::lround(width * std::cos(a))), y - static_cast<int>(std::lround(width * std::sin(a)))};
+    return;
   }
+  // A turned font turns the text cell around its top-left corner.
+  painter_->save();
+  painter_->translate(x, y);
+  painter_->rotate(-Font.Orientation / 10.0);
+  if (TextBackground()) painter_->fillRect(QRect(0, 0, width, fm.height()), ToQColor(Brush.Color));
+  DrawPiece(*painter_, QPointF(0, fm.ascent()), text, nullptr);  // turned glyphs come out otherwise from a layout
+  painter_->restore();
+  double a = Font.Orientation / 10.0 * std::numbers::pi / 180.0;
+  pos_ = {x + static_cast<int>(std::lround(width * std::cos(a))), y - static_cast<int>(std::lround(width * std::sin(a)))};
 }
 
 void TQtCanvas::TextRect(const TRect& r, int x, int y, std::string_view text) {

@@ -156,6 +156,59 @@ TEST(QtCanvas, PrinterCanvasWidthsBelongToTheirOwnFont) {
   }
 }
 
+// A printer canvas draws text from layouts it keeps per font; what it draws is what
+// drawText draws in the same font at the same baseline: styles with lines, blanks at
+// either end, ligature pairs, 1252 letters, tabs and line ends, a second drawing from the
+// kept layout, and turned text.
+TEST(QtCanvas, PrinterCanvasTextDrawsAsDrawTextDoes) {
+  struct Case {
+    const char* text;
+    TFontStyles style;
+    int orientation;
+  };
+  const Case cases[] = {{"whisk", 0, 0},
+                        {"whisk", 0, 0},  // drawn again from the kept layout
+                        {"  fold in  ", fsUnderline, 0},
+                        {"office affluent", fsBold | fsItalic, 0},
+                        {"caf\xE9 \x80" "5 \xBD cup", fsStrikeOut, 0},
+                        {"a\tb", 0, 0},
+                        {"one\rtwo\nthree", 0, 0},
+                        {"turned", fsUnderline, 300}};
+  for (const Case& c : cases) {
+    TFont f;
+    f.Name = "Times New Roman";
+    f.Style = c.style;
+    f.SetHeight(-30);
+    f.Color = clBlack;
+    f.Orientation = c.orientation;
+    QImage ours(400, 120, QImage::Format_RGB32), theirs(400, 120, QImage::Format_RGB32);
+    ours.fill(Qt::white);
+    theirs.fill(Qt::white);
+    {
+      QPainter p(&ours);
+      TQtCanvas canvas(&p);
+      canvas.SetDesignMetrics(true);
+      canvas.Font = f;
+      canvas.BkMode = TBkMode::Transparent;
+      canvas.TextOut(10, 60, c.text);
+    }
+    {
+      QPainter p(&theirs);
+      QFont q = ToQFont(f);
+      q.setHintingPreference(QFont::PreferNoHinting);
+      p.setFont(q);
+      p.setPen(Qt::black);
+      p.translate(10, 60);
+      p.rotate(-c.orientation / 10.0);
+      p.drawText(0, QFontMetrics(p.font()).ascent(), ToQt(c.text));
+    }
+    QImage blank(400, 120, QImage::Format_RGB32);
+    blank.fill(Qt::white);
+    EXPECT_TRUE(ours == theirs) << c.text;
+    EXPECT_FALSE(ours == blank) << c.text;  // something was drawn
+  }
+}
+
 // Text cells follow the background mode of the call itself, whatever the last pen left.
 TEST(QtCanvas, TextBackgroundFollowsTheBackgroundMode) {
   TBitmap bmp(120, 60);
