@@ -83,9 +83,7 @@ class FolderSearch {
  public:
   FolderSearch(const SearchCriteria& criteria, const std::string& folder, std::ofstream& out,
                storage::RebuildProgressView* progress, CookbookSearchResult& result)
-      : criteria_(criteria), folder_(folder), out_(out), progress_(progress), result_(result) {
-    criteria_.IgnoreMarks = true;
-  }
+      : matcher_(WithoutMarks(criteria)), folder_(folder), out_(out), progress_(progress), result_(result) {}
 
   void SearchBooks() {
     for (const std::string& name : FilesWithExtension(folder_, kBookExt)) {
@@ -104,6 +102,12 @@ class FolderSearch {
   }
 
  private:
+  // The search across cookbooks has no marks to look at.
+  static SearchCriteria WithoutMarks(SearchCriteria criteria) {
+    criteria.IgnoreMarks = true;
+    return criteria;
+  }
+
   static bool Skipped(const std::string& name) {
     return Upper(name).find(kNutrientBook) != std::string::npos;
   }
@@ -169,10 +173,21 @@ class FolderSearch {
   // What reading one record gave.
   enum class Verdict { NoMatch, Match, FormatError, EarlierFormat };
 
-  Verdict Examine(uint16_t length, int32_t ref) {
+  // Checks and matches the record in the buffer; `name` gets its recipe name (valid until
+  // the next record is read). Criteria on the header alone are matched on the stored
+  // bytes, without building the whole recipe.
+  Verdict Examine(uint16_t length, int32_t ref, std::string_view& name) {
+    if (matcher_.HeaderOnly() && length >= storage::kRecipeHeaderSize) {
+      if (!storage::StoredRecipeUnpacks(buffer_.data())) return Verdict::FormatError;
+      const storage::RecipeHeaderView header = storage::StoredRecipeHeader(buffer_.data());
+      if (header.FormatLevel != kRecordFormat) return Verdict::EarlierFormat;
+      name = header.RecipeName;
+      return matcher_.MatchesHeader(header, ref) ? Verdict::Match : Verdict::NoMatch;
+    }
     if (!storage::UnpackRecipeRecord(buffer_.data(), length, recipe_)) return Verdict::FormatError;
     if (recipe_.FormatLevel.view() != kRecordFormat) return Verdict::EarlierFormat;
-    return MatchRecipe(criteria_, recipe_, ref) ? Verdict::Match : Verdict::NoMatch;
+    name = recipe_.RecipeName.view();
+    return matcher_.Matches(recipe_, ref) ? Verdict::Match : Verdict::NoMatch;
   }
 
   bool Stop() {
@@ -180,7 +195,7 @@ class FolderSearch {
     return result_.Stopped;
   }
 
-  void ListMatch(const std::string& shownName, const std::string& recipeName) {
+  void ListMatch(const std::string& shownName, std::string_view recipeName) {
     ++result_.Matches;
     out_ << shownName << kResultSeparator << recipeName << kCrLf;
     Label("Searching " + shownName);
@@ -220,11 +235,12 @@ class FolderSearch {
       uint16_t length = 0;
       reader.GetVariableRec(refs[at], buffer_.data(), uint32_t(buffer_.size()), length);
       if (!storage::IsamStatus.Ok) return WalkInNameOrder(fb, shownName);
-      const Verdict v = Examine(length, refs[at]);
+      std::string_view name;
+      const Verdict v = Examine(length, refs[at], name);
       if (v == Verdict::FormatError || v == Verdict::EarlierFormat) return WalkInNameOrder(fb, shownName);
       if (v == Verdict::Match) {
         matched[at] = 1;
-        names[at] = recipe_.RecipeName.str();
+        names[at] = name;
       }
       if (Stop()) break;
     }
@@ -250,13 +266,14 @@ class FolderSearch {
       uint16_t length = 0;
       storage::BTGetVariableRec(fb, ref, buffer_.data(), uint32_t(buffer_.size()), length);
       if (!storage::IsamStatus.Ok) return Fail(shownName, "GetVariableRec Error");
-      switch (Examine(length, ref)) {
+      std::string_view name;
+      switch (Examine(length, ref, name)) {
         case Verdict::FormatError:
           return Fail(shownName, "Unable to read, format error");
         case Verdict::EarlierFormat:
           return Fail(shownName, "Earlier format, convert first");
         case Verdict::Match:
-          ListMatch(shownName, recipe_.RecipeName.str());
+          ListMatch(shownName, name);
           break;
         case Verdict::NoMatch:
           break;
@@ -265,7 +282,7 @@ class FolderSearch {
     }
   }
 
-  SearchCriteria criteria_;
+  CriteriaMatcher matcher_;
   std::string folder_;
   std::ofstream& out_;
   storage::RebuildProgressView* progress_;

@@ -100,41 +100,24 @@ bool HasIngredientCriteria(const TRecipeRec& c, int line) {
   return !Blank(c.OrigQty[line].view()) || !Blank(c.IngName[line].view()) || !Blank(c.Preparation[line].view());
 }
 
-// A candidate line meets a criteria line when one of the criteria's filled columns is
-// filled in the candidate too and matches.
-bool LineMeets(const TRecipeRec& c, int cl, const TRecipeRec& r, int rl, bool& excluded) {
-  const std::string_view crit[] = {c.OrigQty[cl].view(), c.IngName[cl].view(),
-                                   c.Preparation[cl].view()};
-  const std::string_view cand[] = {r.OrigQty[rl].view(), r.IngName[rl].view(),
-                                   r.Preparation[rl].view()};
-  for (int col = 0; col < 3; ++col) {
-    if (Blank(crit[col]) || Blank(cand[col])) continue;
-    if (MatchField(std::string(crit[col]), std::string(cand[col]), excluded)) return true;
-  }
-  return false;
+std::string_view TrimmedView(std::string_view s) {
+  size_t b = 0, e = s.size();
+  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
+  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
+  return s.substr(b, e - b);
 }
 
-bool IngredientsMatch(const TRecipeRec& c, const TRecipeRec& r, bool& excluded) {
-  for (int cl = 0; cl < storage::kMaxIngredientLines; ++cl) {
-    if (!HasIngredientCriteria(c, cl)) continue;
-    bool met = false;
-    for (int rl = 0; rl < storage::kMaxIngredientLines && !met; ++rl)
-      met = LineMeets(c, cl, r, rl, excluded);
-    if (!met || excluded) return false;
-  }
-  return true;
-}
-
-// A blank criterion matches anything: it is not looked at further.
-bool FieldMatches(std::string_view criteria, std::string_view value, bool& excluded) {
-  return Blank(criteria) || MatchField(std::string(criteria), std::string(value), excluded);
-}
-
-bool FieldsMatch(const TRecipeRec& c, const TRecipeRec& r, bool& excluded) {
-  return FieldMatches(c.RecipeName.view(), r.RecipeName.view(), excluded) &&
-         FieldMatches(c.Servings.view(), r.Servings.view(), excluded) &&
-         FieldMatches(c.Category.view(), r.Category.view(), excluded) &&
-         FieldMatches(c.MainIng.view(), r.MainIng.view(), excluded);
+int MinutesOf(std::string_view text) {
+  const std::string_view t = TrimmedView(text);
+  auto number = [](std::string_view s) {
+    int n = 0;
+    for (char ch : TrimmedView(s))
+      if (std::isdigit(static_cast<unsigned char>(ch)) && n < 100000) n = n * 10 + (ch - '0');
+    return n;
+  };
+  const size_t colon = t.find(':');
+  if (colon == std::string_view::npos) return number(t);
+  return number(t.substr(0, colon)) * 60 + number(t.substr(colon + 1));
 }
 
 // Reads and unpacks the recipe at `ref`; false when it cannot be read.
@@ -162,6 +145,7 @@ SearchResult WalkNameOrder(const SearchCriteria& criteria, const SearchProgress&
     return result;
   }
   static thread_local TRecipeRec recipe;
+  const CriteriaMatcher matcher(criteria);
   int32_t visited = 0;
   for (;;) {
     int32_t ref = 0;
@@ -171,7 +155,7 @@ SearchResult WalkNameOrder(const SearchCriteria& criteria, const SearchProgress&
     ++visited;
     if (!ReadRecipe(ref, recipe)) {
       result.Errors.push_back(kMsgReadError);
-    } else if (MatchRecipe(criteria, recipe, ref)) {
+    } else if (matcher.Matches(recipe, ref)) {
       ++result.Matches;
       if (!onMatch(ref, key, recipe)) return result;
     }
@@ -205,19 +189,7 @@ bool CriteriaBlank(const SearchCriteria& criteria) {
   return true;
 }
 
-int PrepTimeMinutes(const std::string& text) {
-  const std::string t = Trim(text);
-  auto number = [](std::string_view s) {
-    int n = 0;
-    for (char ch : Trim(s))
-      if (std::isdigit(static_cast<unsigned char>(ch)) && n < 100000) n = n * 10 + (ch - '0');
-    return n;
-  };
-  const size_t colon = t.find(':');
-  if (colon == std::string::npos) return number(t);
-  return number(std::string_view(t).substr(0, colon)) * 60 +
-         number(std::string_view(t).substr(colon + 1));
-}
+int PrepTimeMinutes(const std::string& text) { return MinutesOf(text); }
 
 bool MatchField(std::string criteria, std::string value, bool& excluded) {
   std::string t = Trim(criteria);
@@ -244,25 +216,120 @@ bool MatchField(std::string criteria, std::string value, bool& excluded) {
 }
 
 bool MatchRecipe(const SearchCriteria& criteria, const TRecipeRec& r, int32_t reference) {
+  return CriteriaMatcher(criteria).Matches(r, reference);
+}
+
+CriteriaMatcher::CriteriaMatcher(const SearchCriteria& criteria)
+    : markedOnly_(criteria.MarkedOnly && !criteria.IgnoreMarks),
+      pictureOnly_(criteria.PictureOnly),
+      soundOnly_(criteria.SoundOnly) {
+  for (int ch = 0; ch < 256; ++ch) upper_[size_t(ch)] = char(std::toupper(ch));
   const TRecipeRec& c = criteria.Recipe;
+  name_ = Prepare(c.RecipeName.view());
+  servings_ = Prepare(c.Servings.view());
+  category_ = Prepare(c.Category.view());
+  mainIng_ = Prepare(c.MainIng.view());
+  prepGiven_ = PrepTimeGiven(c);
+  if (prepGiven_) prepLimit_ = MinutesOf(c.PrepTime.view());
+  dateFrom_ = c.DateAdded;
+  noteTerm_ = FirstTerm(NoteLines(c));
+  directionsGiven_ = c.PrepLen >= 2;
+  if (directionsGiven_) directionsTerm_ = FirstTerm(DirectionLines(c));
+  for (int line = 0; line < storage::kMaxIngredientLines; ++line) {
+    if (!HasIngredientCriteria(c, line)) continue;
+    ingredientLines_.push_back({{Prepare(c.OrigQty[line].view()), Prepare(c.IngName[line].view()),
+                                 Prepare(c.Preparation[line].view())}});
+  }
+  headerOnly_ = noteTerm_.empty() && !directionsGiven_ && ingredientLines_.empty();
+}
+
+// As MatchField takes the term apart: trimmed; when longer than two characters a leading
+// and a trailing ".." dropped and a leading "-" negating.
+CriteriaMatcher::Term CriteriaMatcher::Prepare(std::string_view criterion) const {
+  Term term;
+  term.Given = !Blank(criterion);
+  std::string t = Trim(criterion);
+  if (t.size() > 2) {
+    if (t.rfind(kEllipsis, 0) == 0) t.erase(0, 2);
+    if (t.size() >= 2 && t.compare(t.size() - 2, 2, kEllipsis) == 0) t.erase(t.size() - 2);
+    if (!t.empty() && t[0] == '-') {
+      t.erase(0, 1);
+      term.Negated = true;
+    }
+  }
+  for (char& ch : t) ch = upper_[static_cast<unsigned char>(ch)];
+  term.Capitals = t;
+  term.BlankWord = t == kBlankWord;
+  return term;
+}
+
+bool CriteriaMatcher::Contains(std::string_view text, const std::string& capitals) const {
+  const size_t n = capitals.size();
+  if (n > text.size()) return false;
+  const char first = capitals[0];
+  for (size_t at = 0; at + n <= text.size(); ++at) {
+    if (upper_[static_cast<unsigned char>(text[at])] != first) continue;
+    size_t k = 1;
+    while (k < n && upper_[static_cast<unsigned char>(text[at + k])] == capitals[k]) ++k;
+    if (k == n) return true;
+  }
+  return false;
+}
+
+bool CriteriaMatcher::TermMatches(const Term& term, std::string_view value, bool& excluded) const {
+  if (term.Capitals.empty()) return true;
+  const std::string_view v = TrimmedView(value);
+  const bool found = Contains(v, term.Capitals);
+  if (term.Negated) {
+    if (found) excluded = true;
+    return !found;
+  }
+  return found || (v.empty() && term.BlankWord);
+}
+
+// Each criteria line must be met by some candidate line: one of the criteria's filled
+// columns is filled in the candidate too and matches.
+bool CriteriaMatcher::IngredientsMatch(const TRecipeRec& r, bool& excluded) const {
+  for (const IngredientLine& line : ingredientLines_) {
+    bool met = false;
+    for (int rl = 0; rl < storage::kMaxIngredientLines && !met; ++rl) {
+      const std::string_view cand[] = {r.OrigQty[rl].view(), r.IngName[rl].view(),
+                                       r.Preparation[rl].view()};
+      for (int col = 0; col < 3 && !met; ++col)
+        met = line.Columns[col].Given && !Blank(cand[col]) &&
+              TermMatches(line.Columns[col], cand[col], excluded);
+    }
+    if (!met || excluded) return false;
+  }
+  return true;
+}
+
+bool CriteriaMatcher::MatchesHeader(const storage::RecipeHeaderView& h, int32_t reference) const {
   bool excluded = false;
-  if (criteria.MarkedOnly && !criteria.IgnoreMarks && !IsMarked(reference)) return false;
-  if (criteria.PictureOnly && Trim(r.BmpFile.view()).empty()) return false;
-  if (criteria.SoundOnly && Trim(r.WavFile.view()).empty()) return false;
-  if (r.Reserved != 0) return false;
-  if (!FieldsMatch(c, r, excluded)) return false;
-  if (PrepTimeGiven(c)) {
-    const int have = PrepTimeMinutes(r.PrepTime.str());
-    if (have == 0 || have > PrepTimeMinutes(c.PrepTime.str())) return false;
+  if (markedOnly_ && !IsMarked(reference)) return false;
+  if (pictureOnly_ && TrimmedView(h.BmpFile).empty()) return false;
+  if (soundOnly_ && TrimmedView(h.WavFile).empty()) return false;
+  if (h.Reserved != 0) return false;
+  auto fieldMatches = [&](const Term& term, std::string_view value) {
+    return !term.Given || TermMatches(term, value, excluded);
+  };
+  if (!fieldMatches(name_, h.RecipeName) || !fieldMatches(servings_, h.Servings) ||
+      !fieldMatches(category_, h.Category) || !fieldMatches(mainIng_, h.MainIng))
+    return false;
+  if (prepGiven_) {
+    const int have = MinutesOf(h.PrepTime);
+    if (have == 0 || have > prepLimit_) return false;
   }
-  if (c.DateAdded > 0 && r.DateAdded < c.DateAdded) return false;
-  const std::string noteTerm = FirstTerm(NoteLines(c));
-  if (!noteTerm.empty() && !AnyLineContains(NoteLines(r), noteTerm)) return false;
-  if (!IngredientsMatch(c, r, excluded)) return false;
-  if (c.PrepLen >= 2) {
-    const std::string term = FirstTerm(DirectionLines(c));
-    if (term.empty() || !AnyLineContains(DirectionLines(r), term)) return false;
-  }
+  return !(dateFrom_ > 0 && h.DateAdded < dateFrom_);
+}
+
+bool CriteriaMatcher::Matches(const TRecipeRec& r, int32_t reference) const {
+  if (!MatchesHeader(storage::HeaderOf(r), reference)) return false;
+  if (!noteTerm_.empty() && !AnyLineContains(NoteLines(r), noteTerm_)) return false;
+  bool excluded = false;
+  if (!IngredientsMatch(r, excluded)) return false;
+  if (directionsGiven_ && (directionsTerm_.empty() || !AnyLineContains(DirectionLines(r), directionsTerm_)))
+    return false;
   return !excluded;
 }
 
@@ -381,6 +448,7 @@ FindOutcome FindNextMatch(const SearchCriteria& criteria, int32_t& ref, std::str
     if (!storage::IsamStatus.Ok) return FindOutcome::Failed;
   }
   static thread_local TRecipeRec recipe;
+  const CriteriaMatcher matcher(criteria);
   int32_t visited = 0;
   const int32_t total = storage::BTUsedKeys(fb, kKeyName);
   for (;;) {
@@ -389,7 +457,7 @@ FindOutcome FindNextMatch(const SearchCriteria& criteria, int32_t& ref, std::str
     storage::BTNextKey(fb, kKeyName, at, key);
     if (!storage::IsamStatus.Ok) return FindOutcome::NoMore;
     ++visited;
-    if (ReadRecipe(at, recipe) && MatchRecipe(criteria, recipe, at)) {
+    if (ReadRecipe(at, recipe) && matcher.Matches(recipe, at)) {
       ref = at;
       key1 = key;
       if (found) *found = recipe;

@@ -12,9 +12,11 @@
 // key is neither met twice nor skipped.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "storage/cookbook/recipe_record.h"
@@ -44,6 +46,46 @@ bool MatchField(std::string criteria, std::string value, bool& excluded);
 // Whether the recipe stored at `reference` satisfies the criteria.
 bool MatchRecipe(const SearchCriteria& criteria, const storage::TRecipeRec& candidate,
                  int32_t reference);
+
+// The criteria made ready for matching many recipes: every term trimmed, cut and put in
+// capitals once, the letter-case table taken once. It answers as MatchRecipe does.
+class CriteriaMatcher {
+ public:
+  explicit CriteriaMatcher(const SearchCriteria& criteria);
+  bool Matches(const storage::TRecipeRec& candidate, int32_t reference) const;
+  // True when the criteria look at nothing but header fields (no notes, ingredient lines
+  // or directions): then MatchesHeader answers for the whole recipe.
+  bool HeaderOnly() const { return headerOnly_; }
+  bool MatchesHeader(const storage::RecipeHeaderView& header, int32_t reference) const;
+
+ private:
+  // One criteria term as MatchField reads it.
+  struct Term {
+    bool Given = false;    // the criterion is not blank
+    bool Negated = false;  // "-term"
+    bool BlankWord = false;  // "BLANK" also matches an empty field
+    std::string Capitals;  // empty: matches anything
+  };
+  Term Prepare(std::string_view criterion) const;
+  bool Contains(std::string_view text, const std::string& capitals) const;
+  bool TermMatches(const Term& term, std::string_view value, bool& excluded) const;
+  bool IngredientsMatch(const storage::TRecipeRec& r, bool& excluded) const;
+
+  bool markedOnly_ = false, pictureOnly_ = false, soundOnly_ = false;
+  std::array<char, 256> upper_{};
+  Term name_, servings_, category_, mainIng_;
+  bool prepGiven_ = false;
+  int prepLimit_ = 0;
+  int32_t dateFrom_ = 0;  // added on or after this day
+  std::string noteTerm_;
+  bool directionsGiven_ = false;
+  std::string directionsTerm_;
+  struct IngredientLine {
+    Term Columns[3];  // quantity, ingredient, preparation
+  };
+  std::vector<IngredientLine> ingredientLines_;  // the criteria lines that ask something
+  bool headerOnly_ = true;
+};
 
 // The field a replace changes.
 enum class ReplaceKind {

@@ -5,10 +5,10 @@
 // in one folder, and all in one cookbook in another folder. A Meal-Master export of the
 // same recipes is written as one text file.
 //
-// Search: the cookbook search over the folder (every book opened, every recipe read,
-// unpacked and matched, each match written to the results file) for a word that only
-// recipe names hold, against `grep -c -i` of that word over the export, run as a child
-// process. Both scan every recipe; the figure is recipes scanned per second of each and
+// Search: the cookbook search over the folder (every book opened, every recipe read whole
+// and checked, its named fields matched, each match written to the results file) for a
+// word that only recipe names hold, against `grep -c -i` of that word over the export, run
+// as a child process. Both scan every recipe; the figure is recipes scanned per second of each and
 // the ratio of the times, search / grep (goal: at most 2).
 //
 // Filter: the filter over the one large cookbook (key 4 emptied, key 1 walked, every

@@ -55,6 +55,29 @@ bool IsDecimalInteger(const std::string& s) {
   return true;
 }
 
+template <size_t N>
+std::string_view SlotView(const uint8_t* p) {
+  return std::string_view(reinterpret_cast<const char*>(p) + 1, std::min<size_t>(p[0], N));
+}
+
+// A servings text that is no whole number reads as one serving.
+constexpr std::string_view kDefaultServings = "1";
+
+struct StoredCounts {
+  uint16_t NoteLen, IngCount, PrepLen;
+  // Counts beyond their fields: the record reads as the "Decompression Error" recipe.
+  bool Damaged() const {
+    return IngCount > kMaxIngredientLines || NoteLen > kNoteSize || PrepLen > kDirectionsSize;
+  }
+  int DirectionsAt() const { return NoteLen + kIngredientGroupSize * IngCount; }
+  // Sound counts whose directions would pass the end of the variable area.
+  bool Overrun() const { return !Damaged() && DirectionsAt() + PrepLen > kPackedVariableArea; }
+};
+
+StoredCounts CountsOf(const uint8_t* h) {
+  return {GetU16(h + kOffNoteLen), GetU16(h + kOffIngCount), GetU16(h + kOffPrepLen)};
+}
+
 int VariableLength(const TRecipeRec& rec, int lines) {
   return rec.NoteLen + kIngredientGroupSize * lines + rec.PrepLen;
 }
@@ -148,12 +171,11 @@ bool UnpackRecipeRecord(const uint8_t* packed, size_t fetched, TRecipeRec& out) 
   };
   if (fetched < size_t(kRecipeHeaderSize)) padShortRecord();
 
-  const uint16_t noteLen = GetU16(h + kOffNoteLen);
-  const uint16_t ingCount = GetU16(h + kOffIngCount);
-  const uint16_t prepLen = GetU16(h + kOffPrepLen);
-  const bool damaged = ingCount > kMaxIngredientLines || noteLen > kNoteSize || prepLen > kDirectionsSize;
-  const int directionsAt = noteLen + kIngredientGroupSize * ingCount;
-  if (!damaged && directionsAt + prepLen > kPackedVariableArea) return false;  // `out` untouched
+  const StoredCounts counts = CountsOf(h);
+  const uint16_t noteLen = counts.NoteLen, ingCount = counts.IngCount, prepLen = counts.PrepLen;
+  const bool damaged = counts.Damaged();
+  const int directionsAt = counts.DirectionsAt();
+  if (counts.Overrun()) return false;  // `out` untouched
 
   out = TRecipeRec{};
   TRecipeRec& r = out;
@@ -162,7 +184,7 @@ bool UnpackRecipeRecord(const uint8_t* packed, size_t fetched, TRecipeRec& out) 
   r.Category = GetSlot<15>(h + kOffCategory);
   r.MainIng = GetSlot<15>(h + kOffMainIng);
   r.Servings = GetSlot<3>(h + kOffServings);
-  if (!IsDecimalInteger(TrimBlanks(r.Servings.view()))) r.Servings = "1";
+  if (!IsDecimalInteger(TrimBlanks(r.Servings.view()))) r.Servings = kDefaultServings;
   r.Yield = GetSlot<10>(h + kOffYield);
   r.ReCalc = GetSlot<3>(h + kOffReCalc);
   r.FormatLevel = GetSlot<1>(h + kOffFormat);
@@ -193,6 +215,32 @@ bool UnpackRecipeRecord(const uint8_t* packed, size_t fetched, TRecipeRec& out) 
   std::memcpy(r.Directions.data(), v + directionsAt, prepLen);
   return true;
 }
+
+RecipeHeaderView HeaderOf(const TRecipeRec& r) {
+  return {r.Reserved,           r.RecipeName.view(), r.Category.view(),   r.MainIng.view(),
+          r.Servings.view(),    r.Yield.view(),      r.ReCalc.view(),     r.FormatLevel.view(),
+          r.BmpFile.view(),     r.WavFile.view(),    r.PrepTime.view(),   r.DateAdded};
+}
+
+RecipeHeaderView StoredRecipeHeader(const uint8_t* h) {
+  RecipeHeaderView v;
+  v.Reserved = GetI32(h);
+  v.RecipeName = SlotView<70>(h + kOffName);
+  v.Category = SlotView<15>(h + kOffCategory);
+  v.MainIng = SlotView<15>(h + kOffMainIng);
+  v.Servings = SlotView<3>(h + kOffServings);
+  if (!IsDecimalInteger(TrimBlanks(v.Servings))) v.Servings = kDefaultServings;
+  v.Yield = SlotView<10>(h + kOffYield);
+  v.ReCalc = SlotView<3>(h + kOffReCalc);
+  v.FormatLevel = SlotView<1>(h + kOffFormat);
+  v.BmpFile = SlotView<20>(h + kOffBmp);
+  v.WavFile = SlotView<20>(h + kOffWav);
+  v.PrepTime = SlotView<5>(h + kOffPrepTime);
+  v.DateAdded = GetI32(h + kOffDate);
+  return v;
+}
+
+bool StoredRecipeUnpacks(const uint8_t* packed) { return !CountsOf(packed).Overrun(); }
 
 int CompareBlock(const void* a, const void* b, size_t n) {
   const int c = n ? std::memcmp(a, b, n) : 0;

@@ -33,6 +33,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/base/exception.h"
 #include "storage/util/shortstring.h"
@@ -102,6 +103,22 @@ void PackRecipeRecord(const TRecipeRec& rec, TPackedRecipeRec& packed);
 // reads as zero). False when the directions would pass the end of the variable area;
 // `rec` is then left as it was.
 bool UnpackRecipeRecord(const uint8_t* packed, size_t fetched, TRecipeRec& rec);
+
+// The header fields of a recipe as views: into a working record, or into a stored one
+// read in place (as UnpackRecipeRecord would give them), so that criteria on the header
+// can be matched without building the whole recipe.
+struct RecipeHeaderView {
+  int32_t Reserved = 0;
+  std::string_view RecipeName, Category, MainIng, Servings, Yield, ReCalc, FormatLevel, BmpFile,
+      WavFile, PrepTime;
+  int32_t DateAdded = 0;
+};
+RecipeHeaderView HeaderOf(const TRecipeRec& rec);
+// The header of a stored recipe of at least kRecipeHeaderSize bytes, read in place.
+RecipeHeaderView StoredRecipeHeader(const uint8_t* packed);
+// Whether UnpackRecipeRecord reads the stored recipe (of at least kRecipeHeaderSize bytes);
+// only the header's counts decide it.
+bool StoredRecipeUnpacks(const uint8_t* packed);
 
 // The n - 1 character bytes of the slot whose length byte stands at 1-based position
 // `pos` of the variable area; empty when the slot passes the area's end.

@@ -317,4 +317,90 @@ TEST(RecipeSearchTerms, MatchFieldAndHelpers) {
   EXPECT_EQ(r.RecipeName.size(), 70u);  // cut to the field
 }
 
+// Criteria on the header alone are matched on the stored bytes: the answer must be the
+// one the whole unpacked recipe gives, for odd stored values too.
+TEST(CriteriaMatcherTest, StoredHeaderAnswersAsTheWholeRecipe) {
+  std::vector<TRecipeRec> recipes;
+  auto add = [&](const std::string& name, const std::string& category, const std::string& main,
+                 const char* servings, const char* prep, int32_t date) {
+    TRecipeRec r = MakeRecipe(name, category, main);
+    r.Servings = servings;
+    r.PrepTime = prep;
+    r.DateAdded = date;
+    recipes.push_back(r);
+  };
+  add("Chicken Soup", "Soups", "Chicken", "4", "00:30", 150000);
+  add("  apple pie  ", "", "Apples", "x", "1:15", 149000);  // servings no number: "1"
+  add("Cr\xe8me Soup", "Desserts", "", "12", "", 151000);
+  add("Blank Check", "Soups", " ", "", "0:45", 150500);
+  recipes.back().WavFile = "ding.wav";
+  recipes.push_back(recipes[0]);
+  recipes.back().Reserved = 7;
+  recipes.push_back(recipes[1]);
+  recipes.back().BmpFile = "pie.bmp";
+  recipes.back().WavFile = " ";
+  std::vector<TPackedRecipeRec> stored(recipes.size());
+  for (size_t i = 0; i < recipes.size(); ++i) PackRecipeRecord(recipes[i], stored[i]);
+  stored.push_back(stored[0]);
+  stored.back()[4] = 0xFF;  // a name length beyond the field reads as 70 bytes
+  stored.push_back(stored[2]);
+  stored.back()[182] = 60;  // too many lines: the "Decompression Error" recipe, same header
+
+  struct Case {
+    const char* what;
+    std::function<void(SearchCriteria&)> set;
+  };
+  const Case cases[] = {
+      {"name", [](SearchCriteria& c) { c.Recipe.RecipeName = "SOUP"; }},
+      {"name negated", [](SearchCriteria& c) { c.Recipe.RecipeName = "-soup"; }},
+      {"name dotted", [](SearchCriteria& c) { c.Recipe.RecipeName = "..pie.."; }},
+      {"name high letter", [](SearchCriteria& c) { c.Recipe.RecipeName = "cr\xe8me"; }},
+      {"blank category", [](SearchCriteria& c) { c.Recipe.Category = "blank"; }},
+      {"blank main", [](SearchCriteria& c) { c.Recipe.MainIng = " Blank "; }},
+      {"servings", [](SearchCriteria& c) { c.Recipe.Servings = "1"; }},
+      {"category and main", [](SearchCriteria& c) { c.Recipe.Category = "soups"; c.Recipe.MainIng = "chick"; }},
+      {"prep time", [](SearchCriteria& c) { c.Recipe.PrepTime = "00:45"; }},
+      {"date", [](SearchCriteria& c) { c.Recipe.DateAdded = 150000; }},
+      {"picture", [](SearchCriteria& c) { c.PictureOnly = true; }},
+      {"sound", [](SearchCriteria& c) { c.SoundOnly = true; }},
+      {"nothing", [](SearchCriteria&) {}},
+  };
+  for (const Case& k : cases) {
+    SearchCriteria c = app::BlankCriteria();
+    k.set(c);
+    const app::CriteriaMatcher matcher(c);
+    ASSERT_TRUE(matcher.HeaderOnly()) << k.what;
+    int matches = 0;
+    for (size_t i = 0; i < stored.size(); ++i) {
+      TRecipeRec whole{};
+      ASSERT_TRUE(UnpackRecipeRecord(stored[i].data(), stored[i].size(), whole));
+      ASSERT_TRUE(StoredRecipeUnpacks(stored[i].data()));
+      const bool expected = app::MatchRecipe(c, whole, 1);
+      EXPECT_EQ(matcher.MatchesHeader(StoredRecipeHeader(stored[i].data()), 1), expected)
+          << k.what << ", recipe " << i;
+      EXPECT_EQ(StoredRecipeHeader(stored[i].data()).RecipeName, whole.RecipeName.view());
+      matches += expected;
+    }
+    EXPECT_GT(matches, 0) << k.what;
+  }
+  // Criteria on notes, lines or directions need the whole recipe.
+  for (auto set : {+[](SearchCriteria& c) { c.Recipe.Note[0] = 'x'; c.Recipe.NoteLen = 2; },
+                   +[](SearchCriteria& c) { c.Recipe.IngName[3] = "salt"; },
+                   +[](SearchCriteria& c) { c.Recipe.Directions[0] = 'x'; c.Recipe.Directions[1] = kDirectionsEnd; c.Recipe.PrepLen = 2; }}) {
+    SearchCriteria c = app::BlankCriteria();
+    set(c);
+    EXPECT_FALSE(app::CriteriaMatcher(c).HeaderOnly());
+  }
+  // Counts that send the directions past the end fail the unpacking: the header check agrees.
+  TPackedRecipeRec overrun = stored[0];
+  overrun[180] = 0;
+  overrun[181] = 4;  // 1,024 bytes of notes
+  overrun[182] = 50;
+  overrun[184] = 0xE0;
+  overrun[185] = 0x1F;  // 8,160 bytes of directions
+  TRecipeRec whole{};
+  EXPECT_FALSE(UnpackRecipeRecord(overrun.data(), overrun.size(), whole));
+  EXPECT_FALSE(StoredRecipeUnpacks(overrun.data()));
+}
+
 }  // namespace

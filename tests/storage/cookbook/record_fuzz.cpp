@@ -1,4 +1,5 @@
-// Fuzzes the readers of stored recipes: the stored form and the earlier-format converter.
+// Fuzzes the readers of stored recipes: the stored form (unpacked, and its header read in
+// place) and the earlier-format converter.
 // The first byte picks the reader; the rest is the record as fetched from the file.
 #include <cstddef>
 #include <cstdint>
@@ -12,7 +13,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<uint8_t> record(data + 1, data + size);  // exactly the bytes fetched
   if (data[0] & 1) {
     storage::TRecipeRec r;
-    if (storage::UnpackRecipeRecord(record.data(), record.size(), r)) {
+    const bool unpacked = storage::UnpackRecipeRecord(record.data(), record.size(), r);
+    if (record.size() >= size_t(storage::kRecipeHeaderSize)) {
+      // The header read in place must agree with the unpacked recipe.
+      const storage::RecipeHeaderView h = storage::StoredRecipeHeader(record.data());
+      if (storage::StoredRecipeUnpacks(record.data()) != unpacked) __builtin_trap();
+      if (unpacked && (h.RecipeName != r.RecipeName.view() || h.Servings != r.Servings.view() ||
+                       h.PrepTime != r.PrepTime.view() || h.DateAdded != r.DateAdded))
+        __builtin_trap();
+    }
+    if (unpacked) {
       storage::TPackedRecipeRec packed;
       r.IngCount = uint16_t(storage::CountIngredientLines(r));
       if (storage::RecipeFitError(r).empty()) storage::PackRecipeRecord(r, packed);
