@@ -1,11 +1,14 @@
 // The program block (see program.h).
 #include "app/ui/program.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "app/cookbook_zip.h"
+#include "app/load_meter.h"
 #include "app/planning_links.h"
 #include "app/program_state.h"
+#include "app/sound.h"
 #include "app/startup_settings.h"
 #include "app/trace.h"
 #include "app/ui/browser.h"
@@ -20,25 +23,14 @@
 #include "platform/base/datadir_fill.h"
 #include "platform/ui/dialogs_qt.h"
 #include "platform/ui/forms.h"
+#include "platform/ui/single_instance.h"
 #include "storage/cookbook/cookbook_services.h"
+#include "storage/cookbook/cookbook_state.h"
 #include "storage/util/shortstring.h"
 
 namespace app {
 
 using namespace platform;
-
-namespace {
-
-// Load meter after each form, as the forms that exist so far are made.
-constexpr int kAfterTips = 48;
-constexpr int kAfterSettings = 51;
-constexpr int kAfterHowMany = 66;
-constexpr int kAfterPrintStatus = 69;
-constexpr int kAfterStatForm = 72;
-constexpr int kAfterMsgBox = 98;
-constexpr int kAfterPictureBox = 100;
-
-}  // namespace
 
 Program::Program() = default;
 
@@ -66,52 +58,67 @@ void Program::Create(const std::vector<std::string>& args) {
   Browser->AboutBox = AboutBox.get();
   AboutBox->BeginSplash();
   Application().SetTitle("Brimvale");
-  bool finished = false;
+  Meter = std::make_unique<LoadMeter>([this](int percent) { AboutBox->SetLoadPercent(percent); });
+  MeterFormsMade();
   try {
-    Tips = std::make_unique<Ttips>(nullptr);
-    Browser->Tips = Tips.get();
-    AboutBox->SetLoadPercent(kAfterTips);
-    EditCfg = std::make_unique<TEditCfg>(nullptr);
-    EditCfg->LoadConfiguration(args);
-    EditDlg = std::make_unique<Teditdlg>(nullptr);
-    EditDlg->combocategory->Items().Assign(CategoryList);
-    EditDlg->EditYield->Items().Assign(YieldList);
-    IngOrder = std::make_unique<Tingorder>(nullptr);
-    CatForm = std::make_unique<TCatForm>(nullptr);
-    ColCfg = std::make_unique<TColCfg>(nullptr, EditDlg.get());
-    ConnectEditor();
-    CreatePrintForms(*this);
-    CreateSearchForms(*this);
-    CreateShoppingForms(*this);
-    CreatePlannerForms(*this);
-    CreateNutritionForms(*this);
-    CreateSpellForms(*this);
-    CreateCookbookForms(*this);
-    CreateTransferForms(*this);
-    CreateListForms(*this);
-    Browser->ShowConfigurationEditor = [this] {
-      Browser->TakeListSettings();
-      if (EditCfg->ShowConfigurationEditor()) Tips->showonstart->SetChecked(Options.TipsOn);
-    };
-    PlaceMainWindow();
-    AboutBox->SetLoadPercent(kAfterSettings);
-    HowManyDlg = std::make_unique<THowManyDlg>(nullptr);
-    AboutBox->SetLoadPercent(kAfterHowMany);
-    PrintStatusForm = std::make_unique<TPrintStatusForm>(nullptr);
-    AboutBox->SetLoadPercent(kAfterPrintStatus);
-    StatForm = std::make_unique<TStatForm>(nullptr);
-    storage::StoreServices().Progress = &StatForm->Progress();
-    AboutBox->SetLoadPercent(kAfterStatForm);
-    MsgBox = std::make_unique<Tmsgbox>(nullptr);
-    AboutBox->SetLoadPercent(kAfterMsgBox);
-    PictureBox = std::make_unique<TPictureBox>(nullptr);
-    AboutBox->SetLoadPercent(kAfterPictureBox);
-    finished = true;
+    CreateForms(args);
   } catch (...) {
     AboutBox->EndSplash(false);
     throw;
   }
-  AboutBox->EndSplash(finished);
+  AboutBox->EndSplash(true);
+}
+
+// The program's own forms first (the settings before the editor, whose making reads
+// them; the dialogs the areas hold on to before the areas), then each area's forms, the
+// picture box last.
+void Program::CreateForms(const std::vector<std::string>& args) {
+  Tips = std::make_unique<Ttips>(nullptr);
+  Browser->Tips = Tips.get();
+  MeterFormsMade();
+  EditCfg = std::make_unique<TEditCfg>(nullptr);
+  EditCfg->LoadConfiguration(args);
+  MeterFormsMade();
+  EditDlg = std::make_unique<Teditdlg>(nullptr);
+  EditDlg->combocategory->Items().Assign(CategoryList);
+  EditDlg->EditYield->Items().Assign(YieldList);
+  MeterFormsMade();
+  IngOrder = std::make_unique<Tingorder>(nullptr);
+  CatForm = std::make_unique<TCatForm>(nullptr);
+  ColCfg = std::make_unique<TColCfg>(nullptr, EditDlg.get());
+  ConnectEditor();
+  MeterFormsMade();
+  HowManyDlg = std::make_unique<THowManyDlg>(nullptr);
+  PrintStatusForm = std::make_unique<TPrintStatusForm>(nullptr);
+  StatForm = std::make_unique<TStatForm>(nullptr);
+  storage::StoreServices().Progress = &StatForm->Progress();
+  MsgBox = std::make_unique<Tmsgbox>(nullptr);
+  MeterFormsMade();
+  for (void (*create)(Program&) : {CreatePrintForms, CreateSearchForms, CreateShoppingForms, CreatePlannerForms,
+                                   CreateNutritionForms, CreateSpellForms, CreateCookbookForms, CreateTransferForms,
+                                   CreateListForms}) {
+    create(*this);
+    MeterFormsMade();
+  }
+  Browser->ShowConfigurationEditor = [this] {
+    Browser->TakeListSettings();
+    if (EditCfg->ShowConfigurationEditor()) Tips->showonstart->SetChecked(Options.TipsOn);
+  };
+  PlaceMainWindow();
+  PictureBox = std::make_unique<TPictureBox>(nullptr);
+  MeterFormsMade();
+}
+
+void Program::MeterFormsMade() {
+  for (const TForm* form : Screen().AllForms()) {
+    if (std::find(metered_.begin(), metered_.end(), form) != metered_.end()) continue;
+    metered_.push_back(form);
+    Meter->FormMade(form->Name());
+  }
+}
+
+void Program::PlayStartupSound() {
+  if (EditCfg != nullptr) app::PlayStartupSound(EditCfg->wavfile->Text(), storage::CookbookPath);
 }
 
 void Program::PlaceMainWindow() {
@@ -164,6 +171,13 @@ void Program::Finish() {
 
 int RunProgram(int argc, char** argv) {
   TApplication::Initialize(argc, argv);
+  // Named before the program sets its title: copies under other program names run apart.
+  InstanceGuard guard(InstanceName());
+  if (!guard.IsOnlyInstance()) {
+    guard.ActivateRunningInstance();
+    return 0;
+  }
+  guard.Listen();
   InstallQtDialogs();
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.push_back(argv[i]);
@@ -174,6 +188,7 @@ int RunProgram(int argc, char** argv) {
     std::fprintf(stderr, "Brimvale could not start: %s\n", e.what());
     return 1;
   }
+  program.PlayStartupSound();
   program.Run();
   program.Finish();
   return 0;
