@@ -44,7 +44,12 @@ struct PendingCopy {
   std::string Target;  // OS path the copy replaces (links followed)
 };
 
-uint32_t ErrorOf(int err) { return platform::WindowsErrorFromErrno(err); }
+// Stands for "the target's folder is missing" among the errno values CopyToTemp gives.
+constexpr int kMissingFolder = -1;
+
+uint32_t ErrorOf(int err) {
+  return err == kMissingFolder ? platform::kErrorPathNotFound : platform::WindowsErrorFromErrno(err);
+}
 
 bool CopyBytes(int in, int out, int& err) {
   std::vector<char> buffer(kCopyChunk);
@@ -82,6 +87,8 @@ bool CopyToTemp(const std::string& from, const std::string& to, PendingCopy& pen
   if (out < 0) {
     err = errno;
     ::close(in);
+    // Missing here means the target's folder is missing.
+    if (err == ENOENT) err = kMissingFolder;
     return false;
   }
   bool ok = ::fchmod(out, mode_t(target.mode)) == 0 && CopyBytes(in, out, err) && ::fdatasync(out) == 0;
@@ -101,6 +108,47 @@ bool CopyToTemp(const std::string& from, const std::string& to, PendingCopy& pen
 
 void DropPending(const std::vector<PendingCopy>& pending) {
   for (const PendingCopy& p : pending) ::unlink(p.Temp.c_str());
+}
+
+// True when something other than a regular file stands at `path`.
+bool TargetIsNoFile(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+}
+
+// Renames every copy over its target, the target's old file set aside beside it first.
+// When one fails, the ones already in place are taken back and the old files restored:
+// the result is -1, or the index of the copy that failed (errno tells why).
+int PutInPlace(const std::vector<PendingCopy>& pending) {
+  std::vector<std::string> setAside(pending.size());
+  size_t done = 0;
+  int failedErrno = 0;
+  for (; done < pending.size(); ++done) {
+    const PendingCopy& p = pending[done];
+    const std::string old = p.Temp + ".old";
+    if (::access(p.Target.c_str(), F_OK) == 0) {
+      if (::rename(p.Target.c_str(), old.c_str()) != 0) break;
+      setAside[done] = old;
+    }
+    if (::rename(p.Temp.c_str(), p.Target.c_str()) != 0) {
+      failedErrno = errno;
+      if (!setAside[done].empty()) ::rename(old.c_str(), p.Target.c_str());
+      break;
+    }
+  }
+  if (done == pending.size()) {
+    for (const std::string& old : setAside)
+      if (!old.empty()) ::unlink(old.c_str());
+    return -1;
+  }
+  if (failedErrno == 0) failedErrno = errno;
+  for (size_t i = 0; i < done; ++i) {
+    if (setAside[i].empty()) ::unlink(pending[i].Target.c_str());
+    else ::rename(setAside[i].c_str(), pending[i].Target.c_str());
+  }
+  DropPending({pending.begin() + long(done), pending.end()});
+  errno = failedErrno;
+  return int(done);
 }
 
 // ---- comparing ----------------------------------------------------------------------
@@ -194,12 +242,13 @@ CopyResult CopyCookbook(const std::string& from, const std::string& to) {
     pending.push_back(copy);
   }
   for (size_t i = 0; i < pending.size(); ++i) {
-    if (::rename(pending[i].Temp.c_str(), pending[i].Target.c_str()) != 0) {
-      const int err = errno;
-      DropPending({pending.begin() + long(i), pending.end()});
-      return {false, copies[i].second, ErrorOf(err)};
+    if (TargetIsNoFile(pending[i].Target)) {
+      DropPending(pending);
+      return {false, copies[i].second, platform::kErrorAccessDenied};
     }
   }
+  if (const int failed = PutInPlace(pending); failed >= 0)
+    return {false, copies[size_t(failed)].second, ErrorOf(errno)};
   if (!withInfo && platform::FileExists(target.Info) && !platform::FileDelete(target.Info))
     return {false, target.Info, platform::GetLastError()};
   return {};

@@ -62,8 +62,9 @@ struct CopyResult {
 };
 // Copies the closed cookbook `from` (data, index and, when there, information file) to
 // the cookbook `to`. Every copy is written under a temporary name beside its target and
-// put in place only once all of them are whole, so a failure leaves the target's files as
-// they were. A target information file the source lacks is removed.
+// put in place only once all of them are whole; when one cannot be put in place, those
+// already in place are taken back and the target's old files restored, so a failure leaves
+// the target's files as they were. A target information file the source lacks is removed.
 CopyResult CopyCookbook(const std::string& from, const std::string& to);
 
 // References of index `keyNr` in key order, at most `limit` of them (collected before

@@ -96,6 +96,13 @@ TEST_F(CookbookFilesTest, CopyIsWholeOrLeavesTheTargetAsItWas) {
   ASSERT_TRUE(app::CopyCookbook(Data("SOURCE.RWZ"), Data("TARGET.RWZ")).Ok);
   EXPECT_FALSE(fs::exists(Data("TARGET.IX2")));
 
+  // A folder stands where the index goes: nothing of the copy is put in place.
+  fs::create_directory(Data("FOLDER.IX"));
+  const app::CopyResult blocked = app::CopyCookbook(Data("SOURCE.RWZ"), Data("FOLDER.RWZ"));
+  EXPECT_FALSE(blocked.Ok);
+  EXPECT_EQ(blocked.FailedFile, Data("FOLDER.IX"));
+  EXPECT_FALSE(fs::exists(Data("FOLDER.RWZ")));
+
   // The index cannot be read: the target keeps its files and nothing is left behind.
   MakeCookbook(Data("KEPT.RWZ"), Recipes({"Corn Bread"}));
   const std::string keptData = ::ReadWholeFile(Data("KEPT.RWZ")), keptIndex = ::ReadWholeFile(Data("KEPT.IX"));

@@ -208,6 +208,17 @@ TEST_F(CookbookCommandsTest, SaveAsCopiesTheCookbookButNeverOntoItself) {
   EXPECT_EQ(ZipListing(folders.Data("COPY.zip")), "COPY.RWZ\nCOPY.IX\nCOPY.IX2\n");
   EXPECT_EQ(w.StatusText(), "");
 
+  // A copy that cannot be made: said, and the cookbook that was open is open again.
+  dialogs.ExpectSaveFile(folders.Data("no/such/folder/LOST.RWZ"))
+      .ExpectMessage("Error Code: 3\rError Description: The system cannot find the path specified.", DialogResult::OK);
+  Item("SaveAs1")->Click();
+  fs::create_directory(folders.Data("BLOCKED.IX"));
+  dialogs.ExpectSaveFile(folders.Data("BLOCKED.RWZ")).ExpectMessage("Unable to save index file...", DialogResult::OK);
+  Item("SaveAs1")->Click();
+  EXPECT_FALSE(There("BLOCKED.RWZ"));
+  EXPECT_EQ(storage::CookbookPath, folders.Data("COPY.RWZ"));
+  EXPECT_EQ(Recipes(), 12);
+
   // An existing file is overwritten only when confirmed.
   Options.ZipOnExit = false;
   dialogs.ExpectSaveFile(other).ExpectMessage("Overwrite existing file?", DialogResult::No);
