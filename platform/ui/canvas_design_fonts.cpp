@@ -16,7 +16,7 @@ constexpr std::size_t kMaxRememberedText = 48;
 // Texts remembered per font before the font starts over.
 constexpr std::size_t kMaxRememberedTexts = 4096;
 // Laid-out texts kept per font (each holds its glyphs, so fewer).
-constexpr std::size_t kMaxLaidTexts = 1024;
+constexpr std::size_t kMaxLaidTexts = 512;
 // Fonts kept at once (faces x sizes x styles of a report).
 constexpr std::size_t kMaxFonts = 24;
 
