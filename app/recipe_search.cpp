@@ -130,6 +130,25 @@ bool ReadRecipe(int32_t ref, TRecipeRec& recipe) {
   return storage::UnpackRecipeRecord(buffer.data(), length, recipe);
 }
 
+// Reads the recipe at `ref` and matches it; false when it cannot be read. Criteria on the
+// header alone are matched on the stored bytes, and `recipe` is then unpacked only for a
+// match.
+bool ReadAndMatch(const CriteriaMatcher& matcher, int32_t ref, TRecipeRec& recipe, bool& matched) {
+  static thread_local storage::TPackedRecipeRec buffer;
+  uint16_t length = 0;
+  storage::BTGetVariableRec(storage::CookbookFileBlock, ref, buffer.data(),
+                            uint32_t(buffer.size()), length);
+  if (!storage::IsamStatus.Ok) return false;
+  if (matcher.HeaderOnly() && length >= storage::kRecipeHeaderSize) {
+    if (!storage::StoredRecipeUnpacks(buffer.data())) return false;
+    matched = matcher.MatchesHeader(storage::StoredRecipeHeader(buffer.data()), ref);
+    return !matched || storage::UnpackRecipeRecord(buffer.data(), length, recipe);
+  }
+  if (!storage::UnpackRecipeRecord(buffer.data(), length, recipe)) return false;
+  matched = matcher.Matches(recipe, ref);
+  return true;
+}
+
 // Walks key 1 from its start, calling `visit` for each readable recipe; false from visit
 // stops the walk.
 SearchResult WalkNameOrder(const SearchCriteria& criteria, const SearchProgress& progress,
@@ -153,9 +172,10 @@ SearchResult WalkNameOrder(const SearchCriteria& criteria, const SearchProgress&
     storage::BTNextKey(fb, kKeyName, ref, key);
     if (!storage::IsamStatus.Ok) break;
     ++visited;
-    if (!ReadRecipe(ref, recipe)) {
+    bool matched = false;
+    if (!ReadAndMatch(matcher, ref, recipe, matched)) {
       result.Errors.push_back(kMsgReadError);
-    } else if (matcher.Matches(recipe, ref)) {
+    } else if (matched) {
       ++result.Matches;
       if (!onMatch(ref, key, recipe)) return result;
     }
@@ -457,7 +477,8 @@ FindOutcome FindNextMatch(const SearchCriteria& criteria, int32_t& ref, std::str
     storage::BTNextKey(fb, kKeyName, at, key);
     if (!storage::IsamStatus.Ok) return FindOutcome::NoMore;
     ++visited;
-    if (ReadRecipe(at, recipe) && matcher.Matches(recipe, at)) {
+    bool matched = false;
+    if (ReadAndMatch(matcher, at, recipe, matched) && matched) {
       ref = at;
       key1 = key;
       if (found) *found = recipe;
