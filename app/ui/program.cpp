@@ -26,6 +26,7 @@
 #include "platform/ui/single_instance.h"
 #include "storage/cookbook/cookbook_services.h"
 #include "storage/cookbook/cookbook_state.h"
+#include "storage/engine/isam.h"
 #include "storage/util/shortstring.h"
 
 namespace app {
@@ -173,6 +174,8 @@ int RunProgram(int argc, char** argv) {
   TApplication::Initialize(argc, argv);
   // Named before the program sets its title: copies under other program names run apart.
   InstanceGuard guard(InstanceName());
+  // The engine's exit procedure closes every fileblock still open when the program ends.
+  storage::IsamUnitInit();
   if (!guard.IsOnlyInstance()) {
     guard.ActivateRunningInstance();
     return 0;
