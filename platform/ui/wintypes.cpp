@@ -79,13 +79,18 @@ constexpr NamedColor kColorNames[] = {
 
 }  // namespace
 
+constexpr std::uint32_t kOldSystemColor = 0x80000000u;
+
 TColor GetSysColor(int index) {
   if (index < 0 || index >= COLOR_COUNT) return clBlack;
   return kSysColors[index];
 }
 
+// System colours come as 0xFF000000 + index, or in the older form 0x80000000 + index that
+// settings files keep (0x80000005 is the window colour).
 TColor ColorToRGB(TColor c) {
-  if ((static_cast<std::uint32_t>(c) & 0xFF000000u) == 0xFF000000u) return GetSysColor(c & 0xFF);
+  const std::uint32_t high = static_cast<std::uint32_t>(c) & 0xFF000000u;
+  if (high == 0xFF000000u || high == kOldSystemColor) return GetSysColor(c & 0xFF);
   return c & 0xFFFFFF;
 }
 

@@ -81,6 +81,7 @@ TEST(RecordingCanvas, RecordsCallsWithState) {
 
 TEST(Colours, SystemColoursAndFaces) {
   EXPECT_EQ(ColorToRGB(clBtnFace), 0xC0C0C0);
+  EXPECT_EQ(ColorToRGB(static_cast<TColor>(0x80000005u)), ColorToRGB(clWindow));
   EXPECT_EQ(ColorToRGB(clRed), 0x0000FF);
   TColor c = 0;
   EXPECT_TRUE(ColorFromName("clWindowText", c));
