@@ -115,8 +115,10 @@ bool TColorDialog::Execute() {
   ColorChoice choice;
   choice.color = static_cast<uint32_t>(Color);
   choice.fullOpen = FullOpen;
+  choice.customColors = CustomColors;
   if (!Dialogs().ChooseColor(choice)) return false;
   Color = static_cast<TColor>(choice.color);
+  CustomColors = choice.customColors;
   return true;
 }
 

@@ -16,6 +16,8 @@
 //   TPrinterSetupDialog       none of its own
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string>
 
 #include "platform/base/dialogs.h"
@@ -72,6 +74,8 @@ class TColorDialog : public TCommonDialog {
   using TCommonDialog::TCommonDialog;
   TColor Color = clBlack;
   bool FullOpen = false;
+  // The dialog's sixteen custom colours (0x00BBGGRR), given to it and taken back on OK.
+  std::array<uint32_t, 16> CustomColors{};
   bool Execute() override;
   bool SetLayoutProperty(const std::string& name, const TLayoutValue& value,
                          const TEventTable& events) override;

@@ -131,10 +131,18 @@ bool QtDialogs::ChooseFont(FontChoice& font) {
   return true;
 }
 
+// The custom colours are the dialog's own (shared by every colour dialog of the program):
+// they are set before it shows and read back after OK.
 bool QtDialogs::ChooseColor(ColorChoice& color) {
+  for (int i = 0; i < int(color.customColors.size()); ++i)
+    QColorDialog::setCustomColor(i, ToQColor(static_cast<TColor>(color.customColors[size_t(i)])));
   QColor c = QColorDialog::getColor(ToQColor(static_cast<TColor>(color.color)), ActiveParent());
   if (!c.isValid()) return false;
   color.color = static_cast<uint32_t>(RGB(c.red(), c.green(), c.blue()));
+  for (int i = 0; i < int(color.customColors.size()); ++i) {
+    const QColor custom = QColorDialog::customColor(i);
+    color.customColors[size_t(i)] = static_cast<uint32_t>(RGB(custom.red(), custom.green(), custom.blue()));
+  }
   return true;
 }
 
