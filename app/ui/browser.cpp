@@ -9,6 +9,7 @@
 #include "app/support_lists.h"
 #include "app/tips.h"
 #include "app/trace.h"
+#include "app/ui/help.h"
 #include "app/ui/small_dialogs.h"
 #include "app/ui/tipsform.h"
 #include "controls/browser/fvc_browser.h"
@@ -392,7 +393,7 @@ void TBrowser::FvcBrowser1KeyDown(TObject*, uint16_t& Key, TShiftState) {
       DeleteRecipes();
       break;
     case VK_F1:
-      CommandNotBuilt("Help");
+      ShowHelpTopic("IDH_BROWSE");
       break;
     default:
       break;

@@ -211,7 +211,7 @@ void Teditdlg::BindEvents() {
   link("SpellCheck1Click", &EditorLinks::SpellCheck, "SpellCheck");
   link("spellcheckprepClick", &EditorLinks::SpellCheckPreparation, "Spell Check Preparation");
   link("Contents1Click", &EditorLinks::Help, "Help Contents");
-  link("TopicSearch1Click", &EditorLinks::Help, "Topic Search");
+  link("TopicSearch1Click", &EditorLinks::HelpIndex, "Topic Search");
   link("Glossary1Click", &EditorLinks::Glossary, "Glossary");
   link("About1Click", &EditorLinks::About, "About");
   link("DefaultsOptions1Click", &EditorLinks::Options, "Defaults/Options");
@@ -293,7 +293,8 @@ void Teditdlg::FormClose(TObject*, TCloseAction&) {
 
 void Teditdlg::FormKeyDown(TObject*, uint16_t& Key, TShiftState) {
   if (Key == VK_F1) {
-    RunLink(TheEditorLinks().Help, "Help topic IDH_EDIT");
+    const auto& topic = TheEditorLinks().HelpTopic;
+    RunLink(topic ? std::function<void()>([&topic] { topic("IDH_EDIT"); }) : nullptr, "Help topic IDH_EDIT");
     Key = 0;
   }
 }

@@ -34,6 +34,9 @@ struct EditorLinks {
   std::function<void()> CalcNutrition, NutritionLink, EditNutritionalData, EditCoupons;
   std::function<void()> AddToShoppingList, EditShoppingList, SpellCheck, SpellCheckPreparation;
   std::function<void()> Help, Glossary, About, Options;
+  // Help's keyword search, and the page of a help topic (F1).
+  std::function<void()> HelpIndex;
+  std::function<void(const std::string& topic)> HelpTopic;
   // A grid line was entered: the nutrient database window, when it is shown, labels it with
   // the ingredient name and the line's link ("" while auto-connect is off).
   std::function<void(const std::string& name, const std::string& link)> LineEntered;
@@ -156,6 +159,9 @@ class Teditdlg : public platform::TForm {
   // Text tools and looks.
   void MenucapwordClick(platform::TObject* Sender);
   void Reformat1Click(platform::TObject* Sender);
+  // The reformat of the recipe in the dialog, without questions (also used for every
+  // recipe of the cookbook by the main window).
+  void ReformatRecipe(bool mixedCase, bool structure);
   void SPFClick(platform::TObject* Sender);
   void autoguessClick(platform::TObject* Sender);
   void AutoConnect1Click(platform::TObject* Sender);

@@ -2,6 +2,7 @@
 #include "app/ui/mailer_link.h"
 
 #include "app/ui/browser.h"
+#include "app/ui/help.h"
 #include "mail/ui/emailer.h"
 #include "platform/base/folders.h"
 #include "recipe/export/recipe_export.h"
@@ -74,9 +75,7 @@ void TMailerLink::ExportForMail(mail::TMailRecipes which, mail::TMailFormat form
   ExportRecipes(which, format, DataDir() + "email.txt");
 }
 
-void TMailerLink::ShowHelpTopic(const std::string& topic) {
-  if (browser_ != nullptr) browser_->CommandNotBuilt("Help " + topic);
-}
+void TMailerLink::ShowHelpTopic(const std::string& topic) { app::ShowHelpTopic(topic); }
 
 void ShowRecipeMailer(TBrowser& browser) {
   auto* link = browser.TryFind<TMailerLink>(kLinkName);

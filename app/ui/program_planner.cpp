@@ -8,6 +8,7 @@
 #include "app/ui/caldlg.h"
 #include "app/ui/coupon.h"
 #include "app/ui/editdlg.h"
+#include "app/ui/help.h"
 #include "app/ui/planning_report.h"
 #include "app/ui/program.h"
 #include "app/ui/program_areas.h"
@@ -48,7 +49,7 @@ PlannerHost HostOf(TBrowser& w) {
     if (list.Ready()) list.GoToKey(storage::BuildBrowserKey(storage::CurRecipe, list.KeyNr()), list.CurrentRef());
     w.FvcBrowser1RowChanged(&w);
   };
-  host.ShowHelp = [&w](const std::string& topic) { w.CommandNotBuilt("Help " + topic); };
+  host.ShowHelp = [](const std::string& topic) { ShowHelpTopic(topic); };
   return host;
 }
 
@@ -76,9 +77,9 @@ void ConnectCoupons() {
   TheEditorLinks().EditCoupons = [] { CouponForm->ShowCoupons(); };
 }
 
-void ConnectAisleEditor(TBrowser& browser) {
+void ConnectAisleEditor() {
   AisleEditor = std::make_unique<TAisleEditor>(nullptr);
-  AisleEditor->ShowHelp = [&browser](const std::string& topic) { browser.CommandNotBuilt("Help " + topic); };
+  AisleEditor->ShowHelp = [](const std::string& topic) { ShowHelpTopic(topic); };
   Planning().ShowAisleEditor = [] { AisleEditor->ShowModal(); };
 }
 
@@ -93,7 +94,7 @@ void CreatePlannerForms(Program& program) {
   PlanningPreview() = ShowInProgramPreview;
   ConnectMealPlanner(*program.Browser);
   ConnectCoupons();
-  ConnectAisleEditor(*program.Browser);
+  ConnectAisleEditor();
 }
 
 void FreePlannerForms() {

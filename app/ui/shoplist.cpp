@@ -5,6 +5,7 @@
 
 #include "app/program_state.h"
 #include "app/support_lists.h"
+#include "app/ui/help.h"
 #include "app/ui/planning_report.h"
 #include "app/ui/recipe_printing.h"
 #include "controls/ui/controller.h"
@@ -41,6 +42,7 @@ constexpr const char* kGrowError = "Exception error (probable low memory) expand
 constexpr const char* kLoadError = "Exception error (probable low memory) initializing aisle data";
 constexpr const char* kShopFilter = "shoplist|*.shp";
 constexpr const char* kShopExt = "shp";
+constexpr int kShopListHelpContext = 3137;
 
 void Tell(const std::string& text, MessageKind kind = MessageKind::Information) {
   Dialogs().MessageBox(text, kProgramName, kind, MessageButtons::OK);
@@ -289,7 +291,7 @@ void TShopLstDlg::EditCoupons1Click(TObject*) {
   Links.EditCoupons();
 }
 
-void TShopLstDlg::Help1Click(TObject*) { Tell("No help is installed."); }
+void TShopLstDlg::Help1Click(TObject*) { ShowHelpTopic(std::to_string(kShopListHelpContext)); }
 
 // ---- printing
 

@@ -267,11 +267,13 @@ TEST_F(EditorListsTest, EveryLinkIsReachedFromItsCommand) {
       {"SpellCheck", &EditorLinks::SpellCheck},
       {"SpellCheckPreparation", &EditorLinks::SpellCheckPreparation},
       {"Help", &EditorLinks::Help},
+      {"HelpIndex", &EditorLinks::HelpIndex},
       {"Glossary", &EditorLinks::Glossary},
       {"About", &EditorLinks::About},
       {"Options", &EditorLinks::Options},
   };
   for (const auto& [name, member] : entries) links.*member = [&reached, n = name] { reached.push_back(n); };
+  links.HelpTopic = [&reached](const std::string& topic) { reached.push_back("HelpTopic " + topic); };
   struct Command {
     std::string control;  // a menu item or button of the form; empty for a key
     int key;
@@ -294,8 +296,8 @@ TEST_F(EditorListsTest, EveryLinkIsReachedFromItsCommand) {
       {"", 'H', ssCtrl, "SpellCheck"},                {"SpeedButton12", 0, 0, "SpellCheck"},
       {"SpellBtn", 0, 0, "SpellCheck"},
       {"spellcheckprep", 0, 0, "SpellCheckPreparation"}, {"Contents1", 0, 0, "Help"},
-      {"TopicSearch1", 0, 0, "Help"},                 {"SpeedButton16", 0, 0, "Help"},
-      {"", VK_F1, 0, "Help"},                         {"Glossary1", 0, 0, "Glossary"},
+      {"TopicSearch1", 0, 0, "HelpIndex"},            {"SpeedButton16", 0, 0, "HelpIndex"},
+      {"", VK_F1, 0, "HelpTopic IDH_EDIT"},                         {"Glossary1", 0, 0, "Glossary"},
       {"About1", 0, 0, "About"},                      {"SpeedButton15", 0, 0, "Options"},
   };
   for (const Command& c : commands) {
