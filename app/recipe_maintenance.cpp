@@ -1,0 +1,99 @@
+// Reformatting every recipe and deleting duplicates (see recipe_maintenance.h).
+#include "app/recipe_maintenance.h"
+
+#include <memory>
+#include <string>
+
+#include "storage/cookbook/cookbook_keys.h"
+#include "storage/cookbook/cookbook_state.h"
+#include "storage/engine/isam.h"
+
+namespace app {
+
+namespace {
+
+constexpr int kNameKey = 1;
+
+bool Tell(const MaintenanceProgress& progress, size_t done, size_t total) {
+  return !progress || progress(int32_t(done), int32_t(total));
+}
+
+}  // namespace
+
+std::vector<int32_t> KeyReferences(int keyNr) {
+  std::vector<int32_t> refs;
+  if (storage::CookbookFileBlock == nullptr) return refs;
+  storage::BTClearKey(storage::CookbookFileBlock, keyNr);
+  for (;;) {
+    int32_t ref = 0;
+    std::string key;
+    storage::BTNextKey(storage::CookbookFileBlock, keyNr, ref, key);
+    if (!storage::IsamStatus.Ok) break;
+    refs.push_back(ref);
+  }
+  return refs;
+}
+
+bool ReadStoredRecipe(int32_t ref, storage::TRecipeRec& recipe) {
+  auto buffer = std::make_unique<storage::TPackedRecipeRec>();
+  uint16_t length = 0;
+  storage::BTGetVariableRec(storage::CookbookFileBlock, ref, buffer->data(), uint32_t(buffer->size()), length);
+  if (!storage::IsamStatus.Ok) return false;
+  recipe = storage::TRecipeRec{};
+  return storage::UnpackRecipeRecord(buffer->data(), length, recipe);
+}
+
+MaintenanceResult ReformatRecipes(const std::function<void(storage::TRecipeRec&)>& reformat,
+                                  const MaintenanceProgress& progress) {
+  MaintenanceResult result;
+  const std::vector<int32_t> refs = KeyReferences(kNameKey);
+  auto stored = std::make_unique<storage::TRecipeRec>();
+  auto changed = std::make_unique<storage::TRecipeRec>();
+  for (size_t i = 0; i < refs.size(); ++i) {
+    if (ReadStoredRecipe(refs[i], *stored)) {
+      *changed = *stored;
+      reformat(*changed);
+      if (!storage::UpdateRecipe(*changed, *stored, refs[i])) {
+        result.Outcome = MaintenanceOutcome::WriteFailed;
+        return result;
+      }
+      ++result.Changed;
+    }
+    if (!Tell(progress, i + 1, refs.size())) {
+      result.Outcome = MaintenanceOutcome::Stopped;
+      return result;
+    }
+  }
+  return result;
+}
+
+MaintenanceResult DeleteDuplicateRecipes(const MaintenanceProgress& progress) {
+  MaintenanceResult result;
+  const std::vector<int32_t> refs = KeyReferences(kNameKey);
+  auto previous = std::make_unique<storage::TRecipeRec>();
+  auto current = std::make_unique<storage::TRecipeRec>();
+  bool havePrevious = false;
+  for (size_t i = 0; i < refs.size(); ++i) {
+    if (ReadStoredRecipe(refs[i], *current)) {
+      if (havePrevious && storage::SameIngredients(*previous, *current)) {
+        storage::UnmarkRecipe(refs[i]);
+        storage::CurRecipe = *current;
+        if (!storage::RemoveRecipe(refs[i])) {
+          result.Outcome = MaintenanceOutcome::WriteFailed;
+          return result;
+        }
+        ++result.Changed;
+      } else {
+        std::swap(previous, current);
+        havePrevious = true;
+      }
+    }
+    if (!Tell(progress, i + 1, refs.size())) {
+      result.Outcome = MaintenanceOutcome::Stopped;
+      return result;
+    }
+  }
+  return result;
+}
+
+}  // namespace app

@@ -1,0 +1,43 @@
+// Whole-cookbook maintenance of the open cookbook's recipes: every recipe rewritten by a
+// reformatting step, and duplicate recipes deleted.
+//
+// Both first collect the references under the name key (key 1) and then work through
+// them: rewriting a recipe may move its key, and a walk of the key while its entries move
+// would skip recipes or meet them twice; a deleted entry would lose the walk's place.
+//
+// Duplicates: in name order, a recipe with the same name and ingredient lines as the
+// recipe before it (SameIngredients) is unmarked and removed.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "storage/cookbook/recipe_record.h"
+
+namespace app {
+
+// The references under key `keyNr` of the open cookbook, in key order.
+std::vector<int32_t> KeyReferences(int keyNr);
+// Reads and unpacks the recipe at `ref`; false when it cannot be read.
+bool ReadStoredRecipe(int32_t ref, storage::TRecipeRec& recipe);
+
+// Told after each recipe (done of total); false stops the work.
+using MaintenanceProgress = std::function<bool(int32_t done, int32_t total)>;
+
+enum class MaintenanceOutcome { Done, Stopped, WriteFailed };
+
+struct MaintenanceResult {
+  MaintenanceOutcome Outcome = MaintenanceOutcome::Done;
+  int32_t Changed = 0;  // recipes rewritten or deleted
+};
+
+// Every recipe read, handed to `reformat` and written back with UpdateRecipe. A recipe
+// that cannot be read is passed over; a failing write ends the work (WriteFailed).
+MaintenanceResult ReformatRecipes(const std::function<void(storage::TRecipeRec&)>& reformat,
+                                  const MaintenanceProgress& progress);
+
+// Deletes the duplicates; a failing removal ends the work (WriteFailed).
+MaintenanceResult DeleteDuplicateRecipes(const MaintenanceProgress& progress);
+
+}  // namespace app
