@@ -106,6 +106,10 @@ void Teditdlg::Reformat1Click(TObject*) {
   if (!Ask("Reformat this recipe?")) return;
   const bool mixedCase = Ask("Force the preparations text to mixed case?");
   const bool structure = Ask("Do you want the preparations text structure reformatted?");
+  ReformatRecipe(mixedCase, structure);
+}
+
+void Teditdlg::ReformatRecipe(bool mixedCase, bool structure) {
   EndCellEdit();
   TMemo* memo = PreparationMemo();
   memo->SetCaption(ReformatPreparation(memo->Caption(), mixedCase, structure));

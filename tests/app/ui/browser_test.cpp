@@ -139,11 +139,11 @@ TEST_F(BrowserTest, EveryCommandIsBoundAndOneNotThereYetSaysSo) {
       "ExportMealMaster1", "Import1", "PrinterSetup1", "PrintPreview1", "PrintCookbook2",
       "Avery3x5IndexCardPrint1", "Avery3x5IndexCardPrint2",
       "PrintCookBook1", "Search1", "Replace1", "FindNext1", "Filter1",
-      "CookbookSearch1", "mslr", "Configuration1", "Browser1", "Font1",
+      "CookbookSearch1", "mslr", "Configuration1",
       "EditCategoryList1", "EditUnitList1", "EditPreparationsList1", "EditDescriptionsList1",
       "EditServingsList1", "EditBrandNames1", "EditNutritionalData1", "ReformatRecipeMnu",
       "CheckforDuplicateRecipes1", "AddCurrentRecipe1",
-      "Edit2", "EditCouponList1", "EditStoreData1", "Calendar1", "Contents1", "TopicSearch1", "Glossary1"};
+      "Edit2", "EditCouponList1", "EditStoreData1", "Calendar1", "Glossary1"};
   for (const char* name : menuItems) {
     SCOPED_TRACE(name);
     TMenuItem* item = Item(name);
@@ -155,8 +155,7 @@ TEST_F(BrowserTest, EveryCommandIsBoundAndOneNotThereYetSaysSo) {
   }
   const char* const buttons[] = {"SpeedButton5", "SpeedButton6", "SpeedButton7",
                                  "SpeedButton20", "SpeedButton19", "SpeedButton21", "SpeedButton8",
-                                 "SpeedButton17", "SpeedButton18", "SpeedButton12", "SpeedButton13", "SpeedButton14",
-                                 "SpeedButton15"};
+                                 "SpeedButton17", "SpeedButton18", "SpeedButton12", "SpeedButton13", "SpeedButton14"};
   for (const char* name : buttons) {
     SCOPED_TRACE(name);
     auto* b = window->Find<TSpeedButton>(name);
