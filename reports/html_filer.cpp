@@ -11,7 +11,6 @@ namespace reports {
 
 namespace {
 
-constexpr const char* kBodyFailure = "Error initializing work file";
 constexpr std::size_t kFaceMax = 60;
 constexpr const char* kCRLF = "\r\n";
 constexpr const char* kTableStart = "<table border=\"0\" cellpadding=\"0\" cellspacing=\"0\"";
@@ -30,11 +29,6 @@ bool IsCourier(const std::string& name) { return name == "Courier" || name == "C
 }  // namespace
 
 TRPHTMLFiler::~TRPHTMLFiler() = default;
-
-platform::TCanvas& TRPHTMLFiler::GetCanvas() {
-  if (RPDev().PrinterCount() == 0) RaiseReportError(kHtmlNoPrinters);
-  return RPDev().Service().MeasureCanvas();
-}
 
 std::string TRPHTMLFiler::Escape(const std::string& text) {
   std::string out;
@@ -63,10 +57,6 @@ int TRPHTMLFiler::SizeCode(double points) {
 }
 
 int TRPHTMLFiler::Pixels(double inches) const { return static_cast<int>(std::lround(inches * ScreenDPI)); }
-
-void TRPHTMLFiler::Put(const std::string& text) {
-  if (body_) body_->Write(text);
-}
 
 void TRPHTMLFiler::PrintData(const std::string& data) {
   CheckPrinting();
@@ -109,83 +99,24 @@ void TRPHTMLFiler::WriteHead() {
   Put(head + "<body>\r\n\r\n");
 }
 
-void TRPHTMLFiler::Start() {
-  ResetAbort();
-  StampStart();
-  memoryBytes_.clear();
-  tableOpen_ = rowOpen_ = cellOpen_ = tabWaiting_ = false;
-  DoBeforePrint();
-  GetCanvas();  // no printers: the error, before anything is made
-  body_ = std::make_unique<TExportBody>(kBodyFailure);
-  SetPrinting(true);
-  try {
-    WriteHead();
-    HookFontChange();
-    BeginPage(1);
-    if (!Aborted()) {
-      RunStartOfPage();
-      DoNewPage();
-      DoPrintHeader();
-    }
-  } catch (...) {
-    SetPrinting(false);
-    UnhookFontChange();
-    body_.reset();
-    throw;
-  }
+void TRPHTMLFiler::ResetDocument() { tableOpen_ = rowOpen_ = cellOpen_ = tabWaiting_ = false; }
+
+void TRPHTMLFiler::EndBody() {
+  if (rowOpen_) Put(cellOpen_ ? "</td></tr>\r\n" : "</tr>\r\n");
+  if (tableOpen_) Put(kCloseTables);
+  rowOpen_ = cellOpen_ = tableOpen_ = false;
 }
 
-void TRPHTMLFiler::NewPage() {
-  CheckPrinting();
-  DoPrintFooter();
-  RunEndOfPage();
-  TBaseReport::NewPage();
-  if (!PageSkipped()) {
-    RunStartOfPage();
-    DoNewPage();
-    DoPrintHeader();
+void TRPHTMLFiler::WriteDocument(zip::TStream& out) {
+  CopyBody(out);
+  std::string end;
+  if (usingTemplate_) {
+    end = tokenRest_ + kCRLF;
+    for (const std::string& line : templateTail_) end += line + kCRLF;
+  } else {
+    end = "\r\n\r\n</body>\r\n</html>\r\n";
   }
-}
-
-void TRPHTMLFiler::Finish() {
-  std::exception_ptr failure;
-  try {
-    if (!Aborted()) {
-      DoPrintFooter();
-      RunEndOfPage();
-    }
-  } catch (const EReportAbort&) {
-  } catch (...) {
-    failure = std::current_exception();
-    Abort();
-  }
-  // A cancelled run writes no document: whatever stood under the name stays.
-  if (!failure && !Aborted()) {
-    try {
-      if (rowOpen_) Put(cellOpen_ ? "</td></tr>\r\n" : "</tr>\r\n");
-      if (tableOpen_) Put(kCloseTables);
-      rowOpen_ = cellOpen_ = tableOpen_ = false;
-      TExportTarget target{StreamMode, &FileName, Stream, &memoryBytes_};
-      WriteExport(target, [this](zip::TStream& out) {
-        body_->CopyTo(out);
-        std::string end;
-        if (usingTemplate_) {
-          end = tokenRest_ + kCRLF;
-          for (const std::string& line : templateTail_) end += line + kCRLF;
-        } else {
-          end = "\r\n\r\n</body>\r\n</html>\r\n";
-        }
-        out.WriteBuffer(end.data(), static_cast<std::int64_t>(end.size()));
-      });
-    } catch (...) {
-      failure = std::current_exception();
-    }
-  }
-  UnhookFontChange();
-  body_.reset();
-  SetPrinting(false);
-  if (failure) std::rethrow_exception(failure);
-  DoAfterPrint();
+  out.WriteBuffer(end.data(), static_cast<std::int64_t>(end.size()));
 }
 
 // ---- fonts

@@ -21,35 +21,27 @@
 #include <string>
 #include <vector>
 
-#include "reports/base_report.h"
-#include "reports/export_body.h"
-#include "reports/report_filer.h"
+#include "reports/export_report.h"
 
 namespace reports {
 
 inline constexpr const char* kHtmlNoPrinters = "TRPHTMLFiler.Owner must be a TForm if no printers are defined.";
 inline constexpr int kDefaultScreenDPI = 96;
 
-class TRPHTMLFiler : public TBaseReport {
+class TRPHTMLFiler : public TExportReport {
  public:
-  explicit TRPHTMLFiler(platform::TComponent* owner) : TBaseReport(owner) {}
+  explicit TRPHTMLFiler(platform::TComponent* owner) : TExportReport(owner, kHtmlNoPrinters) {}
   ~TRPHTMLFiler() override;
 
-  std::string FileName;
   std::string ReplaceFileName;
   std::string ReplaceToken;
   int ScreenDPI = kDefaultScreenDPI;
-  TStreamMode StreamMode = smFile;
-  zip::TStream* Stream = nullptr;  // the caller's, for smUser
   std::string TableAttributes;
   std::string ParagraphAttributes;
   bool UseTrueType = false;
-  const std::vector<std::uint8_t>& MemoryBytes() const { return memoryBytes_; }
 
-  int OutputKind() const override { return 2; }
   std::string DeviceName() const override { return "HTML Export"; }
   std::string DriverName() const override { return "HTML"; }
-  platform::TCanvas& GetCanvas() override;
 
   void PrintCenter(const std::string& text, double x, double y) override;
   void PrintLeft(const std::string& text, double x, double y) override;
@@ -72,9 +64,6 @@ class TRPHTMLFiler : public TBaseReport {
   void TextRect(double, double, double, double, double, double, const std::string&) override {}
   void PrintData(const std::string& data) override;
 
-  void Start() override;
-  void Finish() override;
-  void NewPage() override;
   void AfterNewLine() override;
   void NextTab(int lines = kTabDefault, int shade = kTabDefault) override;
 
@@ -84,8 +73,10 @@ class TRPHTMLFiler : public TBaseReport {
   static int SizeCode(double points);
 
  private:
-  bool Writing() const { return Printing() && body_ != nullptr && !NoPrint(); }
-  void Put(const std::string& text);
+  void ResetDocument() override;
+  void BeginDocument() override { WriteHead(); }
+  void EndBody() override;
+  void WriteDocument(zip::TStream& out) override;
   void WriteHead();
   std::string FontOpen() const;
   std::string FontClose() const;
@@ -94,8 +85,6 @@ class TRPHTMLFiler : public TBaseReport {
   void WriteCell(const std::string& styled, unsigned char justify, double width);
   int Pixels(double inches) const;
 
-  std::unique_ptr<TExportBody> body_;
-  std::vector<std::uint8_t> memoryBytes_;
   std::vector<std::string> templateTail_;  // the template's lines after the token line
   std::string tokenRest_;                  // the token line after the token
   bool usingTemplate_ = false;

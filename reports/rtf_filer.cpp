@@ -14,7 +14,6 @@ namespace reports {
 namespace {
 
 constexpr double kTwipsPerInch = 1440.0;
-constexpr const char* kBodyFailure = "Error initializing work file";
 constexpr const char* kObjectStart = "{\\*\\do\\dolock\\dobxpage\\dobypage";
 constexpr const char* kHexDigits = "0123456789abcdef";
 
@@ -27,14 +26,11 @@ std::string Num(const char* word, long value) { return word + std::to_string(val
 
 }  // namespace
 
-TRTFFiler::TRTFFiler(platform::TComponent* owner) : TBaseReport(owner) { SetLineHeightMethod(lhmFont); }
+TRTFFiler::TRTFFiler(platform::TComponent* owner) : TExportReport(owner, kRtfNoPrinters) {
+  SetLineHeightMethod(lhmFont);
+}
 
 TRTFFiler::~TRTFFiler() = default;
-
-platform::TCanvas& TRTFFiler::GetCanvas() {
-  if (RPDev().PrinterCount() == 0) RaiseReportError(kRtfNoPrinters);
-  return RPDev().Service().MeasureCanvas();
-}
 
 int TRTFFiler::Twips(double inches) const { return static_cast<int>(std::lround(inches * kTwipsPerInch)); }
 
@@ -59,10 +55,6 @@ std::string TRTFFiler::Escape(const std::string& text) {
   return out;
 }
 
-void TRTFFiler::Put(const std::string& text) {
-  if (body_) body_->Write(text);
-}
-
 void TRTFFiler::PrintData(const std::string& data) {
   CheckPrinting();
   if (Writing()) Put(data);
@@ -72,81 +64,25 @@ void TRTFFiler::PrintDataLine(const std::string& data) { PrintData(data + "\r\n"
 
 // ---- the run
 
-void TRTFFiler::Start() {
-  ResetAbort();
-  StampStart();
+void TRTFFiler::ResetDocument() {
   fonts_.clear();
-  memoryBytes_.clear();
   setupWritten_ = paragraphOpen_ = false;
   memoLeft_ = memoRight_ = -1;
-  DoBeforePrint();
-  GetCanvas();  // no printers: the error, before anything is made
-  body_ = std::make_unique<TExportBody>(kBodyFailure);
-  SetPrinting(true);
-  try {
-    HookFontChange();
-    BeginPage(1);
-    if (!Aborted()) {
-      RunStartOfPage();
-      DoNewPage();
-      DoPrintHeader();
-    }
-  } catch (...) {
-    SetPrinting(false);
-    UnhookFontChange();
-    body_.reset();
-    throw;
-  }
 }
 
-void TRTFFiler::NewPage() {
-  CheckPrinting();
-  DoPrintFooter();
-  RunEndOfPage();
+void TRTFFiler::BreakPage() {
   if (Writing()) Put("\\page ");
   paragraphOpen_ = false;
-  TBaseReport::NewPage();
-  if (!PageSkipped()) {
-    RunStartOfPage();
-    DoNewPage();
-    DoPrintHeader();
-  }
 }
 
-void TRTFFiler::Finish() {
-  std::exception_ptr failure;
-  try {
-    if (!Aborted()) {
-      DoPrintFooter();
-      RunEndOfPage();
-    }
-  } catch (const EReportAbort&) {
-  } catch (...) {
-    failure = std::current_exception();
-    Abort();
-  }
-  // A cancelled run writes no document: whatever stood under the name stays.
-  if (!failure && !Aborted()) {
-    try {
-      TExportTarget target{StreamMode, &FileName, Stream, &memoryBytes_};
-      WriteExport(target, [this](zip::TStream& out) {
-        std::string head = "{\\rtf1\\ansi{\\fonttbl";
-        for (std::size_t i = 0; i < fonts_.size(); ++i)
-          head += "{\\f" + std::to_string(i) + "\\fcharset0\\fprq0 " + Escape(fonts_[i]) + ";}";
-        head += "}";
-        out.WriteBuffer(head.data(), static_cast<std::int64_t>(head.size()));
-        body_->CopyTo(out);
-        out.WriteBuffer("}", 1);
-      });
-    } catch (...) {
-      failure = std::current_exception();
-    }
-  }
-  UnhookFontChange();
-  body_.reset();
-  SetPrinting(false);
-  if (failure) std::rethrow_exception(failure);
-  DoAfterPrint();
+void TRTFFiler::WriteDocument(zip::TStream& out) {
+  std::string head = "{\\rtf1\\ansi{\\fonttbl";
+  for (std::size_t i = 0; i < fonts_.size(); ++i)
+    head += "{\\f" + std::to_string(i) + "\\fcharset0\\fprq0 " + Escape(fonts_[i]) + ";}";
+  head += "}";
+  out.WriteBuffer(head.data(), static_cast<std::int64_t>(head.size()));
+  CopyBody(out);
+  out.WriteBuffer("}", 1);
 }
 
 // ---- paragraphs

@@ -25,29 +25,19 @@
 #include <string>
 #include <vector>
 
-#include "reports/base_report.h"
-#include "reports/export_body.h"
-#include "reports/report_filer.h"
+#include "reports/export_report.h"
 
 namespace reports {
 
 inline constexpr const char* kRtfNoPrinters = "TRTFFiler.Owner must be a TForm if no printers are defined.";
 
-class TRTFFiler : public TBaseReport {
+class TRTFFiler : public TExportReport {
  public:
   explicit TRTFFiler(platform::TComponent* owner);
   ~TRTFFiler() override;
 
-  std::string FileName;
-  TStreamMode StreamMode = smFile;
-  zip::TStream* Stream = nullptr;  // the caller's, for smUser
-  // The document of smMemory after Finish.
-  const std::vector<std::uint8_t>& MemoryBytes() const { return memoryBytes_; }
-
-  int OutputKind() const override { return 2; }
   std::string DeviceName() const override { return "RTF Export"; }
   std::string DriverName() const override { return "RTF"; }
-  platform::TCanvas& GetCanvas() override;
 
   void PrintCenter(const std::string& text, double x, double y) override;
   void PrintLeft(const std::string& text, double x, double y) override;
@@ -72,9 +62,6 @@ class TRTFFiler : public TBaseReport {
   // PrintData followed by CR LF.
   void PrintDataLine(const std::string& data);
 
-  void Start() override;
-  void Finish() override;
-  void NewPage() override;
   void AfterNewLine() override;
   void NextTab(int lines = kTabDefault, int shade = kTabDefault) override;
   void PrintMemo(TBaseMemoBuf& memo, int lines, bool printTabs) override;
@@ -83,8 +70,9 @@ class TRTFFiler : public TBaseReport {
   static std::string Escape(const std::string& text);
 
  private:
-  bool Writing() const { return Printing() && body_ != nullptr && !NoPrint(); }
-  void Put(const std::string& text);
+  void ResetDocument() override;
+  void BreakPage() override;
+  void WriteDocument(zip::TStream& out) override;
   void WriteText(const std::string& text, double x, double y, unsigned char justify, double width);
   void PrepareParagraph(unsigned char justify);
   void WritePageSetup();
@@ -101,9 +89,7 @@ class TRTFFiler : public TBaseReport {
   double XIn(double x) const { return ToInches(x) + OriginXIn(); }
   double YIn(double y) const { return ToInches(y) + OriginYIn(); }
 
-  std::unique_ptr<TExportBody> body_;
   std::vector<std::string> fonts_;
-  std::vector<std::uint8_t> memoryBytes_;
   bool setupWritten_ = false;
   bool paragraphOpen_ = false;  // justification and tabs of the current paragraph written
   double memoLeft_ = -1, memoRight_ = -1;  // inches, while a memo prints
