@@ -273,6 +273,18 @@ TEST_F(ListCommandsTest, DeleteDuplicatesRemovesTheRepeatsAndCounts) {
   ExpectScriptDone();
 }
 
+TEST_F(ListCommandsTest, DeleteDuplicatesStopsOnTheProgressWindowsStop) {
+  std::vector<storage::TRecipeRec> recipes = testing::SearchRecipes(20);
+  recipes.push_back(testing::SearchRecipe(19));
+  StartWith(recipes);
+  WhenIdle([&] { Click(program->StatForm->BitBtn1); });
+  dialogs.ExpectMessage("Check for and delete duplicate recipes?", DialogResult::Yes)
+      .ExpectMessage("0 duplicates deleted.", DialogResult::OK);
+  Item("CheckforDuplicateRecipes1")->Click();
+  EXPECT_EQ(AllRecipes().size(), 21u);
+  ExpectScriptDone();
+}
+
 // ---- help ----
 
 class HelpCommandsTest : public ListCommandsTest {
