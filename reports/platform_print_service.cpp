@@ -99,7 +99,8 @@ class PlatformPrintService : public TRPPrintService {
     platform::TPrinter& p = platform::Printer();
     if (!platform::TPrinter::Exists(p.PrinterName())) return false;
     Apply(settings);
-    if (IsPdf()) p.SetPdfFile(outputFile);
+    // A report that names no file prints into the one chosen in the printer dialog.
+    if (IsPdf() && !outputFile.empty()) p.SetPdfFile(outputFile);
     p.Title = title;
     return p.BeginDoc();
   }

@@ -29,8 +29,9 @@ TMenuItem::~TMenuItem() {
 
 void TMenuItem::SetCaption(const std::string& text) {
   caption_ = text;
+  // A separator carries no text: some styles would draw it as a section title.
   action_->setSeparator(text == "-");
-  action_->setText(ToQt(text));
+  action_->setText(text == "-" ? QString() : ToQt(text));
   if (subMenu_ != nullptr) subMenu_->setTitle(ToQt(text));
 }
 
