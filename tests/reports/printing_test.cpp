@@ -11,6 +11,7 @@
 #include <map>
 #include <sstream>
 
+#include "platform/ui/printer.h"
 #include "reports/device.h"
 #include "reports/file_printer.h"
 #include "reports/report_filer.h"
@@ -310,6 +311,22 @@ TEST_F(Printing, APrinterThatDisappearsGivesAReportError) {
   }
   EXPECT_FALSE(drew);
   EXPECT_FALSE(RPDev().Printing());
+}
+
+// A report that names no output file prints into the PDF file chosen in the printer dialog
+// (which leaves it on the window layer's printer).
+TEST_F(Printing, APdfFileChosenInThePrinterDialogIsKept) {
+  const std::string pdf = PdfPath("chosen");
+  fs::remove(pdf);
+  ASSERT_TRUE(platform::Printer().SetPrinterName(platform::TPrinter::kPdfPrinter));
+  platform::Printer().SetPdfFile(pdf);
+  ASSERT_TRUE(RPDev().SelectPrinter(platform_pdf_, true));
+  ASSERT_TRUE(RPDev().OutputFile().empty());
+  TPrinterReport r(nullptr);
+  r.OnPrint = [](TBaseReport* report) { report->Print("Chosen"); };
+  r.Execute();
+  ASSERT_TRUE(fs::exists(pdf));
+  EXPECT_NE(PdfText(pdf).find("Chosen"), std::string::npos);
 }
 
 }  // namespace

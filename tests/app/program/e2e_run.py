@@ -27,6 +27,7 @@ EDITOR_ADD = "^Add Record$"
 EDITOR_EDIT = "^Edit Recipe$"
 FIND = "^Find What\\?$"
 SHOP = "^List Manager$"
+HOW_MANY = "^How Many\\?$"
 PLANNER = "^Brimvale Meal Planner$"
 MEAL = "^Which Meal\\?$"
 BOOK_OPTIONS = "^CookBook Options$"
@@ -236,8 +237,12 @@ class Run:
 
     def shopping_list(self):
         self.begin("make a shopping list")
-        # Shopping: Add Current Recipe to List
-        manager = self.menu(self.main, "alt+h", ["Return"], SHOP)
+        # Shopping: Add Current Recipe to List; the recipe has a ReCalc count, so first "How
+        # Many?" with its servings (8, the default button) and its ReCalc count (4).
+        how_many = self.menu(self.main, "alt+h", ["Return"], HOW_MANY)
+        self.shot("how_many", how_many)
+        self.s.key(how_many, "Return")
+        manager = self.window(SHOP)
         self.s.click(manager, *SHOP_INCLUDE_ALL)
         time.sleep(0.3)
         self.shot("shopping_list", manager)
@@ -374,6 +379,22 @@ class Run:
             if not os.path.exists(self.data(name)):
                 raise StepFailed(name + " is gone after the restart")
 
+    def second_start(self):
+        self.begin("a second start raises the first")
+        self.s.xdotool("windowminimize", "--sync", self.main)
+        wait_for(lambda: self.main not in self.s.windows(MAIN), 30, "the main window to be minimised")
+        second = self.s.start_program([self.program_path], name="second")
+        try:
+            code = second.wait(timeout=60)
+        except subprocess.TimeoutExpired:
+            raise StepFailed("the second copy did not end: " + self.s.log_tail(second))
+        if code != 0:
+            raise StepFailed(f"the second copy ended with {code}: " + self.s.log_tail(second))
+        wait_for(lambda: self.main in self.s.windows(MAIN), 30, "the first copy's main window to come back")
+        if self.s.windows(MAIN) != [self.main] or self.proc.poll() is not None:
+            raise StepFailed("the second start left another window or ended the first copy")
+        self.shot("raised", self.main)
+
     def final_exit(self):
         self.begin("exit again")
         self.exit_program()
@@ -408,7 +429,7 @@ def main():
             run.zip_on_exit()
             run.exit_and_check()
             run.restart()
-            run.leave_out("a second start raises the first", "single instance is not built yet")
+            run.second_start()
             run.final_exit()
         except StepFailed:
             if run.main and run.proc and run.proc.poll() is None:

@@ -213,8 +213,24 @@ class XSession:
 
     # ---- captures
 
-    def capture(self, name, window=None):
-        """The screen (or one window) dumped into <captures>/<name>.png; fails on a blank one."""
+    def capture(self, name, window=None, timeout=10):
+        """The screen (or one window) dumped into <captures>/<name>.png; a window still blank
+        (not painted yet) is dumped again until `timeout`, then fails."""
+        end = time.monotonic() + timeout
+        while True:
+            dump = self._dump(name, window)
+            if xwd_png.distinct_colours(dump) >= 4 or time.monotonic() >= end:
+                break
+            time.sleep(POLL)
+        os.makedirs(self.captures, exist_ok=True)
+        shot = os.path.join(self.captures, name + ".png")
+        with open(shot, "wb") as out:
+            out.write(xwd_png.xwd_to_png(dump))
+        if xwd_png.distinct_colours(dump) < 4:
+            raise StepFailed(f"the capture {shot} is blank")
+        return shot
+
+    def _dump(self, name, window):
         dump = b""
         for attempt in range(10):  # a window being moved or repainted may refuse once
             args = ["xwd", "-silent"] + (["-id", window] + (["-frame"] if attempt < 5 else []) if window else ["-root"])
@@ -225,10 +241,4 @@ class XSession:
             time.sleep(POLL)
         if not dump:
             raise StepFailed(f"xwd could not dump the window for {name}: {result.stderr.decode(errors='replace')}")
-        os.makedirs(self.captures, exist_ok=True)
-        shot = os.path.join(self.captures, name + ".png")
-        with open(shot, "wb") as out:
-            out.write(xwd_png.xwd_to_png(dump))
-        if xwd_png.distinct_colours(dump) < 4:
-            raise StepFailed(f"the capture {shot} is blank")
-        return shot
+        return dump
