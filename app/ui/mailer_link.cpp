@@ -32,6 +32,12 @@ bool FetchRecipe(int32_t ref, storage::TRecipeRec& recipe) {
 int ExportRecipes(mail::TMailRecipes which, mail::TMailFormat format, const std::string& fileName) {
   recipe::RecipeExportFile file;
   if (!file.Open(fileName, false)) return -1;
+  ExportRecipes(which, format, file);
+  return file.Close() ? file.Exported() : -1;
+}
+
+int ExportRecipes(mail::TMailRecipes which, mail::TMailFormat format, recipe::RecipeExportFile& file) {
+  const int before = file.Exported();
   auto write = [&](const storage::TRecipeRec& r) {
     if (format == mail::TMailFormat::MealMaster) {
       file.ExportMealMaster(r);
@@ -56,7 +62,7 @@ int ExportRecipes(mail::TMailRecipes which, mail::TMailFormat format, const std:
       if (FetchRecipe(ref, recipe)) write(recipe);
     }
   }
-  return file.Close() ? file.Exported() : -1;
+  return file.Exported() - before;
 }
 
 TMailerLink::TMailerLink(TComponent* owner, TBrowser* browser) : TComponent(owner), browser_(browser) {

@@ -12,6 +12,9 @@
 namespace mail {
 class TEmailer;
 }
+namespace recipe {
+class RecipeExportFile;
+}
 
 namespace app {
 
@@ -23,6 +26,8 @@ class TBrowser;
 // letter-tagged form. Answers the count written, or -1 when the file could not be
 // written.
 int ExportRecipes(mail::TMailRecipes which, mail::TMailFormat format, const std::string& fileName);
+// The same into an export file already open; answers the count written.
+int ExportRecipes(mail::TMailRecipes which, mail::TMailFormat format, recipe::RecipeExportFile& file);
 
 class TMailerLink : public platform::TComponent, public mail::TMailerHost {
  public:

@@ -134,7 +134,6 @@ void ImportSession::AskQuestions() {
 
 void ImportSession::MainLoop() {
   while (!abortImport_ && !fileConsumed_) {
-    if (host_.AbortPressed()) abortImport_ = true;
     if (lineLeft_) {
       lineLeft_ = false;
     } else if (!lines_.ReadLine(line_)) {
@@ -145,6 +144,9 @@ void ImportSession::MainLoop() {
       Dispatch();
       AfterDispatch();
     }
+    // Waiting messages run after each dispatch, so a press of the abort button during a
+    // recipe's preview is confirmed right after that recipe.
+    if (host_.AbortPressed()) abortImport_ = true;
     if (abortImport_) abortImport_ = host_.Confirm(kAskAbort, MessageKind::Confirmation);
   }
   summary_.Aborted = abortImport_;

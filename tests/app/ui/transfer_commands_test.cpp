@@ -1,0 +1,410 @@
+// Import and export from the real main window of a started program: files picked in the
+// scripted file dialogs, the importer's questions answered by script, the recipe editor as
+// the preview with its three buttons, the borrowed "Abort Import" button, a ".ZIP" with
+// its chooser, a saved mail, the refusals, and export files overwritten or appended.
+#include <gtest/gtest.h>
+
+#include <QTimer>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/ui/browser.h"
+#include "app/ui/chooserdlg.h"
+#include "app/ui/editdlg.h"
+#include "app/ui/mailer_link.h"
+#include "app/ui/program.h"
+#include "controls/browser/fvc_browser.h"
+#include "controls/ui/meter.h"
+#include "mail/ui/mailer_host.h"
+#include "platform/base/folders.h"
+#include "platform/testing/ui_testing.h"
+#include "platform/ui/dialog_components.h"
+#include "platform/ui/menus.h"
+#include "recipe/export/recipe_export.h"
+#include "storage/cookbook/cookbook_keys.h"
+#include "storage/cookbook/cookbook_state.h"
+#include "tests/app/import_fixtures.h"
+#include "tests/app/ui/search_program.h"
+#include "tests/recipe/import/import_test_support.h"
+
+namespace app {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace platform;
+using namespace platform::testing;
+
+constexpr const char* kAskPreview =
+    "You can preview each recipe as it's imported\rto decide if you want to add it to your cookbook or "
+    "not.\rDo you want to preview them?";
+constexpr const char* kAskMixedCase = "Force the note && preparations text to mixed case?";
+constexpr const char* kAskReformat = "Do you want the preparations text structure reformatted?";
+constexpr const char* kAskMark = "Do you want the imported recipes marked?";
+constexpr const char* kAskAbort = "Abort Import?";
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::vector<std::string> Names(const std::vector<storage::TRecipeRec>& recipes) {
+  std::vector<std::string> out;
+  for (const auto& r : recipes) out.push_back(r.RecipeName.str());
+  return out;
+}
+
+// Polls on a timer, never in a loop of its own: the import lets waiting messages run
+// while it reads, and a poll that ran a loop there would nest itself.
+void Poll(std::function<bool()> ready, std::function<void()> action, const std::string& what, int tries = 2000) {
+  QTimer::singleShot(5, [=] {
+    Application().Guard([&] {
+      if (ready()) return action();
+      if (tries <= 0) return ADD_FAILURE() << what << " did not come up";
+      Poll(ready, action, what, tries - 1);
+    });
+  });
+}
+
+// Runs `action` once the recipe editor is running modally with `title` in its name field.
+void WhenPreviewOf(const std::string& title, std::function<void(Teditdlg&)> action) {
+  Poll([title] { return editdlg != nullptr && editdlg->Modal() && editdlg->editname->Caption() == title; },
+       [action] { action(*editdlg); }, "the preview of " + title);
+}
+
+void WhenChooser(std::function<void(Tchooserdlg&)> action) {
+  auto chooser = [] { return dynamic_cast<Tchooserdlg*>(Screen().ActiveForm()); };
+  Poll([chooser] { return chooser() != nullptr && chooser()->Modal(); }, [chooser, action] { action(*chooser()); },
+       "the chooser");
+}
+
+class TransferCommandsTest : public testing::SearchProgramTest {
+ protected:
+  void SetUp() override {
+    SearchProgramTest::SetUp();
+    StartWith(testing::SearchRecipes(3));
+    // The duplicate check that ends an import which stored recipes is the window's own
+    // command; here it is counted.
+    TMenuItem* duplicates = program->Browser->Find<TMenuItem>("CheckforDuplicateRecipes1");
+    duplicates->OnClick = [this](TObject*) { ++duplicateChecks; };
+  }
+  void TearDown() override {
+    EXPECT_EQ(dialogs.Failures(), std::vector<std::string>{});
+    SearchProgramTest::TearDown();
+  }
+  std::string WriteData(const std::string& name, const std::string& text) {
+    const std::string path = folders.Data(name);
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+  }
+  void ExpectQuestions(bool preview, bool mark) {
+    dialogs.ExpectMessage(kAskPreview, preview ? DialogResult::Yes : DialogResult::No)
+        .ExpectMessage(kAskMixedCase, DialogResult::No)
+        .ExpectMessage(kAskReformat, DialogResult::No)
+        .ExpectMessage(kAskMark, mark ? DialogResult::Yes : DialogResult::No);
+  }
+  // Folders left in the work folder (an archive's scratch folder would be one).
+  std::vector<std::string> WorkFolders() const {
+    std::vector<std::string> out;
+    for (const auto& e : fs::recursive_directory_iterator(folders.work.path()))
+      if (e.is_directory() && e.path() != fs::path(platform::WorkFolder())) out.push_back(e.path().string());
+    return out;
+  }
+  void Import() { Window().Find<TMenuItem>("Import1")->Click(); }
+  TBrowser& Window() { return *program->Browser; }
+
+  int duplicateChecks = 0;
+};
+
+TEST_F(TransferCommandsTest, ImportsTheSharedMealMasterFilesFromTheMenuAndKey) {
+  const std::string source = recipe::testing::SharedData("recipes/mealmaster/31000.mmf");
+  const std::string other = recipe::testing::SharedData("recipes/mealmaster/0222-1.TXT");
+  if (source.empty() || other.empty()) GTEST_SKIP() << "shared test data missing (recipes/mealmaster)";
+  TBrowser& w = Window();
+  PressKey(VK_DOWN);
+  const std::string highlighted = CurrentRecipe().RecipeName.str();
+
+  dialogs.ExpectOpenFile(source);
+  ExpectQuestions(false, true);
+  dialogs.ExpectMessage("Do you want to accept recipes with no ingredients?\r(might indicate a formatting error)",
+                        DialogResult::Yes);
+  PressKey('I', ssCtrl);
+  EXPECT_EQ(dialogs.Pending(), 0u) << dialogs.Shown().back();
+  const std::vector<storage::TRecipeRec> all = AllRecipes();
+  EXPECT_EQ(all.size(), 3u + 132u);
+  EXPECT_EQ(storage::MarkCount, 132);
+  EXPECT_EQ(duplicateChecks, 1);
+  EXPECT_TRUE(storage::BookChanged);
+  EXPECT_EQ(CurrentRecipe().RecipeName.str(), highlighted);
+  EXPECT_EQ(w.Panel3->Caption(), "Recipes: 135");
+  EXPECT_FALSE(w.FilterOff->Visible());
+  EXPECT_EQ(w.FilterOff->Caption(), "Turn Filter &Off");
+  EXPECT_TRUE(w.Find<TMenuItem>("Import1")->Enabled());
+  EXPECT_TRUE(w.BookCommandsEnabled());
+  CaptureToPng(&w, "import_mealmaster");
+
+  // The other shared file through the tool bar's button, nothing marked this time.
+  dialogs.ExpectOpenFile(other);
+  ExpectQuestions(false, false);
+  dialogs.ExpectInput("1) Across then Down, 2) Down then Across?", "2");
+  Click(w.Find<TSpeedButton>("SpeedButton6"));
+  EXPECT_EQ(dialogs.Pending(), 0u);
+  EXPECT_EQ(AllRecipes().size(), 3u + 132u + 110u);
+  EXPECT_EQ(storage::MarkCount, 0);
+  EXPECT_EQ(duplicateChecks, 2);
+}
+
+TEST_F(TransferCommandsTest, PreviewAcceptsRejectsAndEndsTheImport) {
+  std::string text;
+  for (const char* title : {"First Soup", "Second Soup", "Third Soup", "Fourth Soup", "Fifth Soup"})
+    text += testing::MealMasterRecipe(title);
+  const std::string file = WriteData("FIVE.MMF", text);
+  TBrowser& w = Window();
+  dialogs.ExpectOpenFile(file);
+  ExpectQuestions(true, false);
+  dialogs.ExpectMessage(kAskAbort, DialogResult::No).ExpectMessage(kAskAbort, DialogResult::Yes);
+
+  bool previewed = false;
+  WhenPreviewOf("First Soup", [&](Teditdlg& e) {
+    EXPECT_EQ(e.Caption(), "Import Preview");
+    EXPECT_EQ(e.OKBtn->Caption(), "Accept");
+    EXPECT_EQ(e.CancelBtn->Caption(), "Reject");
+    EXPECT_EQ(e.SpellBtn->Caption(), "Cancel");
+    EXPECT_FALSE(w.Visible());
+    EXPECT_FALSE(w.BookCommandsEnabled());
+    EXPECT_TRUE(w.FilterOff->Visible());
+    EXPECT_EQ(w.FilterOff->Caption(), "Abort Import");
+    e.editname->SetCaption("First Soup Edited");
+    CaptureToPng(&e, "import_preview");
+    previewed = true;
+    Click(e.OKBtn);
+  });
+  WhenPreviewOf("Second Soup", [&](Teditdlg& e) {
+    EXPECT_EQ(w.Panel5->Caption(), "A-1 R-0 U-0");
+    Click(e.CancelBtn);
+  });
+  // "Cancel" asks whether to end the import; No goes on with the next recipe.
+  WhenPreviewOf("Third Soup", [&](Teditdlg& e) { Click(e.SpellBtn); });
+  // The borrowed button ends it after the recipe on screen, once confirmed.
+  WhenPreviewOf("Fourth Soup", [&](Teditdlg& e) {
+    Click(w.FilterOff);
+    Click(e.OKBtn);
+  });
+  w.Find<TMenuItem>("Import1")->Click();
+  ASSERT_TRUE(previewed);
+  EXPECT_EQ(dialogs.Pending(), 0u);
+  std::vector<std::string> names = Names(AllRecipes());
+  EXPECT_NE(std::find(names.begin(), names.end(), "First Soup Edited"), names.end());
+  EXPECT_NE(std::find(names.begin(), names.end(), "Fourth Soup"), names.end());
+  EXPECT_EQ(names.size(), 5u);
+  EXPECT_TRUE(w.Visible());
+  EXPECT_EQ(editdlg->OKBtn->Caption(), "&OK");
+  EXPECT_EQ(editdlg->CancelBtn->Caption(), "&Cancel");
+  EXPECT_EQ(editdlg->SpellBtn->Caption(), "&Spelling");
+  EXPECT_EQ(editdlg->SpellBtn->Hint(), "Spell check the entire recipe.");
+  EXPECT_EQ(w.FilterOff->Caption(), "Turn Filter &Off");
+  EXPECT_FALSE(w.FilterOff->Visible());
+  EXPECT_EQ(duplicateChecks, 1);
+}
+
+TEST_F(TransferCommandsTest, ZipImportPicksAFileAndLeavesNoScratchBehind) {
+  const std::string zipPath =
+      WriteData("RECIPES.ZIP", testing::StoredZip({{"notes/readme.txt", "nothing here\r\n"},
+                                                    {"../recipes/zip soup.mmf", testing::MealMasterRecipe("Zip Soup")}}));
+  TBrowser& w = Window();
+  dialogs.ExpectOpenFile(zipPath);
+  ExpectQuestions(false, false);
+  bool chosen = false;
+  WhenChooser([&](Tchooserdlg& c) {
+    EXPECT_EQ(c.Caption(), "Choose the file to unzip && import");
+    EXPECT_EQ(c.Choices[0]->Caption(), "readme.txt");
+    EXPECT_EQ(c.Choices[1]->Caption(), "zip soup.mmf");
+    EXPECT_FALSE(c.Choices[2]->Visible());
+    c.Choices[1]->SetChecked(true);
+    CaptureToPng(&c, "import_zip_chooser");
+    chosen = true;
+    Click(c.OKBtn);
+  });
+  PressKey('I', ssCtrl);
+  ASSERT_TRUE(chosen);
+  EXPECT_EQ(dialogs.Pending(), 0u);
+  std::vector<std::string> names = Names(AllRecipes());
+  EXPECT_NE(std::find(names.begin(), names.end(), "Zip Soup"), names.end());
+  EXPECT_FALSE(w.AbMeter->Visible());
+  EXPECT_EQ(WorkFolders(), std::vector<std::string>{});
+  EXPECT_FALSE(fs::exists(folders.Data("zip soup.mmf")));
+  EXPECT_FALSE(fs::exists(folders.data.path() + "/../recipes"));
+
+  // No choice made: said, and nothing imported.
+  dialogs.ExpectOpenFile(zipPath).ExpectMessage("No file chosen...", DialogResult::OK);
+  WhenChooser([](Tchooserdlg& c) { Click(c.CancelBtn); });
+  Import();
+  EXPECT_EQ(dialogs.Pending(), 0u);
+  EXPECT_EQ(AllRecipes().size(), 4u);
+  EXPECT_EQ(WorkFolders(), std::vector<std::string>{});
+
+  // An archive of one file needs no choice; a damaged one is reported.
+  dialogs.ExpectOpenFile(WriteData("ONE.ZIP", testing::StoredZip({{"one.mmf", testing::MealMasterRecipe("One Soup")}})));
+  ExpectQuestions(false, false);
+  Import();
+  EXPECT_EQ(AllRecipes().size(), 5u);
+  const std::string bad = WriteData("BAD.ZIP", "PK\x03\x04 this is no archive");
+  dialogs.ExpectOpenFile(bad).ExpectMessage("Unable to unzip " + bad + "\rInvalid file - not a PKZip file",
+                                            DialogResult::OK);
+  Import();
+  EXPECT_EQ(dialogs.Pending(), 0u);
+  EXPECT_EQ(AllRecipes().size(), 5u);
+}
+
+TEST_F(TransferCommandsTest, SavedMailIsDecodedAndImported) {
+  const std::string mail = WriteData("MAIL.EML", testing::MailWith(testing::MealMasterRecipe("Mail Soup")));
+  dialogs.ExpectOpenFile(mail);
+  ExpectQuestions(false, false);
+  // The mail's own text lines are no recipe.
+  dialogs.ExpectMessage("Some recipes were rejected or unknown.\rSee the REJECTED.TXT file for more information.",
+                        DialogResult::OK);
+  PressKey('I', ssCtrl);
+  EXPECT_EQ(dialogs.Pending(), 0u);
+  std::vector<std::string> names = Names(AllRecipes());
+  EXPECT_NE(std::find(names.begin(), names.end(), "Mail Soup"), names.end());
+  EXPECT_TRUE(fs::exists(folders.Data("MAIL.MMD")));
+  EXPECT_EQ(ReadAll(folders.Data("REJECTED.TXT")), "This is a multipart MIME message.\r\nHere are the recipes.\r\n");
+}
+
+TEST_F(TransferCommandsTest, FilesThatCannotBeImportedAreRefusedWithTheirMessage) {
+  constexpr const char* kAskRename =
+      "You must rename REJECTED.TXT in order to import it.\rWould you like to rename it now?";
+  constexpr const char* kNoFormat = "No recognizable recipe formats in the import file.";
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<std::pair<std::string, DialogResult>> messages;
+  } cases[] = {
+      {"REJECTED.TXT", "- - - - Brimvale Import Error -> x\r\n", {{kAskRename, DialogResult::No}}},
+      {"REJECTED.TXT", "- - - - Brimvale Import Error -> x\r\n",
+       {{kAskRename, DialogResult::Yes}, {"Rename successful.", DialogResult::OK}}},
+      // The renamed file is there already: nothing is replaced.
+      {"rejected.txt", "again\r\n",
+       {{kAskRename, DialogResult::Yes},
+        {"Unable to rename, try renaming outside of\rBrimvale and then re-importing.", DialogResult::OK}}},
+      {"NOEXTENSION", testing::MealMasterRecipe("Soup"),
+       {{"Please enter a full filename (with an extension).", DialogResult::OK}}},
+      {"PLAIN.TXT", "a shopping note\r\nand nothing else\r\n", {{kNoFormat, DialogResult::OK}}},
+      {"JUNK.BIN", std::string("\0\xff\x01", 3) + std::string(1 << 20, '\x90'), {{kNoFormat, DialogResult::OK}}},
+      // A marker past the first 255 characters of a line does not count.
+      {"HUGE.TXT", std::string(4 << 20, 'x') + "MEAL-MASTER\r\n", {{kNoFormat, DialogResult::OK}}},
+      // Binary junk behind a marker: the importer refuses it before anything is stored.
+      {"MARKED.BIN", "MEAL-MASTER\r\n" + std::string("\0\0\0\xff", 4) + std::string(5000, '\0'),
+       {{"Unable to open the import file: it is not a text file.", DialogResult::OK}}},
+  };
+  for (const Case& c : cases) {
+    dialogs.ExpectOpenFile(WriteData(c.name, c.text));
+    for (const auto& [text, answer] : c.messages) dialogs.ExpectMessage(text, answer);
+    Import();
+    EXPECT_EQ(dialogs.Pending(), 0u) << c.name;
+  }
+  EXPECT_EQ(ReadAll(folders.Data("REJECTED.REJ")), "- - - - Brimvale Import Error -> x\r\n");
+  EXPECT_EQ(ReadAll(folders.Data("rejected.txt")), "again\r\n");
+  EXPECT_EQ(AllRecipes().size(), 3u);
+  EXPECT_EQ(duplicateChecks, 0);
+}
+
+TEST_F(TransferCommandsTest, ExportWritesMarkedOrCurrentRecipesOverwritingOrAppending) {
+  TBrowser& w = Window();
+  auto* dialog = w.Find<TSaveDialog>("Exportfile");
+  EXPECT_EQ(dialog->FileName, "EXPORT");
+  EXPECT_EQ(dialog->DefaultExt, "OUT");
+  const std::vector<storage::TRecipeRec> stored = AllRecipes();
+  auto refOf = [](const storage::TRecipeRec& r) {
+    int32_t ref = 0;
+    storage::BTFindKey(storage::CookbookFileBlock, 1, ref, storage::BuildBrowserKey(r, 1));
+    return ref;
+  };
+  auto written = [&](const std::vector<storage::TRecipeRec>& recipes, bool mealMaster) {
+    const std::string name = folders.Data("WANT.OUT");
+    recipe::RecipeExportFile file;
+    EXPECT_TRUE(file.Open(name, false));
+    for (const auto& r : recipes) mealMaster ? file.ExportMealMaster(r) : file.ExportOwnFile(r);
+    EXPECT_TRUE(file.Close());
+    return ReadAll(name);
+  };
+  storage::MarkTable.fill(0);
+  storage::MarkTable[0] = refOf(stored[2]);
+  storage::MarkTable[1] = refOf(stored[0]);
+  storage::MarkCount = 2;
+  const std::string out = folders.Data("EXPORT.OUT");
+
+  dialogs.ExpectSaveFile(out)
+      .ExpectMessage("Export all marked recipes?", DialogResult::Yes)
+      .ExpectMessage("Exported 2", DialogResult::OK);
+  PressKey('E', ssCtrl);
+  EXPECT_EQ(ReadAll(out), written({stored[2], stored[0]}, false));
+
+  // No appends the highlighted recipe.
+  const storage::TRecipeRec current = CurrentRecipe();
+  dialogs.ExpectSaveFile(out)
+      .ExpectMessage("Overwrite existing file? (No will append)", DialogResult::No)
+      .ExpectMessage("Export all marked recipes?", DialogResult::No)
+      .ExpectMessage("Export current recipe?", DialogResult::Yes)
+      .ExpectMessage("Exported 1", DialogResult::OK);
+  Click(w.Find<TSpeedButton>("SpeedButton5"));
+  EXPECT_EQ(ReadAll(out), written({stored[2], stored[0], current}, false));
+
+  // Meal-Master, overwriting.
+  dialogs.ExpectSaveFile(out)
+      .ExpectMessage("Overwrite existing file? (No will append)", DialogResult::Yes)
+      .ExpectMessage("Export all marked recipes?", DialogResult::No)
+      .ExpectMessage("Export current recipe?", DialogResult::Yes)
+      .ExpectMessage("Exported 1", DialogResult::OK);
+  w.Find<TMenuItem>("ExportMealMaster1")->Click();
+  EXPECT_EQ(ReadAll(out), written({current}, true));
+
+  // Cancel leaves the file; a file that cannot be made is said.
+  dialogs.ExpectSaveFile(out).ExpectMessage("Overwrite existing file? (No will append)", DialogResult::Cancel);
+  PressKey('E', ssCtrl);
+  EXPECT_EQ(ReadAll(out), written({current}, true));
+  dialogs.ExpectSaveFile(folders.Data("NO/SUCH/FOLDER.OUT")).ExpectMessage("Unable to open export file!", DialogResult::OK);
+  PressKey('E', ssCtrl);
+  dialogs.ExpectSaveFile(std::nullopt);
+  PressKey('E', ssCtrl);
+  EXPECT_EQ(dialogs.Pending(), 0u);
+  storage::MarkTable.fill(0);
+  storage::MarkCount = 0;
+
+  // The exported file imports again: same recipes, now twice each.
+  dialogs.ExpectSaveFile(out)
+      .ExpectMessage("Overwrite existing file? (No will append)", DialogResult::Yes)
+      .ExpectMessage("Export current recipe?", DialogResult::Yes)
+      .ExpectMessage("Exported 1", DialogResult::OK);
+  PressKey('E', ssCtrl);
+  dialogs.ExpectOpenFile(out);
+  ExpectQuestions(false, false);
+  PressKey('I', ssCtrl);
+  EXPECT_EQ(dialogs.Pending(), 0u);
+  EXPECT_EQ(AllRecipes().size(), 4u);
+}
+
+TEST_F(TransferCommandsTest, MailFileIsOverwrittenByEachExportForMail) {
+  TMailerLink link(nullptr, &Window());
+  const std::string mailFile = platform::DataDir() + "email.txt";
+  link.ExportForMail(mail::TMailRecipes::All, mail::TMailFormat::Brimvale);
+  const std::string first = ReadAll(mailFile);
+  storage::CurRecipe = AllRecipes()[1];
+  link.ExportForMail(mail::TMailRecipes::Current, mail::TMailFormat::MealMaster);
+  const std::string second = ReadAll(mailFile);
+  recipe::RecipeExportFile want;
+  ASSERT_TRUE(want.Open(folders.Data("WANT.TXT"), false));
+  want.ExportMealMaster(AllRecipes()[1]);
+  ASSERT_TRUE(want.Close());
+  EXPECT_GT(first.size(), second.size());
+  EXPECT_EQ(second, ReadAll(folders.Data("WANT.TXT")));
+}
+
+}  // namespace
+}  // namespace app
