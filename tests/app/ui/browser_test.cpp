@@ -135,8 +135,7 @@ TEST_F(BrowserTest, EveryCommandIsBoundAndOneNotThereYetSaysSo) {
   EXPECT_EQ(window->Caption(), "Brimvale");
   EXPECT_EQ(window->ClientWidth(), 624);
   const char* const menuItems[] = {
-      "Export1",
-      "ExportMealMaster1", "Import1", "PrinterSetup1", "PrintPreview1", "PrintCookbook2",
+      "PrinterSetup1", "PrintPreview1", "PrintCookbook2",
       "Avery3x5IndexCardPrint1", "Avery3x5IndexCardPrint2",
       "PrintCookBook1", "Search1", "Replace1", "FindNext1", "Filter1",
       "CookbookSearch1", "mslr", "Configuration1",
@@ -153,7 +152,7 @@ TEST_F(BrowserTest, EveryCommandIsBoundAndOneNotThereYetSaysSo) {
     item->Click();
     EXPECT_NE(window->StatusText().find("not available in this version yet"), std::string::npos);
   }
-  const char* const buttons[] = {"SpeedButton5", "SpeedButton6", "SpeedButton7",
+  const char* const buttons[] = {"SpeedButton7",
                                  "SpeedButton20", "SpeedButton19", "SpeedButton21", "SpeedButton8",
                                  "SpeedButton17", "SpeedButton18", "SpeedButton12", "SpeedButton13", "SpeedButton14"};
   for (const char* name : buttons) {
@@ -170,7 +169,7 @@ TEST_F(BrowserTest, EveryCommandIsBoundAndOneNotThereYetSaysSo) {
                            "Deletethisrecipe1", "A1", "D1", "E1", "Print1", "OutputRTFFile1",
                            "OutputRTFCookbook1", "PrintCustom1", "ptoc", "CustomSetup1", "New1", "Open1", "SaveAs1",
                            "Delete1", "CookbookInfo1", "MarkAll1", "Rebuild1", "Compare1", "PKZIPacookbook1",
-                           "Unzipacookbook1"})
+                           "Unzipacookbook1", "Export1", "ExportMealMaster1", "Import1"})
     EXPECT_TRUE(Item(name) != nullptr && bool(Item(name)->OnClick)) << name;
   EXPECT_EQ(Item("Mark1")->ShortCut(), "Ctrl+M");
   EXPECT_EQ(Item("FindNext1")->ShortCut(), "F3");
