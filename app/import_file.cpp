@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "mail/mimedecode.h"
+#include "platform/base/codepage.h"
 #include "platform/base/folders.h"
 #include "platform/base/paths.h"
 #include "platform/base/winfile.h"
@@ -39,12 +40,6 @@ constexpr std::array<Marker, 7> kMarkers = {{{"*****BRIMVALE", "IMPORT FILE"},
                                              {"MASTERCOOK", nullptr},
                                              {"@@@@@", nullptr}}};
 
-std::string Upper(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
-}
-
 bool Holds(std::string_view line, const char* text) { return line.find(text) != std::string_view::npos; }
 
 ImportScan ScanLine(const std::string& upper, bool mailAllowed) {
@@ -69,7 +64,7 @@ std::string UsableBaseName(const std::string& stored) {
 ImportScan ScanImportFile(const std::string& fileName, bool mailAllowed) {
   std::ifstream in(platform::ToOsPath(fileName), std::ios::binary);
   if (!in) return ImportScan::CannotOpen;
-  if (Holds(Upper(fileName), kTxrMark)) return ImportScan::Recognised;
+  if (Holds(platform::AnsiUpperCase(fileName), kTxrMark)) return ImportScan::Recognised;
   std::array<char, kScanLineLength + 1> buffer{};
   for (;;) {
     in.getline(buffer.data(), buffer.size());
@@ -77,7 +72,7 @@ ImportScan ScanImportFile(const std::string& fileName, bool mailAllowed) {
     if (in.gcount() == 0 && in.eof()) break;
     const bool longLine = in.fail() && !in.eof();
     const size_t length = std::char_traits<char>::length(buffer.data());
-    const ImportScan found = ScanLine(Upper(std::string(buffer.data(), length)), mailAllowed);
+    const ImportScan found = ScanLine(platform::AnsiUpperCase(std::string(buffer.data(), length)), mailAllowed);
     if (found != ImportScan::NoFormat) return found;
     if (in.eof()) break;
     if (longLine) {

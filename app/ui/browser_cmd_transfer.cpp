@@ -17,10 +17,12 @@
 #include "app/ui/transfer_forms.h"
 #include "controls/browser/fvc_browser.h"
 #include "controls/ui/meter.h"
+#include "platform/base/codepage.h"
 #include "platform/base/dialogs.h"
 #include "platform/base/paths.h"
 #include "platform/base/winfile.h"
 #include "platform/ui/dialog_components.h"
+#include "platform/ui/menus.h"
 #include "recipe/export/recipe_export.h"
 #include "recipe/import/import_session.h"
 #include "storage/cookbook/cookbook_keys.h"
@@ -69,15 +71,9 @@ bool Ask(const std::string& text) {
   return Dialogs().MessageBox(text, "", MessageKind::Confirmation, MessageButtons::YesNo) == DialogResult::Yes;
 }
 
-std::string Upper(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
-}
-
 std::string Extension(const std::string& name) {
   const size_t dot = name.rfind('.');
-  return dot == std::string::npos ? std::string() : Upper(name.substr(dot));
+  return dot == std::string::npos ? std::string() : AnsiUpperCase(name.substr(dot));
 }
 
 // Reads the highlighted recipe into `recipe`; its reference, 0 when there is none.
@@ -172,6 +168,31 @@ std::string ScanForFormat(std::string name) {
   }
 }
 
+// The main window stays open while an import runs: closing it would close the cookbook
+// under the importer and free the window the importer reports to.
+class KeepWindowOpen {
+ public:
+  explicit KeepWindowOpen(TBrowser& w) : window_(w), query_(w.OnCloseQuery), exit_(w.TryFind<TMenuItem>("Exit1")) {
+    w.OnCloseQuery = [](TObject*, bool& canClose) { canClose = false; };
+    if (exit_ != nullptr) {
+      exitEnabled_ = exit_->Enabled();
+      exit_->SetEnabled(false);
+    }
+  }
+  ~KeepWindowOpen() {
+    window_.OnCloseQuery = query_;
+    if (exit_ != nullptr) exit_->SetEnabled(exitEnabled_);
+  }
+  KeepWindowOpen(const KeepWindowOpen&) = delete;
+  KeepWindowOpen& operator=(const KeepWindowOpen&) = delete;
+
+ private:
+  TBrowser& window_;
+  TCloseQueryEvent query_;
+  TMenuItem* exit_;
+  bool exitEnabled_ = true;
+};
+
 // The import itself, with every command that could touch the cookbook off while it runs;
 // afterwards the list is back at the recipe that was highlighted.
 void RunImport(TBrowser& w, const std::string& name) {
@@ -181,6 +202,7 @@ void RunImport(TBrowser& w, const std::string& name) {
   recipe::ImportSummary summary;
   {
     WalkCommandsOff off(w);
+    KeepWindowOpen open(w);
     BrowserImportHost host(w);
     summary = recipe::ImportRecipes(name, host);
   }
@@ -239,7 +261,7 @@ void TBrowser::Import1Click(TObject*) {
   if (!dialog->Execute() || storage::TrimBlanks(dialog->FileName).empty()) return;
   std::string name = dialog->FileName;
   const std::string base = ExtractName(name);
-  if (Upper(base) == kRejectFile) {
+  if (AnsiUpperCase(base) == kRejectFile) {
     if (Ask(kAskRenameReject)) RenameRejectFile(name);
     return;
   }

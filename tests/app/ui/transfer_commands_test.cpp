@@ -180,6 +180,11 @@ TEST_F(TransferCommandsTest, PreviewAcceptsRejectsAndEndsTheImport) {
     EXPECT_FALSE(w.BookCommandsEnabled());
     EXPECT_TRUE(w.FilterOff->Visible());
     EXPECT_EQ(w.FilterOff->Caption(), "Abort Import");
+    // The window cannot be closed under the import.
+    EXPECT_FALSE(w.Find<TMenuItem>("Exit1")->Enabled());
+    EXPECT_FALSE(w.Find<TMenuItem>("Import1")->Enabled());
+    w.Close();
+    EXPECT_NE(storage::CookbookFileBlock, nullptr);
     e.editname->SetCaption("First Soup Edited");
     CaptureToPng(&e, "import_preview");
     previewed = true;
@@ -211,6 +216,7 @@ TEST_F(TransferCommandsTest, PreviewAcceptsRejectsAndEndsTheImport) {
   EXPECT_EQ(w.FilterOff->Caption(), "Turn Filter &Off");
   EXPECT_FALSE(w.FilterOff->Visible());
   EXPECT_EQ(duplicateChecks, 1);
+  EXPECT_TRUE(w.Find<TMenuItem>("Exit1")->Enabled());
 }
 
 TEST_F(TransferCommandsTest, ZipImportPicksAFileAndLeavesNoScratchBehind) {
