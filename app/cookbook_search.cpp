@@ -233,7 +233,9 @@ class FolderSearch {
     storage::RecordReadAhead reader(fb);
     for (const uint32_t at : fileOrder) {
       uint16_t length = 0;
-      reader.GetVariableRec(refs[at], buffer_.data(), uint32_t(buffer_.size()), length);
+      // Header criteria need no more than the header: the rest is read and checked only.
+      reader.GetVariableRecHead(refs[at], buffer_.data(), uint32_t(buffer_.size()),
+                                matcher_.HeaderOnly() ? storage::kRecipeHeaderSize : buffer_.size(), length);
       if (!storage::IsamStatus.Ok) return WalkInNameOrder(fb, shownName);
       std::string_view name;
       const Verdict v = Examine(length, refs[at], name);

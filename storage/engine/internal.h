@@ -204,9 +204,10 @@ class ChainReader : public SlotSource {
 bool ReadSlotRun(IsamFileBlock* fb, int32_t first, int32_t count, uint8_t* out);
 
 // Reads at most `limit` bytes of the variable-length record at `ref` through `slots`,
-// checking the chain as it goes; `length` gets the count read. Runs inside a call frame.
+// checking the chain as it goes; `length` gets the count read, of which only the first
+// `keep` bytes are stored. Runs inside a call frame.
 bool ReadVariableRecord(IsamFileBlock* fb, int32_t ref, uint8_t* destination, uint32_t limit,
-                        uint16_t& length, SlotSource& slots);
+                        uint16_t& length, SlotSource& slots, uint32_t keep = UINT32_MAX);
 
 // ---- index pages -----------------------------------------------------------------------
 

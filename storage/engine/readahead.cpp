@@ -78,12 +78,19 @@ RecordReadAhead::~RecordReadAhead() = default;
 
 void RecordReadAhead::GetVariableRec(int32_t ref, void* destination, uint32_t destinationSize,
                                      uint16_t& length) {
+  GetVariableRecHead(ref, destination, destinationSize, destinationSize, length);
+}
+
+void RecordReadAhead::GetVariableRecHead(int32_t ref, void* destination, uint32_t destinationSize,
+                                         uint32_t keep, uint16_t& length) {
   if (IsamEnter(fileBlock_, kCheckReads)) {
-    if (window_)
-      ReadVariableRecord(fileBlock_, ref, static_cast<uint8_t*>(destination),
-                         std::min(destinationSize, kIsamMaxVariableRead), length, *window_);
-    else
-      BTGetVariableRec(fileBlock_, ref, destination, destinationSize, length);
+    const uint32_t limit = std::min(destinationSize, kIsamMaxVariableRead);
+    if (window_) {
+      ReadVariableRecord(fileBlock_, ref, static_cast<uint8_t*>(destination), limit, length,
+                         *window_, keep);
+    } else {
+      Fail(kIsamNotAFileBlock);  // the fileblock was no fileblock when the reader was made
+    }
   }
   IsamLeave(fileBlock_);
 }

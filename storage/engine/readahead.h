@@ -34,6 +34,11 @@ class RecordReadAhead {
   // BTGetVariableRec served through the window: the same bytes, checks and status.
   void GetVariableRec(int32_t ref, void* destination, uint32_t destinationSize, uint16_t& length);
 
+  // The same read with the same checks and status, but only the record's first `keep`
+  // bytes are stored; `length` is still the count the whole read gives.
+  void GetVariableRecHead(int32_t ref, void* destination, uint32_t destinationSize,
+                          uint32_t keep, uint16_t& length);
+
   static constexpr uint32_t kDefaultWindowBytes = 256 * 1024;
 
  private:

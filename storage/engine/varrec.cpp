@@ -250,7 +250,8 @@ bool engine_detail::ReadSlotRun(IsamFileBlock* fb, int32_t first, int32_t count,
 }
 
 bool engine_detail::ReadVariableRecord(IsamFileBlock* fb, int32_t ref, uint8_t* destination,
-                                       uint32_t limit, uint16_t& length, SlotSource& slots) {
+                                       uint32_t limit, uint16_t& length, SlotSource& slots,
+                                       uint32_t keep) {
   if (!BufferReady(fb)) return false;
   if (!InRange(fb, ref)) {
     Fail(kIsamShortRead);
@@ -260,7 +261,7 @@ bool engine_detail::ReadVariableRecord(IsamFileBlock* fb, int32_t ref, uint8_t* 
   const uint8_t* s = slots.Head(ref, 1 + (limit + g.ContRoom - 1) / g.ContRoom);
   if (!s) return false;
   uint32_t total = std::min<uint32_t>({GetU16(s + g.S - 6), g.FirstRoom, limit});
-  std::memcpy(destination, s, total);
+  std::memcpy(destination, s, std::min(total, keep));
   int32_t link = GetI32(s + g.S - 4);
   for (uint32_t sections = 1; link != 0 && total < limit; ++sections) {
     if (sections >= MaxSections(g)) {
@@ -270,7 +271,7 @@ bool engine_detail::ReadVariableRecord(IsamFileBlock* fb, int32_t ref, uint8_t* 
     const uint8_t* c = CheckedSection(fb, slots, link, (limit - total + g.ContRoom - 1) / g.ContRoom);
     if (!c) return false;
     const uint32_t take = std::min<uint32_t>(GetU16(c + g.S - 6), limit - total);
-    std::memcpy(destination + total, c + 1, take);
+    if (total < keep) std::memcpy(destination + total, c + 1, std::min(take, keep - total));
     total += take;
     link = GetI32(c + g.S - 4);
   }

@@ -115,6 +115,39 @@ TEST_F(ReadAheadTest, ReadsAsTheOrdinaryReadInEveryOrderAndWindow) {
     }
 }
 
+TEST_F(ReadAheadTest, HeadReadKeepsTheFirstBytesAndChecksTheWholeChain) {
+  const std::vector<int32_t> refs = Fill();
+  RecordReadAhead reader(fb_);
+  constexpr uint32_t kKeep = 300;
+  for (int32_t ref : refs) {
+    const ReadOutcome whole = Ordinary(ref, 65520);
+    std::vector<uint8_t> out(65520, 0xEE);
+    uint16_t length = 0;
+    reader.GetVariableRecHead(ref, out.data(), uint32_t(out.size()), kKeep, length);
+    ASSERT_EQ(IsamStatus.Ok, whole.ok) << ref;
+    if (!whole.ok) continue;
+    EXPECT_EQ(length, whole.bytes.size()) << ref;
+    const size_t kept = std::min<size_t>(kKeep, length);
+    EXPECT_TRUE(std::equal(out.begin(), out.begin() + long(kept), whole.bytes.begin())) << ref;
+    EXPECT_TRUE(std::all_of(out.begin() + long(kept), out.end(), [](uint8_t b) { return b == 0xEE; })) << ref;
+  }
+  // A chain broken past the kept bytes is still found.
+  const int32_t ref = Add(5000, 9);  // four continuations, below it
+  BTCloseFileBlock(fb_);
+  auto bytes = ReadWholeFile(Name() + ".RWZ");
+  bytes[size_t(ref - 3) * kSlot] = 0;  // the third continuation loses its marker
+  WriteWholeFile(Name() + ".RWZ", bytes);
+  Open();
+  const ReadOutcome broken = Ordinary(ref, 65520);
+  ASSERT_EQ(broken.ok, 0);
+  RecordReadAhead again(fb_);
+  std::vector<uint8_t> out(65520);
+  uint16_t length = 0;
+  again.GetVariableRecHead(ref, out.data(), uint32_t(out.size()), kKeep, length);
+  EXPECT_EQ(IsamStatus.Ok, 0);
+  EXPECT_EQ(IsamStatus.Error, broken.error);
+}
+
 TEST_F(ReadAheadTest, DamagedChainsAndShortFileReportAsTheOrdinaryRead) {
   std::vector<int32_t> refs;
   for (int i = 0; i < 12; ++i) refs.push_back(Add(2500, uint8_t(i)));  // three slots each
