@@ -455,18 +455,34 @@ void TForm::ApplyFrame() {
   }
   // A dialog belongs to the window it was opened from: the window manager keeps it above
   // that window. Only the window system learns of it; Qt's ownership stays as it is, so
-  // either form may go first.
+  // either form may go first. An owner that this dialog itself owns (the dialog went and
+  // came back while a window it owned stayed) would make the ownership a loop: the main
+  // form owns it instead.
   ownerWindow_ = nullptr;
+  frame->winId();
+  frame->windowHandle()->setTransientParent(nullptr);
   if (FormBorderStyle == TBorderStyle::bsDialog) {
+    const auto usable = [this](TForm* owner) {
+      return owner != nullptr && owner != this && owner->Widget()->isVisible() && !OwnsWindowOf(owner);
+    };
     TForm* owner = Screen().ActiveForm();
-    if (owner == nullptr || owner == this) owner = Application().MainForm();
-    if (owner != nullptr && owner != this && owner->Widget()->isVisible()) {
+    if (!usable(owner)) owner = Application().MainForm();
+    if (usable(owner)) {
       ownerWindow_ = owner;
-      frame->winId();
       owner->Widget()->winId();
       frame->windowHandle()->setTransientParent(owner->Widget()->windowHandle());
     }
   }
+}
+
+bool TForm::OwnsWindowOf(const TForm* other) const {
+  const QWindow* mine = Widget()->windowHandle();
+  constexpr int kMaxOwnerChain = 64;
+  int steps = 0;
+  for (const QWindow* w = other->Widget()->windowHandle(); w != nullptr && steps < kMaxOwnerChain;
+       w = w->transientParent(), ++steps)
+    if (w == mine) return true;
+  return false;
 }
 
 void TForm::Show() {
@@ -507,6 +523,8 @@ void TForm::Hide() {
 }
 
 int TForm::ShowModal() {
+  // A second loop for the same form would end the first one's too, with its result lost.
+  if (modalLevel_ > 0) throw EInvalidOperation("Cannot make a visible window modal");
   ModalResult = mrNone;
   QPointer<QWidget> previous = QApplication::activeWindow();
   // Whatever ends the loop (a result, Terminate, an exception from a close handler), the

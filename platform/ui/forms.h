@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/exception.h"
 #include "platform/ui/controls.h"
 
 namespace platform {
@@ -35,6 +36,12 @@ enum class TFormStyle { fsNormal, fsStayOnTop };
 // Title-bar buttons (set of flags); the close button comes with biSystemMenu.
 enum TBorderIcon : unsigned { biSystemMenu = 1, biMinimize = 2, biMaximize = 4, biHelp = 8 };
 using TBorderIcons = unsigned;
+
+// Raised by ShowModal for a form whose modal loop already runs.
+class EInvalidOperation : public Exception {
+ public:
+  using Exception::Exception;
+};
 
 class TForm : public TWinControl {
  public:
@@ -50,7 +57,8 @@ class TForm : public TWinControl {
 
   void Show();
   void Hide();
-  // Runs a nested loop until ModalResult becomes nonzero; returns it.
+  // Runs a nested loop until ModalResult becomes nonzero; returns it. A form already
+  // running its modal loop raises EInvalidOperation.
   int ShowModal();
   bool Modal() const { return modalLevel_ > 0; }
   int ModalResult = mrNone;
@@ -132,6 +140,8 @@ class TForm : public TWinControl {
   bool CloseAllowed(TCloseAction& action);
   void Place();
   void ApplyFrame();
+  // Whether `other`'s window is this form's window or owned by it, however indirectly.
+  bool OwnsWindowOf(const TForm* other) const;
 
   TEventTable events_;
   QWidget* client_ = nullptr;

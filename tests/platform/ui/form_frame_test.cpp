@@ -3,6 +3,7 @@
 // nothing the layer would drop; a modal form holds only the windows shown before it.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
@@ -81,6 +82,41 @@ TEST_F(FormFrameTest, ADialogIsFixedOwnedAndCentred) {
   main.reset();
   ProcessPending();
   dialog->Hide();
+}
+
+void Activate(TForm* form) {
+  form->Widget()->activateWindow();
+  if (QApplication::activeWindow() != form->Widget()) QApplication::setActiveWindow(form->Widget());
+  ProcessPending();
+}
+
+// A dialog hidden and shown again while the one it owns stays up (a message box over the
+// spelling dialog it opened) must not take that one as its owner: the windows would own each
+// other and the window system would go round the loop for ever.
+TEST_F(FormFrameTest, ADialogNeverOwnsItsOwnOwner) {
+  auto first = FormFrom("  BorderStyle = bsDialog\n");
+  auto second = FormFrom("  BorderStyle = bsDialog\n");
+  first->Show();
+  Activate(first.get());
+  ASSERT_EQ(Screen().ActiveForm(), first.get());
+  second->Show();
+  ProcessPending();
+  EXPECT_EQ(second->OwnerWindow(), first.get());
+  first->Hide();
+  Activate(second.get());
+  ASSERT_EQ(Screen().ActiveForm(), second.get());
+  first->Show();
+  ProcessPending();
+  EXPECT_EQ(first->OwnerWindow(), Application().MainForm());  // none here: the test runs no main loop
+  EXPECT_NE(first->Widget()->windowHandle()->transientParent(), second->Widget()->windowHandle());
+  // Shown again from the main window, the second is owned by it and no longer by the first.
+  second->Hide();
+  Activate(main.get());
+  second->Show();
+  ProcessPending();
+  EXPECT_EQ(second->OwnerWindow(), main.get());
+  first->Hide();
+  second->Hide();
 }
 
 TEST_F(FormFrameTest, PositionsAndFrames) {
