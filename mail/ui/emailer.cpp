@@ -203,12 +203,11 @@ void TEmailer::Button3Click(TObject*) {
   const std::string name = DataDir() + "email.txt";
   std::optional<std::vector<std::string>> lines = ReadLines(name);
   if (!lines) return ShowMessage("Unable to open " + name + ", unable to email.");
-  for (const std::string& line : *lines) {
-    const int before = eMessage->Lines().Count();
-    eMessage->Lines().Add(line);
-    if (eMessage->Lines().Count() <= before)
-      return ShowMessage("Email message body is full.\rSome data may not be included.");
-  }
+  // One assignment: the memo redraws its whole text on every change, so line by line a
+  // whole cookbook took minutes.
+  eMessage->Lines().Assign(*lines);
+  if (eMessage->Lines().Count() < static_cast<int>(lines->size()))
+    ShowMessage("Email message body is full.\rSome data may not be included.");
 }
 
 // Sending

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -129,6 +130,22 @@ TEST_F(EmailerTest, FormFollowsTheProtocolAndTheMarks) {
   EXPECT_TRUE(form->EmailMarked->Visible());
   EXPECT_FALSE(form->EmailFiltered->Visible());
   EXPECT_TRUE(form->current->Checked());  // a choice no longer offered falls back
+}
+
+// A whole cookbook in the body: the memo is filled at once (line by line it redrew its whole
+// text for every line, and a few thousand recipes took minutes).
+TEST_F(EmailerTest, GetRecipesLoadsAWholeCookbookQuickly) {
+  const std::vector<storage::TRecipeRec> one = host.recipes;
+  for (int i = 0; i < 1500; ++i) host.recipes.push_back(one[size_t(i) % one.size()]);
+  Open();
+  form->EmailAll->SetChecked(true);
+  const auto start = std::chrono::steady_clock::now();
+  Click(form->Button3);
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start);
+  const std::string exported = mailtest::ReadFileText(home.Path() + "/data/email.txt");
+  EXPECT_EQ(form->eMessage->Lines().Items(), SplitTextLines(exported));
+  EXPECT_GT(form->eMessage->Lines().Count(), 20000);
+  EXPECT_LT(seconds.count(), 30);
 }
 
 TEST_F(EmailerTest, GetRecipesFillsTheBodyFromTheExport) {
