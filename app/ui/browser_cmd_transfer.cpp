@@ -193,25 +193,33 @@ class KeepWindowOpen {
   bool exitEnabled_ = true;
 };
 
-// The import itself, with every command that could touch the cookbook off while it runs;
-// afterwards the list is back at the recipe that was highlighted.
-void RunImport(TBrowser& w, const std::string& name) {
-  w.TurnFilterOff();
-  storage::TRecipeRec highlighted;
-  const int32_t ref = ReadHighlighted(w, highlighted);
-  recipe::ImportSummary summary;
-  {
-    WalkCommandsOff off(w);
-    KeepWindowOpen open(w);
-    BrowserImportHost host(w);
-    summary = recipe::ImportRecipes(name, host);
-  }
-  if (!summary.Ran) return;
+// The list at the recipe that was highlighted (the first one when there was none), with
+// the counts the import changed.
+void ShowImported(TBrowser& w, const storage::TRecipeRec& highlighted, int32_t ref) {
   storage::BookChanged = true;
   if (ref != 0) w.FvcBrowser1->GoToKey(storage::BuildBrowserKey(highlighted, w.FvcBrowser1->KeyNr()), ref);
   else w.RefreshBrowser();
   w.FvcBrowser1->RefreshPage();
   w.FvcBrowser1RowChanged(&w);
+}
+
+// The import itself, with every command that could touch the cookbook off while it runs;
+// afterwards (also when something it ran raised an error) the list shows what is stored.
+void RunImport(TBrowser& w, const std::string& name) {
+  w.TurnFilterOff();
+  storage::TRecipeRec highlighted;
+  const int32_t ref = ReadHighlighted(w, highlighted);
+  recipe::ImportSummary summary;
+  try {
+    WalkCommandsOff off(w);
+    KeepWindowOpen open(w);
+    BrowserImportHost host(w);
+    summary = recipe::ImportRecipes(name, host);
+  } catch (...) {
+    ShowImported(w, highlighted, ref);
+    throw;
+  }
+  if (summary.Ran) ShowImported(w, highlighted, ref);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -410,6 +411,57 @@ TEST_F(TransferCommandsTest, MailFileIsOverwrittenByEachExportForMail) {
   ASSERT_TRUE(want.Close());
   EXPECT_GT(first.size(), second.size());
   EXPECT_EQ(second, ReadAll(folders.Data("WANT.TXT")));
+}
+
+}  // namespace
+}  // namespace app
+
+namespace app {
+namespace {
+
+using namespace platform;
+using namespace platform::testing;
+
+class ImportIntoEmptyBookTest : public testing::SearchProgramTest {};
+
+// A new cookbook has no recipe to go back to: the list starts at the first one imported.
+// The window's own duplicate check follows the import.
+TEST_F(ImportIntoEmptyBookTest, TheListShowsTheImportedRecipes) {
+  StartWith({}, "EMPTY.RWZ");
+  TBrowser& w = *program->Browser;
+  std::string text;
+  for (const char* title : {"Beet Soup", "Apple Soup"}) text += testing::MealMasterRecipe(title);
+  const std::string file = folders.Data("TWO.MMF");
+  std::ofstream(file, std::ios::binary) << text;
+  dialogs.ExpectOpenFile(file)
+      .ExpectMessage(kAskPreview, DialogResult::No)
+      .ExpectMessage(kAskMixedCase, DialogResult::No)
+      .ExpectMessage(kAskReformat, DialogResult::No)
+      .ExpectMessage(kAskMark, DialogResult::No)
+      .ExpectMessage("Check for and delete duplicate recipes?", DialogResult::No);
+  PressKey('I', ssCtrl);
+  EXPECT_EQ(dialogs.Pending(), 0u);
+  EXPECT_EQ(dialogs.Failures(), std::vector<std::string>{});
+  EXPECT_EQ(w.Panel3->Caption(), "Recipes: 2");
+  EXPECT_EQ(CurrentRecipe().RecipeName.str(), "Apple Soup");
+  EXPECT_TRUE(storage::BookChanged);
+
+  // An error raised by what runs after the import still leaves the list showing what was
+  // stored, and the window's commands and its close back on.
+  w.Find<TMenuItem>("CheckforDuplicateRecipes1")->OnClick = [](TObject*) { throw std::runtime_error("stopped"); };
+  const std::string third = folders.Data("THIRD.MMF");
+  std::ofstream(third, std::ios::binary) << testing::MealMasterRecipe("Corn Soup");
+  dialogs.ExpectOpenFile(third)
+      .ExpectMessage(kAskPreview, DialogResult::No)
+      .ExpectMessage(kAskMixedCase, DialogResult::No)
+      .ExpectMessage(kAskReformat, DialogResult::No)
+      .ExpectMessage(kAskMark, DialogResult::No);
+  EXPECT_THROW(w.Find<TMenuItem>("Import1")->Click(), std::runtime_error);
+  EXPECT_EQ(w.Panel3->Caption(), "Recipes: 3");
+  EXPECT_TRUE(w.Find<TMenuItem>("Exit1")->Enabled());
+  EXPECT_TRUE(w.Find<TMenuItem>("Import1")->Enabled());
+  EXPECT_FALSE(w.FilterOff->Visible());
+  EXPECT_EQ(w.FilterOff->Caption(), "Turn Filter &Off");
 }
 
 }  // namespace
