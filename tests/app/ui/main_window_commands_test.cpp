@@ -1,0 +1,459 @@
+// Every command of the main window's menus, pop-up menu and tool bar, run from the real
+// window of the started program with scripted answers. One table holds each command's
+// caption, shortcut and handler as the layout must bind them, what running it must bring
+// up (a form, a question, a file, colour, font or printer dialog, a help page) and, for
+// the commands that show nothing, what it must have done (a file written, marks, the
+// key of the list). Commands with a shortcut run by their key, buttons by the mouse. A
+// form brought up is captured to PNG and closed; the answers leave the cookbook as it
+// was. The commands' further paths are their own areas' tests.
+#include <gtest/gtest.h>
+
+#include <QTimer>
+#include <QWidget>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/ui/browser.h"
+#include "app/ui/help.h"
+#include "app/ui/program.h"
+#include "controls/browser/fvc_browser.h"
+#include "platform/base/folders.h"
+#include "platform/base/winfile.h"
+#include "platform/testing/ui_testing.h"
+#include "platform/ui/form_layout.h"
+#include "platform/ui/forms.h"
+#include "platform/ui/menus.h"
+#include "platform/ui/stdctrls.h"
+#include "reports/device.h"
+#include "reports/platform_print_service.h"
+#include "storage/cookbook/cookbook_state.h"
+#include "tests/app/ui/search_program.h"
+
+namespace app {
+namespace {
+
+using namespace platform;
+using namespace platform::testing;
+
+constexpr const char* kNotBuilt = "not available in this version yet";
+constexpr int kBookRecipes = 6;
+constexpr const char* kPrinted = "printed.pdf";
+
+enum class Place { Menu, Popup, Button, ListDoubleClick, Tab };
+
+// What a command brings up, answered so that it leaves the cookbook alone: a form (by
+// caption; closed, or confirmed), a message (its text), a file, colour, font or printer
+// dialog (cancelled), the help page handed to the browser.
+struct Step {
+  enum Kind { Form, Message, Open, Save, PrintSetup, Color, Font, Help } kind;
+  std::string text;
+  DialogResult answer = DialogResult::No;
+};
+
+struct Row {
+  const char* name;
+  Place place;
+  const char* caption;   // menu items: the caption with its accelerator; buttons: the hint
+  const char* shortcut;  // empty for none; the command then runs by a click
+  const char* handler;   // the handler the layout binds
+  std::vector<Step> steps;
+  // What running it must have done, for commands that show nothing.
+  std::function<void(TBrowser&)> effect = {};
+  // Off until something turns it on (Find Next before a find): its key does nothing.
+  bool enabled = true;
+};
+
+// The highlighted recipe's name.
+std::string HighlightedName(TBrowser& w) {
+  storage::TFvcBrowser* list = w.FvcBrowser1;
+  bool same = false;
+  EXPECT_EQ(list->GetCurrentRec(same), 0);
+  storage::TRecipeRec r{};
+  storage::UnpackRecipeRecord(storage::PackedBuf.data(), list->BrowseList()->BytesRead(), r);
+  return r.RecipeName.str();
+}
+
+std::function<void(TBrowser&)> Marks(int count) {
+  return [count](TBrowser&) { EXPECT_EQ(storage::MarkCount, count); };
+}
+std::function<void(TBrowser&)> SortedBy(int keyNr) {
+  return [keyNr](TBrowser& w) {
+    EXPECT_EQ(storage::SortKeyNr, keyNr);
+    EXPECT_EQ(w.FvcBrowser1->KeyNr(), keyNr);
+  };
+}
+// The file `name` of the data folder was written (and is taken away for the next row).
+std::function<void(TBrowser&)> Written(const std::string& name, const std::string& holding = "") {
+  return [name, holding](TBrowser&) {
+    const std::string path = DataDir() + name;
+    ASSERT_TRUE(std::filesystem::exists(path)) << path;
+    EXPECT_NE(ReadWholeFile(path).find(holding), std::string::npos) << holding;
+    std::filesystem::remove(path);
+  };
+}
+
+Step FormShown(const std::string& caption) { return {Step::Form, caption}; }
+// A form confirmed with its default button (the command goes on to its next form).
+Step FormConfirmed(const std::string& caption) { return {Step::Form, caption, DialogResult::OK}; }
+Step Asked(const std::string& text, DialogResult answer = DialogResult::No) { return {Step::Message, text, answer}; }
+const Step kOpenCancelled{Step::Open, ""};
+const Step kSaveCancelled{Step::Save, ""};
+const Step kPrintSetupCancelled{Step::PrintSetup, ""};
+const Step kColorCancelled{Step::Color, ""};
+const Step kFontCancelled{Step::Font, ""};
+// The help page handed to the desktop's browser.
+Step HelpPage(const std::string& page) { return {Step::Help, page}; }
+const Step kDiscardNew = Asked("Discard this new recipe?", DialogResult::Yes);
+
+// Every command of the window, in the order it runs (marks and sort keys build on the
+// rows before them). The button "Turn Filter Off" shows only while a filter is on: the
+// search commands' tests run it.
+const std::vector<Row>& Rows() {
+  static const std::vector<Row> rows = {
+      {"New1", Place::Menu, "Ne&w Cookbook (Create)", "Ctrl+W", "New1Click", {kSaveCancelled}},
+      {"SpeedButton1", Place::Button, "", "", "New1Click", {kSaveCancelled}},
+      {"Open1", Place::Menu, "&Open Existing Cookbook", "Ctrl+O", "Open1Click", {kOpenCancelled}},
+      {"SpeedButton2", Place::Button, "", "", "Open1Click", {kOpenCancelled}},
+      {"SaveAs1", Place::Menu, "Save &As...", "", "SaveAsButtonClick", {kSaveCancelled}},
+      {"SaveAsButton", Place::Button, "", "", "SaveAsButtonClick", {kSaveCancelled}},
+      {"Delete1", Place::Menu, "Delete...", "", "DeleteButtonClick", {Asked("Delete this cookbook (@)?")}},
+      {"DeleteButton", Place::Button, "", "", "DeleteButtonClick", {Asked("Delete this cookbook (@)?")}},
+      {"CookbookInfo1", Place::Menu, "Cookbook Info", "", "CookbookInfo1Click", {FormShown("Cookbook Information")}},
+      {"Addarecipe1", Place::Menu, "Add a New Recipe", "Ins", "Addarecipe1Click", {FormShown("Add Record"), kDiscardNew}},
+      {"SpeedButton3", Place::Button, "", "", "Addarecipe1Click", {FormShown("Add Record"), kDiscardNew}},
+      {"A1", Place::Popup, "&Add Recipe", "", "A1Click", {FormShown("Add Record"), kDiscardNew}},
+      {"Deletethisrecipe1", Place::Menu, "Delete Highlighted Recipe", "Del", "Deletethisrecipe1Click",
+       {Asked("Delete this recipe?")}},
+      {"SpeedButton4", Place::Button, "", "", "Deletethisrecipe1Click", {Asked("Delete this recipe?")}},
+      {"D1", Place::Popup, "&Delete Recipe", "", "D1Click", {Asked("Delete this recipe?")}},
+      {"E1", Place::Popup, "&Edit Recipe", "", "E1Click", {FormShown("Edit Recipe")}},
+      {"FvcBrowser1", Place::ListDoubleClick, "", "", "EditRecord1Click", {FormShown("Edit Recipe")}},
+      {"Export1", Place::Menu, "&Export Brimvale Format", "Ctrl+E", "Export1Click", {kSaveCancelled}},
+      {"SpeedButton5", Place::Button, "", "", "Export1Click", {kSaveCancelled}},
+      {"ExportMealMaster1", Place::Menu, "Export Meal-Master Format", "", "ExportMealMaster1Click", {kSaveCancelled}},
+      {"Import1", Place::Menu, "&Import", "Ctrl+I", "Import1Click", {kOpenCancelled}},
+      {"SpeedButton6", Place::Button, "", "", "Import1Click", {kOpenCancelled}},
+      {"EMail1", Place::Menu, "EMail", "", "EmailButtonClick", {FormShown("Recipe Mailer")}},
+      {"EmailButton", Place::Button, "", "", "EmailButtonClick", {FormShown("Recipe Mailer")}},
+      {"PrinterSetup1", Place::Menu, "Printer Setup", "", "SpeedButton20Click", {kPrintSetupCancelled}},
+      {"SpeedButton20", Place::Button, "", "", "SpeedButton20Click", {kPrintSetupCancelled}},
+      {"PrintPreview1", Place::Menu, "Print Pre&view", "", "PrintPreview1Click", {FormConfirmed("How Many?"), FormShown("Brimvale Previewer")}},
+      {"SpeedButton7", Place::Button, "", "", "PrintPreview1Click", {FormConfirmed("How Many?"), FormShown("Brimvale Previewer")}},
+      {"PrintCookbook2", Place::Menu, "Print Cookbook", "", "PrintCookbook2Click", {FormShown("CookBook Options")}},
+      {"PrintCookBook1", Place::Menu, "Print Cookbook (all recipes)", "", "PrintCookBook1Click",
+       {FormShown("CookBook Options")}},
+      {"Avery3x5IndexCardPrint1", Place::Menu, "Avery 3x5 Index Card Print", "", "Avery3x5IndexCardPrint1Click",
+       {FormShown("Avery Card Chooser")}},
+      {"SpeedButton19", Place::Button, "", "", "Avery3x5IndexCardPrint1Click", {FormShown("Avery Card Chooser")}},
+      {"Avery3x5IndexCardPrint2", Place::Menu, "Avery 4x6 Index Card Print", "", "Avery3x5IndexCardPrint2Click",
+       {FormShown("Avery Card Chooser")}},
+      {"SpeedButton21", Place::Button, "", "", "SpeedButton21Click", {FormShown("Avery Card Chooser")}},
+      {"Print1", Place::Menu, "&Print", "Ctrl+P", "Print1Click", {FormConfirmed("How Many?")}, Written(kPrinted)},
+      {"SpeedButton16", Place::Button, "", "", "Print1Click", {FormConfirmed("How Many?")}, Written(kPrinted)},
+      {"OutputRTFFile1", Place::Menu, "Output RTF File", "", "OutputRTFFile1Click", {}, Written("RECIPE.RTF", "Apple Pie 0")},
+      {"OutputRTFCookbook1", Place::Menu, "Output RTF Cookbook", "", "OutputRTFCookbook1Click",
+       {Asked("Output every recipe of this cookbook to COOKBOOK.RTF?")}},
+      {"CustomSetup1", Place::Menu, "Custom Setup", "", "CustomSetup1Click", {FormShown("Custom Report Setup")}},
+      {"PrintCustom1", Place::Menu, "&Custom Print", "", "PrintCustom1Click",
+       {Asked("Custom report written to %CUSTOM.OUT", DialogResult::OK)}, Written("CUSTOM.OUT", "Apple Pie 0")},
+      {"ptoc", Place::Popup, "Table of Contents", "", "ptocClick",
+       {Asked("Output Table of Contents for this cookbook?")}},
+      {"Exit1", Place::Menu, "E&xit", "", "Exit1Click", {Asked("Exit Brimvale?")}},
+      {"Search1", Place::Menu, "&Find", "Ctrl+F", "Search1Click", {FormShown("Find What?")}},
+      {"SpeedButton8", Place::Button, "", "", "Search1Click", {FormShown("Find What?")}},
+      {"Replace1", Place::Menu, "&Replace", "", "Replace1Click",
+       {FormShown("Enter Search Criteria for the Replace (one field only)?")}},
+      {"FindNext1", Place::Menu, "Find &Next", "F3", "FindNext1Click", {}, {}, false},
+      {"Filter1", Place::Menu, "Fil&ter", "Ctrl+T", "Filter1Click", {FormShown("Filter Criteria")}},
+      {"SpeedButton17", Place::Button, "", "", "Filter1Click", {FormShown("Filter Criteria")}},
+      {"CookbookSearch1", Place::Menu, "Cookboo&k Search", "Ctrl+K", "CookbookSearch1Click",
+       {FormShown("Multiple Cookbook Search")}},
+      {"mslr", Place::Menu, "Last Book Search Results", "", "mslrClick", {FormShown("%results.txt")}},
+      {"Mark1", Place::Menu, "&Mark/UnMark", "Ctrl+M", "MarkUnmark", {}, Marks(1)},
+      {"MarkUnMark1", Place::Popup, "&Mark/UnMark", "", "MarkUnmark", {}, Marks(0)},
+      {"MarkAll1", Place::Menu, "Mark All", "", "MarkAll1Click", {}, Marks(kBookRecipes)},
+      {"ClearMarks1", Place::Menu, "&Clear All Marks", "Ctrl+C", "ClearMarks",
+       {Asked("Unmark all Recipes?", DialogResult::Yes)}, Marks(0)},
+      {"Order1", Place::Menu, "&Sort Order", "Ctrl+S", "Order1Click", {FormShown("Browser Sort Definition")}},
+      {"SpeedButton9", Place::Button, "Sort by Category", "", "SpeedButton9Click", {}, SortedBy(2)},
+      {"SpeedButton11", Place::Button, "Sort by Main Ing", "", "SpeedButton11Click", {}, SortedBy(3)},
+      {"SpeedButton10", Place::Button, "Sort by Name", "", "SpeedButton10Click", {}, SortedBy(1)},
+      {"Tabs", Place::Tab, "", "", "TabsClick", {},
+       [](TBrowser& w) { EXPECT_EQ(HighlightedName(w), "Pumpkin Pie 3"); }},
+      {"Button1", Place::Button, "", "", "Button1Click", {}, [](TBrowser& w) { EXPECT_EQ(w.JumpText(), ""); }},
+      {"Configuration1", Place::Menu, "&Defaults/Options", "Ctrl+D", "configuration1click",
+       {FormShown("Configuration Editor")}},
+      {"SpeedButton18", Place::Button, "", "", "configuration1click", {FormShown("Configuration Editor")}},
+      {"Browser1", Place::Menu, "Browser Background Color", "", "Browser1Click", {kColorCancelled}},
+      {"Font1", Place::Menu, "Browser Font", "", "Font1Click", {kFontCancelled}},
+      {"EditCategoryList1", Place::Menu, "Categories", "", "EditCategoryList1Click", {FormShown("Categories Editor")}},
+      {"EditUnitList1", Place::Menu, "Units List", "", "EditUnitList1Click", {FormShown("Units List Editor")}},
+      {"EditPreparationsList1", Place::Menu, "Preparations List", "", "EditPreparationsList1Click",
+       {FormShown("Preparations List Editor")}},
+      {"EditDescriptionsList1", Place::Menu, "Descriptions List", "", "EditDescriptionsList1Click",
+       {FormShown("Descriptions List Editor")}},
+      {"EditServingsList1", Place::Menu, "Yield List", "", "EditServingsList1Click", {FormShown("Servings List Editor")}},
+      {"EditBrandNames1", Place::Menu, "Edit Brand Names", "", "EditBrandNames1Click", {FormShown("Brand Names Editor")}},
+      {"EditNutritionalData1", Place::Menu, "Nutritional Data", "", "EditNutritionalData1Click",
+       {Asked("Nutritional database doesn't exist. Create?", DialogResult::Yes), FormShown("USDA Nutritional Data")}},
+      {"Rebuild1", Place::Menu, "Re&build", "Ctrl+B", "Rebuild1Click",
+       {Asked("Pack the database and rebuild the Index file?")}},
+      {"ReformatRecipeMnu", Place::Menu, "Reformat All Recipes", "", "ReformatRecipeMnuClick",
+       {Asked("Force the preparations text to mixed case?"),
+        Asked("Do you want the preparations text structure reformatted?")}},
+      {"CheckforDuplicateRecipes1", Place::Menu, "Delete Duplicate Recipes", "", "CheckforDuplicateRecipes1Click",
+       {Asked("Check for and delete duplicate recipes?")}},
+      {"Compare1", Place::Menu, "Compare", "", "Compare1Click", {kOpenCancelled}},
+      {"PKZIPacookbook1", Place::Menu, "PK&ZIP a cookbook", "Ctrl+Z", "PKZIPacookbook1Click",
+       {Asked("This will ZIP the current cookbook (@), OK?", DialogResult::Cancel)}},
+      {"Unzipacookbook1", Place::Menu, "PK&UNZIP a cookbook", "Ctrl+U", "Unzipacookbook1Click", {kOpenCancelled}},
+      {"AddCurrentRecipe1", Place::Menu, "Add Current Recipe to List", "", "ShoppingList1Click",
+       {FormConfirmed("How Many?"), FormShown("List Manager")}},
+      {"SpeedButton12", Place::Button, "", "", "ShoppingList1Click",
+       {FormConfirmed("How Many?"), FormShown("List Manager")}},
+      {"Edit2", Place::Menu, "Edit Shopping List", "", "ShopListEditClick", {FormShown("List Manager")}},
+      {"SpeedButton13", Place::Button, "", "", "ShopListEditClick", {FormShown("List Manager")}},
+      {"EditCouponList1", Place::Menu, "Edit Coupons", "", "EditCouponList1Click", {FormShown("Coupon Form")}},
+      {"EditStoreData1", Place::Menu, "Edit Store Data (Aisles/Prices)", "", "EditAisleTable1Click",
+       {FormShown("Aisle Editor")}},
+      {"Calendar1", Place::Menu, "Meal Planner", "", "Calender1Click", {FormShown("Brimvale Meal Planner")}},
+      {"SpeedButton14", Place::Button, "", "", "Calender1Click", {FormShown("Brimvale Meal Planner")}},
+      {"Contents1", Place::Menu, "&Contents", "", "Contents1Click", {HelpPage(kHelpContentsPage)}},
+      {"TopicSearch1", Place::Menu, "&Topic Search", "", "TopicSearch1Click", {HelpPage(kHelpIndexPage)}},
+      {"SpeedButton15", Place::Button, "", "", "TopicSearch1Click", {HelpPage(kHelpIndexPage)}},
+      {"Glossary1", Place::Menu, "Glossary", "", "Glossary1Click", {FormShown("Brimvale Glossary")}},
+      {"About1", Place::Menu, "&About", "", "About1Click", {FormShown("About Brimvale")}},
+  };
+  return rows;
+}
+
+// The handler each object's OnClick (the list: OnDblClick, the tab strip: OnChange) names
+// in the layout.
+void CollectClickHandlers(const TLayoutObject& object, std::map<std::string, std::string>& out) {
+  const std::string event = object.name == "FvcBrowser1" ? "OnDblClick" : object.name == "Tabs" ? "OnChange" : "OnClick";
+  for (const TLayoutProperty& p : object.properties)
+    if (p.name == event) out[object.name] = p.value.text;
+  for (const TLayoutObject& child : object.children) CollectClickHandlers(child, out);
+}
+
+// The key of a shortcut text as the menus show it.
+std::pair<int, TShiftState> ShortCutKey(const std::string& text) {
+  if (text == "Ins") return {VK_INSERT, 0};
+  if (text == "Del") return {VK_DELETE, 0};
+  if (text.size() >= 2 && text[0] == 'F') return {VK_F1 + std::stoi(text.substr(1)) - 1, 0};
+  if (text.rfind("Ctrl+", 0) == 0 && text.size() == 6) return {text[5], ssCtrl};
+  ADD_FAILURE() << "no key for shortcut " << text;
+  return {0, 0};
+}
+
+// "@" in a text stands for the open cookbook's path, "%" for the data folder.
+std::string Replaced(std::string text, const std::string& book) {
+  if (const size_t at = text.find('@'); at != std::string::npos) text.replace(at, 1, book);
+  if (const size_t at = text.find('%'); at != std::string::npos) text.replace(at, 1, DataDir());
+  return text;
+}
+
+// Answers the forms a command shows, in order, as soon as each shows: captured, then
+// closed (or confirmed with its default button). When a form does not come within a few
+// seconds (or a command that should show none shows one), any modal form left is closed
+// and named, so that the test goes on.
+class FormCloser {
+ public:
+  struct Expected {
+    std::string caption;
+    bool confirm = false;
+  };
+  FormCloser(std::vector<Expected> forms, std::string capture) : state_(std::make_shared<State>()) {
+    state_->forms = std::move(forms);
+    state_->capture = std::move(capture);
+    Poll(state_);
+  }
+  ~FormCloser() { state_->stopped = true; }
+  // Answers a form still shown (one shown modelessly); the captions not seen.
+  std::string Finish() {
+    while (state_->next < state_->forms.size() && AnswerIfShown(*state_)) {
+    }
+    state_->stopped = true;
+    std::string missing;
+    for (size_t i = state_->next; i < state_->forms.size(); ++i) missing += "\"" + state_->forms[i].caption + "\" ";
+    return missing;
+  }
+  const std::string& Other() const { return state_->other; }
+
+ private:
+  static constexpr int kPollMs = 10, kMaxPolls = 300;
+  struct State {
+    std::vector<Expected> forms;
+    std::string capture;
+    size_t next = 0;
+    bool stopped = false;
+    int polls = 0;
+    std::string other;  // a modal form of another caption, closed after waiting
+  };
+  // Clicks the form's default button, as Enter would.
+  static void Confirm(TForm& form) {
+    for (int i = 0; i < form.ComponentCount(); ++i)
+      if (auto* button = dynamic_cast<TButton*>(form.Components(i)); button != nullptr && button->Default())
+        return Click(button);
+    ADD_FAILURE() << form.Caption() << " has no default button";
+  }
+  static bool AnswerIfShown(State& s) {
+    const Expected& want = s.forms[s.next];
+    for (TForm* form : Screen().Forms()) {
+      if (!form->Visible() || form->Caption() != want.caption) continue;
+      CaptureToPng(form, s.capture + (s.next ? "_" + std::to_string(s.next) : std::string()));
+      ++s.next;
+      if (want.confirm) Confirm(*form);
+      else form->Close();
+      return true;
+    }
+    return false;
+  }
+  static void Poll(std::shared_ptr<State> s) {
+    QTimer::singleShot(kPollMs, [s] {
+      if (s->stopped || (!s->forms.empty() && s->next == s->forms.size())) return;
+      if (s->next < s->forms.size() && AnswerIfShown(*s)) s->polls = 0;
+      if (!s->forms.empty() && s->next == s->forms.size()) return;
+      if (++s->polls < kMaxPolls) return Poll(s);
+      for (TForm* form : Screen().Forms())
+        if (form->Visible() && form->Modal()) {
+          s->other += "\"" + form->Caption() + "\" ";
+          form->Close();
+        }
+    });
+  }
+  std::shared_ptr<State> state_;
+};
+
+class MainWindowCommandsTest : public testing::SearchProgramTest {
+ protected:
+  void SetUp() override {
+    SearchProgramTest::SetUp();
+    reports::InstallPlatformPrintService();
+    reports::ResetRPDev();
+    ASSERT_TRUE(reports::RPDev().SelectPrinter("Print to PDF", true));
+    WriteWholeFile(folders.Data("results.txt"), "Soups\r\n  Bean Soup 1\r\n");
+    // The custom report goes to a file of the data folder.
+    WriteWholeFile(folders.Data("custom.rpt"), "\r\n\r\n60\r\nF\r\nF\r\nF\r\nF\r\nFILE\r\n");
+    std::filesystem::copy(std::string(BRIMVALE_SOURCE_DIR) + "/resources/help", resources.path() + "/help");
+    savedOpener = TheHelpOpener();
+    TheHelpOpener() = [this](const std::vector<std::string>& args) {
+      opened = args;
+      return true;
+    };
+    StartWith(testing::SearchRecipes(kBookRecipes), "HOME.RWZ");
+    home = storage::CookbookPath;
+  }
+  void TearDown() override {
+    EXPECT_EQ(dialogs.Pending(), 0u);
+    EXPECT_TRUE(dialogs.Failures().empty());
+    SearchProgramTest::TearDown();
+    reports::ResetRPDev();
+    TheHelpOpener() = savedOpener;
+  }
+  TBrowser& Window() const { return *program->Browser; }
+  TMenuItem* Item(const Row& row) const {
+    return (row.place == Place::Popup ? static_cast<TMenu*>(Window().PopupMenu1)
+                                      : static_cast<TMenu*>(Window().MainMenu1))
+        ->FindItem(row.name);
+  }
+  // Runs the row's command as a person would: its key, or a click.
+  void Run(const Row& row) {
+    TBrowser& w = Window();
+    // A form shown modelessly and closed leaves no window active here (no window
+    // manager gives it back): the person's click on the main window.
+    w.Widget()->activateWindow();
+    ProcessPending();
+    w.FvcBrowser1->SetFocus();
+    ProcessPending();
+    if (row.place == Place::Button) return Click(w.Find<TControl>(row.name));
+    if (row.place == Place::Tab) return w.Tabs->SetTabIndex('P' - 'A');
+    if (row.place == Place::ListDoubleClick) return DoubleClick(w.FvcBrowser1, 40, 30);
+    if (*row.shortcut != '\0') {
+      const auto [key, shift] = ShortCutKey(row.shortcut);
+      return PressKey(key, shift);
+    }
+    Item(row)->Click();
+  }
+
+  std::string home;
+  HelpOpener savedOpener;
+  std::vector<std::string> opened;  // what the help would have started
+};
+
+TEST_F(MainWindowCommandsTest, EveryCommandIsThereBoundAndRunsFromTheWindow) {
+  TBrowser& w = Window();
+  const std::optional<std::string> layout = FindFormLayout("BROWSER");
+  ASSERT_TRUE(layout.has_value());
+  std::map<std::string, std::string> bound;
+  CollectClickHandlers(ParseFormLayout(*layout), bound);
+
+  for (const Row& row : Rows()) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(bound[row.name], row.handler);
+    EXPECT_TRUE(w.Events().Has(row.handler));
+    if (row.place == Place::Menu || row.place == Place::Popup) {
+      TMenuItem* item = Item(row);
+      ASSERT_NE(item, nullptr);
+      EXPECT_EQ(item->Caption(), row.caption);
+      EXPECT_EQ(item->ShortCut(), row.shortcut);
+      EXPECT_TRUE(item->Visible());
+      EXPECT_EQ(item->Enabled(), row.enabled);
+    } else if (row.place == Place::Button) {
+      auto* button = w.TryFind<TControl>(row.name);
+      ASSERT_NE(button, nullptr);
+      EXPECT_TRUE(button->Visible());
+      if (*row.caption != '\0') {
+        EXPECT_EQ(button->Hint(), row.caption);
+      }
+    }
+
+    std::vector<FormCloser::Expected> forms;
+    std::string helpPage;
+    opened.clear();
+    for (const Step& step : row.steps) {
+      switch (step.kind) {
+        case Step::Form: forms.push_back({Replaced(step.text, home), step.answer == DialogResult::OK}); break;
+        case Step::Message: dialogs.ExpectMessage(Replaced(step.text, home), step.answer); break;
+        case Step::Open: dialogs.ExpectOpenFile(std::nullopt); break;
+        case Step::Save: dialogs.ExpectSaveFile(std::nullopt); break;
+        case Step::PrintSetup: dialogs.ExpectPrintSetup(false); break;
+        case Step::Color: dialogs.ExpectColor(std::nullopt); break;
+        case Step::Font: dialogs.ExpectFont(std::nullopt); break;
+        case Step::Help: helpPage = step.text; break;
+      }
+    }
+    const size_t failures = dialogs.Failures().size();
+    FormCloser closer(forms, std::string("main_window_") + row.name);
+    reports::RPDev().SetOutputFile(DataDir() + kPrinted);
+    w.SetStatusText("");
+    Run(row);
+    ProcessPending();
+    const std::string missing = closer.Finish();
+    EXPECT_EQ(missing, "") << "not shown";
+    EXPECT_EQ(closer.Other(), "") << "shown and left open";
+    if (row.effect) row.effect(w);
+    if (!helpPage.empty()) {
+      ASSERT_EQ(opened.size(), 2u);
+      EXPECT_EQ(opened[1], HelpFolder() + "/" + helpPage);
+    }
+    EXPECT_EQ(dialogs.Pending(), 0u);
+    EXPECT_EQ(dialogs.Failures().size(), failures) << dialogs.Failures().back();
+    EXPECT_EQ(w.StatusText().find(kNotBuilt), std::string::npos) << w.StatusText();
+    // Nothing was changed: the same cookbook is open with every recipe, the program runs.
+    EXPECT_FALSE(Application().Terminated());
+    EXPECT_EQ(storage::CookbookPath, home);
+    ASSERT_NE(storage::CookbookFileBlock, nullptr);
+    EXPECT_EQ(AllRecipes().size(), size_t(kBookRecipes));
+    EXPECT_TRUE(w.Visible());
+  }
+}
+
+}  // namespace
+}  // namespace app
