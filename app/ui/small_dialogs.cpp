@@ -131,6 +131,8 @@ TStatForm::TStatForm(TComponent* owner) : TTraceForm(owner, "StatForm") {
   OvcController1 = Find<controls::TOvcController>("OvcController1");
 }
 
+TStatForm::~TStatForm() = default;
+
 void TStatForm::BitBtn1Click(TObject*) { stopped_ = true; }
 
 void TStatForm::ProgressView::Show(const std::string& caption, const std::string& title) {
@@ -142,6 +144,7 @@ void TStatForm::ProgressView::Show(const std::string& caption, const std::string
     l->SetCaption("");
   }
   form_.Label1->SetCaption(title);
+  if (!form_.hold_) form_.hold_ = std::make_unique<TInputHold>(&form_);
   form_.TForm::Show();
   Application().ProcessMessages();
 }
@@ -162,6 +165,7 @@ void TStatForm::ProgressView::Hide() {
   form_.pctcomplete->Show();
   form_.Close();
   form_.ModalResult = mrNone;
+  form_.hold_.reset();
 }
 
 }  // namespace app

@@ -3,10 +3,12 @@
 // buttons, the print status line and the "Rebuild Status" window.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "app/ui/trace_form.h"
 #include "platform/ui/image.h"
+#include "platform/ui/input_hold.h"
 #include "platform/ui/stdctrls.h"
 #include "storage/cookbook/cookbook_services.h"
 
@@ -84,6 +86,7 @@ class TPrintStatusForm : public TTraceForm {
 class TStatForm : public TTraceForm {
  public:
   explicit TStatForm(platform::TComponent* owner);
+  ~TStatForm() override;
   platform::TLabel* Label1;
   platform::TLabel* Label2;
   platform::TLabel* Label3;
@@ -114,6 +117,8 @@ class TStatForm : public TTraceForm {
   };
   ProgressView progress_{*this};
   bool stopped_ = false;
+  // The other windows, held while the progress shows: nothing reaches the files in work.
+  std::unique_ptr<platform::TInputHold> hold_;
 };
 
 }  // namespace app

@@ -140,6 +140,23 @@ TEST_F(SmallDialogsTest, RebuildStatusShowsProgressAndStops) {
   view.Hide();
 }
 
+TEST_F(SmallDialogsTest, WindowsShownBeforeTheProgressTakeNoInputWhileItShows) {
+  // Work that lets messages run half way through a change (a rebuild) must not be
+  // disturbed from another window; the progress window's own Stop still works.
+  TStatForm other(nullptr);
+  other.Show();
+  TStatForm stat(nullptr);
+  storage::RebuildProgressView& view = stat.Progress();
+  view.Show("Rebuild Information", "USDA.RWZ");
+  Click(other.BitBtn1);
+  EXPECT_FALSE(other.Progress().StopPressed());
+  Click(stat.BitBtn1);
+  EXPECT_TRUE(view.StopPressed());
+  view.Hide();
+  Click(other.BitBtn1);
+  EXPECT_TRUE(other.Progress().StopPressed());
+}
+
 TEST_F(SmallDialogsTest, FormsWriteTheirTraceLineWhenDestroyed) {
   ASSERT_TRUE(StartTrace());
   { THowManyDlg dlg(nullptr); }
