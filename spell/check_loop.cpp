@@ -217,6 +217,14 @@ void TSpellChecker::ClosingMessage(int result) {
 }
 
 int TSpellChecker::CheckText(TCheckedText& text) {
+  // The dialog lets the program run while it waits: a check asked for then (the editor's
+  // spelling button again) would close the dictionaries under the running one.
+  if (checking_) return kCheckNoChange;
+  struct Running {
+    bool& flag;
+    explicit Running(bool& f) : flag(f) { flag = true; }
+    ~Running() { flag = false; }
+  } running(checking_);
   changeFrom_.clear();
   changeTo_.clear();
   const int result = CheckBuffer(text);
@@ -225,7 +233,7 @@ int TSpellChecker::CheckText(TCheckedText& text) {
 }
 
 bool TSpellChecker::BeginRun() {
-  if (!OpenDictionary()) return false;
+  if (Busy() || !OpenDictionary()) return false;
   singleControlMode_ = false;
   return true;
 }

@@ -115,6 +115,8 @@ class TSpellChecker {
   bool BeginRun();
   void EndCheck();
   bool Running() const { return !singleControlMode_; }
+  // A run is open or a check waits for the dialog's answer: no other check may start now.
+  bool Busy() const { return checking_ || Running(); }
 
   // A word just typed: with `autocorrect` a word of the change lists gives its
   // replacement; otherwise a word the dictionary lacks is Misspelled. Opens the
@@ -145,6 +147,7 @@ class TSpellChecker {
   bool singleControlMode_ = true;
   std::string folder_;  // of the main dictionary, with its separator
   std::unique_ptr<TDictionary> dictionary_;
+  bool checking_ = false;  // a CheckText runs (its dialog waits for an answer)
   std::vector<std::string> ignoreAll_;
   std::vector<std::string> changeFrom_;
   std::vector<std::string> changeTo_;

@@ -99,7 +99,9 @@ bool WalkRecipe(Teditdlg& e) {
 // Runs `walk` as one check run; false when it ended early (closed, failed).
 void RunCheck(const std::function<bool(Teditdlg&)>& walk, const char* complete) {
   Teditdlg* e = editdlg;
-  if (e == nullptr || !DictionaryPresent()) return;
+  // The spelling dialog lets the program run while it waits: a check asked for then is
+  // not started (ending it would end the running one).
+  if (e == nullptr || spellcheck->Checker().Busy() || !DictionaryPresent()) return;
   e->EndCellEdit();
   bool finished = false;
   try {

@@ -267,4 +267,40 @@ TEST_F(CheckLoopTest, TypedWords) {
   }
 }
 
+// The dialog lets the program run while it waits, so a second check can be asked for then:
+// it does nothing, and the running check goes on with its dictionaries (they were closed
+// under it, and the next word looked up crashed).
+TEST_F(CheckLoopTest, ACheckAskedForWhileOneRunsDoesNothing) {
+  class ReenteringPrompt : public ScriptedPrompt {
+   public:
+    TSpellChecker* checker = nullptr;
+    int inner = -1;
+    int Ask(spell::TCheckedText& text, const std::string& word, const std::vector<std::string>& suggestions,
+            std::string& edit) override {
+      if (inner < 0) {
+        EXPECT_TRUE(checker->Busy());
+        EXPECT_FALSE(checker->BeginRun());
+        TStringText other("Anuther text");
+        inner = checker->CheckText(other);
+        EXPECT_EQ(other.Text(), "Anuther text");
+      }
+      return ScriptedPrompt::Ask(text, word, suggestions, edit);
+    }
+  } prompt;
+  TSpellChecker checker(prompt);
+  checker.DictionaryName = "VELLDICT.DCT";
+  checker.DictionaryPath = dir_.Path("");
+  checker.UserDictionary = dir_.Path("USERDCT.DIC");
+  prompt.checker = &checker;
+  prompt.steps = {{"shugar", spell::kAnswerChange, "sugar"}, {"buter", spell::kAnswerChange, "butter"}};
+  platform::ScriptedDialogs dialogs;
+  dialogs.ExpectMessage("Spell checking complete.", DialogResult::OK);
+  TStringText text("Whisk the shugar and buter with the eggs");
+  EXPECT_EQ(checker.CheckText(text), spell::kCheckReplaced);
+  EXPECT_EQ(prompt.inner, spell::kCheckNoChange);
+  EXPECT_EQ(text.Text(), "Whisk the sugar and butter with the eggs");
+  EXPECT_EQ(dialogs.Pending(), 0u);
+  EXPECT_FALSE(checker.Busy());
+}
+
 }  // namespace
