@@ -6,6 +6,7 @@
 
 #include <QTimer>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -159,6 +160,32 @@ TEST_F(TransferCommandsTest, ImportsTheSharedMealMasterFilesFromTheMenuAndKey) {
   EXPECT_EQ(AllRecipes().size(), 3u + 132u + 110u);
   EXPECT_EQ(storage::MarkCount, 0);
   EXPECT_EQ(duplicateChecks, 2);
+}
+
+// The other formats' shared files go through the same command; each holds the same
+// recipe twice, or once.
+TEST_F(TransferCommandsTest, ImportsTheSharedMasterCookAndTaggedFiles) {
+  const struct {
+    const char* file;
+    const char* name;
+    size_t count;
+  } cases[] = {{"recipes/mastercook/mastercook_text_export.mxp", "4th Of July", 1},
+               {"recipes/mastercook/mxptest.txt", "Cookies Test", 2},
+               {"recipes/tagged-at/nyctest.txt", "Cookies_test", 2}};
+  size_t total = AllRecipes().size();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string path = recipe::testing::SharedData(c.file);
+    if (path.empty()) GTEST_SKIP() << "shared test data missing (" << c.file << ")";
+    dialogs.ExpectOpenFile(path);
+    ExpectQuestions(false, false);
+    Import();
+    EXPECT_EQ(dialogs.Pending(), 0u);
+    const std::vector<std::string> names = Names(AllRecipes());
+    total += c.count;
+    EXPECT_EQ(names.size(), total);
+    EXPECT_EQ(size_t(std::count(names.begin(), names.end(), c.name)), c.count);
+  }
 }
 
 TEST_F(TransferCommandsTest, PreviewAcceptsRejectsAndEndsTheImport) {
