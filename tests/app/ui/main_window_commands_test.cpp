@@ -33,6 +33,7 @@
 #include "reports/device.h"
 #include "reports/platform_print_service.h"
 #include "storage/cookbook/cookbook_state.h"
+#include "tests/app/import_fixtures.h"
 #include "tests/app/ui/search_program.h"
 
 namespace app {
@@ -453,6 +454,56 @@ TEST_F(MainWindowCommandsTest, EveryCommandIsThereBoundAndRunsFromTheWindow) {
     EXPECT_EQ(AllRecipes().size(), size_t(kBookRecipes));
     EXPECT_TRUE(w.Visible());
   }
+}
+
+// The items the window could hide (RTF output, the whole-cookbook print, the custom
+// report, Replace, and the separators around them) are offered: the table runs them.
+TEST_F(MainWindowCommandsTest, TheItemsThatCouldBeHiddenAreOffered) {
+  for (const char* name : {"OutputRTFFile1", "OutputRTFCookbook1", "PrintCookBook1", "CustomSetup1", "PrintCustom1",
+                           "Replace1", "N13", "N2"}) {
+    TMenuItem* item = Window().MainMenu1->FindItem(name);
+    ASSERT_NE(item, nullptr) << name;
+    EXPECT_TRUE(item->Visible()) << name;
+  }
+  EXPECT_EQ(Window().MainMenu1->FindItem("N13")->Caption(), "-");
+}
+
+// A new cookbook, and Yes to importing into it: the import runs over the new cookbook.
+TEST_F(MainWindowCommandsTest, NewCookbookImportsWhenAsked) {
+  const std::string source = folders.Data("two.mmf");
+  WriteWholeFile(source, testing::MealMasterRecipe("Carrot Soup") + testing::MealMasterRecipe("Leek Soup"));
+  dialogs.ExpectSaveFile(folders.Data("Fresh"))
+      .ExpectMessage("Do you want to import recipes into the new cookbook?", DialogResult::Yes)
+      .ExpectOpenFile(source)
+      .ExpectMessage("You can preview each recipe as it's imported\rto decide if you want to add it to your "
+                     "cookbook or not.\rDo you want to preview them?",
+                     DialogResult::No)
+      .ExpectMessage("Force the note && preparations text to mixed case?", DialogResult::No)
+      .ExpectMessage("Do you want the preparations text structure reformatted?", DialogResult::No)
+      .ExpectMessage("Do you want the imported recipes marked?", DialogResult::No)
+      .ExpectMessage("Check for and delete duplicate recipes?", DialogResult::No);
+  PressKey('W', ssCtrl);
+  EXPECT_EQ(dialogs.Pending(), 0u);
+  EXPECT_EQ(storage::CookbookPath, folders.Data("Fresh.RWZ"));
+  std::vector<std::string> names;
+  for (const auto& r : AllRecipes()) names.push_back(r.RecipeName.str());
+  EXPECT_EQ(names, (std::vector<std::string>{"Carrot Soup", "Leek Soup"}));
+  EXPECT_EQ(Window().Panel3->Caption(), "Recipes: 2");
+  CaptureToPng(&Window(), "main_window_new_imported");
+}
+
+// Exit answered Yes closes the window, which ends the program's loop as the main form.
+TEST_F(MainWindowCommandsTest, ExitClosesTheWindowAndEndsTheProgram) {
+  dialogs.ExpectMessage("Exit Brimvale?", DialogResult::No).ExpectMessage("Exit Brimvale?", DialogResult::Yes);
+  WhenIdle([this] {
+    Window().MainMenu1->FindItem("Exit1")->Click();
+    EXPECT_TRUE(Window().Visible());
+    Window().MainMenu1->FindItem("Exit1")->Click();
+  });
+  program->Run();
+  EXPECT_FALSE(Window().Visible());
+  EXPECT_EQ(storage::CookbookFileBlock, nullptr);
+  EXPECT_TRUE(std::filesystem::exists(home));
 }
 
 }  // namespace
