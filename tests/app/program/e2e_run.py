@@ -37,10 +37,12 @@ PRINT_DIALOG = "^Print$"
 CONFIG = "^Configuration Editor$"
 SAVE_SHOP = "^Shopping list name\\?$"
 SAVE_PLAN = "^Save As$"
+NEW_BOOK = "^What's the name of the new cookbook\\?$"
+BOOK = "FAMILY"
+OPEN_BOOK = "^Open which Cookbook\\?$"
 
 # Where the controls without an accelerator sit in their windows (client coordinates of the
 # layouts in resources/forms).
-MAIN_SECOND_ROW = (300, 113)
 EDITOR_FIRST_QTY = (70, 234)
 EDITOR_TOOLS_MENU = (53, 8)
 EDITOR_CANCEL = (121, 470)
@@ -77,6 +79,21 @@ def index_entries(path):
     with open(path, "rb") as f:
         head = f.read(26)
     return struct.unpack_from("<i", head, 22)[0]
+
+
+def open_files(pid):
+    """The files a process holds open (its descriptors' targets)."""
+    folder = f"/proc/{pid}/fd"
+    found = set()
+    try:
+        for fd in os.listdir(folder):
+            try:
+                found.add(os.path.realpath(os.readlink(os.path.join(folder, fd))))
+            except OSError:
+                pass
+    except OSError:
+        pass
+    return found
 
 
 class Run:
@@ -177,6 +194,22 @@ class Run:
                 raise StepFailed(name + " was not made on the first start")
         self.shot("first_start", self.main)
 
+    def create_cookbook(self):
+        self.begin("create a cookbook")
+        dialog = self.menu(self.main, "ctrl+w", [], NEW_BOOK)  # File: New Cookbook (Ctrl+W)
+        self.shot("new_cookbook_name", dialog)
+        self.s.type(dialog, self.data(BOOK + ".RWZ"))
+        self.s.xdotool("key", "Return")
+        self.s.wait_gone(".", window=dialog)
+        question = self.window(MAIN, gone=[self.main])  # "Do you want to import recipes ...?"
+        self.shot("import_question", question)
+        self.s.key(question, "alt+n")
+        self.s.wait_gone(".", window=question)
+        for name in (BOOK + ".RWZ", BOOK + ".IX"):
+            if not os.path.exists(self.data(name)):
+                raise StepFailed(name + " was not made by New Cookbook")
+        self.shot("new_cookbook", self.main)
+
     def add_recipe(self, name, category, main, servings, lines):
         self.s.key(self.main, "Insert")
         editor = self.window(EDITOR_ADD)
@@ -214,9 +247,7 @@ class Run:
 
     def open_and_change_servings(self):
         self.begin("open the recipe and change its servings")
-        # A click on the highlighted recipe (the second in name order) to be sure the list has
-        # the focus, then Return (pressed again while the list is not ready for it).
-        self.s.click(self.main, *MAIN_SECOND_ROW)
+        # Return on the recipe Find highlighted (pressed again while the list is not ready).
         self.s.answer_until(self.main, "Return", lambda: self.s.windows(EDITOR_EDIT), "the recipe editor")
         editor = self.window(EDITOR_EDIT)
         self.shot("opened", editor)
@@ -359,22 +390,26 @@ class Run:
     def exit_and_check(self):
         self.begin("exit")
         self.exit_program()
-        count = index_entries(self.data("BOOK1.IX"))
+        count = index_entries(self.data(BOOK + ".IX"))
         if count != len(RECIPES):
             raise StepFailed(f"the index holds {count} recipes after the exit")
         self.book_zip = wait_for(lambda: [n for n in os.listdir(self.s.home) if n.upper().endswith(".ZIP")], 30,
                                  "the cookbook's ZIP")[0]
         with zipfile.ZipFile(self.data(self.book_zip)) as z:
             names = sorted(n.upper() for n in z.namelist())
-            if z.testzip() is not None or "BOOK1.RWZ" not in names:
+            if z.testzip() is not None or BOOK + ".RWZ" not in names:
                 raise StepFailed(f"{self.book_zip} is not a whole cookbook: {names}")
         print(f"  {self.book_zip}: {names}; index: {count} recipes")
 
     def restart(self):
-        self.begin("start again")
+        self.begin("start again and open the cookbook")
         self.start(first=False)
-        time.sleep(0.5)
-        self.shot("restarted", self.main)
+        # The program starts on its default cookbook; the new one is opened (Ctrl+O).
+        dialog = self.menu(self.main, "ctrl+o", [], OPEN_BOOK)
+        self.file_dialog(dialog, self.data(BOOK + ".RWZ"))
+        book = os.path.realpath(self.data(BOOK + ".RWZ"))
+        wait_for(lambda: book in open_files(self.proc.pid), 30, f"the program to open {BOOK}.RWZ")
+        self.shot("reopened", self.main)
         for name in ("WEEK.SHP", "WEEK.PLN", "COOKBOOK.PDF", self.book_zip):
             if not os.path.exists(self.data(name)):
                 raise StepFailed(name + " is gone after the restart")
@@ -398,7 +433,7 @@ class Run:
     def final_exit(self):
         self.begin("exit again")
         self.exit_program()
-        count = index_entries(self.data("BOOK1.IX"))
+        count = index_entries(self.data(BOOK + ".IX"))
         if count != len(RECIPES):
             raise StepFailed(f"the index holds {count} recipes after the second run")
 
@@ -417,7 +452,7 @@ def main():
         run = Run(session, options.program, options.captures)
         try:
             run.first_start()
-            run.leave_out("create a cookbook", "the New Cookbook command is not built yet")
+            run.create_cookbook()
             run.leave_out("import the shared Meal-Master files", "the Import command is not built yet")
             run.enter_recipes()
             run.find_recipe()
