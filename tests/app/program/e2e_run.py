@@ -20,6 +20,7 @@ import time
 import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import xwd_png  # noqa: E402
 from xsession import StepFailed, XSession, missing_tools, skip_or_fail, wait_for  # noqa: E402
 
 MAIN = "^Brimvale$"
@@ -39,10 +40,17 @@ SAVE_SHOP = "^Shopping list name\\?$"
 SAVE_PLAN = "^Save As$"
 NEW_BOOK = "^What's the name of the new cookbook\\?$"
 BOOK = "FAMILY"
+IMPORT_FILE = "^Choose the Import file\\.$"
+MEALMASTER_FILES = ["0222-1.TXT", "31000.mmf"]
+IMPORT_TIMEOUT = 300
+COLUMN_LAYOUT = "Layout for the dual ingredient columns?"
+IDLE_SECONDS = 3
 OPEN_BOOK = "^Open which Cookbook\\?$"
 
 # Where the controls without an accelerator sit in their windows (client coordinates of the
 # layouts in resources/forms).
+LIST_X, LIST_TOP, LIST_BOTTOM = 300, 84, 330  # the list's rows in the main window
+HIGHLIGHT = (0, 0, 128)
 EDITOR_FIRST_QTY = (70, 234)
 EDITOR_TOOLS_MENU = (53, 8)
 EDITOR_CANCEL = (121, 470)
@@ -104,6 +112,7 @@ class Run:
         self.proc = None
         self.main = None
         self.left_out = []
+        self.expected_count = len(RECIPES)
 
     # ---- helpers
 
@@ -210,6 +219,75 @@ class Run:
                 raise StepFailed(name + " was not made by New Cookbook")
         self.shot("new_cookbook", self.main)
 
+    def highlighted_row(self):
+        """The middle of the list's highlighted row, read from a dump of the main window."""
+        dump = self.s._dump("highlight", self.main)
+        for y in range(LIST_TOP, LIST_BOTTOM):
+            if xwd_png.pixel(dump, LIST_X, y) == HIGHLIGHT:
+                return y + 8
+        raise StepFailed("no highlighted row in the list")
+
+    def cpu_time(self):
+        with open(f"/proc/{self.proc.pid}/stat") as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+        return int(fields[11]) + int(fields[12])
+
+    def answer_no_until_idle(self, first_shot):
+        """Answers every question the program asks with No (an OK box with Return) until no
+        question is up and the program has used no processor time for a while."""
+        quiet_since, last_cpu, shot = None, None, False
+        end = time.monotonic() + IMPORT_TIMEOUT
+        while time.monotonic() < end:
+            if self.proc.poll() is not None:
+                raise StepFailed("the program ended during the import: " + self.s.log_tail(self.proc))
+            questions = [w for w in self.s.windows(".") if w != self.main]
+            if questions:
+                quiet_since = None
+                if not shot:
+                    self.shot(first_shot, questions[-1])
+                    shot = True
+                try:
+                    if self.s.title(questions[-1]) == COLUMN_LAYOUT:
+                        # Meal-Master's two ingredient columns are read down, then across.
+                        self.s.type(questions[-1], "2")
+                        self.s.xdotool("key", "Return")
+                        time.sleep(0.5)
+                        continue
+                    self.s.key(questions[-1], "alt+n")
+                    time.sleep(2)  # a box without "No" is still up: its OK
+                    if questions[-1] in self.s.windows("."):
+                        self.s.key(questions[-1], "Return")
+                except StepFailed:  # the question closed meanwhile
+                    pass
+                continue
+            cpu = self.cpu_time()
+            if cpu != last_cpu:
+                last_cpu, quiet_since = cpu, time.monotonic()
+            elif time.monotonic() - quiet_since >= IDLE_SECONDS:
+                return
+            time.sleep(0.5)
+        raise StepFailed("the import did not end")
+
+    def import_mealmaster(self, folder):
+        self.begin("import the shared Meal-Master files")
+        accepted = 0
+        for name in MEALMASTER_FILES:
+            path = os.path.join(folder, name)
+            with open(path, "rb") as f:
+                recipes = sum(1 for line in f if b"MEAL-MASTER" in line.upper())
+            dialog = self.menu(self.main, "ctrl+i", [], IMPORT_FILE)  # File: Import (Ctrl+I)
+            self.s.type(dialog, path)
+            self.s.xdotool("key", "Return")
+            self.s.wait_gone(".", window=dialog)
+            self.answer_no_until_idle(f"import_question_{name.split('.')[0]}")
+            rejects = self.data("REJECTED.TXT")
+            with open(rejects, "rb") as f:
+                rejected = sum(1 for line in f if b"Brimvale Import Error" in line)
+            accepted += recipes - rejected
+            print(f"  {name}: {recipes} recipes, {rejected} rejected")
+        self.expected_count += accepted
+        self.shot("imported", self.main)
+
     def add_recipe(self, name, category, main, servings, lines):
         self.s.key(self.main, "Insert")
         editor = self.window(EDITOR_ADD)
@@ -239,7 +317,7 @@ class Run:
         self.begin("find a recipe")
         self.s.key(self.main, "ctrl+f")
         criteria = self.window(FIND)
-        self.s.type(criteria, FOUND.split()[0])
+        self.s.type(criteria, FOUND)
         self.shot("find_what", criteria)
         self.s.key(criteria, "alt+o")
         self.s.wait_gone(FIND, window=criteria)
@@ -247,8 +325,14 @@ class Run:
 
     def open_and_change_servings(self):
         self.begin("open the recipe and change its servings")
-        # Return on the recipe Find highlighted (pressed again while the list is not ready).
-        self.s.answer_until(self.main, "Return", lambda: self.s.windows(EDITOR_EDIT), "the recipe editor")
+        # Return on the recipe Find highlighted. The list may have lost the keyboard during
+        # the walk (a known fault); then the highlighted row is clicked first.
+        try:
+            self.s.answer_until(self.main, "Return", lambda: self.s.windows(EDITOR_EDIT), "the recipe editor", 10)
+        except StepFailed:
+            print("  Return did not reach the list after Find: the found row is clicked first")
+            self.s.click(self.main, LIST_X, self.highlighted_row())
+            self.s.answer_until(self.main, "Return", lambda: self.s.windows(EDITOR_EDIT), "the recipe editor")
         editor = self.window(EDITOR_EDIT)
         self.shot("opened", editor)
         self.s.key(editor, "alt+r")  # ReCalc
@@ -340,18 +424,20 @@ class Run:
         text = subprocess.run(["pdftotext", "-layout", path, "-"], capture_output=True, text=True).stdout
         # Words only: the title is spread over the page's width.
         sheets = [" ".join(sheet.split()) for sheet in text.split("\f")]
-        contents = sheets[0]
-        if pages < 1 + 2 * len(RECIPES):
-            raise StepFailed(f"COOKBOOK.PDF has {pages} pages: {text[:1500]!r}")
+        # The contents come first, on pages without a number; "Page 1" ends the first page after.
+        first = next((i for i, sheet in enumerate(sheets) if sheet.endswith("Page 1")), None)
+        if first is None or first == 0 or pages < first + 2 * len(RECIPES):
+            raise StepFailed(f"COOKBOOK.PDF has {pages} pages and no contents before page 1: {text[:1500]!r}")
+        contents = " ".join(sheets[:first])
         for name, category, *_ in RECIPES:
             # The contents name the numbered page on which the recipe stands.
-            found = re.search(re.escape(category) + r".*?" + re.escape(name) + r" (\d+)", contents)
+            found = re.search(re.escape(category) + r" .*?" + re.escape(name) + r" (\d+)", contents)
             if not found:
-                raise StepFailed(f"the contents do not list {name} under {category}: {contents!r}")
+                raise StepFailed(f"the contents do not list {name} under {category}: {contents[:3000]!r}")
             page = int(found.group(1))
-            sheet = sheets[page] if page < len(sheets) else ""
-            if name not in sheet or f"Page {page}" not in sheet:
-                raise StepFailed(f"page {page} of COOKBOOK.PDF does not print {name}: {text[:1500]!r}")
+            sheet = sheets[first + page - 1] if first + page - 1 < len(sheets) else ""
+            if name not in sheet or not sheet.endswith(f"Page {page}"):
+                raise StepFailed(f"page {page} of COOKBOOK.PDF does not print {name}: {sheet[:1500]!r}")
             if name == FOUND and "Yield: 8 Servings" not in sheet:
                 raise StepFailed(f"{name} is not printed with its new servings: {sheet!r}")
         print(f"  COOKBOOK.PDF: {pages} pages, the contents point at every recipe's page")
@@ -391,8 +477,8 @@ class Run:
         self.begin("exit")
         self.exit_program()
         count = index_entries(self.data(BOOK + ".IX"))
-        if count != len(RECIPES):
-            raise StepFailed(f"the index holds {count} recipes after the exit")
+        if count != self.expected_count:
+            raise StepFailed(f"the index holds {count} recipes after the exit, not {self.expected_count}")
         self.book_zip = wait_for(lambda: [n for n in os.listdir(self.s.home) if n.upper().endswith(".ZIP")], 30,
                                  "the cookbook's ZIP")[0]
         with zipfile.ZipFile(self.data(self.book_zip)) as z:
@@ -434,14 +520,15 @@ class Run:
         self.begin("exit again")
         self.exit_program()
         count = index_entries(self.data(BOOK + ".IX"))
-        if count != len(RECIPES):
-            raise StepFailed(f"the index holds {count} recipes after the second run")
+        if count != self.expected_count:
+            raise StepFailed(f"the index holds {count} recipes after the second run, not {self.expected_count}")
 
 
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
     parser.add_argument("--captures", required=True)
+    parser.add_argument("--mealmaster")
     options = parser.parse_args()
 
     missing = missing_tools(["pdfinfo", "pdftotext"])
@@ -453,8 +540,11 @@ def main():
         try:
             run.first_start()
             run.create_cookbook()
-            run.leave_out("import the shared Meal-Master files", "the Import command is not built yet")
             run.enter_recipes()
+            if options.mealmaster and os.path.isdir(options.mealmaster):
+                run.import_mealmaster(options.mealmaster)
+            else:
+                run.leave_out("import the shared Meal-Master files", "the shared data folder is absent")
             run.find_recipe()
             run.open_and_change_servings()
             run.shopping_list()

@@ -43,3 +43,18 @@ def distinct_colours(xwd: bytes, sample: int = 4000) -> int:
     data = xwd[header_size + ncolors * 12:]
     step = max(4, (len(data) // sample) // 4 * 4)
     return len({data[i:i + 3] for i in range(0, len(data) - 3, step)})
+
+
+def pixel(xwd: bytes, x: int, y: int):
+    """The (r, g, b) of one pixel of a dump."""
+    fields = struct.unpack(">25I", xwd[:100])
+    header_size, byte_order, bits_per_pixel, bytes_per_line = fields[0], fields[7], fields[11], fields[12]
+    red_mask, green_mask, blue_mask, ncolors = fields[14], fields[15], fields[16], fields[19]
+    step = bits_per_pixel // 8
+    start = header_size + ncolors * 12 + y * bytes_per_line + x * step
+    value = int.from_bytes(xwd[start:start + step], "little" if byte_order == 0 else "big")
+
+    def part(mask):
+        return (value & mask) >> ((mask & -mask).bit_length() - 1)
+
+    return part(red_mask), part(green_mask), part(blue_mask)
