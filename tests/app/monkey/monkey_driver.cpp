@@ -27,6 +27,9 @@ namespace pt = platform::testing;
 namespace {
 
 constexpr int kStepMs = 2;
+// Nested loops (modal forms, dialogs waiting for an answer, progress loops) the monkey goes
+// into before it only closes forms.
+constexpr int kMaxDepth = 8;
 // A form on top this many steps (a random number in the range) is closed.
 constexpr int kMinOpenSteps = 12, kMaxOpenSteps = 90;
 // Closing a form is tried for this long before the run reports it as stuck and hides it.
@@ -139,6 +142,14 @@ void MonkeyDriver::Step() {
   QTimer::singleShot(kStepMs, qApp, [this] { Step(); });
   ++steps_;
   log_.Touch();
+  // Steps run inside the loops that steps opened; past a depth no person would reach the
+  // monkey only closes forms until the loops unwind (the stack stays bounded).
+  struct Depth {
+    int& depth;
+    explicit Depth(int& d) : depth(d) { ++depth; }
+    ~Depth() { --depth; }
+  } depth(depth_);
+  maxDepth_ = std::max(maxDepth_, depth_);
   Application().Guard([this] {
     for (TForm* f : Screen().AllForms()) seen_.insert(FormName(f));
     if (QWidget* popup = QApplication::activePopupWidget()) {
@@ -150,6 +161,10 @@ void MonkeyDriver::Step() {
     if (usable.empty()) return;
     if (TimeUp()) {
       WindDown(usable);
+      return;
+    }
+    if (depth_ > kMaxDepth) {
+      CloseNext(usable);
       return;
     }
     if (CloseLongOpenForms(usable)) return;

@@ -40,6 +40,8 @@ class MonkeyDriver {
   const std::map<std::string, int>& Actions() const { return actions_; }
   std::vector<std::string> NeverReached() const;
   int64_t Steps() const { return steps_; }
+  // The deepest nesting of loops a step ran in.
+  int MaxDepth() const { return maxDepth_; }
 
  private:
   void Step();
@@ -84,6 +86,7 @@ class MonkeyDriver {
   std::map<std::string, int64_t> closeSinceMs_;
   int mainCloseTries_ = 0;
   int closeRound_ = 0;
+  int depth_ = 0, maxDepth_ = 0;
   std::map<std::string, int> stuck_;
 
  public:

@@ -260,8 +260,8 @@ TEST_F(MonkeyRun, EveryFormSurvivesRandomUse) {
     log.Add("the run is over");
   }
 
-  std::printf("monkey: %lld steps, %d program starts\nactions per form:\n", static_cast<long long>(driver.Steps()),
-              starts);
+  std::printf("monkey: %lld steps, %d program starts, loops nested %d deep at most\nactions per form:\n",
+              static_cast<long long>(driver.Steps()), starts, driver.MaxDepth());
   for (const auto& [form, count] : driver.Actions()) std::printf("  %-24s %d\n", form.c_str(), count);
   std::printf("forms never reached:");
   for (const std::string& form : driver.NeverReached()) std::printf(" %s", form.c_str());
