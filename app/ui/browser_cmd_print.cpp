@@ -36,6 +36,7 @@ void TBrowser::PrintPreview1Click(TObject*) {
   RecipePrintout printout;
   printout.Status = StatusOf(*this);
   printout.WithSetup = false;  // the preview's print prints as the Print command does
+  printout.SetupBeforePreview = true;
   printout.Preview();
 }
 

@@ -261,6 +261,13 @@ bool RecipePrintout::Preview() {
     return false;
   }
   PrintoutScope scope(Paper, FromEditor);
+  if (SetupBeforePreview) {
+    if (links.ShowSetup && !links.ShowSetup()) return false;
+    if (RtfOutput || HtmlOutput) {
+      WithSetup = false;
+      return Print();
+    }
+  }
   auto record = [this] {
     auto job = MakeProgramPrintJob();
     job->Paper = Paper;

@@ -70,6 +70,9 @@ struct RecipePrintout {
   // The editor's print shows the setup form first (when there is one); the main window's
   // prints on the chosen printer at once.
   bool WithSetup = true;
+  // The main window's preview asks the setup form before it records: a paper copy is
+  // previewed, an RTF or HTML output is written to its file instead.
+  bool SetupBeforePreview = false;
   bool FromEditor = false;
 
   // Prints on paper, or into the RTF or HTML file the setup chose; false when nothing

@@ -141,6 +141,31 @@ TEST_F(PrintCommandsTest, PrintGoesToTheRtfFileTheSetupChose) {
   EXPECT_TRUE(dialogs.Failures().empty());
 }
 
+TEST_F(PrintCommandsTest, PreviewWritesTheHtmlFileTheSetupChose) {
+  Program program;
+  CreatePrintForms(program);
+  const std::string html = folders.Data("apple.htm");
+  dialogs.ExpectSaveFile(html);
+  WhenModal<TJMSetupF>([&](TJMSetupF& setup) {
+    Click(setup.html, 6, setup.html->Height() / 2);
+    EXPECT_TRUE(setup.html->Checked());
+    CaptureToPng(&setup, "report_setup_html");
+    Click(setup.OKBB);
+  });
+  Item("PrintPreview1")->Click();
+  ProcessPending();
+  const bool wasHtml = HtmlOutput;
+  HtmlOutput = false;
+  FreePrintForms();
+  EXPECT_TRUE(wasHtml);
+  const std::string page = ReadFile(html);
+  EXPECT_NE(page.find("<html>"), std::string::npos) << page;
+  EXPECT_NE(page.find("Apple Cake 0"), std::string::npos) << page;
+  EXPECT_NE(page.find("Mix everything and bake for an hour."), std::string::npos) << page;
+  EXPECT_EQ(dialogs.Pending(), 0u);
+  EXPECT_TRUE(dialogs.Failures().empty());
+}
+
 TEST_F(PrintCommandsTest, RtfFilesAndTableOfContents) {
   Item("OutputRTFFile1")->Click();
   const std::string one = ReadFile(folders.Data("RECIPE.RTF"));
@@ -183,10 +208,15 @@ TEST_F(PrintCommandsTest, PreviewAndCardsThroughTheirForms) {
   reports::ResetRPDev();
   ASSERT_TRUE(reports::RPDev().SelectPrinter("Print to PDF", true));
   int previews = 0;
-  WhenModal<TJMPreviewForm>([&](TJMPreviewForm& form) {
-    ++previews;
-    EXPECT_NE(form.PageLabel->Caption().find("1"), std::string::npos);
-    Click(form.SBDone);
+  // The setup form comes first; a paper copy is previewed.
+  WhenModal<TJMSetupF>([&](TJMSetupF& setup) {
+    EXPECT_TRUE(setup.html->Enabled()) << "the main window's preview may write HTML";
+    Click(setup.OKBB);
+    WhenModal<TJMPreviewForm>([&](TJMPreviewForm& form) {
+      ++previews;
+      EXPECT_NE(form.PageLabel->Caption().find("1"), std::string::npos);
+      Click(form.SBDone);
+    });
   });
   const std::string none = PrintedText([&] { Item("PrintPreview1")->Click(); }, "preview-done");
   EXPECT_EQ(previews, 1);
