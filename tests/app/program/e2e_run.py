@@ -444,24 +444,27 @@ class Run:
 
     def export_html(self):
         self.begin("export the recipe as HTML")
-        # The editor's Print asks the report setup first, where HTML is one of the outputs.
-        self.s.answer_until(self.main, "Return", lambda: self.s.windows(EDITOR_EDIT), "the recipe editor")
-        editor = self.window(EDITOR_EDIT)
-        self.s.key(editor, "ctrl+p")
-        setup = self.window(REPORT_SETUP)
+        # The main window's Print Preview asks the report setup first, where HTML is one of
+        # the outputs; the highlighted recipe is still the soup.
+        setup = self.menu(self.main, "alt+f", ["v"], REPORT_SETUP)
         self.s.click(setup, *SETUP_HTML)
         self.shot("html_chosen", setup)
         self.s.click(setup, *SETUP_OK)
         target = self.data("SOUP.HTM")
-        dialog = self.window(".", gone=[self.main, setup, editor])
+        dialog = self.window(".", gone=[self.main, setup])
         self.s.type(dialog, target)
         self.s.xdotool("key", "Return")
-        text = wait_for(lambda: os.path.exists(target) and os.path.getsize(target) > 0 and
-                        open(target, encoding="cp1252").read(), 60, "SOUP.HTM")
+        # The soup is marked: "Print/Preview all marked recipes?" is answered Yes, and "How
+        # Many?" with its default button (the servings).
+        def written():
+            for question in self.s.windows(HOW_MANY) + [w for w in self.s.windows(MAIN) if w != self.main]:
+                self.shot("html_question", question)
+                self.s.key(question, "Return")
+            return (os.path.exists(target) and os.path.getsize(target) > 0 and
+                    open(target, encoding="cp1252").read())
+        text = wait_for(written, 60, "SOUP.HTM")
         if FOUND not in text or "<html" not in text.lower():
             raise StepFailed("SOUP.HTM is no page of the soup: " + text[:300])
-        self.s.click(editor, *EDITOR_CANCEL)
-        self.s.wait_gone(EDITOR_EDIT, window=editor)
         print(f"  SOUP.HTM: {len(text)} characters")
 
     def zip_on_exit(self):
@@ -550,7 +553,7 @@ def main():
             run.shopping_list()
             run.plan_meal()
             run.print_cookbook()
-            run.leave_out("export HTML", "no HTML output is reachable from the main window's commands yet")
+            run.export_html()
             run.zip_on_exit()
             run.exit_and_check()
             run.restart()
