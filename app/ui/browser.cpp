@@ -1,6 +1,8 @@
 // The main window's life cycle, list rows, status line, jumps and marks.
 #include "app/ui/browser.h"
 
+#include <cstdio>
+
 #include <algorithm>
 #include <cctype>
 
@@ -98,8 +100,17 @@ TBrowser::TBrowser(TComponent* owner) : TTraceForm(owner, "Browser") {
 
 TBrowser::~TBrowser() {
   // A window that never closed (start-up failed or the program was ended) still lets
-  // the cookbook and the engine go.
-  ShutDownCookbook();
+  // the cookbook and the engine go. Nothing may leave a destructor: a cookbook that could
+  // not be closed or packed is reported and the program ends anyway.
+  try {
+    ShutDownCookbook();
+  } catch (const std::exception& e) {
+    try {
+      Dialogs().MessageBox(e.what(), "", MessageKind::Error, MessageButtons::OK);
+    } catch (...) {
+      std::fprintf(stderr, "Brimvale: %s\n", e.what());
+    }
+  }
   FormDestroy(this);
   if (storage::StoreServices().Host == &host_) storage::StoreServices().Host = previousHost_;
   if (browserWindow == this) browserWindow = nullptr;
@@ -269,8 +280,11 @@ void TBrowser::SaveWindowPlace() {
 void TBrowser::ShutDownCookbook() {
   if (!engineStarted_) return;
   engineStarted_ = false;
+  // The engine shuts down even when closing or packing the cookbook failed.
+  struct EngineExit {
+    ~EngineExit() { storage::IsamExit(); }
+  } engineExit;
   storage::CloseCookbook();
-  storage::IsamExit();
 }
 
 // The trace line is the form base's, written as the form goes.
