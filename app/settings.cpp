@@ -1,6 +1,8 @@
 // Reading and writing "BRIMVALE.INI" (layout in settings.h).
 #include "app/settings.h"
 
+#include "platform/base/dialogs.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -407,5 +409,17 @@ std::optional<uint32_t> ParseColor(std::string_view text) {
 }
 
 std::string FormatColor(uint32_t color) { return std::to_string(int32_t(color)); }
+
+platform::FontChoice FontChoiceOf(const FontSetting& f) {
+  platform::FontChoice c;
+  c.name = f.Name;
+  c.size = f.Size;
+  c.bold = f.Bold;
+  c.italic = f.Italic;
+  c.underline = f.Underline;
+  c.strikeOut = f.Strikeout;
+  c.color = f.Color;
+  return c;
+}
 
 }  // namespace app

@@ -40,6 +40,10 @@
 
 #include "platform/base/profile.h"
 
+namespace platform {
+struct FontChoice;
+}
+
 namespace app {
 
 inline constexpr const char* kSettingsFile = "BRIMVALE.INI";
@@ -59,6 +63,9 @@ struct FontSetting {
   bool Bold = false, Italic = false, Underline = false, Strikeout = false;
   bool operator==(const FontSetting&) const = default;
 };
+
+// The font dialog's starting choice for a kept font.
+platform::FontChoice FontChoiceOf(const FontSetting& f);
 
 // The font sections, in the order they are read.
 enum FontSlot {

@@ -36,18 +36,6 @@ constexpr std::array<const char*, kNutrientCount> kNutrientBoxNames = {
 
 bool HoldsUsda(const std::string& name) { return AnsiUpperCase(name).find("USDA.RWZ") != std::string::npos; }
 
-FontChoice ToChoice(const FontSetting& f) {
-  FontChoice c;
-  c.name = f.Name;
-  c.size = f.Size;
-  c.bold = f.Bold;
-  c.italic = f.Italic;
-  c.underline = f.Underline;
-  c.strikeOut = f.Strikeout;
-  c.color = f.Color;
-  return c;
-}
-
 FontSetting FromChoice(const FontChoice& c, const FontSetting& before) {
   FontSetting f = before;
   f.Name = c.name;
@@ -331,7 +319,7 @@ void TEditCfg::c10boxClick(TObject*) {
 }
 
 void TEditCfg::EditFont(FontSlot slot) {
-  FontChoice choice = ToChoice(fonts_[size_t(slot)]);
+  FontChoice choice = FontChoiceOf(fonts_[size_t(slot)]);
   if (Dialogs().ChooseFont(choice)) fonts_[size_t(slot)] = FromChoice(choice, fonts_[size_t(slot)]);
 }
 

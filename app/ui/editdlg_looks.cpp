@@ -20,18 +20,6 @@ namespace {
 
 constexpr int kPointsPerInch = 72, kScreenDotsPerInch = 96;
 
-FontChoice ChoiceOf(const FontSetting& f) {
-  FontChoice c;
-  c.name = f.Name;
-  c.size = f.Size;
-  c.bold = f.Bold;
-  c.italic = f.Italic;
-  c.underline = f.Underline;
-  c.strikeOut = f.Strikeout;
-  c.color = f.Color;
-  return c;
-}
-
 FontSetting SettingOf(const FontChoice& c) {
   FontSetting f;
   f.Name = c.name;
@@ -81,7 +69,7 @@ void Teditdlg::NutriLinkColor1Click(TObject*) {
 }
 
 void Teditdlg::Edi1Click(TObject*) {
-  FontChoice choice = ChoiceOf(Options.Fonts[kEditorFont]);
+  FontChoice choice = FontChoiceOf(Options.Fonts[kEditorFont]);
   if (!Dialogs().ChooseFont(choice)) return;
   Options.Fonts[kEditorFont] = SettingOf(choice);
   Options.FontSaved[kEditorFont] = true;
