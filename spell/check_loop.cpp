@@ -49,7 +49,8 @@ bool Ask(const std::string& question) {
 // A word buffer over a string that replaces words in the string itself.
 class TStringText::Buffer : public TPCharBuffer {
  public:
-  explicit Buffer(std::string& text) : TPCharBuffer(&text, text), text_(text) { Initialize(); }
+  // No control stands behind a plain string: the dialog has no page to bring forward.
+  explicit Buffer(std::string& text) : TPCharBuffer(nullptr, text), text_(text) { Initialize(); }
 
   void ReplaceWord(std::string_view newWord) override {
     const size_t start = static_cast<size_t>(WordStart) - 1;
