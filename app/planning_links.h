@@ -19,6 +19,10 @@ struct PlanningForms {
   std::function<void()> ShowMealPlanner;
   // The nutrient database window, modal, in browse mode with its status text cleared.
   std::function<void()> ShowNutrientDatabase;
+  // The engine is about to stop (a cookbook rebuilt, the program ending): the nutrient
+  // database window lets go of its file. Taken up again once the engine runs again, when
+  // the window is showing.
+  std::function<void()> ReleaseNutrientDatabase, RetakeNutrientDatabase;
   std::function<void()> ShowCoupons;
   // The shopping list manager's "Coupons": the coupons matching the processed shopping list
   // (store heading first) are marked and the coupon manager shown; a message when none does.

@@ -209,7 +209,9 @@ bool TBrowser::StartCookbook() {
   engineStarted_ = true;
   const storage::OpenOutcome outcome = storage::OpenCookbook();
   if (outcome == storage::OpenOutcome::Terminate) Application().Terminate();
-  return outcome == storage::OpenOutcome::Opened;
+  if (outcome != storage::OpenOutcome::Opened) return false;
+  if (Planning().RetakeNutrientDatabase) Planning().RetakeNutrientDatabase();
+  return true;
 }
 
 bool TBrowser::RefreshBrowser() {
@@ -280,6 +282,7 @@ void TBrowser::SaveWindowPlace() {
 void TBrowser::ShutDownCookbook() {
   if (!engineStarted_) return;
   engineStarted_ = false;
+  if (Planning().ReleaseNutrientDatabase) Planning().ReleaseNutrientDatabase();
   // The engine shuts down even when closing or packing the cookbook failed.
   struct EngineExit {
     ~EngineExit() { storage::IsamExit(); }

@@ -82,6 +82,8 @@ void CreateNutritionForms(Program&) {
   usdaForm->Excluded = nutriForm.get();
   usdaForm->ItemEditor = nutForm.get();
   Planning().ShowNutrientDatabase = ShowNutrientDatabase;
+  Planning().ReleaseNutrientDatabase = [] { usdaForm->ReleaseDatabase(); };
+  Planning().RetakeNutrientDatabase = [] { usdaForm->RetakeDatabase(); };
   EditorLinks& links = TheEditorLinks();
   links.NutritionLink = ShowBesideEditor;
   links.CalcNutrition = CalcNutrition;
@@ -91,6 +93,7 @@ void CreateNutritionForms(Program&) {
 
 void FreeNutritionForms() {
   Planning().ShowNutrientDatabase = nullptr;
+  Planning().ReleaseNutrientDatabase = Planning().RetakeNutrientDatabase = nullptr;
   EditorLinks& links = TheEditorLinks();
   links.NutritionLink = links.CalcNutrition = links.EditNutritionalData = nullptr;
   links.LineEntered = nullptr;

@@ -165,6 +165,18 @@ void TUSDA::DetachList() {
   if (FvcBrowser1 != nullptr) FvcBrowser1->AttachBrowseList(nullptr);
 }
 
+void TUSDA::ReleaseDatabase() {
+  DetachList();
+  db_.Close();
+}
+
+void TUSDA::RetakeDatabase() {
+  if (!showing_ || db_.IsOpen()) return;
+  if (!db_.OpenNutrientDatabase()) return Message("Error re-initializing nutritional database.");
+  if (!AttachList()) return Message("Error re-initializing the browser.");
+  ShowEntries();
+}
+
 void TUSDA::ShowEntries() {
   const int32_t count = db_.IsOpen() ? storage::BTUsedKeys(db_.FileBlock(), planning::kDescriptionKey) : 0;
   tmp->SetCaption("Entries: " + std::to_string(count));

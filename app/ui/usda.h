@@ -65,6 +65,10 @@ class TUSDA : public platform::TForm {
   storage::TRecipeRec LastRecipe;
 
   planning::NutrientDatabase& Database() { return db_; }
+  // The list and the database let go of the file before the engine stops, and take it up
+  // again (when showing) after it started again: a file block does not outlive the engine.
+  void ReleaseDatabase();
+  void RetakeDatabase();
 
   // The description of the item of that number, with the list placed on it; "" when
   // there is none or while SuppressNutrientLookup is set.

@@ -18,8 +18,10 @@
 #include "app/ui/formview.h"
 #include "app/ui/program.h"
 #include "app/ui/small_dialogs.h"
+#include "app/ui/usda.h"
 #include "controls/browser/fvc_browser.h"
 #include "controls/ui/picture_field.h"
+#include "platform/base/folders.h"
 #include "platform/base/paths.h"
 #include "platform/base/winfile.h"
 #include "platform/testing/ui_testing.h"
@@ -419,6 +421,36 @@ TEST_F(CookbookCommandsTest, ZipPacksTheCookbookAndUnzipOpensAnArchive) {
   EXPECT_EQ(storage::CookbookPath, folders.Data("PACKED.RWZ"));
   EXPECT_EQ(w.Panel3->Caption(), "Recipes: 7");
   EXPECT_FALSE(Application().Terminated());
+}
+
+// The engine restarts over the rebuilt files while the nutrient database window stands
+// open beside it: the window lets go of its file first and takes it up again after, so
+// its list and import work on a live file, never one the engine closed behind its back.
+TEST_F(CookbookCommandsTest, RebuildKeepsTheNutrientWindowOnALiveFile) {
+  Start();
+  dialogs.ExpectMessage("Nutritional database doesn't exist. Create?", DialogResult::Yes);
+  ASSERT_NE(USDA, nullptr);
+  USDA->Show();
+  ProcessPending();
+  ASSERT_TRUE(USDA->Database().IsOpen());
+  const storage::IsamFileBlockPtr before = USDA->Database().FileBlock();
+
+  dialogs.ExpectMessage("Pack the database and rebuild the Index file?", DialogResult::Yes)
+      .ExpectMessage("Database rebuilt and re-keyed.", DialogResult::OK);
+  Item("Rebuild1")->Click();
+  ASSERT_TRUE(USDA->Database().IsOpen());
+  EXPECT_EQ(storage::BTUsedKeys(USDA->Database().FileBlock(), 1), 0);
+  EXPECT_TRUE(storage::IsamStatus.Ok) << "file block " << before << " left behind";
+  EXPECT_TRUE(USDA->FvcBrowser1->Ready());
+
+  // Importing without a table says so and leaves the window on its database.
+  dialogs.ExpectMessage("Unable to open ABBREV.TXT\rMake sure it's in the " + DataDir() + " folder\rand try again...",
+                        DialogResult::OK);
+  USDA->Import1->Click();
+  EXPECT_TRUE(USDA->FvcBrowser1->Ready());
+  EXPECT_EQ(USDA->tmp->Caption(), "Entries: 0");
+  USDA->Hide();
+  EXPECT_EQ(Recipes(), 12);
 }
 
 TEST_F(CookbookCommandsTest, RebuildStoppedHalfWayKeepsEveryRecipe) {
