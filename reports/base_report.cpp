@@ -53,6 +53,20 @@ void TBaseReport::RunEndOfPage() {
   for (auto& cb : endOfPage_) cb();
 }
 
+std::exception_ptr TBaseReport::EndLastPage() {
+  try {
+    if (!Aborted()) {
+      DoPrintFooter();
+      RunEndOfPage();
+    }
+  } catch (const EReportAbort&) {
+  } catch (...) {
+    Abort();
+    return std::current_exception();
+  }
+  return nullptr;
+}
+
 void TBaseReport::RunStartOfPage() {
   for (auto& cb : startOfPage_) cb();
 }

@@ -17,6 +17,7 @@
 
 #include <array>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <list>
 #include <memory>
@@ -114,6 +115,11 @@ class TBaseReport : public TRPComponent {
   void AddStartOfPage(TPageCallback callback);
   void RunEndOfPage();
   void RunStartOfPage();
+  // The end of the last page at the end of a run: its footer and end-of-page callbacks,
+  // unless the report was aborted. An abort raised there only ends the page; any other
+  // failure aborts the report and is returned, for the caller to raise once its output
+  // is settled.
+  std::exception_ptr EndLastPage();
 
   // ---- font change hook
   virtual void UpdateFont(platform::TObject* sender);

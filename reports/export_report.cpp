@@ -70,17 +70,7 @@ void TExportReport::EndRun() {
 }
 
 void TExportReport::Finish() {
-  std::exception_ptr failure;
-  try {
-    if (!Aborted()) {
-      DoPrintFooter();
-      RunEndOfPage();
-    }
-  } catch (const EReportAbort&) {
-  } catch (...) {
-    failure = std::current_exception();
-    Abort();
-  }
+  std::exception_ptr failure = EndLastPage();
   // A cancelled run writes no document: whatever stood under the name stays.
   if (!failure && !Aborted()) {
     try {

@@ -52,17 +52,7 @@ void TPrinterReport::NewPage() {
 
 void TPrinterReport::Finish() {
   TRPDevice& dev = RPDev();
-  std::exception_ptr failure;
-  try {
-    if (!Aborted()) {
-      DoPrintFooter();
-      RunEndOfPage();
-    }
-  } catch (const EReportAbort&) {
-  } catch (...) {
-    failure = std::current_exception();
-    Abort();
-  }
+  std::exception_ptr failure = EndLastPage();
   UnhookFontChange();
   SetPrinting(false);
   if (dev.Printing()) {

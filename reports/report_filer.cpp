@@ -212,17 +212,7 @@ void TReportFiler::DropOpenPage() {
 }
 
 void TReportFiler::Finish() {
-  std::exception_ptr failure;
-  try {
-    if (!Aborted()) {
-      DoPrintFooter();
-      RunEndOfPage();
-    }
-  } catch (const EReportAbort&) {
-  } catch (...) {
-    failure = std::current_exception();
-    Abort();
-  }
+  std::exception_ptr failure = EndLastPage();
   try {
     if (out_) {
       // A report stopped in the middle of a page keeps only the pages it finished.
