@@ -22,7 +22,7 @@ constexpr const char* kWalkControls[] = {"SpeedButton1", "SpeedButton2", "SaveAs
 
 }  // namespace
 
-WalkCommandsOff::WalkCommandsOff(TBrowser& window) : window_(window) {
+WalkCommandsOff::WalkCommandsOff(TBrowser& window) : window_(window), focus_(window.ActiveControl()) {
   window.DisableBookCommands();
   for (const char* name : kWalkMenuItems)
     if (TMenuItem* item = window.TryFind<TMenuItem>(name)) {
@@ -40,6 +40,7 @@ WalkCommandsOff::~WalkCommandsOff() {
   for (auto& [item, enabled] : items_) item->SetEnabled(enabled);
   for (auto& [control, enabled] : controls_) control->SetEnabled(enabled);
   window_.EnableBookCommands();
+  if (focus_ != nullptr && focus_->CanFocus()) focus_->SetFocus();
 }
 
 WalkWindow::WalkWindow(TStatForm& form, const std::string& caption) : form_(form) {

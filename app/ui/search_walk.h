@@ -28,6 +28,9 @@ class WalkCommandsOff {
 
  private:
   TBrowser& window_;
+  // The control that had the keyboard: turning the list off moves the focus away, and a
+  // person expects to go on where the walk left them (Return on the recipe found).
+  platform::TWinControl* focus_;
   std::vector<std::pair<platform::TMenuItem*, bool>> items_;
   std::vector<std::pair<platform::TControl*, bool>> controls_;
 };

@@ -141,8 +141,10 @@ std::string Upper(std::string s) {
 }
 
 // The cookbook packed in `archive` ("<base>.RWZ" and "<base>.IX") unpacked into `folder`;
-// "" when the archive holds none (another kind of zip the run wrote).
-std::string UnpackCookbook(const fs::path& archive, const std::string& folder) {
+// "" when the archive holds none (another kind of zip the run wrote) or cannot be read,
+// which is a failure for the run's own cookbook and a finding for the others: the monkey
+// may have chosen an archive as the file to export into.
+std::string UnpackCookbook(const fs::path& archive, const std::string& folder, bool own) {
   fs::remove_all(folder);
   fs::create_directories(folder);
   const std::string base = Upper(archive.stem().string());
@@ -156,7 +158,8 @@ std::string UnpackCookbook(const fs::path& archive, const std::string& folder) {
     kit.Zip.ExtractFiles(base + ".RWZ");
     kit.Zip.ExtractFiles(base + ".IX");
   } catch (const std::exception& e) {
-    ADD_FAILURE() << archive << ": the packed cookbook does not unpack: " << e.what();
+    if (own) ADD_FAILURE() << archive << ": the packed cookbook does not unpack: " << e.what();
+    else std::printf("monkey: FINDING: %s does not unpack: %s\n", archive.filename().string().c_str(), e.what());
     return "";
   }
   return folder + "/" + base + ".RWZ";
@@ -291,12 +294,12 @@ TEST_F(MonkeyRun, EveryFormSurvivesRandomUse) {
       continue;
     }
     // A packed cookbook is checked as unpacked into a scratch folder by the program's zip kit.
-    if (ext == ".ZIP") book = UnpackCookbook(file, folders.work.path() + "/unpacked");
-    else if (ext != ".RWZ") continue;
-    if (book.empty()) continue;
     // The run's own cookbook must pass; the others the monkey made (save as, new, packed
     // copies) are checked the same way and what is wrong with them is printed as findings.
     const bool own = Upper(file.stem().string()) == "MONKEY";
+    if (ext == ".ZIP") book = UnpackCookbook(file, folders.work.path() + "/unpacked", own);
+    else if (ext != ".RWZ") continue;
+    if (book.empty()) continue;
     int recipes = -1;
     if (own) {
       recipes = CheckCookbook(book);

@@ -20,7 +20,6 @@ import time
 import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import xwd_png  # noqa: E402
 from xsession import StepFailed, XSession, missing_tools, skip_or_fail, wait_for  # noqa: E402
 
 MAIN = "^Brimvale$"
@@ -49,8 +48,6 @@ OPEN_BOOK = "^Open which Cookbook\\?$"
 
 # Where the controls without an accelerator sit in their windows (client coordinates of the
 # layouts in resources/forms).
-LIST_X, LIST_TOP, LIST_BOTTOM = 300, 84, 330  # the list's rows in the main window
-HIGHLIGHT = (0, 0, 128)
 EDITOR_FIRST_QTY = (70, 234)
 EDITOR_TOOLS_MENU = (53, 8)
 EDITOR_CANCEL = (121, 470)
@@ -219,14 +216,6 @@ class Run:
                 raise StepFailed(name + " was not made by New Cookbook")
         self.shot("new_cookbook", self.main)
 
-    def highlighted_row(self):
-        """The middle of the list's highlighted row, read from a dump of the main window."""
-        dump = self.s._dump("highlight", self.main)
-        for y in range(LIST_TOP, LIST_BOTTOM):
-            if xwd_png.pixel(dump, LIST_X, y) == HIGHLIGHT:
-                return y + 8
-        raise StepFailed("no highlighted row in the list")
-
     def cpu_time(self):
         with open(f"/proc/{self.proc.pid}/stat") as f:
             fields = f.read().rsplit(")", 1)[1].split()
@@ -325,14 +314,8 @@ class Run:
 
     def open_and_change_servings(self):
         self.begin("open the recipe and change its servings")
-        # Return on the recipe Find highlighted. The list may have lost the keyboard during
-        # the walk (a known fault); then the highlighted row is clicked first.
-        try:
-            self.s.answer_until(self.main, "Return", lambda: self.s.windows(EDITOR_EDIT), "the recipe editor", 10)
-        except StepFailed:
-            print("  Return did not reach the list after Find: the found row is clicked first")
-            self.s.click(self.main, LIST_X, self.highlighted_row())
-            self.s.answer_until(self.main, "Return", lambda: self.s.windows(EDITOR_EDIT), "the recipe editor")
+        # Return on the recipe Find highlighted: the list has the keyboard again after the walk.
+        self.s.answer_until(self.main, "Return", lambda: self.s.windows(EDITOR_EDIT), "the recipe editor")
         editor = self.window(EDITOR_EDIT)
         self.shot("opened", editor)
         self.s.key(editor, "alt+r")  # ReCalc

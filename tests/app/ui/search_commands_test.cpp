@@ -155,6 +155,8 @@ TEST_F(SearchCommandsTest, FindWalksTheMatchesInNameOrder) {
   PressKey('F', ssCtrl);
   EXPECT_EQ(CurrentRecipe().RecipeName.str(), pies[0]);
   EXPECT_EQ(storage::SortKeyNr, 2);
+  // The list was off during the walk and has the keyboard again: Return opens the match.
+  EXPECT_EQ(w.ActiveControl(), w.FvcBrowser1);
   EXPECT_TRUE(Item("FindNext1")->Enabled());
   for (size_t i = 1; i < pies.size(); ++i) {
     Item("FindNext1")->Click();
