@@ -4,9 +4,11 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/base/folders.h"
+#include "platform/base/paths.h"
 #include "reports/device.h"
 
 namespace reports {
@@ -17,7 +19,10 @@ constexpr int kNextFieldOffset = 5;  // from the "P" byte
 constexpr double kPercent = 100.0;
 }  // namespace
 
-TReportFiler::~TReportFiler() = default;
+TReportFiler::~TReportFiler() {
+  owned_.reset();
+  DropPartFile();
+}
 
 platform::TCanvas& TReportFiler::GetCanvas() {
   if (RPDev().PrinterCount() == 0) RaiseReportError("TReportFiler.Owner must be a TForm if no printers are defined.");
@@ -61,9 +66,16 @@ void TReportFiler::OpenStream() {
     case smMemory:
       owned_ = std::make_unique<zip::TAbMemoryStream>();
       break;
-    case smFile:
-      owned_ = std::make_unique<zip::TAbFileStream>(FileName, zip::fmCreate);
+    case smFile: {
+      DropPartFile();
+      std::string pattern = platform::ToOsPath(FileName) + ".XXXXXX";
+      int fd = mkstemp(pattern.data());
+      if (fd < 0) RaiseReportError("Cannot write " + FileName);
+      close(fd);
+      partFile_ = pattern;
+      owned_ = std::make_unique<zip::TAbFileStream>(platform::FromOsPath(partFile_), zip::fmCreate);
       break;
+    }
     case smTempFile: {
       std::string dir = platform::WorkFolder();
       std::string pattern = dir + "/RPXXXXXX";
@@ -82,6 +94,22 @@ void TReportFiler::OpenStream() {
       break;
   }
   out_ = StreamMode == smUser ? Stream : owned_.get();
+}
+
+void TReportFiler::PublishPartFile() {
+  if (partFile_.empty()) return;
+  owned_.reset();
+  if (std::rename(partFile_.c_str(), platform::ToOsPath(FileName).c_str()) != 0) {
+    DropPartFile();
+    RaiseReportError("Cannot write " + FileName);
+  }
+  partFile_.clear();
+}
+
+void TReportFiler::DropPartFile() {
+  if (partFile_.empty()) return;
+  std::remove(partFile_.c_str());
+  partFile_.clear();
 }
 
 // ---- job
@@ -236,12 +264,14 @@ void TReportFiler::Finish() {
           if (std::rename(tmp.c_str(), FileName.c_str()) != 0) RaiseReportError("Cannot write " + FileName);
         }
       }
+      PublishPartFile();
     }
   } catch (...) {
     if (!failure) failure = std::current_exception();
   }
   UnhookFontChange();
   owned_.reset();
+  DropPartFile();
   out_ = nullptr;
   SetPrinting(false);
   if (failure) std::rethrow_exception(failure);

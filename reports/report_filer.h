@@ -5,6 +5,10 @@
 // Page links are real stream positions whatever the stream (memory, file or the caller's),
 // and a page given up with AbortPage leaves nothing behind: the stream goes back to its "P"
 // and the previous page's link becomes the one the next page (or the end) fills in.
+//
+// A named file (smFile) is recorded into a private file beside it that takes the name only
+// when the run ends: a preview still reading the previous report keeps reading it whole,
+// and a run that fails leaves no half-written report under the name.
 #pragma once
 
 #include <array>
@@ -101,6 +105,9 @@ class TReportFiler : public TBaseReport {
   std::int64_t Offset();
   void WriteAt(std::int64_t offset, std::int32_t value);
   void OpenStream();
+  // The private file of an smFile run takes the report's name; dropped on failure.
+  void PublishPartFile();
+  void DropPartFile();
   void WritePageStart();
   void EndPage(bool last);
   void DropOpenPage();
@@ -121,6 +128,7 @@ class TReportFiler : public TBaseReport {
 
   std::unique_ptr<zip::TStream> owned_;
   zip::TStream* out_ = nullptr;
+  std::string partFile_;  // the private file an smFile run writes (system path), "" when none
   std::vector<std::uint8_t> buffer_;
   std::vector<std::uint8_t> memoryBytes_;
   std::string title_;

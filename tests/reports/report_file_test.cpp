@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 
 #include "reports/file_printer.h"
 #include "reports/printer_report.h"
@@ -97,6 +98,41 @@ TEST(ReportFile, OneLayoutWhateverTheStream) {
   EXPECT_NE(read.find("texts=Page 3 of "), std::string::npos) << read;
   EXPECT_NE(read.find("$RPCM10|Bold heading|cell one|cell two|centred|block of words"), std::string::npos) << read;
   EXPECT_EQ(read.find("error"), std::string::npos) << read;
+}
+
+// A named report file is replaced whole when a run ends: a reader still holding the
+// previous report reads it to the end, and a run that fails leaves a whole report of the
+// pages it finished, with no private file of its own beside it.
+TEST(ReportFile, NamedFileIsReplacedOnlyWhenTheRunEnds) {
+  RecordingDevice rec;
+  const fs::path dir = Scratch() / "replaced";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const std::string file = (dir / "recipe.rpt").string();
+  const Bytes first = Record(smFile, file);
+  zip::TAbFileStream reader(file, zip::fmOpenRead);
+
+  const auto onePage = [](TBaseReport* r) { r->PrintLn("one page only"); };
+  const Bytes second = Record(smFile, file, nullptr, onePage);
+  ASSERT_NE(first, second);
+  Bytes held(static_cast<std::size_t>(reader.Size()));
+  reader.ReadBuffer(held.data(), reader.Size());
+  EXPECT_EQ(held, first);
+
+  const auto failing = [](TBaseReport* r) {
+    r->PrintLn("a page finished");
+    r->NewPage();
+    r->PrintLn("half a page");
+    throw std::runtime_error("disk gone");
+  };
+  EXPECT_THROW(Record(smFile, file, nullptr, failing), std::runtime_error);
+  std::ifstream in(file, std::ios::binary);
+  const std::string read = ReadWithScript(Bytes(std::istreambuf_iterator<char>(in), {}), "failed-read.rpt");
+  EXPECT_EQ(read.substr(0, read.find('\n')), "pages 1 title=Three pages") << read;
+  EXPECT_EQ(read.find("error"), std::string::npos) << read;
+  int files = 0;
+  for (const auto& entry : fs::directory_iterator(dir)) files += entry.is_regular_file() ? 1 : 0;
+  EXPECT_EQ(files, 1);
 }
 
 TEST(ReportFile, PagesOutsideTheRangeAndGivenUpPagesLeaveNothing) {
