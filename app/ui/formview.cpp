@@ -9,6 +9,7 @@
 #include "controls/ui/controller.h"
 #include "platform/base/dialogs.h"
 #include "platform/base/paths.h"
+#include "platform/base/winfile.h"
 #include "reports/printer_report.h"
 #include "storage/cookbook/cookbook_keys.h"
 #include "storage/cookbook/cookbook_state.h"
@@ -96,6 +97,11 @@ void TFormView::FormDestroy(TObject*) {
 }
 
 void TFormView::ShowFile(const std::string& path) {
+  // A list removed since its command was enabled: said in words, and no empty viewer.
+  if (!FileExists(path)) {
+    Tell("Unable to open " + path, MessageKind::Warning);
+    return;
+  }
   FView->SetFileName(path);
   if (FView->IsOpen()) FView->SetIsOpen(true);
   Show();

@@ -141,6 +141,15 @@ TEST_F(SearchFormsTest, CookbookSearchListsTheMatchesAndOpensOne) {
   ASSERT_TRUE(Item("mslr")->Enabled());
   Item("mslr")->Click();
   EXPECT_TRUE(view->Visible());
+  // Gone since the command was enabled: said plainly, and no empty viewer.
+  view->E1->Click();
+  fs::rename(folders.Data("results.txt"), folders.Data("results.bak"));
+  dialogs.ExpectMessage("Unable to open " + folders.Data("results.txt"), DialogResult::OK);
+  Item("mslr")->Click();
+  EXPECT_FALSE(view->Visible());
+  fs::rename(folders.Data("results.bak"), folders.Data("results.txt"));
+  Item("mslr")->Click();
+  EXPECT_TRUE(view->Visible());
   if (!reports::testing::PopplerInstalled()) {
     if (std::getenv("CI")) FAIL() << "poppler-utils not installed";
     GTEST_SKIP() << "poppler-utils not installed: the printout is not read back";
