@@ -79,6 +79,10 @@ AisleGrid::AisleGrid() : rows_(1) {}
 
 void AisleGrid::SetRowCount(int count) { rows_.resize(size_t(std::max(count, 1))); }
 
+void AisleGrid::EnsureItemRow() {
+  if (rows_.size() < size_t(kLeastShownRows)) rows_.resize(size_t(kLeastShownRows));
+}
+
 void AisleGrid::SetCell(int column, int row, std::string_view text) {
   std::string cell(text);
   std::replace(cell.begin(), cell.end(), kAisleSeparator, ' ');

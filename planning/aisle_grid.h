@@ -44,6 +44,8 @@ inline constexpr std::size_t kFixedLineWidth = 200;
 // How many rows a load starts with and grows by.
 inline constexpr int kStartRows = 1000;
 inline constexpr int kGrowRows = 250;
+// The heading row and one item row.
+inline constexpr int kLeastShownRows = 2;
 
 using AisleRow = std::array<std::string, kAisleColumns>;
 
@@ -72,6 +74,10 @@ class AisleGrid {
   int RowCount() const { return int(rows_.size()); }
   // Grows with empty rows or drops rows at the end; at least the heading row stays.
   void SetRowCount(int count);
+  // A table over the grid keeps row 0 as its heading row and always has a row below it,
+  // so a grid of the heading row alone gets one empty item row: the table's rows and the
+  // grid's stay the same rows.
+  void EnsureItemRow();
   const std::string& Cell(int column, int row) const { return rows_.at(size_t(row)).at(size_t(column)); }
   // Stores a cell's text; a "^" in it would split the row when written, so it becomes a
   // blank.

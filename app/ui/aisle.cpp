@@ -17,8 +17,6 @@ namespace {
 constexpr int kItemColumnWidth = 160;
 constexpr int kLinkColumnWidth = 60;
 constexpr int kStoreColumnWidth = 80;
-// A string grid with a heading row needs one row below it.
-constexpr int kLeastGridRows = 2;
 
 }  // namespace
 
@@ -54,12 +52,14 @@ TAisleEditor::TAisleEditor(TComponent* owner) : TTraceForm(owner, "AisleEditor")
   for (int c = planning::AisleColumnOf(1); c < planning::kAisleColumns; ++c) aisle->SetColWidths(c, kStoreColumnWidth);
 }
 
+// A string grid with a heading row needs a row below it: the aisle grid keeps one too, so
+// that what is typed there has a row to go to.
 void TAisleEditor::ShowGrid() {
   filling_ = true;
-  aisle->SetRowCount(std::max(grid_.RowCount(), kLeastGridRows));
+  grid_.EnsureItemRow();
+  aisle->SetRowCount(grid_.RowCount());
   for (int r = 0; r < aisle->RowCount(); ++r)
-    for (int c = 0; c < planning::kAisleColumns; ++c)
-      aisle->SetCells(c, r, r < grid_.RowCount() ? grid_.Cell(c, r) : std::string());
+    for (int c = 0; c < planning::kAisleColumns; ++c) aisle->SetCells(c, r, grid_.Cell(c, r));
   filling_ = false;
 }
 

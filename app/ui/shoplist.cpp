@@ -95,7 +95,7 @@ TShopLstDlg::TShopLstDlg(TComponent* owner)
   BindEvents();
   LoadLayout("SHOPLSTDLG");
   FindControls();
-  aisletable->SetRowLimit(aisle_.RowCount());
+  AisleRowsChanged();
   ShopLstDlg = this;
 }
 
@@ -390,7 +390,10 @@ void TShopLstDlg::StoreAisleGridToList() {
   AisleChanged = false;
 }
 
+// The table refuses a row limit that leaves no row under its heading row; the grid keeps
+// such a row so that the table never shows rows the grid no longer has.
 void TShopLstDlg::AisleRowsChanged() {
+  aisle_.EnsureItemRow();
   aisletable->SetRowLimit(aisle_.RowCount());
   aisletable->InvalidateTable();
 }

@@ -115,6 +115,23 @@ TEST_F(AisleEditorTest, StoresRowsAndCellsAreEditedAndWrittenOnOk) {
   EXPECT_EQ(dialogs.Pending(), 0u);
 }
 
+// The grid shows a row under the heading even when the list has none, and what is typed
+// there is kept: after loading only the heading row, and after deleting the last item.
+TEST_F(AisleEditorTest, TextTypedUnderALoneHeadingRowIsKept) {
+  const std::string heading = "Item^Link^Shopwell^Price^^^^^^^^";
+  AisleList.Lines = {heading};
+  Run([&] {
+    TypeCell(planning::kItemColumn, 1, "Tea");
+    dialogs.ExpectMessage("Delete Tea ?", DialogResult::Yes);
+    editor->aisle->SetCell(planning::kItemColumn, 1);
+    editor->PopupMenu1->FindItem("DeleteIngredientLine1")->Click();
+    TypeCell(planning::kItemColumn, 1, "Rice");
+    Click(editor->OKBtn);
+  });
+  EXPECT_EQ(ReadWholeFile(folders.Data("aisle.lst")), heading + "\r\nRice^^^^^^^^^^^\r\n");
+  EXPECT_EQ(dialogs.Pending(), 0u);
+}
+
 TEST_F(AisleEditorTest, AnyKeyMakesClosingAskAboutSaving) {
   Run([&] {
     editor->aisle->SetFocus();

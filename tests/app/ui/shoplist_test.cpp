@@ -195,6 +195,43 @@ TEST_F(ShopListTest, AisleTableEditsAndStoresAreSavedOnlyWhenTheAnswerIsYes) {
   ExpectScriptDone();
 }
 
+// The table never has fewer rows than its heading row and one more, so a grid left with
+// only its heading row (shown over such a list, or its last item deleted) keeps an empty
+// item row: the table's rows stay the grid's rows, and what is typed there is kept.
+TEST_F(ShopListTest, AGridDownToItsHeadingRowKeepsARowToTypeInto) {
+  const std::string heading = kAisleFile[0];
+  const auto typeIntoFirstItemRow = [&](const std::string& text) {
+    EXPECT_EQ(form->aisletable->RowLimit(), form->Aisles().RowCount());
+    form->aisletable->SetFocus();
+    form->aisletable->SetActiveCell(1, planning::kItemColumn);
+    ProcessPending();
+    TypeText(text);
+    ProcessPending();
+    PressKey(VK_RETURN);
+    ProcessPending();
+    EXPECT_EQ(form->Aisles().Cell(planning::kItemColumn, 1), text);
+  };
+  // A longer list first, so that the table had more rows than the next list has.
+  ShowWith({}, [&] { form->Exit1Click(nullptr); });
+  AisleList.Lines = {heading};
+  ShowWith({}, [&] {
+    typeIntoFirstItemRow("Tea");
+    script.ExpectMessage("Save changes to aisle data?", DialogResult::Yes);
+    form->Exit1Click(nullptr);
+  });
+  EXPECT_EQ(AisleList.Lines, (Lines{heading, "Tea^^^^^^^^^^^"}));
+  ShowWith({}, [&] {
+    form->aisletable->SetActiveCell(1, planning::kItemColumn);
+    script.ExpectMessage("Delete Tea ?", DialogResult::Yes);
+    form->aisletable->PopupMenu->FindItem("DeleteIngredientLine1")->Click();
+    typeIntoFirstItemRow("Rice");
+    script.ExpectMessage("Save changes to aisle data?", DialogResult::Yes);
+    form->Exit1Click(nullptr);
+  });
+  EXPECT_EQ(AisleList.Lines, (Lines{heading, "Rice^^^^^^^^^^^"}));
+  ExpectScriptDone();
+}
+
 TEST_F(ShopListTest, ShopListFilesKeepTheChosenNameAndRefuseOverlongOnes) {
   ShowWith({"Flour; 2 cups", "Milk; 1 cup"}, [&] {
     Click(form->IncAllBtn);
