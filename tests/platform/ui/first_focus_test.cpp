@@ -34,10 +34,14 @@ class FirstFocusTest : public ::testing::Test {
     form.reset();
     ProcessPending();
   }
+  // Shown and active: under an X server a window shown again is activated a few events later
+  // (longer on a busy machine), and no control has the focus before.
   void ShowAndSettle() {
     form->Show();
     ProcessPending();
+    RunLoopUntil([this] { return Screen().ActiveForm() == form.get(); }, kActivationMs);
   }
+  static constexpr int kActivationMs = 5000;
   std::unique_ptr<TForm> form;
   TEdit* start = nullptr;
   TEdit* middle = nullptr;
