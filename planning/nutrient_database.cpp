@@ -45,7 +45,15 @@ bool NutrientDatabase::OpenNutrientDatabase() {
   storage::IsamNetInit();
   for (;;) {
     storage::BTOpenFileBlock(fileBlock_, fileName_, false, false, false, false);
-    if (EngineOk()) return true;
+    if (EngineOk()) {
+      // A file of another shape in the table's place (a cookbook copied over it) would
+      // fail the read of every row: it is not taken.
+      if (storage::BTRecordLength(fileBlock_) == kNutrientRecordLength &&
+          storage::BTNumberOfKeys(fileBlock_) == kNutrientKeyCount)
+        return true;
+      Close();
+      return false;
+    }
     fileBlock_ = nullptr;
     if (storage::IsamStatus.Error == storage::kIsamFileBlockDefective) {
       if (!Ask("Index file is defective.  Rebuild?")) return false;

@@ -230,6 +230,12 @@ void TBrowser::New1Click(TObject*) {
     return;
   }
   const std::string name = CookbookDataName(dialog.FileName);
+  // Erasing the nutrient database's files to make a cookbook of them would lose it.
+  if (IsNutrientDatabase(name)) {
+    Say(kUsdaRefused);
+    ReopenOrEnd(*this, previous, kNewReopenFailed);
+    return;
+  }
   const CookbookFiles files = FilesOfCookbook(storage::ResolveCookbookName(name));
   if (FileExists(files.Data) || FileExists(files.Archive)) {
     if (!Ask(kOverwriteBook) || !EraseForNewBook(files)) {
@@ -251,6 +257,11 @@ void TBrowser::SaveAsButtonClick(TObject*) {
   dialog.InitialDir = FolderOfBook();
   if (!dialog.Execute() || Blank(dialog.FileName)) return;
   const std::string target = CookbookDataName(dialog.FileName).substr(0, kPathMax);
+  // A copy over the nutrient database would lose it.
+  if (IsNutrientDatabase(target)) {
+    Say(kUsdaRefused);
+    return;
+  }
   const std::string targetFile = storage::ResolveCookbookName(target);
   const std::string source = BookFile();
   // Copying a cookbook over itself would destroy it.

@@ -32,6 +32,8 @@ namespace {
 
 constexpr size_t kPathLength = 255;
 constexpr const char* kDefaultBook = "BOOK1.RWZ";
+constexpr const char* kNutrientTableName = "USDA.RWZ";
+constexpr const char* kNutrientTableRefused = "USDA is the nutritional database,\rit can't be opened as a cookbook.";
 
 // ---- names ---------------------------------------------------------------------------
 
@@ -175,6 +177,12 @@ void ExtractCookbook(const std::string& folder, const std::string& base,
 void OpenFileBlock() {
   BTOpenFileBlock(CookbookFileBlock, OpenName, false, false, false, false);
   if (IsamStatus.Ok) BTSetVariableRecBuffer(CookbookFileBlock);
+}
+
+// The nutrient table lies beside the cookbooks but is a fileblock of another shape:
+// every name that holds its file name is refused.
+bool IsNutrientTable(const std::string& name) {
+  return platform::AnsiUpperCase(name).find(kNutrientTableName) != std::string::npos;
 }
 
 enum class FirstRecord { Current, Earlier, Damaged };
@@ -342,6 +350,11 @@ OpenOutcome OpenCookbook() {
   bool created = false;
   for (;;) {
     OpenName = ResolveCookbookName(CookbookPath);
+    if (IsNutrientTable(OpenName)) {
+      TellUser(kNutrientTableRefused);
+      if (!PickAnotherBook(0)) return OpenOutcome::Terminate;
+      continue;
+    }
     OpenFileBlock();
     int32_t error = IsamStatus.Error;
     // An interrupted rebuild leaves the records in the ".SAV" file: any failed open then
@@ -354,7 +367,11 @@ OpenOutcome OpenCookbook() {
       ReadHeading();
       if (HasExtension(CookbookPath, ".ZIP")) ZipSettings.ZipOnClose = true;
       if (created) return OpenOutcome::Opened;
-      const FirstRecord first = CheckFirstRecord();
+      FirstRecord first = CheckFirstRecord();
+      // A file of fewer keys (an empty nutrient table under another name) shows no
+      // record to tell it by; as the cookbook, every use of a key it lacks would fail.
+      if (first == FirstRecord::Current && BTNumberOfKeys(CookbookFileBlock) < kCookbookKeyCount)
+        first = FirstRecord::Damaged;
       if (first == FirstRecord::Current) return OpenOutcome::Opened;
       if (first == FirstRecord::Damaged) {
         TellUser("Format error in the datafile.");

@@ -547,4 +547,11 @@ bool BTIsOpen(IsamFileBlockPtr fileBlock) {
   return fileBlock != nullptr && std::find(list.begin(), list.end(), fileBlock) != list.end();
 }
 
+int BTNumberOfKeys(IsamFileBlockPtr fb) {
+  int result = 0;
+  if (IsamEnter(fb, 0)) result = fb->NumberOfKeys;
+  IsamLeave(fb);
+  return result;
+}
+
 }  // namespace storage

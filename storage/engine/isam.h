@@ -178,6 +178,8 @@ void BTFlushFileBlock(IsamFileBlockPtr fileBlock);
 void BTAbandonFileBlock(IsamFileBlockPtr& fileBlock);
 void BTDeleteFileBlock(const std::string& name);
 bool BTIsOpen(IsamFileBlockPtr fileBlock);
+// The number of index keys the open fileblock was made with (0 when it is not one).
+int BTNumberOfKeys(IsamFileBlockPtr fileBlock);
 
 void BTLockFileBlock(IsamFileBlockPtr fileBlock);
 void BTUnlockFileBlock(IsamFileBlockPtr fileBlock);

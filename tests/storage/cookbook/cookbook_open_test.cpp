@@ -240,6 +240,38 @@ TEST_F(OpenTest, DamagedFirstRecordIsAFormatError) {
   EXPECT_EQ(CookbookFileBlock, nullptr);
 }
 
+// The nutrient table is refused by its name wherever the name comes from; a file of
+// fewer keys under any other name, with no record to tell it by, is a format error.
+TEST_F(OpenTest, NutrientTableAndFilesOfFewerKeysAreNotTheCookbook) {
+  constexpr int32_t kTableRecordLength = 447;
+  IsamKeyDescrArr tableKeys{};
+  tableKeys[0] = {30, true};
+  tableKeys[1] = {5, false};
+  for (const char* name : {"USDA.RWZ", "FOODS.RWZ"}) {
+    BTCreateFileBlock(Data(name), kTableRecordLength, 2, tableKeys);
+    ASSERT_EQ(IsamStatus.Ok, 1);
+  }
+  MakeBook("BOOK.RWZ");
+
+  CookbookPath = "USDA.RWZ";
+  dialogs_->ExpectMessage("USDA is the nutritional database,\rit can't be opened as a cookbook.", DialogResult::OK)
+      .ExpectMessage(PickAnother(0, "USDA.RWZ"), DialogResult::Yes)
+      .ExpectOpenFile(Data("usda.rwz"))
+      .ExpectMessage("USDA is the nutritional database,\rit can't be opened as a cookbook.", DialogResult::OK)
+      .ExpectMessage(PickAnother(0, Data("usda.rwz")), DialogResult::Yes)
+      .ExpectOpenFile(Data("BOOK.RWZ"));
+  EXPECT_EQ(OpenCookbook(), OpenOutcome::Opened);
+  ExpectOpenAndSound();
+  EXPECT_EQ(CookbookPath, Data("BOOK.RWZ"));
+  CloseCookbook();
+
+  CookbookPath = "FOODS.RWZ";
+  dialogs_->ExpectMessage("Format error in the datafile.", DialogResult::OK)
+      .ExpectMessage(PickAnother(0, "FOODS.RWZ"), DialogResult::No);
+  EXPECT_EQ(OpenCookbook(), OpenOutcome::Terminate);
+  EXPECT_EQ(CookbookFileBlock, nullptr);
+}
+
 class EarlierFormatTest : public OpenTest {
  protected:
   void ConvertAndCheck();
