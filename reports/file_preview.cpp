@@ -111,6 +111,7 @@ void TFilePreview::SetShadowDepth(int depth) {
 void TFilePreview::Start() {
   if (!PageCanvas) RaiseReportError("ScrollBox must be assigned for FilePreview component");
   StampStart();
+  ResetAbort();
   OpenStream();
   ReadHeader();
   running_ = true;
@@ -213,10 +214,23 @@ bool TFilePreview::PlayPageAt(int page, int x, int y) {
   return true;
 }
 
-// Renders the current page (and the pages after it, PagesWide by PagesHigh of them) with
-// the rulers along the first row's top and the first column's left.
+// A page that cannot be read ends the preview: its error is told once, and the moves and
+// zooms after it find nothing running (a stopped job ends without a word).
 void TFilePreview::PrintPage(int n) {
   if (!running_) return;
+  try {
+    DrawPages(n);
+  } catch (const EReportAbort&) {
+    Finish();
+  } catch (...) {
+    Finish();
+    throw;
+  }
+}
+
+// Renders page n (and the pages after it, PagesWide by PagesHigh of them) with the rulers
+// along the first row's top and the first column's left.
+void TFilePreview::DrawPages(int n) {
   if (monochrome_) shadowDepth_ = 0;
   GotoPage(n);
   int first = PageNumber();

@@ -78,6 +78,7 @@ class TFilePreview : public TFilePrinter {
 
  private:
   int Margin() const;
+  void DrawPages(int n);
   void DrawPaper(platform::TCanvas& c, int x, int y, int w, int h, double scale);
   void DrawRuler(platform::TCanvas& c, bool horizontal, int start, int length, double scale);
   bool PlayPageAt(int page, int x, int y);

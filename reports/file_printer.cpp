@@ -518,6 +518,12 @@ void TFilePrinter::ExecuteCustom(int first, int last, int copies) {
         ProcessReportMessages();
       }
     }
+  } catch (const EReportAbort&) {
+    // Stopped on purpose: the job is given up without a word.
+    SetPrinting(false);
+    if (started && dev.Printing()) dev.Abort();
+    CloseStream();
+    return;
   } catch (...) {
     SetPrinting(false);
     if (started && dev.Printing()) dev.Abort();

@@ -4,6 +4,7 @@
 
 #include "app/print_flags.h"
 #include "app/settings.h"
+#include "app/ui/printout_turn.h"
 #include "app/ui/recipe_printing.h"
 #include "app/ui/report_preview_form.h"
 #include "app/ui/report_setup_form.h"
@@ -191,6 +192,8 @@ void Tcookbookoptions::RecordBook(reports::TBaseReport& writer) {
 
 void Tcookbookoptions::Button2Click(TObject*) {
   if (PreviewForm == nullptr) throw Exception("The previewer is not available.");
+  const TPrintoutTurn turn;
+  if (turn.Refused()) return;
   RecordBook(*CreateBook);
   PreviewForm->SetReportFile(CreateBook->FileName);
   PreviewForm->RebuildReportFile = [this] { RecordBook(*CreateBook); };
@@ -229,6 +232,8 @@ void Tcookbookoptions::PrintRecordedBook() {
 }
 
 void Tcookbookoptions::Button3Click(TObject*) {
+  const TPrintoutTurn turn;
+  if (turn.Refused()) return;
   pictures->SetChecked(false);
   saveas->InitialDir = DataFolder();
   if (!saveas->Execute()) return;

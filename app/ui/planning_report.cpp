@@ -7,9 +7,11 @@
 
 #include "app/print_flags.h"
 #include "app/program_state.h"
+#include "app/ui/printout_turn.h"
 #include "app/ui/recipe_printing.h"
 #include "platform/base/dialogs.h"
 #include "reports/printer_report.h"
+#include "reports/report_error.h"
 #include "reports/report_filer.h"
 
 namespace app {
@@ -35,6 +37,8 @@ void RunBody(reports::TBaseReport& report, const PlanningReportBody& body) {
   report.OnPrint = [&body](reports::TBaseReport* r) {
     try {
       body(r);
+    } catch (const reports::EReportAbort&) {
+      throw;  // the job was stopped: the report ends it without a word
     } catch (const std::exception&) {
       throw BodyFailed{};
     }
@@ -65,6 +69,8 @@ std::function<bool(const std::string&, const PlanningReportBody&)>& PlanningPrev
 
 bool ShowInProgramPreview(const std::string& title, const PlanningReportBody& body) {
   if (!ThePrintLinks().ShowPreview) return true;
+  const TPrintoutTurn turn;
+  if (turn.Refused()) return false;
   for (;;) {
     Record(title, body);
     PreviewFinished = true;
@@ -81,7 +87,10 @@ bool ShowInProgramPreview(const std::string& title, const PlanningReportBody& bo
 
 void RunPlanningReport(const std::string& title, const PlanningReportBody& body) {
   try {
+    // The preview takes its own turn; printing takes one once the preview has ended.
     if (PlanningPreview() && !PlanningPreview()(title, body)) return;
+    const TPrintoutTurn turn;
+    if (turn.Refused()) return;
     PrintToPrinter(body);
   } catch (const BodyFailed&) {
     ShowError(kPrintRunError);

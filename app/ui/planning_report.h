@@ -26,12 +26,13 @@ using PlanningReportBody = std::function<void(reports::TBaseReport* report)>;
 std::function<bool(const std::string& title, const PlanningReportBody& body)>& PlanningPreview();
 // Records the report into the program's report file and shows it through
 // ThePrintLinks().ShowPreview, again after a setting changed there; true when printing was
-// chosen there, and also when the program has no preview.
+// chosen there, and also when the program has no preview. False, with nothing recorded,
+// while another printout runs (printout_turn.h).
 bool ShowInProgramPreview(const std::string& title, const PlanningReportBody& body);
 
 // Runs the report through the preview, then on the printer when printing is chosen (`title`
 // names the recorded report). A failure of the body shows kPrintRunError, any other failure
-// kPrintDialogError.
+// kPrintDialogError; a job stopped on purpose ends without a message.
 void RunPlanningReport(const std::string& title, const PlanningReportBody& body);
 
 // The title and body font sizes: with "Auto Size Fonts To Paper" from the page (height

@@ -4,6 +4,7 @@
 
 #include "app/print_flags.h"
 #include "app/program_state.h"
+#include "app/ui/printout_turn.h"
 #include "platform/base/dialogs.h"
 #include "platform/base/folders.h"
 #include "recipe/export/rtf_recipe.h"
@@ -217,6 +218,16 @@ bool RecipePrintout::Record(recipe::RecipePrintJob& job) {
 }
 
 bool RecipePrintout::Print() {
+  const TPrintoutTurn turn;
+  return !turn.Refused() && PrintInTurn();
+}
+
+bool RecipePrintout::Preview() {
+  const TPrintoutTurn turn;
+  return !turn.Refused() && PreviewInTurn();
+}
+
+bool RecipePrintout::PrintInTurn() {
   PrintoutScope scope(Paper, FromEditor);
   PrintLinks& links = ThePrintLinks();
   if (WithSetup && links.ShowSetup && !links.ShowSetup()) return false;
@@ -254,7 +265,7 @@ bool RecipePrintout::Print() {
   return true;
 }
 
-bool RecipePrintout::Preview() {
+bool RecipePrintout::PreviewInTurn() {
   PrintLinks& links = ThePrintLinks();
   if (!links.ShowPreviewRebuilding) {
     if (Status) Status("Print Preview: not available in this version yet");
@@ -265,7 +276,7 @@ bool RecipePrintout::Preview() {
     if (links.ShowSetup && !links.ShowSetup()) return false;
     if (RtfOutput || HtmlOutput) {
       WithSetup = false;
-      return Print();
+      return PrintInTurn();
     }
   }
   auto record = [this] {
@@ -283,12 +294,14 @@ bool RecipePrintout::Preview() {
   });
   if (!print) return true;
   PrintRequested = true;
-  const bool printed = Print();
+  const bool printed = PrintInTurn();
   PrintRequested = false;
   return printed;
 }
 
 void PrintCards(bool fourBySix, const std::function<void(const std::string&)>& status, bool fromEditor) {
+  const TPrintoutTurn turn;
+  if (turn.Refused()) return;
   PrintoutScope scope(fourBySix ? recipe::PaperMode::Card4x6 : recipe::PaperMode::Card3x5, fromEditor);
   PrintLinks& links = ThePrintLinks();
   if (!links.ChooseCard) {
@@ -304,7 +317,7 @@ void PrintCards(bool fourBySix, const std::function<void(const std::string&)>& s
   printout.FromEditor = fromEditor;
   printout.WithSetup = fromEditor;
   CutLinesAllowed = true;
-  printout.Preview();
+  printout.PreviewInTurn();
   CutLinesAllowed = false;
 }
 
@@ -378,6 +391,8 @@ void WriteTableOfContents() {
 }
 
 void PrintCustom() {
+  const TPrintoutTurn turn;
+  if (turn.Refused()) return;
   recipe::CustomReportContext context;
   context.DataDir = DataDir();
   context.Subtitle = Options.SubTitle;

@@ -76,12 +76,18 @@ struct RecipePrintout {
   bool FromEditor = false;
 
   // Prints on paper, or into the RTF or HTML file the setup chose; false when nothing
-  // was printed.
+  // was printed (also when another printout is running: see printout_turn.h).
   bool Print();
   // Records the report and shows it in the preview; prints when the preview asks to.
   bool Preview();
   // Records the report file; false (with the message shown) when that failed.
   bool Record(recipe::RecipePrintJob& job);
+
+ private:
+  // Print and Preview once the printout has its turn.
+  bool PrintInTurn();
+  bool PreviewInTurn();
+  friend void PrintCards(bool, const std::function<void(const std::string&)>&, bool);
 };
 
 // The card commands: the chooser, then the preview of the card layout.

@@ -12,6 +12,7 @@
 #include "app/program_state.h"
 #include "app/settings.h"
 #include "app/ui/print_form_links.h"
+#include "app/ui/printout_turn.h"
 #include "platform/base/dialogs.h"
 #include "platform/base/folders.h"
 #include "platform/base/profile.h"
@@ -112,7 +113,10 @@ TJMPreviewForm::TJMPreviewForm(TComponent* owner) : TTraceForm(owner, "JMPreview
   PlaceFromSettings();
 }
 
-TJMPreviewForm::~TJMPreviewForm() { SavePlace(); }
+TJMPreviewForm::~TJMPreviewForm() {
+  if (PrintoutWindow() == this) SetPrintoutWindow(nullptr);
+  SavePlace();
+}
 
 void TJMPreviewForm::BindEvents() {
   TEventTable& e = Events();
@@ -226,6 +230,8 @@ bool TJMPreviewForm::Preview() {
 }
 
 void TJMPreviewForm::FormShow(TObject*) {
+  // A printout asked for while this one shows brings it forward.
+  SetPrintoutWindow(this);
   PrintRequested = false;
   PreviewFinished = true;
   try {

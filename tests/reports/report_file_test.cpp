@@ -69,6 +69,13 @@ Bytes Record(TStreamMode mode, const std::string& file = {}, zip::TStream* user 
   return Bytes(std::istreambuf_iterator<char>(in), {});
 }
 
+// Where the first page's "P" stands in Record's file.
+std::size_t FirstPageOffset() {
+  return PageCountOffset("Three pages") + 2 + 2 + 2 + 4 * 6 + 1 + 2 + 1 + 1 + 2 * 4 + 1;
+}
+// From a page's "P" to its first record code.
+constexpr std::size_t kPageRecordsAt = 19;
+
 std::string ReadWithScript(const Bytes& bytes, const std::string& name) {
   fs::path file = Scratch() / name;
   std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
@@ -249,7 +256,7 @@ TEST(ReportFile, PlayingAFileDrawsAsPrintingDirectly) {
 TEST(ReportFile, DamagedFilesAreRefused) {
   RecordingDevice rec;
   Bytes good = Record(smMemory);
-  std::size_t firstPage = PageCountOffset("Three pages") + 2 + 2 + 2 + 4 * 6 + 1 + 2 + 1 + 1 + 2 * 4 + 1;
+  std::size_t firstPage = FirstPageOffset();
   ASSERT_EQ(good[firstPage], 'P');
   auto play = [&](Bytes bytes) -> std::string {
     zip::TAbMemoryStream stream;
@@ -280,7 +287,7 @@ TEST(ReportFile, DamagedFilesAreRefused) {
        "Page links in report file are damaged."},
       {"next link outside", [&](Bytes& b) { setLong(b, firstPage + 5, 0x7FFFFFF0); },
        "Page links in report file are damaged."},
-      {"record code", [&](Bytes& b) { b[firstPage + 19] = 200; }, "Unexpected code found in report file."},
+      {"record code", [&](Bytes& b) { b[firstPage + kPageRecordsAt] = 200; }, "Unexpected code found in report file."},
   };
   for (const auto& c : cases) {
     Bytes bad = good;
@@ -288,6 +295,25 @@ TEST(ReportFile, DamagedFilesAreRefused) {
     EXPECT_EQ(play(bad), c.message) << c.what;
   }
   EXPECT_EQ(play(good), "played");
+}
+
+TFilePrinter* stopping = nullptr;
+
+// Stopped while it plays (from the message pump, as a status window's Cancel stops it), the
+// file printer gives the job up without an error and leaves the printer free.
+TEST(ReportFile, PlayingStoppedOnPurposeEndsQuietly) {
+  RecordingDevice rec;
+  zip::TAbMemoryStream stream;
+  stream.Data() = Record(smMemory);
+  TFilePrinter fp(nullptr);
+  fp.StreamMode = smUser;
+  fp.Stream = &stream;
+  stopping = &fp;
+  SetReportMessagePump([] { stopping->Abort(); });
+  EXPECT_NO_THROW(fp.ExecuteCustom(0, 0, 0));
+  SetReportMessagePump(nullptr);
+  EXPECT_TRUE(fp.Aborted());
+  EXPECT_FALSE(RPDev().Printing());
 }
 
 TEST(ReportFile, TheHeadersOutputFileIsTakenOnlyWhenTheProgramChoseIt) {
@@ -424,6 +450,39 @@ TEST(FilePreview, ASecondFileIsReadFromItsOwnPages) {
   EXPECT_EQ(TextCalls(run.surface.Calls())[0].text, "a longer first page, line 0");
   p.NextPage();
   EXPECT_EQ(TextCalls(run.surface.Calls())[0].text, "second of two");
+  p.Finish();
+}
+
+// A page that cannot be read ends the preview: its error is told once, the moves and zooms
+// after it find nothing running, and the next start reads a file from a clean state.
+TEST(FilePreview, APageThatCannotBeReadEndsThePreview) {
+  RecordingDevice rec;
+  Bytes bytes = Record(smMemory);
+  const std::size_t first = FirstPageOffset();
+  std::int32_t second = 0;
+  for (int i = 3; i >= 0; --i) second = (second << 8) | bytes[first + 5 + i];  // the first page's next link
+  ASSERT_EQ(bytes[second], 'P');
+  bytes[second + kPageRecordsAt] = 200;
+  PreviewRun run(bytes);
+  TFilePreview& p = run.preview;
+  p.Start();
+  try {
+    p.NextPage();
+    FAIL() << "the damaged page was shown";
+  } catch (const EReportError& e) {
+    EXPECT_EQ(e.Message(), "Unexpected code found in report file.");
+  }
+  EXPECT_FALSE(p.Running());
+  EXPECT_NO_THROW({
+    p.NextPage();
+    p.PrevPage();
+    p.SetZoomFactor(150);
+    p.PrintPage(1);
+  });
+  run.stream.Data() = Record(smMemory);
+  p.Start();
+  EXPECT_TRUE(p.Running());
+  EXPECT_EQ(TextCalls(run.surface.Calls())[0].text.substr(0, 9), "Page 1 of");
   p.Finish();
 }
 

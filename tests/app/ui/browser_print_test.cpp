@@ -16,6 +16,7 @@
 #include "app/ui/avery_setup.h"
 #include "app/ui/browser.h"
 #include "app/ui/custom_setup.h"
+#include "app/ui/printout_turn.h"
 #include "app/ui/report_preview_form.h"
 #include "app/ui/report_setup_form.h"
 #include "app/ui/editdlg.h"
@@ -242,6 +243,44 @@ TEST_F(PrintCommandsTest, PreviewAndCardsThroughTheirForms) {
   EXPECT_TRUE(found);
   FreePrintForms();
   EXPECT_TRUE(dialogs.Failures().empty());
+}
+
+// One printout at a time: the main window's print chosen while the editor's preview shows
+// (as from a window still usable), or while the printer runs a job another window started,
+// is refused with a clear message, prints nothing, and the preview stays up.
+TEST_F(PrintCommandsTest, APrintoutAskedForWhileAnotherRunsIsRefused) {
+  Program program;
+  CreatePrintForms(program);
+  auto editor = std::make_unique<Teditdlg>(nullptr);
+  storage::CurRecipe = recipes[5];
+  RecipeToEditor();
+  const std::string pdf = folders.Data("second.pdf");
+  reports::RPDev().SetOutputFile(pdf);
+  dialogs.ExpectMessage(kPrintoutBusy, DialogResult::OK);
+  bool previewStayed = false;
+  WhenModal<TJMPreviewForm>([&](TJMPreviewForm& form) {
+    Item("Print1")->Click();
+    ProcessPending();
+    previewStayed = form.Visible() && form.Modal();
+    Click(form.SBDone);
+  });
+  editor->Find<TMenuItem>("PrintPreview1")->Click();
+  ProcessPending();
+  EXPECT_TRUE(previewStayed);
+  EXPECT_FALSE(std::filesystem::exists(pdf));
+  EXPECT_FALSE(PrintoutRunning());
+
+  reports::RPDev().BeginDoc();
+  dialogs.ExpectMessage(kPrintoutBusy, DialogResult::OK);
+  Item("Print1")->Click();
+  EXPECT_TRUE(reports::RPDev().Printing()) << "the other job goes on";
+  reports::RPDev().Abort();
+  // Once both have ended, printing works again.
+  EXPECT_FALSE(PrintedText([&] { Item("Print1")->Click(); }, "after").empty());
+  editor.reset();
+  FreePrintForms();
+  EXPECT_EQ(dialogs.Pending(), 0u);
+  EXPECT_TRUE(dialogs.Failures().empty()) << dialogs.Failures().front();
 }
 
 // The custom report's setup: the file's lines in the controls, changed by keys and mouse,

@@ -18,6 +18,7 @@
 #include "app/print_flags.h"
 #include "app/ui/cookbook_options.h"
 #include "app/ui/print_form_links.h"
+#include "app/ui/printout_turn.h"
 #include "app/ui/report_preview_form.h"
 #include "app/ui/report_setup_form.h"
 #include "platform/base/folders.h"
@@ -246,6 +247,27 @@ TEST_F(CookbookOptionsTest, PreviewRecordsTheBookWithItsContentsAndShowsIt) {
   EXPECT_TRUE(CutLinesAllowed);
   EXPECT_TRUE(printer->jobs.empty());
   EXPECT_TRUE(log.messages.empty());
+}
+
+// The book's preview and Rich Text chosen again while the preview shows (as from a window
+// opened beside it) are refused with a clear message; the preview goes on.
+TEST_F(CookbookOptionsTest, ABookAskedForWhileThePreviewShowsIsRefused) {
+  ScriptedDialogs dialogs;
+  dialogs.ExpectMessage(kPrintoutBusy, DialogResult::OK).ExpectMessage(kPrintoutBusy, DialogResult::OK);
+  std::vector<std::string> shown;
+  RunDialog([&] {
+    InPreview([&] {
+      form->Button2->Click();
+      form->Button3->Click();
+      shown.push_back(preview->PageLabel->Caption());
+      Click(preview->SBDone);
+    });
+    Click(form->Button2);
+  });
+  EXPECT_EQ(shown, (std::vector<std::string>{"Page 1 of 6"})) << "the preview showed once, the first book";
+  EXPECT_EQ(selections.size(), 1u) << "the book was recorded once";
+  EXPECT_EQ(dialogs.Pending(), 0u);
+  EXPECT_TRUE(dialogs.Failures().empty()) << dialogs.Failures().front();
 }
 
 TEST_F(CookbookOptionsTest, WithoutContentsTheBookIsRecordedOnce) {
