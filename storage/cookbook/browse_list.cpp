@@ -438,10 +438,8 @@ int32_t TBrowseList::StepForwardRaw(int n, int& moved, bool complete, int mode,
   }
   if (mode >= 1 && moved == 0) curRow_ = LastUsedRow();
   if (mode == 2 && moved > 0) curRow_ = LastUsedRow() + 1 - moved;
-  if (complete && moved > 0) {
-    if (int32_t c = CompletePage(LastUsedRow() - moved + 1, pageLen_, pageChanged)) return c;
-  }
-  return moved == n ? 0 : result;
+  return CompleteStep(LastUsedRow() - moved + 1, pageLen_, complete && moved > 0,
+                      moved == n ? 0 : result, pageChanged);
 }
 
 int32_t TBrowseList::StepBackwardRaw(int n, int& moved, bool complete, int mode,
@@ -459,10 +457,19 @@ int32_t TBrowseList::StepBackwardRaw(int n, int& moved, bool complete, int mode,
   }
   if (mode >= 1 && moved == 0) curRow_ = 1;
   if (mode == 2 && moved > 0) curRow_ = moved;
-  if (complete && moved > 0) {
-    if (int32_t c = CompletePage(1, moved, pageChanged)) return c;
-  }
-  return moved == n ? 0 : result;
+  return CompleteStep(1, moved, complete && moved > 0, moved == n ? 0 : result, pageChanged);
+}
+
+// Builds the rows a step added; `result` is the step's own. Reading their records clears
+// the engine status, so the status a failed step left is put back for the report.
+int32_t TBrowseList::CompleteStep(int firstRow, int lastRow, bool complete, int32_t result,
+                                  bool& pageChanged) {
+  IsamSavedStatus failure;
+  IsamSaveStatus(failure);
+  if (complete)
+    if (int32_t c = CompletePage(firstRow, lastRow, pageChanged)) return c;
+  if (result > 1) IsamRestoreStatus(failure);
+  return result;
 }
 
 // A step; while the last operation failed, the page is refreshed first and the step
@@ -668,7 +675,10 @@ int32_t TBrowseList::KeyToScrollPos(const std::string& key, int32_t ref, uint16_
   if (scale < 50) return 4;
   if (int32_t result = Lock()) return result;
   const int32_t result = ScrollEstimate(key, ref, scale, position);
+  IsamSavedStatus failure;
+  IsamSaveStatus(failure);
   Unlock();
+  IsamRestoreStatus(failure);  // the report tells the estimate's failure, not the unlock
   if (result != 0 && owner_) owner_->ReportError(result);
   return result;
 }

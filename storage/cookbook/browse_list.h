@@ -154,6 +154,7 @@ class TBrowseList {
   void KeepCurrentInPage();
   int32_t StepForwardRaw(int n, int& moved, bool complete, int mode, bool& pageChanged);
   int32_t StepBackwardRaw(int n, int& moved, bool complete, int mode, bool& pageChanged);
+  int32_t CompleteStep(int firstRow, int lastRow, bool complete, int32_t result, bool& pageChanged);
   int32_t RebuildRaw(bool& pageChanged);
   int32_t RefreshRaw(bool& pageChanged);
   int32_t StepChecked(bool forward, int n, int& moved, bool complete, int mode, bool& pageChanged);

@@ -404,6 +404,57 @@ TEST_F(BrowseTest, ScrollPositions) {
   EXPECT_GT(previous, int(all.size()) * 3 / 4);
 }
 
+// An owner whose filter fails with the engine's status on its `failAt`-th call.
+class FailingFilterOwner : public ModelOwner {
+ public:
+  int32_t FilterRow(RowRec&, bool& useIt) override {
+    useIt = true;
+    if (++calls != failAt) return 0;
+    int32_t ref = 0;
+    std::string key;
+    BTNextKey(CookbookFileBlock, kCookbookKeyCount + 1, ref, key);  // no such key
+    return IsamErrorClass();
+  }
+  void ReportError(int32_t result) override {
+    ModelOwner::ReportError(result);
+    reportedEngineErrors.push_back(IsamStatus.Error);
+  }
+  int calls = 0, failAt = 0;
+  std::vector<int32_t> reportedEngineErrors;
+};
+
+// A step that fails after adding rows still builds them, reading their records; the
+// owner is told the failure with the engine status the failure left, not the reads'.
+TEST_F(BrowseTest, AFailedStepReportsItsOwnEngineError) {
+  OpenNamed(Names(12));
+  FailingFilterOwner owner;
+  list_ = TBrowseList::Init(&owner, CookbookFileBlock, 1, 4, 1, "", "", PackedBuf.data(), uint32_t(PackedBuf.size()),
+                            true);
+  ASSERT_TRUE(list_);
+  owner.buffer = &PackedBuf;
+  owner.list = list_.get();
+  list_->SetFilterEnabled(true);
+  bool changed = false;
+  ASSERT_EQ(list_->First(changed), 0);
+  for (const bool forward : {true, false}) {
+    SCOPED_TRACE(forward ? "forward" : "backward");
+    if (!forward) {
+      ASSERT_EQ(list_->Last(changed), 0);
+    }
+    owner.errors.clear();
+    owner.reportedEngineErrors.clear();
+    owner.failAt = owner.calls + 3;
+    int moved = 0;
+    const int32_t result = forward ? list_->StepForward(4, moved, true, 0, changed)
+                                   : list_->StepBackward(4, moved, true, 0, changed);
+    EXPECT_EQ(result, 4);
+    EXPECT_EQ(moved, 2);
+    EXPECT_EQ(owner.errors, std::vector<int32_t>{4});
+    EXPECT_EQ(owner.reportedEngineErrors, std::vector<int32_t>{kIsamKeyNumberOutOfRange});
+    EXPECT_EQ(list_->Row(forward ? 4 : 1).Strings[0].substr(0, 7), forward ? "Dish A5" : "Dish A6");
+  }
+}
+
 // A read the list repeats is repeated only after a real conflict with another holder of
 // the files: a failure of the lock and access class that no retry can cure (a read-only
 // fileblock turns a failed read into 10397) comes back at once, without the waits.
