@@ -7,6 +7,7 @@
 #include "app/ui/cookbook_options.h"
 #include "app/ui/editdlg.h"
 #include "app/ui/print_form_links.h"
+#include "app/ui/printout_turn.h"
 #include "app/ui/program.h"
 #include "app/ui/program_areas.h"
 #include "app/ui/recipe_printing.h"
@@ -74,7 +75,11 @@ void ConnectPrintLinks() {
   p.MakeRtfWriter = MakeWriter<reports::TRTFFiler>;
   p.MakeHtmlWriter = MakeWriter<reports::TRPHTMLFiler>;
   p.ShowSetup = [] { return setup->ShowModal() == platform::mrOk; };
-  p.PrinterSetup = [] { setup->SetupBBClick(setup.get()); };
+  // The printer is not changed under a printout that is running.
+  p.PrinterSetup = [] {
+    const TPrintoutTurn turn;
+    if (!turn.Refused()) setup->SetupBBClick(setup.get());
+  };
   // A previewer of its own for each printout: one that showed another file keeps that
   // file's page positions and would read the new file at the old places.
   p.ShowPreview = [](const std::string& file) {

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -20,11 +21,13 @@
 #include "app/ui/report_preview_form.h"
 #include "app/ui/report_setup_form.h"
 #include "app/ui/editdlg.h"
+#include "app/ui/planning_report.h"
 #include "app/ui/program.h"
 #include "app/ui/program_areas.h"
 #include "controls/browser/fvc_browser.h"
 #include "platform/testing/ui_testing.h"
 #include "platform/ui/menus.h"
+#include "reports/base_report.h"
 #include "reports/device.h"
 #include "reports/platform_print_service.h"
 #include "storage/cookbook/cookbook_state.h"
@@ -270,15 +273,33 @@ TEST_F(PrintCommandsTest, APrintoutAskedForWhileAnotherRunsIsRefused) {
   EXPECT_FALSE(std::filesystem::exists(pdf));
   EXPECT_FALSE(PrintoutRunning());
 
+  // The printer busy: neither a print nor a change of printer.
   reports::RPDev().BeginDoc();
-  dialogs.ExpectMessage(kPrintoutBusy, DialogResult::OK);
+  dialogs.ExpectMessage(kPrintoutBusy, DialogResult::OK).ExpectMessage(kPrintoutBusy, DialogResult::OK);
   Item("Print1")->Click();
+  Item("PrinterSetup1")->Click();
   EXPECT_TRUE(reports::RPDev().Printing()) << "the other job goes on";
   reports::RPDev().Abort();
   // Once both have ended, printing works again.
   EXPECT_FALSE(PrintedText([&] { Item("Print1")->Click(); }, "after").empty());
   editor.reset();
   FreePrintForms();
+  EXPECT_EQ(dialogs.Pending(), 0u);
+  EXPECT_TRUE(dialogs.Failures().empty()) << dialogs.Failures().front();
+}
+
+// A planning report (coupons, meal plan) stopped by its own body ends without a word; one
+// whose body fails says so.
+TEST_F(PrintCommandsTest, PlanningReportStoppedOnPurposeEndsQuietly) {
+  reports::RPDev().SetOutputFile(folders.Data("planning.pdf"));
+  RunPlanningReport("Stopped", [](reports::TBaseReport* r) {
+    r->PrintLn("first line");
+    r->Abort();
+    r->PrintLn("never printed");
+  });
+  EXPECT_FALSE(reports::RPDev().Printing());
+  dialogs.ExpectMessage(kPrintRunError, DialogResult::OK);
+  RunPlanningReport("Failing", [](reports::TBaseReport*) { throw std::runtime_error("no list"); });
   EXPECT_EQ(dialogs.Pending(), 0u);
   EXPECT_TRUE(dialogs.Failures().empty()) << dialogs.Failures().front();
 }
