@@ -286,11 +286,13 @@ bool RecipePrintout::PreviewInTurn() {
     return Record(*job);
   };
   if (!record()) return false;
-  // A setting changed in the preview: the same printout again, without its questions.
+  // A setting changed in the preview: the same printout again, without its questions. When
+  // that fails (the failure told) the preview ends rather than show what is left of the file.
   const bool print = links.ShowPreviewRebuilding(ReportFileName(), [&record] {
     RebuildReport = true;
-    record();
+    const bool recorded = record();
     RebuildReport = false;
+    if (!recorded) PreviewFinished = true;
   });
   if (!print) return true;
   PrintRequested = true;

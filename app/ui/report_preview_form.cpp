@@ -225,6 +225,8 @@ bool TJMPreviewForm::Preview() {
     ShowModal();
     if (PreviewFinished || !RebuildReportFile) break;
     RebuildReportFile();
+    // A report that could not be recorded again (its failure told) is not shown.
+    if (PreviewFinished) break;
   }
   return PrintRequested;
 }

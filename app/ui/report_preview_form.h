@@ -63,6 +63,7 @@ class TJMPreviewForm : public TTraceForm {
   void SetReportFile(const std::string& fileName);
   const std::string& ReportFile() const { return reportFile_; }
   // Records the report file again after a setting changed; set by whoever shows the preview.
+  // One that could not record it sets PreviewFinished, and the preview ends.
   std::function<void()> RebuildReportFile;
   // The preview loop: shows the recorded file modally; while it closes for a rebuild,
   // RebuildReportFile records it again and it shows again. True when "Print" ended it.

@@ -18,6 +18,7 @@
 #include "app/ui/browser.h"
 #include "app/ui/custom_setup.h"
 #include "app/ui/printout_turn.h"
+#include "app/ui/recipe_printing.h"
 #include "app/ui/report_preview_form.h"
 #include "app/ui/report_setup_form.h"
 #include "app/ui/editdlg.h"
@@ -282,6 +283,37 @@ TEST_F(PrintCommandsTest, APrintoutAskedForWhileAnotherRunsIsRefused) {
   reports::RPDev().Abort();
   // Once both have ended, printing works again.
   EXPECT_FALSE(PrintedText([&] { Item("Print1")->Click(); }, "after").empty());
+  editor.reset();
+  FreePrintForms();
+  EXPECT_EQ(dialogs.Pending(), 0u);
+  EXPECT_TRUE(dialogs.Failures().empty()) << dialogs.Failures().front();
+}
+
+// A setting changed in the preview whose report cannot be recorded again: the failure is
+// told once and the preview ends, instead of showing whatever stands under the name.
+TEST_F(PrintCommandsTest, APreviewWhoseRebuildFailsEnds) {
+  Program program;
+  CreatePrintForms(program);
+  auto editor = std::make_unique<Teditdlg>(nullptr);
+  storage::CurRecipe = recipes[5];
+  RecipeToEditor();
+  const std::string report = ReportFileName();
+  dialogs.ExpectMessage(std::string(kPrintDialogError) + "\rCannot write " + report, DialogResult::OK);
+  int shown = 0;
+  WhenModal<TJMPreviewForm>([&](TJMPreviewForm& form) {
+    ++shown;
+    // Nothing can take the report's name now.
+    std::filesystem::remove(report);
+    std::filesystem::create_directory(report);
+    form.wrap->SetFocus();
+    form.wrap->SelectAll();
+    TypeText("40");
+    PressKey(VK_RETURN);
+  });
+  editor->Find<TMenuItem>("PrintPreview1")->Click();
+  ProcessPending();
+  std::filesystem::remove(report);
+  EXPECT_EQ(shown, 1);
   editor.reset();
   FreePrintForms();
   EXPECT_EQ(dialogs.Pending(), 0u);
