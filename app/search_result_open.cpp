@@ -42,13 +42,16 @@ bool Exists(const std::string& programName) {
 }
 
 // Closes the open cookbook and opens `path`; on failure the old one is opened again.
-bool SwitchCookbook(const std::string& path) {
+bool SwitchCookbook(const std::string& path, const std::function<void()>& beforeSwitch) {
   const std::string old = storage::CookbookPath;
   if (storage::MarkCount > 0) {
     storage::MarkTable.fill(0);
     storage::MarkCount = 0;
   }
-  if (storage::CookbookFileBlock) storage::CloseCookbook();
+  if (storage::CookbookFileBlock) {
+    if (beforeSwitch) beforeSwitch();
+    storage::CloseCookbook();
+  }
   storage::CookbookPath = path;
   storage::QuietOpen = true;
   const bool opened = storage::OpenCookbook() == storage::OpenOutcome::Opened &&
@@ -71,7 +74,7 @@ bool ParseResultLine(const std::string& line, ResultLine& out) {
   return !out.Book.empty();
 }
 
-ResultTarget OpenResultLine(const std::string& line) {
+ResultTarget OpenResultLine(const std::string& line, const std::function<void()>& beforeSwitch) {
   ResultTarget t;
   ResultLine parsed;
   if (!ParseResultLine(line, parsed)) {
@@ -95,7 +98,7 @@ ResultTarget OpenResultLine(const std::string& line) {
     return t;
   }
   const std::string open = storage::ResolveCookbookName(storage::CookbookPath);
-  if (Upper(open) != Upper(book) && !SwitchCookbook(book)) {
+  if (Upper(open) != Upper(book) && !SwitchCookbook(book, beforeSwitch)) {
     t.Outcome = ResultOpen::ReopenFailed;
     t.Message = "Unable to re-open " + book + "\rTry re-starting Brimvale.";
     return t;

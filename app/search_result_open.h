@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "storage/cookbook/recipe_record.h"
@@ -37,7 +38,8 @@ struct ResultTarget {
 };
 
 // Resolves, switches the cookbook when needed and reads the recipe into CurRecipe.
-ResultTarget OpenResultLine(const std::string& line);
+// `beforeSwitch` runs just before the open cookbook is closed for another one.
+ResultTarget OpenResultLine(const std::string& line, const std::function<void()>& beforeSwitch = {});
 
 inline constexpr int kResultNameKeyLength = 35;
 inline constexpr const char* kMsgNotRecipeLine = "Not a valid recipe line...";

@@ -138,21 +138,25 @@ void TFormView::FViewDblClick(TObject*) {
   if (Upper(FView->FileName()).find(kResultsName) == std::string::npos) return;
   TBrowser* w = Browser();
   if (w == nullptr) return;
-  const storage::IsamFileBlockPtr before = storage::CookbookFileBlock;
-  const ResultTarget target = OpenResultLine(FView->CaretLineText());
+  // The list lets go of the cookbook before a switch closes it (a repaint meanwhile would
+  // read the closed file) and starts over on whichever cookbook is open afterwards.
+  const ResultTarget target =
+      OpenResultLine(FView->CaretLineText(), [w] { w->FvcBrowser1->AttachBrowseList(nullptr); });
   if (storage::CookbookFileBlock == nullptr) {
     // Neither the result's cookbook nor the one before could be opened.
     Tell("Unable to reopen " + storage::CookbookPath + ", try restarting...", MessageKind::Error);
     Application().Terminate();
     return;
   }
-  if (storage::CookbookFileBlock != before) {
-    // Another cookbook (or the same one opened again): the list starts over on it.
+  if (w->FvcBrowser1->BrowseList() == nullptr) {
     if (storage::SortKeyNr == 4) {
       storage::SortKeyNr = ReturnKeyNr >= 1 && ReturnKeyNr <= 3 ? ReturnKeyNr : 1;
       w->FilterOff->Hide();
     }
+    // The new list's first row becomes the current recipe; the result's is kept.
+    const storage::TRecipeRec found = storage::CurRecipe;
     w->RefreshBrowser();
+    storage::CurRecipe = found;
   }
   if (target.Outcome != ResultOpen::Opened) {
     Tell(target.Message, target.Outcome == ResultOpen::ReopenFailed ? MessageKind::Error : MessageKind::Information);
