@@ -337,6 +337,8 @@ TRPDevice& RPDev() {
   return *device;
 }
 
+bool RPDevPrinting() { return Shared() != nullptr && Shared()->Printing(); }
+
 void SetPrintServiceFactory(std::function<std::unique_ptr<TRPPrintService>()> factory) {
   Factory() = std::move(factory);
 }

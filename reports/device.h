@@ -118,6 +118,8 @@ class TRPDevice {
 
 // The shared device, made on first use with the installed print service.
 TRPDevice& RPDev();
+// Whether the shared device runs a job; asks without making the device.
+bool RPDevPrinting();
 // The service the shared device is made with (the program installs the window layer's;
 // without one the device has no printers). Dropping the shared device lets the next RPDev()
 // make a new one (tests).

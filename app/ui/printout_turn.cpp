@@ -21,7 +21,7 @@ void BringRunningForward() {
 TPrintoutTurn::TPrintoutTurn() {
   // The printer may also be busy with a job no printout here started (another window's
   // list printed straight to it).
-  if (!running && !reports::RPDev().Printing()) {
+  if (!running && !reports::RPDevPrinting()) {
     running = true;
     return;
   }

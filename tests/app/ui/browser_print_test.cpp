@@ -289,6 +289,22 @@ TEST_F(PrintCommandsTest, APrintoutAskedForWhileAnotherRunsIsRefused) {
   EXPECT_TRUE(dialogs.Failures().empty()) << dialogs.Failures().front();
 }
 
+// Taking the turn before the program's printers are there does not fix the printer device
+// without them.
+TEST(PrintoutTurn, LeavesThePrinterDeviceUnmade) {
+  reports::SetPrintServiceFactory(nullptr);
+  reports::ResetRPDev();
+  {
+    const TPrintoutTurn turn;
+    EXPECT_FALSE(turn.Refused());
+    EXPECT_TRUE(PrintoutRunning());
+  }
+  EXPECT_FALSE(PrintoutRunning());
+  reports::InstallPlatformPrintService();
+  EXPECT_TRUE(reports::RPDev().SelectPrinter("Print to PDF", true));
+  reports::ResetRPDev();
+}
+
 // A setting changed in the preview whose report cannot be recorded again: the failure is
 // told once and the preview ends, instead of showing whatever stands under the name.
 TEST_F(PrintCommandsTest, APreviewWhoseRebuildFailsEnds) {
