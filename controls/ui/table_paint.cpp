@@ -122,7 +122,9 @@ void TOvcTable::ScrollRows(int32_t newTop) {
   // A move by less than a screen shifts the pixels and repaints only the rows uncovered.
   int32_t dy = 0;
   if (oldIndex >= 0) dy = old[static_cast<size_t>(oldIndex)].Offset - lockedBottom;
-  else if (newIndex >= 0 && !old.empty()) {
+  else if (newIndex >= 0 && lockedCount < static_cast<int>(old.size())) {
+    // The first unlocked row shown before, where it stands now. A table so short that it
+    // showed only its locked rows had none.
     const int back = VisibleRowIndex(old[static_cast<size_t>(lockedCount)].Num);
     if (back >= 0) dy = -(visRows_[static_cast<size_t>(back)].Offset - lockedBottom);
   }

@@ -311,6 +311,24 @@ TEST_F(TableTest, ScrollingOneRowPaintsOneNewRow) {
   EXPECT_EQ(cells.size(), 6u);
 }
 
+// A table that showed only its heading row above a horizontal scroll bar, made wide
+// enough to lose the bar: it then has room for rows it has not laid out yet, and moving
+// its top row finds none of the rows shown before below the heading to shift.
+TEST_F(TableTest, TopRowMovesWhenLosingTheScrollBarMadeRoomForRows) {
+  const int width = t->Width(), height = t->Height();
+  for (int extra = 0; extra <= 24; extra += 4) {
+    t->SetWidth(120);
+    t->SetHeight(height - t->ClientHeight() + 20 + extra);
+    ProcessPending();
+    t->SetWidth(width * 4);
+    for (int32_t top : {9, 3}) {
+      t->SetTopRow(top);
+      EXPECT_EQ(t->TopRow(), top) << extra;
+    }
+    ProcessPending();
+  }
+}
+
 // An open editor survives scrolling: a redraw lock hides it and hands the focus to the
 // table, the end of the lock shows it on its cell where the cell now stands, with the focus
 // back; out of view it stays hidden until the cell comes back.
