@@ -5,6 +5,7 @@
 #include "app/program_state.h"
 #include "app/search_result_open.h"
 #include "app/ui/browser.h"
+#include "app/ui/printout_turn.h"
 #include "controls/browser/fvc_browser.h"
 #include "controls/ui/controller.h"
 #include "platform/base/dialogs.h"
@@ -112,6 +113,8 @@ void TFormView::ShowFile(const std::string& path) {
 void TFormView::E1Click(TObject*) { Close(); }
 
 void TFormView::Print1Click(TObject*) {
+  const TPrintoutTurn turn;
+  if (turn.Refused()) return;
   if (!Dialogs().PrintSetup()) return;
   reports::TPrinterReport report(nullptr);
   report.OnPrint = [this](reports::TBaseReport* r) { CpReportPrint(r); };

@@ -6,6 +6,7 @@
 #include "app/ui/chooserdlg.h"
 #include "app/ui/editdlg.h"
 #include "app/ui/planning_report.h"
+#include "app/ui/printout_turn.h"
 #include "app/ui/program.h"
 #include "app/ui/program_areas.h"
 #include "app/ui/shop_commands.h"
@@ -52,6 +53,8 @@ recipe::ServingsChoice AskHowMany(THowManyDlg& dialog, const std::string& title,
 
 // The printed list goes to the printer the person picks in the print dialog.
 bool PrintToPrinter(const reports::TBaseReport::TReportEvent& body) {
+  const TPrintoutTurn turn;
+  if (turn.Refused()) return false;
   platform::PrintPages pages;
   if (!platform::Dialogs().PrintDialog(pages)) return false;
   reports::InstallPlatformPrintService();

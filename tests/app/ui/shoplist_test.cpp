@@ -20,6 +20,7 @@
 #include "app/ui/chooserdlg.h"
 #include "app/ui/editdlg.h"
 #include "app/ui/planning_report.h"
+#include "app/ui/printout_turn.h"
 #include "app/ui/program.h"
 #include "app/ui/program_areas.h"
 #include "app/ui/shoplist.h"
@@ -198,6 +199,25 @@ TEST_F(ShopListTest, AisleTableEditsAndStoresAreSavedOnlyWhenTheAnswerIsYes) {
 // The table never has fewer rows than its heading row and one more, so a grid left with
 // only its heading row (shown over such a list, or its last item deleted) keeps an empty
 // item row: the table's rows stay the grid's rows, and what is typed there is kept.
+// The printer busy with a job another window started: the list's own Print is refused in
+// plain words before its print dialog, and the other job goes on.
+TEST_F(ShopListTest, PrintWhileThePrinterIsBusyIsRefused) {
+  reports::InstallPlatformPrintService();
+  reports::ResetRPDev();
+  ASSERT_TRUE(reports::RPDev().SelectPrinter("Print to PDF", true));
+  reports::RPDev().SetOutputFile(folders.Data("other.pdf"));
+  reports::RPDev().BeginDoc();
+  script.ExpectMessage(kPrintoutBusy, DialogResult::OK);
+  bool ran = false;
+  ASSERT_TRUE(form->Links.Print);
+  EXPECT_FALSE(form->Links.Print([&](reports::TBaseReport*) { ran = true; }));
+  EXPECT_FALSE(ran);
+  EXPECT_TRUE(reports::RPDev().Printing());
+  reports::RPDev().Abort();
+  reports::ResetRPDev();
+  ExpectScriptDone();
+}
+
 TEST_F(ShopListTest, AGridDownToItsHeadingRowKeepsARowToTypeInto) {
   const std::string heading = kAisleFile[0];
   const auto typeIntoFirstItemRow = [&](const std::string& text) {
