@@ -13,6 +13,7 @@
 #include "platform/base/codepage.h"
 #include "platform/base/paths.h"
 #include "platform/base/winfile.h"
+#include "storage/cookbook/cookbook_open.h"
 #include "storage/util/shortstring.h"
 
 namespace app {
@@ -195,7 +196,7 @@ std::string CookbookDataName(const std::string& chosen) {
   return chosen;
 }
 
-bool IsNutrientDatabase(const std::string& name) { return Upper(name).find("USDA.RWZ") != std::string::npos; }
+bool IsNutrientDatabase(const std::string& name) { return storage::IsNutrientTableName(name); }
 
 bool SameFile(const std::string& a, const std::string& b) {
   const fs::path pa = platform::ToOsPath(a), pb = platform::ToOsPath(b);

@@ -87,7 +87,7 @@ ResultTarget OpenResultLine(const std::string& line, const std::function<void()>
     book = open.substr(0, open.rfind('/') + 1) + book;
   }
   t.BookPath = book;
-  if (Upper(book).find("USDA.RWZ") != std::string::npos) {
+  if (storage::IsNutrientTableName(book)) {
     t.Outcome = ResultOpen::NutrientBook;
     t.Message = kMsgNutrientBook;
     return t;

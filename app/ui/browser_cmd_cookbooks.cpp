@@ -47,7 +47,6 @@ constexpr const char* kCompareTitle = "Compare recipes with which other cookbook
 constexpr const char* kCompareFilter = "Cookbooks|*.RWZ";
 constexpr const char* kCompareFile = "COMPARE.OUT";
 
-constexpr const char* kUsdaRefused = "USDA is the nutritional database,\rit can't be opened as a cookbook.";
 constexpr const char* kNewReopenFailed = "Unable to reopen previous cookbook, try restartring.";
 constexpr const char* kOverwriteBook = "Overwrite existing cookbook?";
 constexpr const char* kEraseAdvice = ".Try erasing it manually and then trying again.";
@@ -202,7 +201,7 @@ void TBrowser::Open1Click(TObject*) {
   std::string chosen;
   if (!PickFile(*Find<TOpenDialog>("OpenBook"), chosen)) return;
   if (IsNutrientDatabase(chosen)) {
-    Say(kUsdaRefused);
+    Say(storage::kNutrientTableRefused);
     return;
   }
   if (Blank(chosen) || SameFile(storage::ResolveCookbookName(chosen), BookFile())) return;
@@ -232,7 +231,7 @@ void TBrowser::New1Click(TObject*) {
   const std::string name = CookbookDataName(dialog.FileName);
   // Erasing the nutrient database's files to make a cookbook of them would lose it.
   if (IsNutrientDatabase(name)) {
-    Say(kUsdaRefused);
+    Say(storage::kNutrientTableRefused);
     ReopenOrEnd(*this, previous, kNewReopenFailed);
     return;
   }
@@ -259,7 +258,7 @@ void TBrowser::SaveAsButtonClick(TObject*) {
   const std::string target = CookbookDataName(dialog.FileName).substr(0, kPathMax);
   // A copy over the nutrient database would lose it.
   if (IsNutrientDatabase(target)) {
-    Say(kUsdaRefused);
+    Say(storage::kNutrientTableRefused);
     return;
   }
   const std::string targetFile = storage::ResolveCookbookName(target);
@@ -307,7 +306,7 @@ void TBrowser::DeleteButtonClick(TObject*) {
   std::string chosen;
   PickFile(*Find<TOpenDialog>("OpenBook"), chosen);
   if (IsNutrientDatabase(chosen)) {
-    Say(kUsdaRefused);
+    Say(storage::kNutrientTableRefused);
     chosen.clear();
   }
   // Choosing the cookbook being deleted keeps it: its files are not erased under it.

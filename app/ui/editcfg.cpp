@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "app/cookbook_files.h"
 #include "app/program_state.h"
 #include "app/sound.h"
 #include "app/startup_settings.h"
@@ -34,7 +35,6 @@ constexpr std::array<const char*, kNutrientCount> kNutrientBoxNames = {
     "cMagnesium", "CZinc",       "cCopper",   "cManganese", "cSelenium",  "cVitA",     "cVitE",    "cThiamin",
     "cRiboflavin", "cNiacin",    "cPanto",    "cVitb6",     "cFolate",    "cVitb12",   "cVitc",    "CChol"};
 
-bool HoldsUsda(const std::string& name) { return AnsiUpperCase(name).find("USDA.RWZ") != std::string::npos; }
 
 FontSetting FromChoice(const FontChoice& c, const FontSetting& before) {
   FontSetting f = before;
@@ -281,7 +281,7 @@ void TEditCfg::Button3Click(TObject*) {
   options.initialDir = CookbookDialogFolder;
   const std::optional<std::string> chosen = Dialogs().OpenFile(options);
   if (!chosen || chosen->empty()) return;
-  if (HoldsUsda(*chosen)) {
+  if (IsNutrientDatabase(*chosen)) {
     Dialogs().MessageBox("USDA.RWZ is the nutritional database and\rcan't be assigned as the default cookbook.", "",
                          MessageKind::Information, MessageButtons::OK);
     return;

@@ -33,7 +33,6 @@ namespace {
 constexpr size_t kPathLength = 255;
 constexpr const char* kDefaultBook = "BOOK1.RWZ";
 constexpr const char* kNutrientTableName = "USDA.RWZ";
-constexpr const char* kNutrientTableRefused = "USDA is the nutritional database,\rit can't be opened as a cookbook.";
 
 // ---- names ---------------------------------------------------------------------------
 
@@ -179,12 +178,6 @@ void OpenFileBlock() {
   if (IsamStatus.Ok) BTSetVariableRecBuffer(CookbookFileBlock);
 }
 
-// The nutrient table lies beside the cookbooks but is a fileblock of another shape:
-// every name that holds its file name is refused.
-bool IsNutrientTable(const std::string& name) {
-  return platform::AnsiUpperCase(name).find(kNutrientTableName) != std::string::npos;
-}
-
 enum class FirstRecord { Current, Earlier, Damaged };
 
 // Reads the first recipe of key 1 into CurRecipe and tells its format.
@@ -328,6 +321,10 @@ void ShowSystemError(uint32_t code) {
                                  "", platform::MessageKind::Error, platform::MessageButtons::OK);
 }
 
+bool IsNutrientTableName(const std::string& name) {
+  return platform::AnsiUpperCase(name).find(kNutrientTableName) != std::string::npos;
+}
+
 std::string ResolveCookbookName(const std::string& path) {
   return HasSeparator(path) ? path : platform::DataDir() + path;
 }
@@ -350,7 +347,7 @@ OpenOutcome OpenCookbook() {
   bool created = false;
   for (;;) {
     OpenName = ResolveCookbookName(CookbookPath);
-    if (IsNutrientTable(OpenName)) {
+    if (IsNutrientTableName(OpenName)) {
       TellUser(kNutrientTableRefused);
       if (!PickAnotherBook(0)) return OpenOutcome::Terminate;
       continue;

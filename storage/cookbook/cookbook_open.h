@@ -72,4 +72,10 @@ std::string SystemErrorText(uint32_t code);
 // The full name opened for `path` (the data folder put before a name without a folder).
 std::string ResolveCookbookName(const std::string& path);
 
+// The nutrient table ("USDA.RWZ") lies beside the cookbooks but is a fileblock of another
+// shape: true for every name that holds its file name, in any case.
+inline constexpr const char* kNutrientTableRefused =
+    "USDA is the nutritional database,\rit can't be opened as a cookbook.";
+bool IsNutrientTableName(const std::string& name);
+
 }  // namespace storage
