@@ -22,6 +22,9 @@ import xwd_png
 TOOLS = ["Xvfb", "openbox", "xdotool", "xwd"]
 SKIP = 77
 POLL = 0.2
+# The window manager comes up in a second or two; on a machine busy with a parallel test run
+# it has been seen to take over half a minute.
+WM_START_SECONDS = 90
 
 
 class StepFailed(RuntimeError):
@@ -90,7 +93,7 @@ class XSession:
         try:
             self.env["DISPLAY"] = self._start_xvfb()
             self.start(["openbox"], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            wait_for(lambda: self._wm_running(), 30, "the window manager")
+            wait_for(lambda: self._wm_running(), WM_START_SECONDS, "the window manager")
         except BaseException:
             self.close()
             raise
