@@ -476,6 +476,12 @@ void TFilePrinter::ExecuteCustom(int first, int last, int copies) {
   pendingOrientation_ = 2;
   filter_ = kFilterPrinter | kFilterPreview;
   bool started = false;
+  // A job that cannot go on: the printer's job is dropped and the file closed.
+  const auto giveUp = [&] {
+    SetPrinting(false);
+    if (started && dev.Printing()) dev.Abort();
+    CloseStream();
+  };
   try {
     OpenStream();
     ReadHeader();
@@ -519,15 +525,10 @@ void TFilePrinter::ExecuteCustom(int first, int last, int copies) {
       }
     }
   } catch (const EReportAbort&) {
-    // Stopped on purpose: the job is given up without a word.
-    SetPrinting(false);
-    if (started && dev.Printing()) dev.Abort();
-    CloseStream();
+    giveUp();  // stopped on purpose: the job is given up without a word
     return;
   } catch (...) {
-    SetPrinting(false);
-    if (started && dev.Printing()) dev.Abort();
-    CloseStream();
+    giveUp();
     throw;
   }
   SetPrinting(false);

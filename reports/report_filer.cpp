@@ -66,16 +66,9 @@ void TReportFiler::OpenStream() {
     case smMemory:
       owned_ = std::make_unique<zip::TAbMemoryStream>();
       break;
-    case smFile: {
-      DropPartFile();
-      std::string pattern = platform::ToOsPath(FileName) + ".XXXXXX";
-      int fd = mkstemp(pattern.data());
-      if (fd < 0) RaiseReportError("Cannot write " + FileName);
-      close(fd);
-      partFile_ = pattern;
-      owned_ = std::make_unique<zip::TAbFileStream>(platform::FromOsPath(partFile_), zip::fmCreate);
+    case smFile:
+      owned_ = CreatePartFile();
       break;
-    }
     case smTempFile: {
       std::string dir = platform::WorkFolder();
       std::string pattern = dir + "/RPXXXXXX";
@@ -94,6 +87,16 @@ void TReportFiler::OpenStream() {
       break;
   }
   out_ = StreamMode == smUser ? Stream : owned_.get();
+}
+
+std::unique_ptr<zip::TAbFileStream> TReportFiler::CreatePartFile() {
+  DropPartFile();
+  std::string pattern = platform::ToOsPath(FileName) + ".XXXXXX";
+  int fd = mkstemp(pattern.data());
+  if (fd < 0) RaiseReportError("Cannot write " + FileName);
+  close(fd);
+  partFile_ = pattern;
+  return std::make_unique<zip::TAbFileStream>(platform::FromOsPath(partFile_), zip::fmCreate);
 }
 
 void TReportFiler::PublishPartFile() {
@@ -255,14 +258,9 @@ void TReportFiler::Finish() {
       out_->SetPosition(end);
       if (StreamMode == smMemory) {
         memoryBytes_ = static_cast<zip::TAbMemoryStream*>(owned_.get())->Data();
-        if (!FileName.empty()) {
-          std::string tmp = FileName + ".tmp";
-          {
-            zip::TAbFileStream file(tmp, zip::fmCreate);
-            file.WriteBuffer(memoryBytes_.data(), static_cast<std::int64_t>(memoryBytes_.size()));
-          }
-          if (std::rename(tmp.c_str(), FileName.c_str()) != 0) RaiseReportError("Cannot write " + FileName);
-        }
+        // A name given besides: the bytes take it the way a file run's do.
+        if (!FileName.empty())
+          CreatePartFile()->WriteBuffer(memoryBytes_.data(), static_cast<std::int64_t>(memoryBytes_.size()));
       }
       PublishPartFile();
     }

@@ -6,8 +6,8 @@
 // and a page given up with AbortPage leaves nothing behind: the stream goes back to its "P"
 // and the previous page's link becomes the one the next page (or the end) fills in.
 //
-// A named file (smFile) is recorded into a private file beside it that takes the name only
-// when the run ends: a preview still reading the previous report keeps reading it whole,
+// A named file is recorded into a private file beside it that takes the name only when the
+// run ends: a preview still reading the previous report keeps reading it whole,
 // and a run that fails leaves no half-written report under the name.
 #pragma once
 
@@ -105,7 +105,10 @@ class TReportFiler : public TBaseReport {
   std::int64_t Offset();
   void WriteAt(std::int64_t offset, std::int32_t value);
   void OpenStream();
-  // The private file of an smFile run takes the report's name; dropped on failure.
+  // The private file beside FileName that a run writes (an smFile run all along, a memory
+  // run with a name at its end); it takes the report's name when the run ends, and is
+  // dropped on failure.
+  std::unique_ptr<zip::TAbFileStream> CreatePartFile();
   void PublishPartFile();
   void DropPartFile();
   void WritePageStart();
@@ -128,7 +131,7 @@ class TReportFiler : public TBaseReport {
 
   std::unique_ptr<zip::TStream> owned_;
   zip::TStream* out_ = nullptr;
-  std::string partFile_;  // the private file an smFile run writes (system path), "" when none
+  std::string partFile_;  // the private file of the run (system path), "" when none
   std::vector<std::uint8_t> buffer_;
   std::vector<std::uint8_t> memoryBytes_;
   std::string title_;
