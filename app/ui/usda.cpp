@@ -171,8 +171,11 @@ void TUSDA::ReleaseDatabase() {
 }
 
 void TUSDA::RetakeDatabase() {
-  if (!showing_ || db_.IsOpen()) return;
-  if (!db_.OpenNutrientDatabase()) return Message("Error re-initializing nutritional database.");
+  if (showing_ && !db_.IsOpen()) ReattachList();
+}
+
+void TUSDA::ReattachList() {
+  if (!db_.IsOpen() && !db_.OpenNutrientDatabase()) return Message("Error re-initializing nutritional database.");
   if (!AttachList()) return Message("Error re-initializing the browser.");
   ShowEntries();
 }
@@ -470,9 +473,7 @@ storage::CookbookRebuilder& TUSDA::Rebuilder() {
 void TUSDA::Import1Click(TObject*) {
   DetachList();
   planning::ImportAbbrevFile(db_, planning::AbbrevFilePath(DataDir()), DataDir(), WindowPrompts(tmp), &Rebuilder());
-  if (!db_.IsOpen() && !db_.OpenNutrientDatabase()) return Message("Error re-initializing nutritional database.");
-  if (!AttachList()) return Message("Error re-initializing the browser.");
-  ShowEntries();
+  ReattachList();
 }
 
 void TUSDA::Button6Click(TObject*) {

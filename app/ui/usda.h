@@ -98,6 +98,8 @@ class TUSDA : public platform::TForm {
  private:
   bool AttachList();
   void DetachList();
+  // The database opened again when closed and the list put back on it (failures said).
+  void ReattachList();
   void ShowEntries();
   bool EditorOpen() const;
   // The highlighted item into CurNutrient; its reference, 0 when the list is empty.
