@@ -25,6 +25,16 @@ bool IsWordBreak(char c) {
 }
 
 bool IsAmountChar(char c) { return (c >= '0' && c <= '9') || c == ' ' || c == '.' || c == '/'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+// The "-" of a range ("1-2", "1 1/2 - 2"): a digit before it and one after it, blanks
+// aside.
+bool IsRangeDash(std::string_view s, size_t at) {
+  if (s[at] != '-') return false;
+  size_t before = at, after = at + 1;
+  while (before > 0 && s[before - 1] == ' ') --before;
+  while (after < s.size() && s[after] == ' ') ++after;
+  return before > 0 && IsDigit(s[before - 1]) && after < s.size() && IsDigit(s[after]);
+}
 
 }  // namespace
 
@@ -87,7 +97,7 @@ IngredientParts SplitIngredientText(std::string_view quantity, std::string_view 
     p.Unit = TrimText(quantity).substr(0, kSplitUnitMax);
   } else {
     size_t end = digit;
-    while (end < quantity.size() && IsAmountChar(quantity[end])) ++end;
+    while (end < quantity.size() && (IsAmountChar(quantity[end]) || IsRangeDash(quantity, end))) ++end;
     p.Qty = std::string(quantity.substr(digit, std::min(end - digit, kSplitQtyMax)));
     p.Prefix = std::string(quantity.substr(0, std::min(digit, kSplitPrefixMax)));
     p.Unit = TrimText(quantity.substr(end, kSplitUnitTaken)).substr(0, kSplitUnitMax);

@@ -21,8 +21,9 @@ bool ContainsNoCase(std::string_view s, std::string_view what);
 std::string CapitalizeWords(std::string_view s);
 
 // An ingredient taken apart into prefix, amount, unit word, name and preparation.
-//   amount  the run from the first digit of the quantity text over digits, blanks, "."
-//           and "/" (at most 20 characters); prefix  what stands before that digit (15)
+//   amount  the run from the first digit of the quantity text over digits, blanks, ".",
+//           "/" and the "-" of a range ("1-2") (at most 20 characters); prefix  what
+//           stands before that digit (15)
 //   unit    the rest of the quantity text, trimmed (20); the whole trimmed quantity text
 //           when it holds no digit
 //   name    the name text before its first "," ":" or ";", trimmed; the whole name text

@@ -7,7 +7,7 @@
 
 #include "platform/base/codepage.h"
 #include "recipe/export/tagged_wrap.h"
-#include "recipe/quantity.h"
+#include "recipe/mealmaster_columns.h"
 #include "recipe/recipe_text.h"
 #include "storage/util/shortstring.h"
 
@@ -18,46 +18,64 @@ namespace {
 constexpr size_t kAmountWidth = 7;
 constexpr size_t kTextWidth = 28;
 constexpr size_t kContinuationWidth = 27;
-constexpr int kHeadingWidth = 40;
-constexpr int kDozen = 12;
 const std::string kContinuationStart(11, ' ');
+constexpr std::string_view kNoCode = "  ";
 
 struct UnitCode {
-  std::string_view word, code;
+  std::string_view code;
+  std::vector<std::string_view> spellings;  // upper case, without full stops
 };
 
-// Tested longest word first (a stable order among equal lengths), so that KILOGRAM is
-// not read as GRAM nor MILLILITER as LITER.
-std::vector<UnitCode> UnitTable() {
-  std::vector<UnitCode> t = {
-      {"SMALL", "sm"},      {"MEDIUM", "md"},    {"LARGE", "lg"},      {"CAN", "cn"},
-      {"PINCH", "pn"},      {"TEAS", "t "},      {"TABLE", "T "},      {"OUNCE", "oz"},
-      {"TSP", "t "},        {"TBL", "T "},       {"CUP", "c "},        {"DASH", "ds"},
-      {"LB", "lb"},         {"POUND", "lb"},     {"WHOLE", "wh"},      {"DROP", "dr"},
-      {"DOZ", "*12"},       {"CLOVE", "ea"},     {"PKG", "pk"},        {"CARTON", "ct"},
-      {"BUNCH", "bn"},      {"SLICE", "sl"},     {"PINT", "pt"},       {"QT", "qt"},
-      {"QRT", "qt"},        {"QUART", "qt"},     {"GAL", "ga"},        {"EACH", "ea"},
-      {"MILLIGRAM", "mg"},  {"LITER", "l "},     {"GRAM", "g "},       {"GR", "g "},
-      {"KILO", "kg"},       {"CENTIGRAM", "cg"}, {"CG", "cg"},         {"DECIGRAM", "dg"},
-      {"DG", "dg"},         {"CENTILITER", "cl"}, {"CL", "cl"},        {"DECILITER", "dl"},
-      {"DL", "dl"},         {"OZ", "oz"},        {"FL", "fl"},         {"ML", "ml"},
-      {"CC", "cc"},         {"MG", "mg"},        {"PT", "pt"},         {"KILOGRAM", "kg"},
-      {"MILLILITER", "ml"}, {"TABLESPOON", "T "}, {"TEASPOON", "t "}};
-  std::stable_sort(t.begin(), t.end(),
-                   [](const UnitCode& a, const UnitCode& b) { return a.word.size() > b.word.size(); });
+// The units whose code reads back as the same unit. Single letters are left out: after
+// the import's word capitals "T" may have been "t", and "C" or "G" would come back as
+// another word.
+const std::vector<UnitCode>& UnitTable() {
+  static const std::vector<UnitCode> t = {
+      {"sm", {"SMALL"}},
+      {"md", {"MEDIUM", "MED"}},
+      {"lg", {"LARGE"}},
+      {"cn", {"CAN", "CANS"}},
+      {"pn", {"PINCH", "PINCHES"}},
+      {"t ", {"TSP", "TSPS", "TEASPOON", "TEASPOONS"}},
+      {"T ", {"TBL", "TBLS", "TBSP", "TBSPS", "TBS", "TABLESPOON", "TABLESPOONS"}},
+      {"c ", {"CUP", "CUPS"}},
+      {"ds", {"DASH", "DASHES"}},
+      {"oz", {"OZ", "OUNCE", "OUNCES"}},
+      {"lb", {"LB", "LBS", "POUND", "POUNDS"}},
+      {"wh", {"WHOLE"}},
+      {"dr", {"DROP", "DROPS"}},
+      {"pk", {"PKG", "PKGS", "PACKAGE", "PACKAGES"}},
+      {"ct", {"CARTON", "CARTONS"}},
+      {"bn", {"BUNCH", "BUNCHES"}},
+      {"sl", {"SLICE", "SLICES"}},
+      {"pt", {"PINT", "PINTS"}},
+      {"qt", {"QT", "QTS", "QUART", "QUARTS"}},
+      {"ga", {"GAL", "GALS", "GALLON", "GALLONS"}},
+      {"ml", {"ML", "MILLILITER", "MILLILITERS", "MILLILITRE", "MILLILITRES"}},
+      {"cc", {"CC"}},
+      {"cl", {"CL", "CENTILITER", "CENTILITERS", "CENTILITRE", "CENTILITRES"}},
+      {"dl", {"DL", "DECILITER", "DECILITERS", "DECILITRE", "DECILITRES"}},
+      {"l ", {"LITER", "LITERS", "LITRE", "LITRES"}},
+      {"mg", {"MG", "MILLIGRAM", "MILLIGRAMS"}},
+      {"cg", {"CG", "CENTIGRAM", "CENTIGRAMS"}},
+      {"dg", {"DG", "DECIGRAM", "DECIGRAMS"}},
+      {"g ", {"GR", "GRAM", "GRAMS"}},
+      {"kg", {"KG", "KILO", "KILOS", "KILOGRAM", "KILOGRAMS"}},
+      {"fl", {"FL", "FL OZ", "FLUID OUNCE", "FLUID OUNCES"}},
+  };
   return t;
 }
 
-bool IsSplitChar(char c) { return c == ' ' || c == ',' || c == ':' || c == ';'; }
-
 // Splits `text` so that the first part holds at most `width` characters: at the last
-// blank (dropped) or after the last ",", ":" or ";" (kept) that allows it, else hard.
+// blank (dropped), else after the last "," ":" or ";", else hard. The reader joins the
+// parts with one blank, so only the first kind gives back the text unchanged.
 std::pair<std::string, std::string> SplitAt(const std::string& text, size_t width) {
   if (text.size() <= width) return {text, ""};
-  for (size_t i = width; i >= 1; --i) {
+  for (size_t i = width; i >= 1; --i)
     if (text[i] == ' ') return {text.substr(0, i), text.substr(i + 1)};
-    if (IsSplitChar(text[i]) && i < width) return {text.substr(0, i + 1), TrimText(text.substr(i + 1))};
-  }
+  for (size_t i = width - 1; i >= 1; --i)
+    if (text[i] == ',' || text[i] == ':' || text[i] == ';')
+      return {text.substr(0, i + 1), text.substr(i + 1)};
   return {text.substr(0, width), text.substr(width)};
 }
 
@@ -66,88 +84,97 @@ std::string TrimRight(const std::string& s) {
   return end == std::string::npos ? "" : s.substr(0, end + 1);
 }
 
-std::string AmountField(const std::string& amount) {
-  return storage::PadLeftTo(amount.substr(0, kAmountWidth), int(kAmountWidth));
-}
-
-std::string DozenAmount(const std::string& amount) {
-  QuantityContext ctx;
-  const double n = ParseQuantity(ctx, amount);
-  return n > 0 ? FormatFraction(n * kDozen) : std::to_string(kDozen);
-}
-
 bool StartsEndMark(const std::string& line) {
   const std::string up = platform::AnsiUpperCase(line.substr(0, 5));
   return up == "-----" || up == "MMMMM";
 }
 
-bool IsHeadingName(const std::string& name) {
-  const std::string_view n(name);
-  return n.starts_with("---") || n.starts_with("===") || n.starts_with("+++") ||
-         n.starts_with("***");
+// Amount column and unit code of a quantity, and what of it goes into the text.
+struct QuantityColumns {
+  std::string Amount, Code{kNoCode}, UnitInText;
+};
+
+bool FitsAmountColumns(const std::string& amount) {
+  return amount.size() <= kAmountWidth &&
+         amount.find_first_not_of("0123456789./- ") == std::string::npos;
 }
 
-std::string HeadingLine(const std::string& name) {
-  std::string text;
-  for (char c : TrimText(name))
-    if (c != '-' && c != '=' && c != '+' && c != '*') text += c;
-  return storage::PadCh("----- " + TrimText(text) + " ", '=', kHeadingWidth);
+QuantityColumns ColumnsOf(const std::string& quantity) {
+  QuantityColumns c;
+  const std::string q = TrimText(quantity);
+  if (q.empty()) return c;
+  const IngredientParts p = SplitIngredientText(q, "");
+  const std::string amount = TrimText(p.Qty), unit = TrimText(p.Unit);
+  const bool whole = p.Prefix.empty() && (unit.empty() ? amount : amount + " " + unit) == q;
+  if (!whole || !FitsAmountColumns(amount)) {
+    c.Code = kMealMasterUnitInText;
+    c.UnitInText = q;
+    return c;
+  }
+  c.Amount = amount;
+  if (unit.empty()) return c;
+  c.Code = MealMasterUnitCode(unit);
+  if (c.Code.empty()) {
+    c.Code = kMealMasterUnitInText;
+    c.UnitInText = unit;
+  }
+  return c;
+}
+
+// Name and preparation as the reader splits them again: at the first ";", else at the
+// first ",".
+std::string NameAndPreparation(const std::string& name, const std::string& prep) {
+  const bool semicolon = name.find(',') != std::string::npos || prep.find(';') != std::string::npos;
+  if (prep.empty()) return semicolon ? name + ";" : name;
+  return name + (semicolon ? ";" : ",") + prep;
+}
+
+// "(unit) text"; a unit with unpaired parentheses, which that form cannot hold, goes in
+// front of the text as it is.
+std::string WithUnitInText(QuantityColumns& c, const std::string& body) {
+  const std::string text = "(" + c.UnitInText + ")" + (body.empty() ? "" : " " + body);
+  std::string unit, rest;
+  if (SplitUnitInText(text, unit, rest) && unit == c.UnitInText && rest == body) return text;
+  c.Code = std::string(kNoCode);
+  return TrimText(c.UnitInText + " " + body);
+}
+
+std::vector<std::string> WrappedLines(const std::string& head, const std::string& body) {
+  std::vector<std::string> lines;
+  auto [first, rest] = SplitAt(body, kTextWidth);
+  lines.push_back(TrimRight(head + first));
+  while (!rest.empty()) {
+    auto [part, tail] = SplitAt(rest, kContinuationWidth);
+    lines.push_back(kContinuationStart + "-" + part);
+    rest = tail;
+  }
+  return lines;
 }
 
 }  // namespace
 
-std::string MealMasterUnitCode(const std::string& unitWord, bool& dozen) {
-  static const std::vector<UnitCode> table = UnitTable();
-  dozen = false;
-  const std::string up = platform::AnsiUpperCase(unitWord);
-  if (up.empty()) return "";
-  for (const UnitCode& u : table) {
-    if (up.find(u.word) == std::string::npos) continue;
-    if (u.code == "*12") {
-      dozen = true;
-      return "";
-    }
-    return std::string(u.code);
-  }
+std::string MealMasterUnitCode(const std::string& unitWord) {
+  std::string up;
+  for (char c : platform::AnsiUpperCase(TrimText(unitWord)))
+    if (c != '.') up += c;
+  for (const UnitCode& u : UnitTable())
+    for (std::string_view s : u.spellings)
+      if (up == s) return std::string(u.code);
   return "";
 }
 
 std::vector<std::string> MealMasterIngredientLines(const std::string& quantity,
-                                                   const std::string& text) {
-  const IngredientParts p = SplitIngredientText(quantity, text);
-  bool dozen = false;
-  const std::string unit = TrimText(p.Unit);
-  std::string code = MealMasterUnitCode(unit, dozen);
-  std::string amount = TrimText(p.Qty);
-  std::string words;  // what the columns cannot hold goes in front of the text
-  if (dozen) {
-    amount = DozenAmount(amount);
-  } else if (code.empty() && (unit.size() == 1 || unit.size() == 2)) {
-    code = unit;
-  } else if (code.empty()) {
-    words = unit;
-  }
-  const std::string prefix = TrimText(p.Prefix);
-  if (!prefix.empty()) words = words.empty() ? prefix : prefix + " " + words;
-  std::string body = TrimText(p.Name);
-  if (!p.Prep.empty()) body += "," + p.Prep;
-  if (!words.empty()) body = words + " " + body;
-
-  std::vector<std::string> lines;
-  auto [first, rest] = SplitAt(body, kTextWidth);
-  lines.push_back(TrimRight(AmountField(amount) + " " + storage::PadRightTo(code, 2) + " " + first));
-  while (!rest.empty()) {
-    std::string part = TrimText(rest);
-    if (part.empty()) break;
-    if (part.size() <= kContinuationWidth) {
-      lines.push_back(kContinuationStart + "-" + part);
-      break;
-    }
-    auto [head, tail] = SplitAt(part, kContinuationWidth);
-    lines.push_back(kContinuationStart + "-" + head);
-    rest = tail;
-  }
-  return lines;
+                                                   const std::string& name,
+                                                   const std::string& prep) {
+  const std::string n = TrimText(name), p = TrimText(prep);
+  QuantityColumns c = ColumnsOf(quantity);
+  std::string body = NameAndPreparation(n, p);
+  if (!c.UnitInText.empty()) body = WithUnitInText(c, body);
+  // Text the reader would take for nothing, or for the continuation of the line before.
+  if (body.empty()) body = ";";
+  if (c.Amount.empty() && c.Code == kNoCode && body.starts_with('-')) c.Code = kMealMasterUnitInText;
+  const std::string head = storage::PadLeftTo(c.Amount, int(kAmountWidth)) + " " + c.Code + " ";
+  return WrappedLines(head, body);
 }
 
 std::vector<std::string> MealMasterLines(const storage::TRecipeRec& r) {
@@ -156,18 +183,21 @@ std::vector<std::string> MealMasterLines(const storage::TRecipeRec& r) {
                                   " Categories: " + r.Category.str() + ", " + r.MainIng.str(),
                                   "      Yield: " + r.Servings.str() + " " + r.Yield.str(), ""};
   for (int i = 0; i < storage::kMaxIngredientLines; ++i) {
-    const std::string q = r.OrigQty[i].str(), n = r.IngName[i].str(), p = r.Preparation[i].str();
-    if (TrimText(q).empty() && IsHeadingName(TrimText(n))) {
-      out.push_back(HeadingLine(n));
-      continue;
+    const std::string q = TrimText(r.OrigQty[i].view()), n = TrimText(r.IngName[i].view()),
+                      p = TrimText(r.Preparation[i].view());
+    if (q.empty() && n.empty() && p.empty()) continue;
+    if (q.empty() && p.empty() && IsMealMasterHeadingName(n)) {
+      if (std::string line = MealMasterHeadingLine(n); !line.empty()) {
+        out.push_back(line);
+        continue;
+      }
     }
-    if (TrimText(q).empty() && TrimText(n).empty()) continue;
-    const std::string text = TrimText(p).empty() ? n : n + "," + p;
-    for (std::string& line : MealMasterIngredientLines(q, text)) out.push_back(std::move(line));
+    for (std::string& line : MealMasterIngredientLines(q, n, p)) out.push_back(std::move(line));
   }
   out.push_back("");
   WrapOptions wrap;
   wrap.NoteIntoDirections = true;
+  wrap.BreakAtBlanksOnly = true;
   for (const std::string& raw : WriteTaggedRecipe(r, wrap)) {
     const std::string line = TrimText(raw);
     out.push_back(StartsEndMark(line) ? "  " + line : line);

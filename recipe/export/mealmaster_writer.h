@@ -10,11 +10,25 @@
 //     1-7 amount, right-aligned    8 blank    9-10 unit code    11 blank
 //     12-39 ingredient text (28 characters)
 //   a continuation line: blanks in 1-11, "-" in 12, at most 27 characters of text after
-//   it (so a line never reaches column 40, where a second column would start)
+//   it (so a line never reaches column 40, where a second column would start); text is
+//   broken at blanks, which the reader puts back
 //   a heading: "----- " + text + " " padded with "=" to 40 characters
 //   (empty), the directions (a note first as "[Note: ...]"), (empty), "-----", (empty)
 // A directions line that begins with "-----" or "MMMMM" is indented by two blanks so
 // that it cannot end the recipe when read back.
+//
+// Every ingredient line is written so that the reader gives it back as it was:
+//   - the amount (a range "1-2" too) goes in columns 1-7 and the unit as its code when
+//     the code reads back as the same unit ("Cups" as "Cup"); any other unit goes in
+//     parentheses at the start of the text with the code "x " ("      2 x  (Clove)
+//     garlic"), and so does a whole quantity that does not fit the columns (see
+//     recipe/mealmaster_columns.h);
+//   - name and preparation are joined by ",", or by ";" when the name holds a "," or the
+//     preparation a ";" (the reader splits at the first ";", else the first ",");
+//   - a line with no name gets the text ";"; a line with neither amount nor unit whose
+//     text starts with "-" gets the code "x ", so that it is not read as a continuation;
+//   - a heading name is written as a heading line when one reads back unchanged (see
+//     recipe/mealmaster_columns.h), else as an ingredient line.
 #pragma once
 
 #include <string>
@@ -30,11 +44,13 @@ inline constexpr const char* kMealMasterHeaderLine =
 // One ingredient as Meal-Master lines: the first with amount and unit code, then the
 // continuation lines of a text longer than one line holds.
 std::vector<std::string> MealMasterIngredientLines(const std::string& quantity,
-                                                   const std::string& text);
+                                                   const std::string& name,
+                                                   const std::string& prep);
 
-// The two-character code of a unit word ("" when none is known). A word holding DOZ
-// gives "" and sets `dozen`.
-std::string MealMasterUnitCode(const std::string& unitWord, bool& dozen);
+// The two-character code of a unit word that reads back as the same unit ("" when
+// there is none): the word as the code's reader word has it, its plural or a common
+// spelling ("tablespoons", "Tbsp.").
+std::string MealMasterUnitCode(const std::string& unitWord);
 
 // The lines of one recipe. The recipe is not changed.
 std::vector<std::string> MealMasterLines(const storage::TRecipeRec& recipe);

@@ -52,8 +52,12 @@ std::vector<std::string> OwnFileLines(const storage::TRecipeRec& r) {
   PutField(out, 'O', r.WavFile);
   PutField(out, 'P', r.PrepTime);
   PutNote(out, NoteText(r));
+  // Every line that holds anything starts with H and I, so that a K or L line always
+  // belongs to its own line (a line with only a preparation too).
   for (int i = 0; i < storage::kMaxIngredientLines; ++i) {
-    if (TrimText(r.OrigQty[i].view()).empty() && TrimText(r.IngName[i].view()).empty()) continue;
+    if (TrimText(r.OrigQty[i].view()).empty() && TrimText(r.IngName[i].view()).empty() &&
+        TrimText(r.Preparation[i].view()).empty() && TrimText(r.NutriLink[i].view()).empty())
+      continue;
     out.push_back("H" + r.OrigQty[i].str());
     out.push_back("I" + r.IngName[i].str());
     PutField(out, 'K', r.Preparation[i]);
@@ -61,6 +65,7 @@ std::vector<std::string> OwnFileLines(const storage::TRecipeRec& r) {
   }
   WrapOptions wrap;
   wrap.Tagged = true;
+  wrap.BreakAtBlanksOnly = true;
   for (std::string& line : WriteTaggedRecipe(r, wrap)) out.push_back(std::move(line));
   return out;
 }

@@ -10,8 +10,11 @@
 //                                           after a blank (the reader joins F lines with
 //                                           one blank)
 //   H<quantity> I<name> [K<preparation>] [L<nutrition link>]   per used ingredient line
-//   J<directions line>                      repeated, at most 74 characters; "~" at the
-//                                           end marks a line break of the text
+//                                           (also one that holds only a preparation)
+//   J<directions line>                      repeated, at most 74 characters, broken at
+//                                           a blank (the reader joins J lines with one
+//                                           blank); "~" at the end marks a line break
+//                                           of the text
 //   Z.....End of recipe definition
 #pragma once
 

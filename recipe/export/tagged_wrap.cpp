@@ -1,6 +1,7 @@
 // Word-wrapping the directions of a recipe.
 #include "recipe/export/tagged_wrap.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "recipe/recipe_text.h"
@@ -39,10 +40,17 @@ class Wrapper {
  private:
   // Only characters after the line's own start are break candidates, so a long run
   // without breaks is cut hard instead of splitting off the start again and again.
+  // Breaking at blanks only, such a run is not cut: the line grows to its next blank
+  // (`searched_` keeps the searches of the run from starting over).
   void Break() {
     size_t at = line_.size();
-    while (at > bodyFrom_ && !IsBreakChar(line_[at - 1])) --at;
-    if (at == bodyFrom_ || at == line_.size()) {
+    const size_t from = std::max(bodyFrom_, searched_);
+    while (at > from && !IsBreak(line_[at - 1])) --at;
+    if (at == from && o_.BreakAtBlanksOnly) {
+      searched_ = line_.size();
+      return;
+    }
+    if (at == from || at == line_.size()) {
       out_.push_back(line_);
       Restart("");
       return;
@@ -50,9 +58,11 @@ class Wrapper {
     out_.push_back(line_.substr(0, at));
     Restart(line_.substr(at));
   }
+  bool IsBreak(char c) const { return o_.BreakAtBlanksOnly ? c == ' ' : IsBreakChar(c); }
   void Restart(const std::string& rest) {
     line_ = continuation_ + rest;
     bodyFrom_ = continuation_.size();
+    searched_ = 0;
   }
 
   const WrapOptions& o_;
@@ -60,6 +70,7 @@ class Wrapper {
   const std::string start_, continuation_;
   std::string line_;
   size_t bodyFrom_;
+  size_t searched_ = 0;  // no break before this position of the line
 };
 
 }  // namespace

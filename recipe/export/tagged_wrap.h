@@ -14,10 +14,14 @@ struct WrapOptions {
   int Width = 74;
   bool Tagged = false;             // "J" lines with "~" break marks
   bool NoteIntoDirections = false; // Meal-Master: "[Note: ...]" first, two-blank lines
+  bool BreakAtBlanksOnly = false;  // for files read back: their readers join the lines
+                                   // with one blank, so only a blank may end a line
 };
 
 // The directions of `recipe` as lines of at most Width characters. A line is broken after
 // the last of blank ! ) + , - . : ; ? in it, or hard when it holds none after its start.
+// With BreakAtBlanksOnly a line breaks only after a blank and is not cut: a longer run
+// without one makes a longer line.
 // Tagged output ends with the line "Z.....End of recipe definition". The recipe is not
 // changed.
 std::vector<std::string> WriteTaggedRecipe(const storage::TRecipeRec& recipe,

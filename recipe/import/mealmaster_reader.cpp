@@ -6,18 +6,21 @@
 // amount, 9-10 unit code, 12 on text) in one column, or two columns when a line reaches
 // past column 40 (the right column starts at column 42); headings "-----...TEXT..." or
 // "MMMMM...TEXT..."; a line with blanks in columns 1-11 and "-" in column 12 continues
-// the ingredient before it (also when it runs past column 40). Then directions, with "[Note: ...]" taken into the note.
+// the ingredient before it (also when it runs past column 40). In a file this program
+// wrote, a line with the code "x " may carry its unit words in the text (see
+// recipe/mealmaster_columns.h). Then directions, with "[Note: ...]" taken into the note
+// (up to the "]" that closes it: brackets inside the note pair up).
 // The recipe ends at a line that starts (in column 1) with "-----" or "MMMMM" followed
 // only by "-" and blanks; the header line of the next recipe ends it too and is left for
-// the driver. A recipe the file ends in before its end line is rejected with its lines.
+// the driver, and so does the end of the file.
 #include <cstring>
 #include <string_view>
 
 #include "platform/base/codepage.h"
 #include "recipe/import/import_session.h"
 #include "recipe/import/import_words.h"
+#include "recipe/mealmaster_columns.h"
 #include "recipe/recipe_text.h"
-#include "storage/util/shortstring.h"
 
 namespace recipe {
 
@@ -27,33 +30,14 @@ constexpr const char* kUnrecognized = "Unrecognized Meal-Master file...";
 constexpr const char* kNoCategory = "Invalid format - no category line";
 constexpr const char* kEmptyInput = "Invalid format - input file empty";
 constexpr const char* kTooManyHeld = "Too many ingredients...";
-constexpr const char* kNoEndLine = "The file ends before the recipe's end line";
 constexpr const char* kUnitCodeText =
     "  X SM MD LG CN PK PN DR DS CT BN SL EA T  TS TB FL C  PT QT GA OZ LB ML CC CL DL L  "
-    "MG CG DG G  KG **";
+    "MG CG DG G  KG WH **";
 constexpr size_t kColumnWidth = 40;      // a one-column line ends by column 40
 constexpr size_t kLeftColumn = 39;       // columns 1-39
 constexpr size_t kRightColumnAt = 41;    // column 42
 constexpr size_t kMaxHeld = 25;
-constexpr int kHeadingWidth = 40;
 constexpr const char* kDefaultServings = "1";
-
-struct CodeWord {
-  std::string_view code, word;
-};
-constexpr CodeWord kUnitWords[] = {
-    {"x ", ""},       {"t ", " Tsp"},   {"ts", " Tsp"},    {"T ", " Tbl"},   {"tb", " Tbl"},
-    {"c ", " Cup"},   {"ds", " Dash"},  {"oz", " Oz"},     {"lb", " Lb"},    {"pn", " Pinch"},
-    {"PN", " Pinch"}, {"wh", " Whole"}, {"WH", " Whole"},  {"sm", " Small"}, {"SM", " Small"},
-    {"md", " Medium"}, {"MD", " Medium"}, {"lg", " Large"}, {"LG", " Large"}, {"dr", " Drops"},
-    {"DR", " Drops"}, {"cn", " Can"},   {"CN", " Can"},    {"cl", " Cl"},    {"CL", " Cl"},
-    {"dl", " Dl"},    {"DL", " Dl"},    {"g ", " Gr"},     {"G ", " Gr"},    {"qt", " Qt"},
-    {"QT", " Qt"},    {"ml", " Ml"},    {"ML", " Ml"},     {"cc", " Cc"},    {"CC", " Cc"},
-    {"l ", " Liter"}, {"L ", " Liter"}, {"mg", " Mg"},     {"MG", " Mg"},    {"cg", " Cg"},
-    {"CG", " Cg"},    {"dg", " Dg"},    {"DG", " Dg"},     {"kg", " Kg"},    {"KG", " Kg"},
-    {"pk", " Pkg"},   {"PK", " Pkg"},   {"ct", " Carton"}, {"CT", " Carton"}, {"bn", " Bunch"},
-    {"BN", " Bunch"}, {"sl", " Slice"}, {"SL", " Slice"},  {"fl", " Fl"},    {"pt", " Pint"},
-    {"ga", " Gal"},   {"ea", ""},       {"**", ""}};
 
 std::string Upper(std::string_view s) { return platform::AnsiUpperCase(s); }
 
@@ -121,25 +105,6 @@ bool IsIngredientLine(const std::string& raw) {
   return raw.size() < kColumnWidth || (At(l, 39) == ' ' && At(l, 40) == ' ');
 }
 
-bool IsHeadingLine(const std::string& raw) {
-  if (!StartsMark(raw)) return false;
-  if (raw.size() < kColumnWidth) return false;
-  const std::string mid = raw.substr(raw.size() / 2 - 2, 3);
-  return mid != "---" && mid != "   ";
-}
-
-std::string HeadingName(const std::string& raw) {
-  std::string t = TrimText(raw);
-  if (StartsNoCase(t, "MMMMM")) t.replace(0, 5, "-----");
-  std::string kept;
-  for (char c : t) {
-    const auto u = static_cast<unsigned char>(c);
-    if ((u >= 65 && u <= 122) || c == ' ') kept += c;
-    if (kept.size() >= kColumnWidth) break;
-  }
-  return storage::CenterCh(" " + TrimText(kept) + " ", kHeadingWidth, '-');
-}
-
 class MealMasterReader {
  public:
   explicit MealMasterReader(ImportSession& s) : s_(s), r_(s.Recipe()) {}
@@ -202,8 +167,8 @@ class MealMasterReader {
   }
 
   bool ReadServings() {
-    if (!Next()) return s_.GiveUp(kNoEndLine), false;
-    if (StopAtHeader()) {
+    const bool cut = !Next();
+    if (!cut && StopAtHeader()) {
       s_.SetRejectReason(kEmptyInput);
       s_.FinishRecipe(true);
       return false;
@@ -215,6 +180,7 @@ class MealMasterReader {
       r_.Servings = kDefaultServings;
       s_.NoteRecipe("No Yield or Servings line; stored with servings " +
                     std::string(kDefaultServings) + ": " + r_.RecipeName.str());
+      if (cut) return Finish(), false;
       Reuse();
       return true;
     }
@@ -236,23 +202,23 @@ class MealMasterReader {
   bool ReadIngredients() {
     for (;;) {
       const std::string line(TrimRight(Line()));
-      if (StopAtHeader()) return Finish(true), false;
+      if (StopAtHeader()) return Finish(), false;
       if (IsIngredientLine(line)) {
         if (line.size() <= kColumnWidth || IsLongContinuation(line)) {
           Parse(line);
         } else if (!TwoColumns(line)) {
           return false;
         }
-      } else if (IsHeadingLine(line) && !IsEndLine(line)) {
+      } else if (IsMealMasterHeadingLine(line) && !IsEndLine(line)) {
         ParseHeld();
         if (s_.IngredientCount() >= storage::kMaxIngredientLines) s_.TooManyIngredients();
-        else s_.AddIngredient("", HeadingName(line), "");
+        else s_.AddIngredient("", MealMasterHeadingName(line, s_.MealMasterFromBrimvale), "");
         last_ = 0;
       } else {
         Reuse();
         return true;
       }
-      if (!SkipEmpty()) return Finish(false), false;
+      if (!SkipEmpty()) return Finish(), false;
     }
   }
 
@@ -294,18 +260,27 @@ class MealMasterReader {
     // A code one column to the right (" c") is read as written in its place ("c ").
     const bool shifted = At(l, 8) == ' ' && At(l, 9) != ' ';
     const char c0 = shifted ? At(l, 9) : At(l, 8), c1 = shifted ? ' ' : At(l, 9);
-    for (const CodeWord& u : kUnitWords)
-      if (u.code[0] == c0 && u.code[1] == c1) {
-        lastQty_ = TrimText(l.substr(0, std::min<size_t>(8, l.size()))) + std::string(u.word);
-        break;
-      }
+    const std::string code{c0, c1};
+    std::string_view word;
+    if (MealMasterCodeWord(code, word))
+      lastQty_ = TrimText(l.substr(0, std::min<size_t>(8, l.size()))) + std::string(word);
+    unitInText_ = s_.MealMasterFromBrimvale && code == kMealMasterUnitInText;
     s_.AddIngredient("", "", "");
     last_ = s_.IngredientCount();
     lastText_ = text;
     Store(last_, lastQty_, lastText_);
   }
 
+  // The line's text (all of its continuations joined) into the record: the unit words
+  // of a line written with its unit in the text go back into the quantity.
   void Store(int line, const std::string& qty, const std::string& raw) {
+    std::string unit, rest;
+    if (unitInText_ && SplitUnitInText(TrimView(raw), unit, rest))
+      return StoreNameAndPreparation(line, TrimText(qty + " " + unit), rest);
+    StoreNameAndPreparation(line, qty, raw);
+  }
+
+  void StoreNameAndPreparation(int line, const std::string& qty, const std::string& raw) {
     std::string_view t = TrimView(raw), prep;
     size_t at = t.find(';');
     if (at == std::string_view::npos) at = t.find(',');
@@ -314,8 +289,11 @@ class MealMasterReader {
       prep = TrimView(t.substr(at + 1)).substr(0, 40);
       t = t.substr(0, at);
     }
-    std::string name = WrapAlternative(std::string(TrimView(t).substr(0, 40)));
-    if (split) return s_.ReplaceIngredient(line, qty, name, prep);
+    // A file this program wrote holds names and preparations as they were kept.
+    const bool asWritten = s_.MealMasterFromBrimvale;
+    std::string name(TrimView(t).substr(0, 40));
+    if (!asWritten) name = WrapAlternative(name);
+    if (split || asWritten) return s_.ReplaceIngredient(line, qty, name, prep);
     std::string moved;
     SplitPreparationWord(name, moved, s_.Host().PreparationWords());
     s_.ReplaceIngredient(line, qty, name, moved);
@@ -324,17 +302,17 @@ class MealMasterReader {
   void ReadDirections() {
     bool started = false, inNote = false;
     for (;;) {
-      if (!Next()) return Finish(false);
+      if (!Next()) return Finish();
       const std::string& raw = Line();
-      if (IsEndLine(raw)) return Finish(true);
-      if (StopAtHeader()) return Finish(true);
+      if (IsEndLine(raw)) return Finish();
+      if (StopAtHeader()) return Finish();
       ParseHeld();
       std::string_view line(raw);
       for (int i = 0; i < 2 && line.starts_with(' '); ++i) line.remove_prefix(1);
       if (inNote) {
-        inNote = !TakeNote(line);
+        inNote = !TakeNote(line, false);
       } else if (StartsNoCase(line, "[NOTE:")) {
-        inNote = !TakeNote(line.substr(std::min<size_t>(7, line.size())));
+        inNote = !TakeNote(line.substr(std::min<size_t>(7, line.size())), true);
       } else if (started || !TrimView(line).empty()) {
         started = true;
         s_.AppendDirectionsLine(line);
@@ -342,10 +320,21 @@ class MealMasterReader {
     }
   }
 
-  // Note text up to "]" (the rest of the line goes to the directions); true when the
-  // note closed on this line.
-  bool TakeNote(std::string_view text) {
-    const size_t close = text.find(']');
+  // Note text up to the "]" that closes its "[" (brackets inside the note pair up); the
+  // rest of that line goes to the directions. In a file this program wrote the note
+  // ends at the line it closes, so a "]" without its "[" inside the note is kept when
+  // text follows it. True when the note closed on this line.
+  bool TakeNote(std::string_view text, bool opening) {
+    if (opening) noteDepth_ = 1;
+    const bool asWritten = s_.MealMasterFromBrimvale;
+    size_t close = std::string_view::npos;
+    for (size_t i = 0; i < text.size() && close == std::string_view::npos; ++i) {
+      if (text[i] == '[') ++noteDepth_;
+      if (text[i] != ']') continue;
+      --noteDepth_;
+      const bool lineEnd = TrimView(text.substr(i + 1)).empty();
+      if (asWritten ? noteDepth_ <= 0 && lineEnd : noteDepth_ == 0) close = i;
+    }
     if (close == std::string_view::npos) {
       s_.AppendNote(text);
       s_.AppendNote(" ");
@@ -357,9 +346,9 @@ class MealMasterReader {
     return true;
   }
 
-  void Finish(bool complete) {
+  // The end line, the next recipe's header or the end of the file ends the recipe.
+  void Finish() {
     ParseHeld();
-    if (!complete) s_.SetRejectReason(kNoEndLine);
     s_.FinishRecipe(true);
   }
 
@@ -369,6 +358,8 @@ class MealMasterReader {
   std::vector<std::string> held_;  // right-column entries read down then across
   int last_ = 0;                   // the last ingredient line, for continuations
   std::string lastQty_, lastText_;
+  bool unitInText_ = false;  // the last line's text starts with its unit words
+  int noteDepth_ = 0;        // brackets open in the note
 };
 
 }  // namespace

@@ -3,8 +3,9 @@
 //
 // A recipe starts at a header line or at an "A" line; any other line where no recipe is
 // open is an unknown line. The recipe ends at its "Z" line; a header line met before
-// that ends it too and is left for the next recipe. A recipe the file ends in before
-// its "Z" line, or with more than 50 ingredient lines, is rejected with its lines.
+// that ends it too and is left for the next recipe, and so does the end of the file. A
+// recipe with more than 50 ingredient lines is rejected with its lines. F lines are
+// joined with one blank between them.
 // The older form (header without "V5.") holds name and preparation together in "I".
 #include "platform/base/codepage.h"
 #include "recipe/import/import_session.h"
@@ -13,8 +14,6 @@
 namespace recipe {
 
 namespace {
-
-constexpr const char* kNoEndLine = "The file ends before the recipe's Z line";
 
 bool IsOwnHeader(const std::string& line) {
   const std::string up = platform::AnsiUpperCase(line);
@@ -35,22 +34,21 @@ class OwnReader {
     }
     if (!header) Interpret(s_.Line());
     for (;;) {
-      if (!s_.NextLine()) return End(false);
+      if (!s_.NextLine()) return End();
       const std::string& line = s_.Line();
-      if (line.starts_with('Z')) return End(true);
+      if (line.starts_with('Z')) return End();
       if (IsOwnHeader(line)) {
         s_.LeaveLine();
-        return End(true);
+        return End();
       }
       Interpret(line);
     }
   }
 
  private:
-  void End(bool complete) {
+  void End() {
     if (!fields_) return;
     s_.SetIngredientCount(std::max(h_, n_) - 1);
-    if (!complete) s_.SetRejectReason(kNoEndLine);
     s_.FinishRecipe(false);
   }
 
@@ -76,8 +74,8 @@ class OwnReader {
       case 'O': r_.WavFile = v; break;
       case 'P': r_.PrepTime = v; break;
       case 'F':
+        if (notes_++ > 0) s_.AppendNote(" ");
         s_.AppendNote(v);
-        s_.AppendNote(" ");
         break;
       case 'H':
         if (int k = Slot(h_++)) r_.OrigQty[size_t(k - 1)] = v;
@@ -108,6 +106,7 @@ class OwnReader {
   storage::TRecipeRec& r_;
   int h_ = 1, n_ = 1;
   int fields_ = 0;
+  int notes_ = 0;  // F lines read
 };
 
 }  // namespace

@@ -141,14 +141,14 @@ TEST_F(ImportDriver, EmptyBinaryAndCutFilesEndClearly) {
   EXPECT_EQ(host_.told.back(), "Unable to open the import file: it is not a text file.");
 
   const std::string whole = MmRecipe("First") + MmRecipe("Second");
+  // A recipe cut off by the end of the file is stored with what it holds.
   const ImportSummary cut = ImportText(whole.substr(0, whole.size() - 20));
-  EXPECT_EQ(cut.Accepted, 1);
-  EXPECT_EQ(cut.Rejected, 1);
-  ASSERT_EQ(Stored().size(), 1u);
+  EXPECT_EQ(cut.Accepted, 2);
+  EXPECT_EQ(cut.Rejected, 0);
+  ASSERT_EQ(Stored().size(), 2u);
   EXPECT_EQ(Stored()[0].RecipeName.str(), "First");
-  EXPECT_EQ(Rejected().find("- - - - Brimvale Import Error -> The file ends before the recipe's end line\r\n"
-                            "MMMMM----- Recipe via Meal-Master (tm) v8.02\r\n"),
-            0u);
+  EXPECT_EQ(Stored()[1].RecipeName.str(), "Second");
+  EXPECT_EQ(Rejected(), "");
 }
 
 TEST_F(ImportDriver, AbortButtonStopsAfterConfirmation) {

@@ -12,6 +12,7 @@
 #include "storage/cookbook/cookbook_keys.h"
 #include "storage/cookbook/cookbook_state.h"
 #include "storage/engine/isam.h"
+#include "storage/util/shortstring.h"
 
 namespace recipe::testing {
 
@@ -132,8 +133,40 @@ TRecipeRec Recipe(const std::string& name, const std::string& category,
   return r;
 }
 
+TRecipeRec EveryKindOfLine() {
+  std::string directions;
+  for (int i = 0; i < 8; ++i) directions += "Stir in 1/2 cup of Coca-Cola and see www.bigfoot.com for more. ";
+  return Recipe(
+      "Every Kind Of Line", "Main Dish", "Beef",
+      {{"1-2 Tbl", "Margarine"},
+       {"8-10", "slices French bread", "1/2-inch thick, cut into strips"},
+       {"3/4 C.", "granulated sugar"},
+       {"2 Clove", "garlic", "minced"},
+       {"2 20 Oz Can", "tomatoes"},
+       {"About 2 Tbl", "oil"},
+       {"", "", "(2 Tbsp. + 1 Tsp.)"},
+       {"", "***Simmer 30 minutes***"},
+       {"", "---FOR THE SAUCE:---"},
+       {"", CenterCh(" FOR THE TOPPING: ", 40, '-')},
+       {"1", "Parsley, fresh", "minced"},
+       {"1", "Bread", "loaf; thin sliced"},
+       {"", "Salt, kosher"},
+       {"", "-10 slices"},
+       {"1 Cup", "butter or margarine"},
+       {"1 Cup", "Yellow, red (or green bell pepper)", "seeded and finely chopped"},
+       {"2 Sprigs", "a name long enough to need two more lines", "and a preparation too"}},
+      "Serves 4-6] or more; see [1].", directions + "Done.\r\nServe hot.");
+}
+
 std::string DirectionsOf(const TRecipeRec& r) { return DirectionsText(r); }
 std::string NoteOf(const TRecipeRec& r) { return NoteText(r); }
+
+std::string Words(const std::string& text) {
+  std::istringstream in(text);
+  std::string word, out;
+  while (in >> word) out += (out.empty() ? "" : " ") + word;
+  return out;
+}
 
 std::vector<std::string> LinesOf(const TRecipeRec& r) {
   std::vector<std::string> out;

@@ -58,7 +58,15 @@ storage::TRecipeRec Recipe(const std::string& name, const std::string& category,
                            const std::vector<std::vector<std::string>>& lines,
                            const std::string& note, const std::string& directions);
 
+// A recipe with a line of every kind that the writers once changed: ranges, units
+// without a Meal-Master code, names and preparations holding "," or ";", a line with
+// only a preparation, headings that are no centred name, a name starting with "-", a
+// note holding "]", directions wrapped at hyphens and after full stops.
+storage::TRecipeRec EveryKindOfLine();
+
 std::string DirectionsOf(const storage::TRecipeRec& r);
+// The words of a text joined by one blank, whatever blanks and line ends stood between.
+std::string Words(const std::string& text);
 std::string NoteOf(const storage::TRecipeRec& r);
 // Ingredient lines 1..count as "qty|name|prep".
 std::vector<std::string> LinesOf(const storage::TRecipeRec& r);

@@ -31,39 +31,46 @@ TEST(RecipeText, SplitterAndWordCapitals) {
   EXPECT_EQ(CapitalizeWords("cr\xC8ME"), "Cr\xE8me");
 }
 
-TEST(MealMasterWriter, UnitWordsMapLongestFirst) {
+// A code only where it reads back as the same unit; everything else keeps its words.
+TEST(MealMasterWriter, UnitCodesOnlyForTheSameUnit) {
   const struct {
     const char* word;
     const char* code;
-  } table[] = {{"Cup", "c "},       {"Tbl", "T "},        {"Tsp", "t "},     {"teaspoons", "t "},
-               {"tablespoon", "T "}, {"KILOGRAM", "kg"},  {"kilograms", "kg"}, {"MILLILITER", "ml"},
-               {"Liter", "l "},     {"grams", "g "},      {"Oz", "oz"},      {"small", "sm"},
-               {"Can", "cn"},       {"cloves", "ea"},     {"centiliter", "cl"}, {"sprigs", ""}};
-  for (const auto& t : table) {
-    bool dozen = true;
-    EXPECT_EQ(MealMasterUnitCode(t.word, dozen), t.code) << t.word;
-    EXPECT_FALSE(dozen);
-  }
-  bool dozen = false;
-  EXPECT_EQ(MealMasterUnitCode("dozen", dozen), "");
-  EXPECT_TRUE(dozen);
+  } table[] = {{"Cup", "c "},        {"cups", "c "},    {"Tbsp.", "T "},   {"teaspoons", "t "},
+               {"KILOGRAM", "kg"},   {"Liter", "l "},   {"grams", "g "},   {"Oz", "oz"},
+               {"Fluid Ounces", "fl"}, {"fl. oz.", "fl"}, {"small", "sm"}, {"Can", "cn"},
+               {"Clove", ""},        {"C.", ""},        {"T", ""},         {"Oz Can", ""},
+               {"dozen", ""},        {"sprigs", ""},    {"Each", ""},      {"frozen", ""}};
+  for (const auto& t : table) EXPECT_EQ(MealMasterUnitCode(t.word), t.code) << t.word;
 }
 
 TEST(MealMasterWriter, IngredientLinesKeepAmountsUnitsAndText) {
   const struct {
-    std::string qty, text;
+    std::string qty, name, prep;
     std::vector<std::string> lines;
   } table[] = {
-      {"1 1/2 Cup", "flour,sifted", {"  1 1/2 c  flour,sifted"}},
-      {"1/2 dozen", "eggs", {"      6    eggs"}},
-      {"2 sprigs", "parsley", {"      2    sprigs parsley"}},
-      {"about 2 Tbl", "oil", {"      2 T  about oil"}},
-      {"3 ml", "vanilla", {"      3 ml vanilla"}},
-      {"1 Cup", "beef chuck cut in large cubes for stew,trimmed of all the visible fat",
+      {"1 1/2 Cup", "flour", "sifted", {"  1 1/2 c  flour,sifted"}},
+      {"1-2 Tbl", "Margarine", "", {"    1-2 T  Margarine"}},
+      {"8-10", "slices French bread", "", {"   8-10    slices French bread"}},
+      {"8 Fluid Ounces", "milk", "", {"      8 fl milk"}},
+      {"2 Clove", "garlic", "", {"      2 x  (Clove) garlic"}},
+      {"3/4 C.", "sugar", "", {"    3/4 x  (C.) sugar"}},
+      {"2 20 Oz Can", "tomatoes", "", {"   2 20 x  (Oz Can) tomatoes"}},
+      {"about 2 Tbl", "oil", "", {"        x  (about 2 Tbl) oil"}},
+      {"1 1/2-2 1/2 Cup", "water", "", {"        x  (1 1/2-2 1/2 Cup) water"}},
+      {"1 (16 Oz", "beans", "", {"      1    (16 Oz beans"}},
+      {"", "Salt, kosher", "", {"           Salt, kosher;"}},
+      {"", "Parsley, fresh", "minced", {"           Parsley, fresh;minced"}},
+      {"1", "Bread", "loaf; thin sliced", {"      1    Bread;loaf; thin sliced"}},
+      {"", "", "(2 Tbsp. + 1 Tsp.)", {"           ,(2 Tbsp. + 1 Tsp.)"}},
+      {"2 Cup", "", "", {"      2 c  ;"}},
+      {"", "---Sauce---", "", {"        x  ---Sauce---"}},
+      {"1 Cup", "beef chuck cut in large cubes for stew", "trimmed of all the visible fat",
        {"      1 c  beef chuck cut in large", "           -cubes for stew,trimmed of",
         "           -all the visible fat"}},
   };
-  for (const auto& t : table) EXPECT_EQ(MealMasterIngredientLines(t.qty, t.text), t.lines) << t.qty;
+  for (const auto& t : table)
+    EXPECT_EQ(MealMasterIngredientLines(t.qty, t.name, t.prep), t.lines) << t.qty << "|" << t.name;
 }
 
 TEST(MealMasterWriter, WholeRecipeLayout) {
@@ -75,7 +82,7 @@ TEST(MealMasterWriter, WholeRecipeLayout) {
   EXPECT_TRUE(storage::SameRecipe(r, before));
   const std::vector<std::string> expected = {
       kMealMasterHeaderLine, "", "      Title: Cake", " Categories: Dessert, Flour",
-      "      Yield: 4 Servings", "", "      2 c  flour", "----- Icing " + std::string(28, '='),
+      "      Yield: 4 Servings", "", "      2 c  flour", "----- --- Icing --- " + std::string(20, '='),
       "      1 c  sugar,fine", "", "[Note: Old family recipe]", "Mix.", "  -----", "  MMMMM and more",
       "Bake.", "", "-----", ""};
   EXPECT_EQ(lines, expected);
@@ -95,6 +102,7 @@ TEST_F(MealMasterRoundTrip, RecipesComeBackEqual) {
              {{"2 Lb", "beef chuck cut in large cubes for the stew", "trimmed of fat"},
               {"1 Can", "tomatoes"}},
              "", "Brown the beef.\r\n-----\r\nSimmer two hours."),
+      EveryKindOfLine(),
   };
   for (auto& r : book) {
     storage::CurRecipe = r;
@@ -109,11 +117,17 @@ TEST_F(MealMasterRoundTrip, RecipesComeBackEqual) {
     EXPECT_TRUE(out.Close());
   }
   FreshCookbook("NEW.RWZ");
-  ASSERT_EQ(ImportFile(Data("MM.TXT")).Accepted, 2) << Rejected();
+  ASSERT_EQ(ImportFile(Data("MM.TXT")).Accepted, 3) << Rejected();
   const auto back = Stored();
-  ASSERT_EQ(back.size(), 2u);
-  for (size_t i = 0; i < 2; ++i) {
-    EXPECT_TRUE(storage::SameRecipe(back[i], book[i]))
+  ASSERT_EQ(back.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    TRecipeRec got = back[i];
+    // Long directions lines come back broken where the writer wrapped them.
+    if (Words(DirectionsOf(got)) == Words(DirectionsOf(book[i]))) {
+      got.Directions = book[i].Directions;
+      got.PrepLen = book[i].PrepLen;
+    }
+    EXPECT_TRUE(storage::SameRecipe(got, book[i]))
         << back[i].RecipeName.str() << "|" << back[i].Category.str() << "|"
         << back[i].MainIng.str() << "\n"
         << ::testing::PrintToString(LinesOf(back[i])) << "\n"

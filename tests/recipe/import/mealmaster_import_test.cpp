@@ -172,7 +172,6 @@ TEST_F(MealMasterImport, RejectionsCarryTheirReasonAndEveryLine) {
       {"---- Meal-Master\r\n      Title: X\r\nnot categories\r\n", "Invalid format - no category line"},
       {"---- Meal-Master\r\n      Title: X\r\n Categories: A\r\n Yield: 1\r\n\r\n\r\n",
        "Invalid format - input file empty"},
-      {kHead + "      1 c  Flour\r\n\r\nMix and the file ends", "The file ends before the recipe's end line"},
   };
   for (const auto& e : early) {
     FreshCookbook("E" + std::to_string(&e - early) + ".RWZ");
@@ -180,6 +179,26 @@ TEST_F(MealMasterImport, RejectionsCarryTheirReasonAndEveryLine) {
     EXPECT_EQ(r.Rejected, 1) << e.reason;
     EXPECT_EQ(r.Accepted, 0) << e.reason;
     EXPECT_EQ(Rejected().find("- - - - Brimvale Import Error -> " + e.reason), 0u) << Rejected();
+  }
+}
+
+// A recipe the file ends in before its end line is stored with what it holds.
+TEST_F(MealMasterImport, RecipeCutOffAtTheEndOfTheFileIsStored) {
+  const struct {
+    std::string text, directions;
+    int lines;
+  } table[] = {
+      {kHead + "      1 c  Flour\r\n\r\nMix and the file ends", "Mix and the file ends", 1},
+      {kHead + "      1 c  Flour\r\n      2 T  Oil", "", 2},
+  };
+  for (const auto& t : table) {
+    FreshCookbook("C" + std::to_string(&t - table) + ".RWZ");
+    const ImportSummary s = ImportText(t.text);
+    EXPECT_EQ(s.Accepted, 1) << Rejected();
+    EXPECT_EQ(s.Rejected, 0);
+    const auto r = StoredOne();
+    EXPECT_EQ(CountIngredientLines(r), t.lines);
+    EXPECT_EQ(DirectionsOf(r), t.directions);
   }
 }
 

@@ -61,7 +61,7 @@ TEST_F(OwnImport, ReadsTagsInAnyOrderAndJoinsLines) {
   EXPECT_EQ(r.RecipeName.str(), "Tuna Bake");
   EXPECT_EQ(r.Category.str(), "Main Dish");
   EXPECT_EQ(r.Servings.str(), "6");
-  EXPECT_EQ(NoteOf(r), "First note line Second ");
+  EXPECT_EQ(NoteOf(r), "First note line Second");
   EXPECT_EQ(LinesOf(r), (std::vector<std::string>{"1 Can|tuna|drained", "2 Cup|noodles|"}));
   EXPECT_EQ(r.NutriLink[0].str(), "1234");
   EXPECT_EQ(DirectionsOf(r), "Mix well.\r\nBake 20 min.");
@@ -72,7 +72,7 @@ TEST_F(OwnImport, OlderFilesSplitPreparationFromTheName) {
   EXPECT_EQ(LinesOf(StoredOne()), std::vector<std::string>{"1 Cup|Carrots|Diced"});
 }
 
-TEST_F(OwnImport, StrayLinesStoreNothingAndCutOrOverfullRecipesAreRejected) {
+TEST_F(OwnImport, StrayLinesStoreNothingCutRecipesAreStoredOverfullRejected) {
   // Lines before a recipe's first header, and stray lines after the last one.
   ImportSummary s = ImportText("Hello there\r\n*****Brimvale V5.0 Import File\r\nAOne\r\nH1\r\nIegg\r\n"
                                "JBoil.\r\nZ\r\nJunk after it\r\nHmm\r\n");
@@ -88,16 +88,22 @@ TEST_F(OwnImport, StrayLinesStoreNothingAndCutOrOverfullRecipesAreRejected) {
   EXPECT_EQ(Rejected().find("- - - - Brimvale Import Error -> Too many ingredients (>50)\r\n"), 0u);
   EXPECT_NE(Rejected().find("Iitem 50\r\n"), std::string::npos);
 
+  // A header ends the recipe before it; the end of the file ends the second, which is
+  // stored with every line it holds.
   FreshCookbook("CUT.RWZ");
   s = ImportText("*****Brimvale V5.0 Import File\r\nAOne\r\nH1\r\nIegg\r\nJBoil.\r\n"
                  "*****Brimvale V5.0 Import File\r\nATwo\r\nH1\r\nIham\r\nJFry");
-  EXPECT_EQ(s.Accepted, 1);  // a header ends the recipe before it
-  EXPECT_EQ(s.Rejected, 1);  // the file ends inside the second
-  EXPECT_EQ(StoredOne().RecipeName.str(), "One");
+  EXPECT_EQ(s.Accepted, 2);
+  EXPECT_EQ(s.Rejected, 0);
+  const auto two = Stored();
+  ASSERT_EQ(two.size(), 2u);
+  EXPECT_EQ(two[1].RecipeName.str(), "Two");
+  EXPECT_EQ(LinesOf(two[1]), std::vector<std::string>{"1|ham|"});
+  EXPECT_EQ(DirectionsOf(two[1]), "Fry");
 }
 
-// Cookbook -> own file -> new cookbook gives the same recipes field by field (notes
-// become one running text ended by a blank; word capitals as the clean-up makes them).
+// Cookbook -> own file -> new cookbook gives the same recipes field by field (word
+// capitals as the clean-up makes them).
 TEST_F(OwnImport, RoundTripKeepsEveryField) {
   std::string longNote;
   for (int i = 0; i < 100; ++i) longNote += "note" + std::to_string(i) + (i < 99 ? " " : "");
@@ -107,6 +113,7 @@ TEST_F(OwnImport, RoundTripKeepsEveryField) {
       Recipe("Long Note Stew", "Main Dish", "Beef", {{"2 Lb", "beef", "cubed"}},
              longNote, "Simmer."),
   };
+  book.insert(book.begin() + 1, EveryKindOfLine());  // the cookbook's name order
   book[0].NutriLink[0] = "9003";
   book[0].PrepTime = "00:45";
   book[1].ReCalc = "8";
@@ -115,17 +122,13 @@ TEST_F(OwnImport, RoundTripKeepsEveryField) {
     ASSERT_TRUE(out.Open(Data("OUT.TXT"), false));
     for (const auto& r : book) out.ExportOwnFile(r);
     EXPECT_TRUE(out.Close());
-    EXPECT_EQ(out.Exported(), 2);
+    EXPECT_EQ(out.Exported(), 3);
   }
-  ASSERT_EQ(ImportFile(Data("OUT.TXT")).Accepted, 2);
+  ASSERT_EQ(ImportFile(Data("OUT.TXT")).Accepted, 3);
   const auto back = Stored();
-  ASSERT_EQ(back.size(), 2u);
-  for (size_t i = 0; i < 2; ++i) {
-    TRecipeRec expected = book[i];
-    const std::string note = NoteOf(expected) + " ";
-    expected.Note.fill(0);
-    std::copy(note.begin(), note.end(), expected.Note.begin());
-    EXPECT_TRUE(storage::SameRecipe(back[i], expected))
+  ASSERT_EQ(back.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_TRUE(storage::SameRecipe(back[i], book[i]))
         << back[i].RecipeName.str() << "\n" << NoteOf(back[i]) << "\n" << DirectionsOf(back[i]);
   }
 }
