@@ -165,7 +165,7 @@ int ImportSession::DetectFormat(const std::string& up) {
     return kFormatMealMaster;
   }
   if (up.find("MASTERCOOK") != std::string::npos) return kFormatMasterCook;
-  if (up.starts_with("@@@@@")) return kFormatTaggedText;
+  if (up.find("@@@@@") != std::string::npos) return kFormatTaggedText;
   if (Upper(fileName_).find(".TXR") != std::string::npos) return kFormatTxr;
   return format_;
 }

@@ -7,7 +7,7 @@
 // Detection, first match on the line upper-cased:
 //   "*****BRIMVALE" or "*****MARROWBRIDGE" -> 1 (the older form when the line as read
 //   lacks "V5."); "RECIPE MANAGEMENT SYSTEM" -> 1; "MICROCOOK" -> 2; "MEAL-MASTER" -> 3;
-//   "MASTERCOOK" -> 4; a line beginning with "@@@@@" -> 5; any line of a file whose name
+//   "MASTERCOOK" -> 4; a line holding "@@@@@" -> 5; any line of a file whose name
 //   holds ".TXR" -> 7. The own format stays in force after its header line.
 //
 // Nothing is lost: every recipe the file holds is stored, or written to "REJECTED.TXT"

@@ -11,8 +11,9 @@
 //   preparation); tabs stand for blanks up to the next multiple of 8
 //   directions, up to a line of spaced dashes "- - - - ..." (four pairs or more)
 //
-// The next recipe's marker line ("*" ... "MasterCook") also ends a recipe and is left for
-// the driver. Blank lines in the ingredient table are skipped. A recipe the file ends
+// The next recipe's marker line ("*" ... "Exported" ... "MasterCook" ... "*") also ends
+// a recipe and is left for the driver; a line that only mentions the program (outside a
+// recipe, or in its directions) is no marker. Blank lines in the ingredient table are skipped. A recipe the file ends
 // in before its ingredient table is rejected with its lines; one that ends in its
 // directions is complete.
 #include "platform/base/codepage.h"
@@ -52,8 +53,17 @@ bool IsEndLine(const std::string& line) {
   return t.find_first_not_of("- ") == std::string::npos;
 }
 
+// "*  Exported from  MasterCook  *": a line that only mentions the program (a note
+// after a recipe, a directions line starting with "*") starts nothing.
 bool IsMarker(const std::string& line) {
-  return TrimText(line).starts_with('*') && Upper(line).find("MASTERCOOK") != std::string::npos;
+  const std::string t = TrimText(line), up = Upper(t);
+  return t.size() > 1 && t.front() == '*' && t.back() == '*' &&
+         up.find("EXPORTED") != std::string::npos && up.find("MASTERCOOK") != std::string::npos;
+}
+
+bool IsPreparationOnly(const storage::TRecipeRec& r, int line) {
+  const size_t i = size_t(line - 1);
+  return r.OrigQty[i].empty() && r.IngName[i].empty() && !r.Preparation[i].empty();
 }
 
 class MasterCookReader {
@@ -61,6 +71,7 @@ class MasterCookReader {
   explicit MasterCookReader(ImportSession& s) : s_(s), r_(s.Recipe()) {}
 
   void Read() {
+    if (!IsMarker(s_.Line())) return s_.UnknownLine();
     if (!ReadName()) return;
     for (;;) {  // header lines
       if (!Next()) return Finish(false);
@@ -136,13 +147,13 @@ class MasterCookReader {
   // The table; false when the recipe ended in it.
   bool Ingredients() {
     for (;;) {
-      if (!Next()) return Finish(true), false;
-      if (Ends()) return Finish(true), false;
+      if (!Next()) return EndTable(), Finish(true), false;
+      if (Ends()) return EndTable(), Finish(true), false;
       if (TrimText(line_).empty()) continue;
       const std::string l = line_ + std::string(24, ' ');
       if (TrimText(l.substr(8, 2)) != "" || TrimText(l.substr(22, 2)) != "") {
         reuse_ = true;
-        return true;
+        return EndTable(), true;
       }
       Ingredient(l);
     }
@@ -162,6 +173,28 @@ class MasterCookReader {
       prep = TrimText(text.substr(dashes + 2)).substr(0, 40);
     }
     s_.AddIngredient(qty, name, prep);
+  }
+
+  // A record keeps its lines up to the last one with a quantity or a name, so lines
+  // holding only a preparation ("-- (2 Tbsp. + 1 Tsp.)") at the end of the table join
+  // the preparation before them; one that does not fit there is noted in REJECTED.TXT.
+  void EndTable() {
+    constexpr size_t kPrepWidth = 40;
+    int last = s_.IngredientCount();
+    while (last > 0 && IsPreparationOnly(r_, last)) --last;
+    for (int i = last + 1; i <= s_.IngredientCount(); ++i) {
+      const std::string extra = r_.Preparation[size_t(i - 1)].str();
+      r_.Preparation[size_t(i - 1)] = "";
+      auto& prep = r_.Preparation[size_t(std::max(last, 1) - 1)];
+      const std::string joined = TrimText(prep.str() + " " + extra);
+      if (last > 0 && joined.size() <= kPrepWidth) {
+        prep = joined;
+      } else {
+        s_.NoteRecipe("A preparation line after the last ingredient is not stored: \"" + extra +
+                      "\" (" + r_.RecipeName.str() + ")");
+      }
+    }
+    s_.SetIngredientCount(last);
   }
 
   void Directions() {

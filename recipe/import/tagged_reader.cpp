@@ -1,6 +1,7 @@
 // Reading one recipe of "@@@@@" tagged text:
 //
-//   @@@@@ <name>                  the name follows the marker; when the marker line
+//   @@@@@ <name>                  the name follows the marker (anywhere in the line;
+//                                 without text after it, the text before it); when the marker line
 //                                 names an exporter instead ("@@@@@ Exported by ..."),
 //                                 the name is the next non-blank line and the line after
 //                                 it the categories (the first one is kept)
@@ -28,14 +29,23 @@ constexpr const char* kNoIngredients = "No Ingredients Found (bad format?)";
 
 std::string Upper(std::string_view s) { return platform::AnsiUpperCase(s); }
 
+bool HasMarker(std::string_view line) { return line.find(kMarker) != std::string_view::npos; }
+
+// The text after the marker, or before it when nothing follows it.
+std::string NameOfMarkerLine(std::string_view line) {
+  const size_t at = line.find(kMarker);
+  const std::string after = TrimText(line.substr(at + std::string_view(kMarker).size()));
+  return after.empty() ? TrimText(line.substr(0, at)) : after;
+}
+
 class TaggedReader {
  public:
   explicit TaggedReader(ImportSession& s) : s_(s), r_(s.Recipe()) {}
 
   void Read() {
-    while (!Line().starts_with(kMarker))
+    while (!HasMarker(Line()))
       if (!s_.NextLine()) return;
-    std::string name = TrimText(Line().substr(5));
+    std::string name = NameOfMarkerLine(Line());
     if (name.empty() || Upper(name).find("EXPORTED") != std::string::npos) {
       if (!SkipBlank() || AtMarker()) return s_.GiveUp(kInvalid);
       name = TrimText(Line());
@@ -46,7 +56,7 @@ class TaggedReader {
     for (;;) {  // header lines
       if (!s_.NextLine()) return Finish(kInvalid);
       if (TrimText(Line()).empty()) break;
-      if (Line().starts_with(kMarker)) {
+      if (HasMarker(Line())) {
         s_.LeaveLine();
         return Finish(kInvalid);
       }
@@ -67,7 +77,7 @@ class TaggedReader {
 
   // The next recipe's marker line, left for the driver.
   bool AtMarker() {
-    if (!Line().starts_with(kMarker)) return false;
+    if (!HasMarker(Line())) return false;
     s_.LeaveLine();
     return true;
   }
@@ -90,7 +100,7 @@ class TaggedReader {
   // Ingredient lines up to a blank line; false at the end of the file.
   bool Ingredients() {
     for (;;) {
-      if (Line().starts_with(kMarker)) {
+      if (HasMarker(Line())) {
         s_.LeaveLine();
         return false;
       }
@@ -104,7 +114,7 @@ class TaggedReader {
   void Directions() {
     for (;;) {
       const std::string& l = Line();
-      if (l.starts_with(kMarker)) {
+      if (HasMarker(l)) {
         s_.LeaveLine();
         break;
       }

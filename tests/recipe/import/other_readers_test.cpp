@@ -97,6 +97,39 @@ TEST_F(OtherReaders, MasterCookRejectsOverFiftyLinesAndCutFiles) {
             0u);
 }
 
+// Lines that only mention the program start no recipe and end no directions; lines
+// holding only a preparation are kept (at the end of the table they join the line
+// before, or are noted when they do not fit there).
+TEST_F(OtherReaders, MasterCookMentionsAndPreparationLines) {
+  const std::string text =
+      "* Exported from MasterCook *\r\n\r\n                Butter Tea\r\n\r\n"
+      "Categories    : Drinks\r\n\r\n"
+      "  Amount  Measure       Ingredient -- Preparation Method\r\n"
+      "--------  ------------  --------------------------------\r\n"
+      "   1      T             butter -- melted\r\n"
+      "                        -- (2 Tbsp. + 1 Tsp.)\r\n"
+      "   1      t             salt\r\n"
+      "                        -- (to taste)\r\n"
+      "                        -- " + std::string(36, 'x') + "\r\n\r\n"
+      "Boil the water.\r\n* Formatted for MasterCook by A. Cook\r\nServe hot.\r\n"
+      "                   - - - - - - - - - - - - - - - - - - \r\n\r\n"
+      "NOTES : Recipe formatted for MasterCook by A. Cook\r\n- - - -\r\nCal 138.8\r\n";
+  const ImportSummary s = ImportText(text);
+  EXPECT_EQ(s.Accepted, 1);
+  EXPECT_EQ(s.Rejected, 0);
+  EXPECT_EQ(s.Unknown, 3);
+  const auto r = StoredOne();
+  EXPECT_EQ(LinesOf(r), (std::vector<std::string>{"1 Tbl|butter|melted", "||(2 Tbsp. + 1 Tsp.)",
+                                                  "1 Tsp|salt|(to taste)"}));
+  EXPECT_EQ(DirectionsOf(r), "Boil the water.\r\n* Formatted for MasterCook by A. Cook\r\nServe hot.");
+  const std::string rej = Rejected();
+  EXPECT_NE(rej.find("- - - - Brimvale Import Note -> A preparation line after the last ingredient "
+                     "is not stored: \"" + std::string(36, 'x')),
+            std::string::npos) << rej;
+  EXPECT_NE(rej.find("NOTES : Recipe formatted for MasterCook by A. Cook\r\n"), std::string::npos);
+  EXPECT_NE(rej.find("Cal 138.8\r\n"), std::string::npos);
+}
+
 TEST_F(OtherReaders, SharedMasterCookFiles) {
   const std::string folder = SharedData("recipes/mastercook");
   if (folder.empty()) GTEST_SKIP() << "no shared data";
@@ -175,6 +208,20 @@ TEST_F(OtherReaders, TaggedTextRecipes) {
   EXPECT_EQ(LinesOf(all[0]), std::vector<std::string>{"1|egg|"});
 }
 
+// The marker may stand anywhere in its line; the name is the text after it.
+TEST_F(OtherReaders, TaggedTextMarkerInsideItsLine) {
+  const ImportSummary s = ImportText(
+      "  @@@@@ Walnut Cookies\r\n\r\n2 cups walnuts, chopped\r\n\r\nMix.\r\n"
+      "Next: @@@@@\r\n\r\n1 egg\r\n\r\nBoil.\r\n");
+  EXPECT_EQ(s.Accepted, 2) << Rejected();
+  const auto all = Stored();
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(all[0].RecipeName.str(), "Next:");
+  EXPECT_EQ(all[1].RecipeName.str(), "Walnut Cookies");
+  EXPECT_EQ(LinesOf(all[1]), std::vector<std::string>{"2 Cup|walnuts|chopped"});
+  EXPECT_EQ(DirectionsOf(all[1]), "Mix.");
+}
+
 TEST_F(OtherReaders, TaggedTextRejections) {
   const struct {
     std::string text, reason;
@@ -239,7 +286,7 @@ TEST_F(OtherReaders, HostileInputsEndInBoundedTime) {
       manyAt,
       "@@@@@ " + longLine + "\r\n\r\n1 " + longLine + "\r\n\r\nGo.\r\n",
       "MicroCook\r\nRecipe Name: X\r\nIngredients:\r\n" + longLine,
-      "* MasterCook *\r\n" + longLine + "\r\n  Amount  Measure\r\n----\r\n" + longLine,
+      "* Exported from MasterCook *\r\n" + longLine + "\r\n  Amount  Measure\r\n----\r\n" + longLine,
       "---- Meal-Master\r\n      Title: " + longLine + "\r\n Categories: A\r\n Yield: 1\r\n\r\n" + longLine,
       "*****Brimvale V5.0\r\nA" + longLine + "\r\nJ" + longLine + "\r\nZ\r\n",
       std::string(50000, '\r') + "@@@@@ x\r\n",
