@@ -1,5 +1,7 @@
 #include "recipe/report/ingredient_rows.h"
 
+#include <algorithm>
+
 #include "recipe/recipe_text.h"
 #include "recipe/report/recipe_print_settings.h"
 
@@ -60,6 +62,32 @@ void WrapRows(IngredientRows& rows, int width) {
   for (bool changed = true; changed;) {
     changed = false;
     for (int i = 0; i < kIngredientRows; ++i) changed = SplitRow(rows, i, w) || changed;
+  }
+}
+
+namespace {
+
+// The length of the longest start of `text` that fits: up to its last blank when there is
+// one, else as many characters as fit (at least one past a leading "-", so that the wrap
+// always moves on).
+std::size_t FittingLength(const std::string& text, const std::function<bool(const std::string&)>& fits) {
+  std::size_t chars = std::min<std::size_t>(text.size(), text[0] == '-' ? 2 : 1);
+  while (chars < text.size() && fits(text.substr(0, chars + 1))) ++chars;
+  const std::size_t blank = text.rfind(' ', chars);
+  return blank != std::string::npos && blank > 0 && chars < text.size() ? blank : chars;
+}
+
+}  // namespace
+
+void FitRows(std::vector<IngredientRow>& rows, const std::function<bool(const std::string&)>& fits) {
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const std::string text = TrimText(rows[i].Text);
+    if (text.empty() || fits(text)) continue;
+    const std::size_t keep = FittingLength(text, fits);
+    if (keep >= text.size()) continue;
+    rows[i].Text = TrimText(text.substr(0, keep));
+    const std::string rest = TrimText(text.substr(keep));
+    if (!rest.empty()) rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(i) + 1, IngredientRow{"", "-" + rest, ""});
   }
 }
 

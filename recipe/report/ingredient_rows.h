@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -42,5 +43,10 @@ void WrapRows(IngredientRows& rows, int width);
 
 // The rows that are not blank, in order.
 std::vector<IngredientRow> FilledRows(const IngredientRows& rows);
+
+// Wraps the texts of `rows` to what `fits` accepts (the column's width as printed): a text
+// that does not fit keeps the longest part that does, cut after its last blank (or inside a
+// word that alone is too wide), and a new row after it takes "-" and the rest.
+void FitRows(std::vector<IngredientRow>& rows, const std::function<bool(const std::string&)>& fits);
 
 }  // namespace recipe

@@ -26,10 +26,16 @@ constexpr double kNotesShare = 0.85;
 constexpr double kPrepGapShare = 1.25;
 constexpr double kNotesInset = 0.05;
 constexpr double kColumnShare = 0.2;
+// Widths in column units: the table's text column, and each column of the two-column list.
+constexpr double kTableTextColumns = 3, kListColumns = 2.5;
 constexpr double kPictureLeft = 0.25, kPictureRight = 0.75, kPictureAspect = 0.7;
 // A recipe with a picture starts on a new page unless this many lines more are left.
 constexpr int kPictureLines = 12;
 constexpr double kCellMargin = 8;  // hundredths of an inch
+// The footer's band above the section's bottom, and its baseline in it; the band is as wide
+// as twice the half width, centred.
+constexpr double kFooterBandTop = 0.5, kFooterBandBottom = 0.25, kFooterBaseline = 0.28;
+constexpr double kFurnitureHalfWidth = 3.0;
 // The letter sheet the card distances are given for.
 constexpr double kLetterWidth = 8.5, kLetterHeight = 11;
 constexpr double kCard3x5Side = 1.8, kCard4x6Side = 1.25;
@@ -165,7 +171,10 @@ void RecipePrintJob::PrintPageFooter() {
   UseFont(2, 11);
   const double bottom = FurnitureBottom();
   const double width = r_->TextWidth(footer);
-  r_->TextRect(CentreX - 3.0, bottom - 0.5, CentreX + 3.0, bottom - 0.25, CentreX - width / 2, bottom - 0.28, footer);
+  // The text rectangle takes the text's top; the footer stands on its baseline.
+  const double top = bottom - kFooterBaseline - r_->ToUnits(r_->Font().Ascent);
+  r_->TextRect(CentreX - kFurnitureHalfWidth, bottom - kFooterBandTop, CentreX + kFurnitureHalfWidth,
+               bottom - kFooterBandBottom, CentreX - width / 2, top, footer);
 }
 
 void RecipePrintJob::PrintPageHeader() {
@@ -360,7 +369,7 @@ void RecipePrintJob::SetTableTabs() {
   const int lines = Settings.Borders ? reports::blAll : reports::blNone;
   r_->ClearTabs();
   r_->SetTab(r_->SectionLeft(), reports::pjLeft, ColumnUnit, kCellMargin, lines, 0);
-  r_->SetTab(-1, reports::pjLeft, 3 * ColumnUnit, kCellMargin, lines, 0);
+  r_->SetTab(-1, reports::pjLeft, kTableTextColumns * ColumnUnit, kCellMargin, lines, 0);
   r_->SetTab(-1, reports::pjLeft, ColumnUnit, kCellMargin, lines, 0);
   if (Settings.Borders) r_->SetPen(ModeFont(2).Color, platform::TPenStyle::psSolid, 1, platform::TPenMode::pmCopy);
 }
@@ -369,8 +378,8 @@ void RecipePrintJob::SetTwoColumnTabs() {
   UseFont(2, sizes_.Detail);
   const int lines = Settings.Borders ? reports::blAll : reports::blNone;
   r_->ClearTabs();
-  r_->SetTab(r_->SectionLeft(), reports::pjLeft, 2.5 * ColumnUnit, kCellMargin, lines, 0);
-  r_->SetTab(-1, reports::pjLeft, 2.5 * ColumnUnit, kCellMargin, lines, 0);
+  r_->SetTab(r_->SectionLeft(), reports::pjLeft, kListColumns * ColumnUnit, kCellMargin, lines, 0);
+  r_->SetTab(-1, reports::pjLeft, kListColumns * ColumnUnit, kCellMargin, lines, 0);
   if (Settings.Borders) r_->SetPen(ModeFont(2).Color, platform::TPenStyle::psSolid, 1, platform::TPenMode::pmCopy);
 }
 
@@ -383,8 +392,7 @@ void RecipePrintJob::PrintIngredientHeader(const storage::TRecipeRec& recipe) {
                                 recalc + " " + YieldWord(recipe, recalc)};
   for (const std::string& cell : cells) {
     if (!Drawing() || stopped_) continue;
-    r_->NextTab();
-    r_->Print(cell);
+    r_->PrintTab(cell);
   }
   NewLine();
   UseFont(2, sizes_.Detail);
@@ -392,21 +400,28 @@ void RecipePrintJob::PrintIngredientHeader(const storage::TRecipeRec& recipe) {
   SetTableTabs();
 }
 
+// Wraps the rows' texts to the inner width of a column `columns` column units wide, in the
+// font in force.
+void RecipePrintJob::FitToColumn(std::vector<IngredientRow>& rows, double columns) {
+  const double inner = columns * ColumnUnit - 2 * kCellMargin / 100;
+  FitRows(rows, [this, inner](const std::string& text) { return r_->TextWidth(text) <= inner; });
+}
+
 void RecipePrintJob::LayoutTable(const storage::TRecipeRec& recipe, const RecalcColumn& recalc) {
   IngredientRows rows = TableRows(recipe, recalc);
   WrapRows(rows, WrapWidth());
   PrintIngredientHeader(recipe);
-  for (const IngredientRow& row : FilledRows(rows)) {
+  std::vector<IngredientRow> filled = FilledRows(rows);
+  FitToColumn(filled, kTableTextColumns);
+  for (const IngredientRow& row : filled) {
     if (stopped_) return;
     if (CheckPageBreak(1)) {
       if (stopped_) return;
       PrintIngredientHeader(recipe);
     }
     if (Drawing()) {
-      for (const std::string* cell : {&row.Qty, &row.Text, &row.Recalc}) {
-        r_->NextTab();
-        r_->Print(*cell);
-      }
+      // A quantity too wide for its cell is cut there.
+      for (const std::string* cell : {&row.Qty, &row.Text, &row.Recalc}) r_->PrintTab(*cell);
       drewAnything_ = true;
       pageFresh_ = false;
     }
@@ -419,7 +434,8 @@ void RecipePrintJob::LayoutList(const storage::TRecipeRec& recipe, const RecalcC
   IngredientRows rows = ListRows(recipe, recalc, UseOriginalQty);
   WrapRows(rows, WrapWidth());
   SetTwoColumnTabs();
-  const std::vector<IngredientRow> filled = FilledRows(rows);
+  std::vector<IngredientRow> filled = FilledRows(rows);
+  FitToColumn(filled, kListColumns);
   const std::size_t half = (filled.size() + 1) / 2;
   for (std::size_t i = 0; i < half && !stopped_; ++i) {
     if (CheckPageBreak(1)) {
@@ -427,10 +443,8 @@ void RecipePrintJob::LayoutList(const storage::TRecipeRec& recipe, const RecalcC
       SetTwoColumnTabs();
     }
     if (Drawing()) {
-      r_->NextTab();
-      r_->Print(filled[i].Text);
-      r_->NextTab();
-      if (i + half < filled.size()) r_->Print(filled[i + half].Text);
+      r_->PrintTab(filled[i].Text);
+      r_->PrintTab(i + half < filled.size() ? filled[i + half].Text : std::string());
       drewAnything_ = true;
       pageFresh_ = false;
     }
@@ -536,9 +550,9 @@ std::string RecipePrintJob::WantedPicture(const storage::TRecipeRec& recipe) {
 // The picture in the middle half of the section, 0.7 times as high as wide, below the
 // cursor, which then moves to its bottom edge.
 void RecipePrintJob::PrintPicture(const std::string& file) {
+  NewLine();
   UseFont(2, sizes_.Detail);
   ApplyFontStyle(2);
-  NewLine();
   const double left = r_->SectionLeft(), width = r_->SectionRight() - left;
   const double x1 = left + kPictureLeft * width, x2 = left + kPictureRight * width;
   const double top = r_->YPos(), bottom = top + kPictureAspect * (x2 - x1);
@@ -579,40 +593,40 @@ void RecipePrintJob::LayoutRecipePage(TBaseReport& report, const storage::TRecip
   UseFont(1, sizes_.Title);
   ApplyFontStyle(1);
   Centred(TrimText(recipe.RecipeName.view()));
+  // Each further line moves down by the height of the line above it before it takes its own
+  // font, so that a smaller line never reaches into a larger one.
   if (Settings.PrintSubtitle && !BlankText(Settings.Subtitle)) {
+    NewLine();
     UseFont(1, sizes_.Subtitle);
     ApplyFontStyle(1);
-    NewLine();
     Centred(TrimText(Settings.Subtitle));
   }
   if (Settings.PrintCategory) {
+    NewLine();
     UseFont(2, sizes_.Detail);
     ApplyFontStyle(2);
-    NewLine();
     Centred("Category " + TrimText(recipe.Category.view()) + " / " + Settings.ThirdKeyHeading + " " +
             TrimText(recipe.MainIng.view()));
   }
   if (Settings.PrintCookbookLine) {
+    NewLine();
     UseFont(2, std::lround(sizes_.Detail * kCookbookLineShare));
     ApplyFontStyle(2);
-    NewLine();
     Centred(Settings.CookbookPath + " - " + Settings.VersionText);
   }
   if (!picture.empty()) PrintPicture(picture);
   if (!Settings.BothQuantities) {
     const std::string yield = YieldLine(recipe);
+    if (!yield.empty()) NewLine();
     UseFont(1, sizes_.Subtitle);
     ApplyFontStyle(1);
-    if (!yield.empty()) {
-      NewLine();
-      Centred(yield);
-    }
+    if (!yield.empty()) Centred(yield);
   }
   const std::string notes = NoteText(recipe);
   if (Settings.PrintNotes && !notes.empty()) {
+    NewLine();
     UseFont(2, std::lround(sizes_.Detail * kNotesShare));
     ApplyFontStyle(2);
-    NewLine();
     if (Settings.ItalicNotes) r_->SetItalic(true);
     const double left = report.SectionLeft(), width = report.SectionRight() - left;
     report.SetSectionLeft(left + kNotesInset * width);

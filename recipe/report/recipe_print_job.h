@@ -159,6 +159,7 @@ class RecipePrintJob {
   void PrintIngredientHeader(const storage::TRecipeRec& recipe);
   void SetTableTabs();
   void SetTwoColumnTabs();
+  void FitToColumn(std::vector<IngredientRow>& rows, double columns);
   void LayoutTable(const storage::TRecipeRec& recipe, const RecalcColumn& recalc);
   void LayoutList(const storage::TRecipeRec& recipe, const RecalcColumn& recalc);
   // The picture to print with the recipe (asked once per recipe outside a cookbook run).

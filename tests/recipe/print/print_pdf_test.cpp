@@ -11,6 +11,7 @@
 #include <map>
 #include <regex>
 #include <sstream>
+#include <tuple>
 
 #include "recipe/report/book_pass_player.h"
 #include "recipe/report/book_passes.h"
@@ -233,6 +234,115 @@ TEST_F(RecipePdf, CookbookOf300WithContentsAndDoubleSidedPasses) {
   }
   EXPECT_EQ(passes.First.size() + passes.Second.size(), std::size_t(pages + pages % 2));
   EXPECT_EQ(passes.First.front() == kEmptyPage, pages % 2 == 1);
+}
+
+// A text line as pdftotext boxes it: the words of one page that share their top and bottom
+// (one font on one baseline).
+struct LineBox {
+  int page = 0;
+  double xMin = 1e9, yMin = 0, xMax = -1e9, yMax = 0;
+  std::string text;
+};
+
+std::vector<LineBox> LineBoxes(const std::vector<PdfWord>& words) {
+  std::map<std::tuple<int, long, long>, LineBox> lines;
+  for (const PdfWord& w : words) {
+    LineBox& line = lines[{w.page, std::lround(w.yMin * 10), std::lround(w.yMax * 10)}];
+    line.page = w.page;
+    line.yMin = w.yMin;
+    line.yMax = w.yMax;
+    line.xMin = std::min(line.xMin, w.xMin);
+    line.xMax = std::max(line.xMax, w.xMax);
+    line.text += (line.text.empty() ? "" : " ") + w.text;
+  }
+  std::vector<LineBox> out;
+  for (const auto& [key, line] : lines) out.push_back(line);
+  return out;
+}
+
+// Long ingredient names in both layouts, titles above smaller lines, notes and the page
+// furniture of a cookbook printed several recipes a page: on paper no two text lines
+// overlap, no word crosses a margin, and the footer's band holds ink on every page.
+TEST_F(RecipePdf, CookbookPagesKeepTheirLinesApartInsideTheMargins) {
+  const std::string dir = FreshFolder("pdf-lines");
+  const std::string longName = "extra virgin olive oil from the first cold pressing of late harvest olives";
+  for (const bool table : {false, true}) {
+    const std::string where = table ? "three columns" : "two columns";
+    MemoryBook book;
+    HostLog log;
+    auto job = MakeJob(book, log, dir);
+    job->Settings.BothQuantities = table;
+    job->Settings.MultiplePerPage = true;
+    job->Settings.Subtitle = "From the family kitchen";
+    job->Settings.PrintCategory = true;
+    job->Settings.PrintCookbookLine = true;
+    job->Settings.CookbookPath = "/home/cook/FAMILY.RWZ";
+    job->Book.TableOfContents = false;
+    job->Book.Sort = BookSort::Name;
+    job->Book.Header = "Brimvale Family Cookbook";
+    job->Book.Footer = "Printed at home";
+    for (int i = 1; i <= 6; ++i) {
+      storage::TRecipeRec recipe = GeneratedRecipe(i);
+      recipe.OrigQty[0] = "2 1/2 tablespoons";
+      recipe.IngName[0] = longName.substr(0, 40);
+      recipe.Preparation[0] = "warmed gently in a small saucepan first";
+      // And the last, in the right column of the list.
+      const int last = recipe.IngCount;
+      recipe.OrigQty[last] = "3 heaped tablespoons";
+      recipe.IngName[last] = longName.substr(0, 40);
+      recipe.Preparation[last] = "poured slowly over the finished dish";
+      recipe.IngCount = static_cast<uint16_t>(last + 1);
+      recipe.OrigQty[1] = "1";
+      recipe.IngName[1] = "Supercalifragilisticexpialidociousberry";
+      if (i % 2 == 0) recipe.ReCalc = "8";
+      const std::string note = "Keep this one for the holidays; it doubles well.";
+      std::copy(note.begin(), note.end(), recipe.Note.begin());
+      recipe.NoteLen = static_cast<uint16_t>(note.size());
+      book.Add(recipe);
+    }
+    const std::string pdf = dir + (table ? "/table.pdf" : "/list.pdf");
+    reports::RPDev().SelectPaper("Letter", false);
+    reports::RPDev().SetOutputFile(pdf);
+    job->RunBook([&] {
+      reports::TPrinterReport report(nullptr);
+      report.OnPrint = [&](reports::TBaseReport* r) { job->CreateBookPrint(*r); };
+      report.Execute();
+    });
+    ASSERT_TRUE(log.messages.empty()) << log.messages[0];
+    const int pages = reports::testing::PdfPages(pdf);
+    ASSERT_GE(pages, 2) << where;
+    const std::vector<PdfWord> words = PdfWords(pdf);
+    ASSERT_NE(Find(words, "Supercalifragilisticexpialidociousberry"), nullptr) << where;
+
+    // Every word inside the margins (letter paper; left 0.7 in, the others 0.5 in).
+    const double left = 0.7 * kPoints, right = 8.0 * kPoints, top = 0.5 * kPoints, bottom = 10.5 * kPoints;
+    for (const PdfWord& w : words) {
+      EXPECT_GE(w.xMin, left - 1) << w.text << " page " << w.page << ", " << where;
+      EXPECT_LE(w.xMax, right + 1) << w.text << " page " << w.page << ", " << where;
+      EXPECT_GE(w.yMin, top - 1) << w.text << " page " << w.page << ", " << where;
+      EXPECT_LE(w.yMax, bottom + 1) << w.text << " page " << w.page << ", " << where;
+    }
+    // No two lines that share some width share any height.
+    const std::vector<LineBox> lines = LineBoxes(words);
+    for (std::size_t a = 0; a < lines.size(); ++a)
+      for (std::size_t b = a + 1; b < lines.size(); ++b) {
+        const LineBox &p = lines[a], &q = lines[b];
+        if (p.page != q.page || p.xMax <= q.xMin || q.xMax <= p.xMin) continue;
+        const double shared = std::min(p.yMax, q.yMax) - std::max(p.yMin, q.yMin);
+        EXPECT_LE(shared, 0.5) << "\"" << p.text << "\" and \"" << q.text << "\" overlap on page " << p.page << ", "
+                               << where;
+      }
+    // The footer is drawn where it belongs: ink in its band (0.5 to 0.25 in above the bottom
+    // margin, 3 in either side of the centre) on every page.
+    for (int page = 1; page <= pages; ++page) {
+      const reports::testing::GreyPage grey = reports::testing::RasterisePage(pdf, page, 100);
+      int inked = 0;
+      const double centre = (left + right) / 2;
+      for (double y = bottom - 0.5 * kPoints; y <= bottom - 0.25 * kPoints; y += 0.5)
+        for (double x = centre - 3 * kPoints; x <= centre + 3 * kPoints; x += 0.5) inked += grey.At(x, y) < 128;
+      EXPECT_GT(inked, 50) << "footer band of page " << page << ", " << where;
+    }
+  }
 }
 
 }  // namespace
