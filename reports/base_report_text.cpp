@@ -142,8 +142,9 @@ void TBaseReport::DrawCellBox(const TTabStop& stop, double left, int lines, int 
 void TBaseReport::Print(const std::string& text) {
   CheckPrinting();
   std::size_t start = 0;
-  // At the start of a line with tab stops, a text holding tabs begins in the first cell.
-  if (firstTabPending_ && text.find('\t') != std::string::npos) NextTab();
+  // At the start of a line with tab stops, a text holding tabs begins in the first cell; one
+  // that starts with a tab gets there through that tab.
+  if (firstTabPending_ && text.find('\t') != std::string::npos && text.front() != '\t') NextTab();
   for (;;) {
     std::size_t tab = text.find('\t', start);
     if (tab == std::string::npos) break;

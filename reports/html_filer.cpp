@@ -93,10 +93,17 @@ void TRPHTMLFiler::WriteHead() {
       return;
     }
   }
-  std::string head = "<html>\r\n\r\n";
-  const std::string title = Trim(Title());
-  if (!title.empty()) head += "<head>\r\n  <title>" + Escape(title) + "</title>\r\n</head>\r\n\r\n";
-  Put(head + "<body>\r\n\r\n");
+}
+
+// The head is written when the document is put together, so that a title given while the
+// pages are made (the recipe's name) is the page's title.
+std::string TRPHTMLFiler::StandardHead() const {
+  std::string head = "<html>\r\n\r\n<head>\r\n  <meta http-equiv=\"Content-Type\" content=\"text/html; charset=";
+  head += kHtmlCharset;
+  head += "\">\r\n";
+  const std::string title = Trim(PageTitle.empty() ? Title() : PageTitle);
+  if (!title.empty()) head += "  <title>" + Escape(title) + "</title>\r\n";
+  return head + "</head>\r\n\r\n<body>\r\n\r\n";
 }
 
 void TRPHTMLFiler::ResetDocument() { tableOpen_ = rowOpen_ = cellOpen_ = tabWaiting_ = false; }
@@ -108,6 +115,10 @@ void TRPHTMLFiler::EndBody() {
 }
 
 void TRPHTMLFiler::WriteDocument(zip::TStream& out) {
+  if (!usingTemplate_) {
+    const std::string head = StandardHead();
+    out.WriteBuffer(head.data(), static_cast<std::int64_t>(head.size()));
+  }
   CopyBody(out);
   std::string end;
   if (usingTemplate_) {
@@ -189,6 +200,9 @@ void TRPHTMLFiler::WriteText(const std::string& raw, double x, double y, unsigne
       WriteCell(styled, waitingStop_.Justify, waitingStop_.Width);
     } else if (cellOpen_) {
       Put(styled + kCRLF);  // the next piece of a cell's text
+    } else if (rowOpen_) {
+      Put("<td>" + styled + kCRLF);  // past the last tab: a cell of its own at the row's end
+      cellOpen_ = true;
     } else {
       if (tableOpen_ && !rowOpen_) {  // a line without tabs after the table's rows
         Put(kCloseTables);

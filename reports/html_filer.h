@@ -2,8 +2,9 @@
 // table cells wrapped in font tags, placed by the report's tabs; text given to PrintData is
 // copied unchanged (the caller writes its own markup that way and escapes its own values).
 //
-// The document: a head ("<html>", "<head><title>…</title></head>" when there is a title,
-// "<body>"), the body, then "</body></html>". With a template (ReplaceFileName holding the
+// The document: a head ("<html>", "<head>" with the charset meta of Windows-1252 and
+// "<title>…</title>" when there is a title, "</head>", "<body>"), the body, then
+// "</body></html>". With a template (ReplaceFileName holding the
 // line with ReplaceToken), the template's lines up to the token stand in for the head and
 // the rest of them for the end. Text printed through the report is escaped (&, <, >, ").
 //
@@ -12,8 +13,8 @@
 // Outside tabs a centred or right text is a one-cell table as wide as the section, a block
 // text a justified paragraph in a table after a spacer cell, a left text a paragraph. At the
 // first tab of a line an outer table (spacer cell for the left offset) and an inner table
-// open; each tab is a cell ("&nbsp;" when passed over empty), each line a row; a line
-// without tabs closes both tables. Widths are inches x ScreenDPI.
+// open; each tab is a cell ("&nbsp;" when passed over empty), text past the last tab a
+// cell of its own, each line a row; a line without tabs closes both tables. Widths are inches x ScreenDPI.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +28,8 @@ namespace reports {
 
 inline constexpr const char* kHtmlNoPrinters = "TRPHTMLFiler.Owner must be a TForm if no printers are defined.";
 inline constexpr int kDefaultScreenDPI = 96;
+// The encoding the document declares: its text is the program's Windows-1252.
+inline constexpr const char* kHtmlCharset = "windows-1252";
 
 class TRPHTMLFiler : public TExportReport {
  public:
@@ -39,6 +42,9 @@ class TRPHTMLFiler : public TExportReport {
   std::string TableAttributes;
   std::string ParagraphAttributes;
   bool UseTrueType = false;
+  // The document's title; empty: the report's Title. It may be given while the pages are
+  // made: the head is written when the document is put together.
+  std::string PageTitle;
 
   std::string DeviceName() const override { return "HTML Export"; }
   std::string DriverName() const override { return "HTML"; }
@@ -78,6 +84,7 @@ class TRPHTMLFiler : public TExportReport {
   void EndBody() override;
   void WriteDocument(zip::TStream& out) override;
   void WriteHead();
+  std::string StandardHead() const;
   std::string FontOpen() const;
   std::string FontClose() const;
   std::string Styled(const std::string& text);

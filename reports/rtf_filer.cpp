@@ -66,8 +66,8 @@ void TRTFFiler::PrintDataLine(const std::string& data) { PrintData(data + "\r\n"
 
 void TRTFFiler::ResetDocument() {
   fonts_.clear();
-  setupWritten_ = paragraphOpen_ = false;
-  memoLeft_ = memoRight_ = -1;
+  setupWritten_ = paragraphOpen_ = lineHasText_ = false;
+  memoLeft_ = memoRight_ = memoTextY_ = -1;
 }
 
 void TRTFFiler::BreakPage() {
@@ -98,6 +98,8 @@ void TRTFFiler::WritePageSetup() {
 }
 
 void TRTFFiler::AfterNewLine() {
+  lineHasText_ = false;
+  memoTextY_ = -1;
   if (!Writing()) return;
   Put("\\par ");
   paragraphOpen_ = false;
@@ -128,10 +130,18 @@ void TRTFFiler::PrepareParagraph(unsigned char justify) {
 }
 
 void TRTFFiler::NextTab(int lines, int shade) {
+  const double reached = XPosIn();
   TBaseReport::NextTab(lines, shade);
+  memoTextY_ = -1;
   if (!Writing()) return;
   PrepareParagraph(pjLeft);
   WriteFont();
+  // Text that ran past a left cell's stop has passed that stop in the document too, where a
+  // tab would move on to the stop after it: the text of the next cell keeps its own stop.
+  const TTabStop* stop = InTab() ? GetTab(0) : nullptr;
+  if (stop != nullptr && stop->Justify == pjLeft && lineHasText_ &&
+      reached > stop->Pos + (ColumnNum() - 1) * ToInches(ColumnWidth()) + stop->Margin)
+    return;
   Put("\\tab ");
 }
 
@@ -141,6 +151,7 @@ void TRTFFiler::PrintMemo(TBaseMemoBuf& memo, int lines, bool printTabs) {
     memoLeft_ = ToInches(m->PrintStart);
     memoRight_ = ToInches(m->PrintEnd);
   }
+  memoTextY_ = -1;
   try {
     TBaseReport::PrintMemo(memo, lines, printTabs);
   } catch (...) {
@@ -148,6 +159,7 @@ void TRTFFiler::PrintMemo(TBaseMemoBuf& memo, int lines, bool printTabs) {
     throw;
   }
   memoLeft_ = memoRight_ = -1;
+  memoTextY_ = -1;
 }
 
 // ---- text
@@ -196,7 +208,12 @@ void TRTFFiler::WriteText(const std::string& raw, double x, double y, unsigned c
   const double widthIn = text.empty() ? 0 : ToInches(TextWidth(text));
   if (Writing() && !text.empty()) {
     PrepareParagraph(justify);
+    // The wrapped lines of a memo paragraph are one paragraph here: the blank the wrap took
+    // comes back between them.
+    if (memoLeft_ >= 0 && memoTextY_ >= 0 && YPosIn() != memoTextY_) Put(" ");
     WriteCoded(text);
+    lineHasText_ = true;
+    if (memoLeft_ >= 0) memoTextY_ = YPosIn();
     ProcessReportMessages();
   }
   switch (justify) {

@@ -93,6 +93,10 @@ class TRTFFiler : public TExportReport {
   bool setupWritten_ = false;
   bool paragraphOpen_ = false;  // justification and tabs of the current paragraph written
   double memoLeft_ = -1, memoRight_ = -1;  // inches, while a memo prints
+  // Text written on the current line, and the line a memo's last text stood on (inches): a
+  // memo line that goes on the same paragraph is joined to it with a blank.
+  bool lineHasText_ = false;
+  double memoTextY_ = -1;
   double penX_ = 0, penY_ = 0;             // inches with origin
 };
 

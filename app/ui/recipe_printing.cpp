@@ -12,6 +12,7 @@
 #include "recipe/recipe_text.h"
 #include "recipe/report/custom_report.h"
 #include "reports/file_printer.h"
+#include "reports/html_filer.h"
 #include "reports/report_error.h"
 #include "reports/report_filer.h"
 #include "storage/cookbook/cookbook_state.h"
@@ -242,7 +243,11 @@ bool RecipePrintout::PrintInTurn() {
     }
     try {
       std::unique_ptr<reports::TBaseReport> writer = make(OutputFileName);
-      writer->OnPrint = [&job](reports::TBaseReport* r) { job->PrintMarkedRecipes(*r); };
+      writer->OnPrint = [&job](reports::TBaseReport* r) {
+        job->PrintMarkedRecipes(*r);
+        // An HTML page is titled with what it shows, known once the run has asked.
+        if (auto* html = dynamic_cast<reports::TRPHTMLFiler*>(r)) html->PageTitle = job->DocumentTitle();
+      };
       writer->Execute();
       return true;
     } catch (const reports::EReportError& e) {

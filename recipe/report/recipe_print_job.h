@@ -123,6 +123,9 @@ class RecipePrintJob {
 
   // ---- run
   void PrintMarkedRecipes(reports::TBaseReport& report);
+  // The title of the document the last run made: the recipe's name, or the cookbook's
+  // (its file's name) when all marked recipes were printed.
+  std::string DocumentTitle() const;
   bool WriteSelectionFile(BookRecipes which);
   bool SortSelectionFile();
   void BuildBookReport(reports::TBaseReport& report);

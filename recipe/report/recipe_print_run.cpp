@@ -146,7 +146,11 @@ void RecipePrintJob::PrintToc() {
   Home();
   UseFont(2, sizes_.Detail);
   ApplyFontStyle(2);
-  const double left = r_->SectionLeft();
+  // Headings in the first cell; names in the second, page numbers in the fourth, so that
+  // every output keeps them apart (an RTF file as tabs).
+  r_->ClearTabs();
+  r_->SetTab(r_->SectionLeft(), reports::pjLeft, kTocTabs[0] * ColumnUnit, kCellMargin, reports::blNone, 0);
+  for (int i = 1; i < 4; ++i) r_->SetTab(-1, reports::pjLeft, kTocTabs[i] * ColumnUnit, kCellMargin, reports::blNone, 0);
   std::string line, heading;
   while (std::getline(toc, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -157,26 +161,24 @@ void RecipePrintJob::PrintToc() {
           Home();
         }
         heading = TrimText(line).substr(0, kHeadingMax);
-        r_->PrintLeft(heading, left + kTocTabs[0] * ColumnUnit, r_->YPos());
+        r_->Print("\t" + heading);
       }
     } else {
       const std::string name = TrimText(line.substr(kTocIndent, kNameField));
       const std::string page = line.size() > kTocIndent + kNameField ? TrimText(line.substr(kTocIndent + kNameField)) : "";
-      const double nameX = left + (kTocTabs[0] + kTocTabs[1]) * ColumnUnit + kCellMargin / 100;
-      const double pageX = left + (kTocTabs[0] + kTocTabs[1] + kTocTabs[2]) * ColumnUnit + kCellMargin / 100;
-      r_->PrintLeft(name, nameX, r_->YPos());
-      r_->PrintLeft(page, pageX, r_->YPos());
+      r_->Print("\t\t" + name + "\t\t" + page);
     }
     r_->NewLine();
     if (r_->LinesLeft() < 1) {
       r_->NewPage();
       Home();
       if (Book.Sort != BookSort::Name && !heading.empty()) {
-        r_->PrintLeft(heading + "  (cont.)", left + kTocTabs[0] * ColumnUnit, r_->YPos());
+        r_->Print("\t" + heading + "  (cont.)");
         r_->NewLine();
       }
     }
   }
+  r_->ClearTabs();
   r_->NewPage();
   pageFresh_ = true;
   Paper = paper;
@@ -212,6 +214,16 @@ void RecipePrintJob::PrintMarkedRecipes(TBaseReport& report) {
     return;
   }
   PrintBook();
+}
+
+std::string RecipePrintJob::DocumentTitle() const {
+  if (!AllMarked) return TrimText(Current.RecipeName.view());
+  const std::string& path = Settings.CookbookPath;
+  const std::size_t slash = path.find_last_of("\\/");
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const std::size_t dot = name.rfind('.');
+  if (dot != std::string::npos && dot > 0) name.erase(dot);
+  return name;
 }
 
 void RecipePrintJob::PrintSingleRun() {

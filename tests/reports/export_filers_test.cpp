@@ -7,10 +7,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <regex>
 #include <stdexcept>
 
 #include "platform/base/folders.h"
 #include "reports/html_filer.h"
+#include "reports/memo_buf.h"
 #include "reports/rtf_filer.h"
 #include "tests/reports/report_test_support.h"
 
@@ -244,7 +246,9 @@ TEST(HtmlFiler, HeadTitleAndTextAreEscaped) {
     r->SetFont("Arial", 10);
     r->PrintLn("<script>alert(\"x\")</script> & more");
   }, [](TRPHTMLFiler& f) { f.SetTitle("Pies & <Tarts>"); });
-  EXPECT_EQ(doc.rfind("<html>\r\n\r\n<head>\r\n  <title>Pies &amp; &lt;Tarts&gt;</title>\r\n</head>\r\n\r\n<body>", 0),
+  EXPECT_EQ(doc.rfind("<html>\r\n\r\n<head>\r\n  <meta http-equiv=\"Content-Type\" content=\"text/html; "
+                      "charset=windows-1252\">\r\n  <title>Pies &amp; &lt;Tarts&gt;</title>\r\n</head>\r\n\r\n<body>",
+                      0),
             0u)
       << doc;
   EXPECT_NE(doc.find("<font size=\"2\">&lt;script&gt;alert(&quot;x&quot;)&lt;/script&gt; &amp; more</font>"),
@@ -253,8 +257,64 @@ TEST(HtmlFiler, HeadTitleAndTextAreEscaped) {
   EXPECT_EQ(doc.find("<script"), std::string::npos);
   EXPECT_TRUE(doc.ends_with("\r\n\r\n</body>\r\n</html>\r\n"));
 
+  // Without a title the head still declares the encoding; a title given while the pages
+  // are made is the page's.
   std::string untitled = Html([](TBaseReport* r) { r->PrintLn("x"); }, [](TRPHTMLFiler& f) { f.SetTitle(" "); });
-  EXPECT_EQ(untitled.find("<head>"), std::string::npos);
+  EXPECT_NE(untitled.find("charset=windows-1252"), std::string::npos) << untitled;
+  EXPECT_EQ(untitled.find("<title>"), std::string::npos) << untitled;
+  TRPHTMLFiler* filer = nullptr;
+  std::string named = Html([&](TBaseReport* r) {
+    r->PrintLn("x");
+    filer->PageTitle = "Cr\xE8me Br\xFBl\xE9" "e, the family's own";
+  }, [&](TRPHTMLFiler& f) { filer = &f; });
+  EXPECT_NE(named.find("<title>Cr\xE8me Br\xFBl\xE9" "e, the family's own</title>"), std::string::npos) << named;
+}
+
+// Text past the last tab stop is one more cell of the row, and a text that starts with a tab
+// starts in the first cell, in both writers.
+TEST(ExportFilers, TabbedTextKeepsItsCells) {
+  const auto body = [](TBaseReport* r) {
+    r->SetTab(1.5, pjLeft, 2, 10, blNone, 0);
+    r->SetTab(3.5, pjLeft, 2, 10, blNone, 0);
+    r->Print("\tfirst\tsecond\tbeyond");
+    r->NewLine();
+    r->Print("one\ttwo");
+    r->NewLine();
+  };
+  const std::string html = Html(body);
+  EXPECT_NE(html.find("<td align=\"left\" width=\"192\"><font size=\"2\">first</font>"), std::string::npos) << html;
+  EXPECT_NE(html.find("<td><font size=\"2\">beyond</font>"), std::string::npos) << html;
+  EXPECT_NE(html.find("<td align=\"left\" width=\"192\"><font size=\"2\">one</font>"), std::string::npos) << html;
+  // Nothing but cells inside a row.
+  for (std::size_t row = html.find("<tr>"); row != std::string::npos; row = html.find("<tr>", row + 1)) {
+    const std::size_t end = html.find("</tr>", row);
+    EXPECT_EQ(html.substr(row, end - row).find("<p"), std::string::npos) << html.substr(row, end - row);
+  }
+  EXPECT_EQ(html.find("&nbsp;\r\n</td>"), std::string::npos) << "no cell passed over empty: " << html;
+
+  const std::string rtf = Rtf(body);
+  // A tab for each cell (first, second; one, two) and one before the text past the stops.
+  EXPECT_EQ(Count(rtf, "\\tab "), 5u) << rtf;
+  EXPECT_LT(rtf.find("\\tab \\f0"), rtf.find("first")) << rtf;
+  EXPECT_NE(rtf.find("one"), std::string::npos);
+  EXPECT_LT(rtf.find("one"), rtf.rfind("\\tab ")) << "one before the tab to two: " << rtf;
+}
+
+// The lines a memo wraps into stay one paragraph of the RTF with their blanks between them.
+TEST(RtfFiler, AMemoParagraphKeepsTheBlanksAtItsWraps) {
+  const std::string words = "when it is printed the words of a long paragraph stay apart at every wrap of the memo";
+  const std::string doc = Rtf([&](TBaseReport* r) {
+    TMemoBuf memo;
+    memo.BaseReport = r;
+    memo.PrintStart = 1;
+    memo.PrintEnd = 2.2;
+    memo.SetData(words);
+    r->PrintMemo(memo, 0, false);
+  });
+  // The document's text: control words, groups and line ends taken out.
+  std::string text = std::regex_replace(doc.substr(doc.find("\\margb")), std::regex("\\\\[a-z]+-?[0-9]* ?|[{}\r\n]"), "");
+  EXPECT_NE(text.find(words), std::string::npos) << text;
+  EXPECT_EQ(Count(doc, "\\par "), 1u) << "one paragraph: " << doc;
 }
 
 TEST(HtmlFiler, FontTagsNestAndFaceComesWithTrueType) {

@@ -165,7 +165,8 @@ TEST_F(PrintCommandsTest, PreviewWritesTheHtmlFileTheSetupChose) {
   EXPECT_TRUE(wasHtml);
   const std::string page = ReadFile(html);
   EXPECT_NE(page.find("<html>"), std::string::npos) << page;
-  EXPECT_NE(page.find("Apple Cake 0"), std::string::npos) << page;
+  EXPECT_NE(page.find("charset=windows-1252"), std::string::npos) << page;
+  EXPECT_NE(page.find("<title>Apple Cake 0</title>"), std::string::npos) << page;
   EXPECT_NE(page.find("Mix everything and bake for an hour."), std::string::npos) << page;
   EXPECT_EQ(dialogs.Pending(), 0u);
   EXPECT_TRUE(dialogs.Failures().empty());
