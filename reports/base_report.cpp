@@ -416,7 +416,11 @@ void TBaseReport::StampStart() {
 }
 
 void TBaseReport::Execute() {
-  Start();
+  try {
+    Start();
+  } catch (const EReportAbort&) {
+    return;  // the job was given up before it began (a PDF file not chosen)
+  }
   try {
     if (!OnPrint && OnPrintPage) {
       while (DoPrintPage() && !aborted_) NewPage();

@@ -272,6 +272,15 @@ bool TRPDevice::SelectPaper(const std::string& name, bool exact) {
   return SelectNamed(Papers(), name, exact, &TRPDevMode::PaperSize, dmPaperSize);
 }
 
+void TRPDevice::SetPaperSize(int code) {
+  if (code > 0) ChangeSetting(&TRPDevMode::PaperSize, code, dmPaperSize);
+}
+
+int TRPDevice::PaperSize() {
+  const TRPDevMode* dm = DevMode();
+  return dm ? dm->PaperSize : 0;
+}
+
 int TRPDevice::Orientation() {
   const TRPDevMode* dm = DevMode();
   return dm && dm->Orientation == kDmLandscape ? 1 : 0;

@@ -65,6 +65,10 @@ class TRPDevice {
   bool SelectBin(const std::string& name, bool exact);
   const platform::TStringList& Papers();
   bool SelectPaper(const std::string& name, bool exact);
+  // The paper by its code (a code of Papers(), as the settings and report files keep it);
+  // 0 changes nothing.
+  void SetPaperSize(int code);
+  int PaperSize();
   // 0 portrait, 1 landscape; writing 2 (default) changes nothing.
   int Orientation();
   void SetOrientation(int orientation);

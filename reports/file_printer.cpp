@@ -486,6 +486,8 @@ void TFilePrinter::ExecuteCustom(int first, int last, int copies) {
     OpenStream();
     ReadHeader();
     dev.SetOrientation(header_.Orientation ? 1 : 0);
+    // The pages were laid out on the recorded paper, whatever the printer was set to since.
+    dev.SetPaperSize(header_.PaperSize);
     if (!KeepSetup) {
       dev.SetCollate(header_.Collate != 0);
       dev.SetDuplex(header_.Duplex);

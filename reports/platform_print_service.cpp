@@ -2,6 +2,7 @@
 #include "reports/platform_print_service.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/base/dialogs.h"
 #include "platform/ui/forms.h"
@@ -16,6 +17,10 @@ namespace {
 constexpr int kFirstOwnPaperCode = 256;
 constexpr int kQueueMaxCopies = 999;
 constexpr const char* kPdfPaper = "Letter";
+constexpr const char* kPdfSaveTitle = "Save the printout as PDF";
+constexpr const char* kPdfFilter = "PDF files|*.pdf";
+constexpr const char* kPdfExtension = "pdf";
+constexpr const char* kPdfDefaultName = "printout";
 
 struct PaperCode {
   const char* name;
@@ -99,8 +104,7 @@ class PlatformPrintService : public TRPPrintService {
     platform::TPrinter& p = platform::Printer();
     if (!platform::TPrinter::Exists(p.PrinterName())) return false;
     Apply(settings);
-    // A report that names no file prints into the one chosen in the printer dialog.
-    if (IsPdf() && !outputFile.empty()) p.SetPdfFile(outputFile);
+    if (IsPdf()) p.SetPdfFile(outputFile.empty() ? AskPdfFile(title, p.PdfFile()) : outputFile);
     p.Title = title;
     return p.BeginDoc();
   }
@@ -120,6 +124,20 @@ class PlatformPrintService : public TRPPrintService {
 
  private:
   static bool IsPdf() { return platform::Printer().PrinterName() == platform::TPrinter::kPdfPrinter; }
+
+  // A printout into a PDF file that the report does not name asks where it goes, starting
+  // from the file chosen last (in the printer dialog or here). No answer: no printout.
+  static std::string AskPdfFile(const std::string& title, const std::string& last) {
+    platform::FileDialogOptions options;
+    options.title = kPdfSaveTitle;
+    options.filter = kPdfFilter;
+    options.defaultExt = kPdfExtension;
+    options.fileMustExist = false;
+    options.fileName = last.empty() ? (title.empty() ? std::string(kPdfDefaultName) : title) + "." + kPdfExtension : last;
+    const std::optional<std::string> chosen = platform::Dialogs().SaveFile(options);
+    if (!chosen || chosen->empty()) throw EReportAbort();
+    return *chosen;
+  }
 
   static TRPPrinterInfo InfoOf(const platform::TPrinterQueue& q) {
     if (q.Name == platform::TPrinter::kPdfPrinter) return {q.Name, "PDF", kPdfPort};

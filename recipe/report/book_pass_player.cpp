@@ -15,6 +15,7 @@ void TBookPassPlayer::PlayPages(const std::vector<int>& pages) {
     OpenStream();
     ReadHeader();
     dev.SetOrientation(Header().Orientation ? 1 : 0);
+    dev.SetPaperSize(Header().PaperSize);
     SetTitle(Header().Title);
     dev.Title = Title();
     dev.BeginDoc();
@@ -51,10 +52,14 @@ void PrintRecordedBook(const std::string& reportFile, PrinterDefinition definiti
     player.StreamMode = reports::smFile;
     player.PlayPages(pages);
   };
-  play(passes.First);
-  if (passes.Second.empty()) return;
-  if (between) between(kMsgReinsertStack);
-  play(passes.Second);
+  try {
+    play(passes.First);
+    if (passes.Second.empty()) return;
+    if (between) between(kMsgReinsertStack);
+    play(passes.Second);
+  } catch (const reports::EReportAbort&) {
+    // A pass given up before it began (no PDF file chosen) ends the printout quietly.
+  }
 }
 
 }  // namespace recipe

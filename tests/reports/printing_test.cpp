@@ -17,6 +17,7 @@
 #include "reports/report_filer.h"
 #include "reports/memo_buf.h"
 #include "reports/platform_print_service.h"
+#include "platform/base/dialogs.h"
 #include "reports/printer_report.h"
 #include "tests/reports/pdf_tools.h"
 #include "tests/reports/private_cups.h"
@@ -313,20 +314,63 @@ TEST_F(Printing, APrinterThatDisappearsGivesAReportError) {
   EXPECT_FALSE(RPDev().Printing());
 }
 
-// A report that names no output file prints into the PDF file chosen in the printer dialog
-// (which leaves it on the window layer's printer).
-TEST_F(Printing, APdfFileChosenInThePrinterDialogIsKept) {
-  const std::string pdf = PdfPath("chosen");
-  fs::remove(pdf);
+// A PDF printout that names no output file asks where it goes (the printer dialog's file is
+// only proposed); no answer prints nothing and tells nothing.
+TEST_F(Printing, APdfPrintoutThatNamesNoFileAsksWhereItGoes) {
+  const std::string proposed = PdfPath("proposed"), chosen = PdfPath("chosen");
+  fs::remove(proposed);
+  fs::remove(chosen);
   ASSERT_TRUE(platform::Printer().SetPrinterName(platform::TPrinter::kPdfPrinter));
-  platform::Printer().SetPdfFile(pdf);
+  platform::Printer().SetPdfFile(proposed);
   ASSERT_TRUE(RPDev().SelectPrinter(platform_pdf_, true));
   ASSERT_TRUE(RPDev().OutputFile().empty());
-  TPrinterReport r(nullptr);
-  r.OnPrint = [](TBaseReport* report) { report->Print("Chosen"); };
-  r.Execute();
-  ASSERT_TRUE(fs::exists(pdf));
-  EXPECT_NE(PdfText(pdf).find("Chosen"), std::string::npos);
+  platform::ScriptedDialogs dialogs;
+  dialogs.ExpectSaveFile(chosen).ExpectSaveFile(std::nullopt);
+  bool drew = false;
+  for (int run = 0; run < 2; ++run) {
+    TPrinterReport r(nullptr);
+    r.OnPrint = [&](TBaseReport* report) {
+      drew = run == 1;
+      report->Print("Chosen");
+    };
+    r.Execute();
+  }
+  EXPECT_FALSE(drew) << "the second printout had no file";
+  EXPECT_FALSE(RPDev().Printing());
+  EXPECT_EQ(dialogs.Shown(), (std::vector<std::string>{"save PDF files|*.pdf", "save PDF files|*.pdf"}));
+  EXPECT_TRUE(dialogs.Failures().empty());
+  ASSERT_TRUE(fs::exists(chosen));
+  EXPECT_NE(PdfText(chosen).find("Chosen"), std::string::npos);
+  EXPECT_FALSE(fs::exists(proposed));
+}
+
+// A report file recorded on Letter paper plays on Letter, whatever paper the printer was set
+// to since: a preview's report printed later keeps its page.
+TEST_F(Printing, APlayedReportKeepsItsRecordedPaper) {
+  ASSERT_TRUE(RPDev().SelectPrinter(platform_pdf_, true));
+  ASSERT_TRUE(RPDev().SelectPaper("Letter", false) || RPDev().PaperSize() == 1);
+  const std::string file = (dir_ / "letter.rpt").string();
+  {
+    TReportFiler filer(nullptr);
+    filer.StreamMode = smFile;
+    filer.FileName = file;
+    filer.OnPrint = [](TBaseReport* r) {
+      r->SetFont("Arial", 12);
+      r->PrintRight("EdgeOfLetter", 8.2, 1);
+    };
+    filer.Execute();
+  }
+  ASSERT_TRUE(RPDev().SelectPaper("A4", true));
+  const std::string pdf = PdfPath("letter-played");
+  RPDev().SetOutputFile(pdf);
+  TFilePrinter player(nullptr);
+  player.StreamMode = smFile;
+  player.FileName = file;
+  player.Execute();
+  EXPECT_EQ(PdfPageSize(pdf), "612 x 792");
+  const PdfWord* edge = Find(PdfWords(pdf), "EdgeOfLetter");
+  ASSERT_NE(edge, nullptr);
+  EXPECT_NEAR(edge->xMax, 8.2 * 72, 2);
 }
 
 }  // namespace

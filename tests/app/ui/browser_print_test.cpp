@@ -28,9 +28,11 @@
 #include "controls/browser/fvc_browser.h"
 #include "platform/testing/ui_testing.h"
 #include "platform/ui/menus.h"
+#include "platform/ui/printer.h"
 #include "reports/base_report.h"
 #include "reports/device.h"
 #include "reports/platform_print_service.h"
+#include "reports/ui/report_setup_form.h"
 #include "storage/cookbook/cookbook_state.h"
 #include "storage/engine/isam.h"
 #include "tests/app/app_folders.h"
@@ -111,6 +113,28 @@ TEST_F(PrintCommandsTest, MainWindowPrintsTheHighlightedRecipe) {
   EXPECT_EQ(text.find("Apple Cake 0"), std::string::npos) << text;
   EXPECT_NE(text.find("pple Cake"), std::string::npos) << text;
   EXPECT_TRUE(dialogs.Failures().empty());
+}
+
+// File > Print on a fresh start, before anyone opened Printer Setup: the default printer
+// prints; on "Print to PDF" the person is asked where the file goes, and no answer prints
+// nothing.
+TEST_F(PrintCommandsTest, TheFirstPrintAsksWhereThePdfGoes) {
+  if (!reports::testing::PopplerInstalled()) GTEST_SKIP() << "poppler-utils not installed";
+  reports::ResetRPDev();
+  if (platform::TPrinter::DefaultPrinterName() != platform::TPrinter::kPdfPrinter)
+    GTEST_SKIP() << "the machine's default printer is not Print to PDF";
+  const std::string pdf = folders.Data("first print.pdf");
+  dialogs.ExpectSaveFile(pdf).ExpectSaveFile(std::nullopt);
+  Item("Print1")->Click();
+  ProcessPending();
+  ASSERT_TRUE(std::filesystem::exists(pdf));
+  EXPECT_NE(reports::testing::PdfText(pdf).find("Apple Cake 0"), std::string::npos);
+  std::filesystem::remove(pdf);
+  Item("Print1")->Click();
+  ProcessPending();
+  EXPECT_FALSE(std::filesystem::exists(pdf));
+  EXPECT_EQ(dialogs.Pending(), 0u);
+  EXPECT_TRUE(dialogs.Failures().empty()) << dialogs.Failures().front();
 }
 
 TEST_F(PrintCommandsTest, EditorPrintsWhatItShows) {
