@@ -10,9 +10,9 @@
 #include "app/ui/printout_turn.h"
 #include "app/ui/recipe_printing.h"
 #include "platform/base/dialogs.h"
-#include "reports/printer_report.h"
 #include "reports/report_error.h"
 #include "reports/report_filer.h"
+#include "reports/ui/report_system.h"
 
 namespace app {
 
@@ -32,9 +32,9 @@ struct BodyFailed : std::runtime_error {
 
 void ShowError(const char* text) { Dialogs().MessageBox(text, "", MessageKind::Error, MessageButtons::OK); }
 
-// Hands the report to `body`; a failure there is told apart from one of the job.
-void RunBody(reports::TBaseReport& report, const PlanningReportBody& body) {
-  report.OnPrint = [&body](reports::TBaseReport* r) {
+// The body as the report's OnPrint; a failure there is told apart from one of the job.
+reports::TBaseReport::TReportEvent GuardedBody(const PlanningReportBody& body) {
+  return [body](reports::TBaseReport* r) {
     try {
       body(r);
     } catch (const reports::EReportAbort&) {
@@ -43,21 +43,29 @@ void RunBody(reports::TBaseReport& report, const PlanningReportBody& body) {
       throw BodyFailed{};
     }
   };
-  report.Execute();
 }
 
-void PrintToPrinter(const PlanningReportBody& body) {
-  reports::TPrinterReport report(nullptr);
-  RunBody(report, body);
-}
-
-// Records the report into the program's report file for the preview.
-void Record(const std::string& title, const PlanningReportBody& body) {
-  reports::TReportFiler filer(nullptr);
-  filer.FileName = ReportFileName();
-  filer.StreamMode = reports::smFile;
-  filer.SetTitle(title);
-  RunBody(filer, body);
+// A report system for one run of the report to `dest`, recording into the program's report
+// file. The program's setup form (paper only) and preview stand in for the system's own
+// windows when they are connected; the status window is the system's.
+void SetUpSystem(reports::TReportSystem& system, const std::string& title, const PlanningReportBody& body,
+                 reports::TReportDest dest) {
+  system.DefaultDest = dest;
+  system.SystemPrinter().Title = title;
+  system.SystemFiler().StreamMode = reports::smFile;
+  system.SystemFiler().FileName = ReportFileName();
+  system.OnPrint = GuardedBody(body);
+  if (dest == reports::rdPreview) {
+    system.SystemSetups &= ~reports::ssAllowSetup;  // the preview asks nothing first
+    if (ThePrintLinks().ShowPreview)
+      system.OverridePreview = [](reports::TReportSystem* s, int mode, TForm*&) {
+        if (mode == reports::omShow) ThePrintLinks().ShowPreview(s->SystemFiler().FileName);
+      };
+  } else if (ThePrintLinks().ShowPaperSetup) {
+    system.OverrideSetup = [](reports::TReportSystem* s, int mode, TForm*&) {
+      if (mode == reports::omShow && !ThePrintLinks().ShowPaperSetup()) s->Cancelled = true;
+    };
+  }
 }
 
 }  // namespace
@@ -68,14 +76,17 @@ std::function<bool(const std::string&, const PlanningReportBody&)>& PlanningPrev
 }
 
 bool ShowInProgramPreview(const std::string& title, const PlanningReportBody& body) {
-  if (!ThePrintLinks().ShowPreview) return true;
   const TPrintoutTurn turn;
   if (turn.Refused()) return false;
   for (;;) {
-    Record(title, body);
     PreviewFinished = true;
-    ThePrintLinks().ShowPreview(ReportFileName());
+    PrintRequested = false;
+    reports::TReportSystem system(nullptr);
+    SetUpSystem(system, title, body, reports::rdPreview);
+    system.Execute();
     RebuildReport = false;
+    // The system's own preview prints from its window; the program's asks for it.
+    if (system.Cancelled || !system.OverridePreview) return false;
     if (PrintRequested) {
       PrintRequested = false;
       return true;
@@ -85,13 +96,20 @@ bool ShowInProgramPreview(const std::string& title, const PlanningReportBody& bo
   }
 }
 
+bool PrintThroughReportSystem(const std::string& title, const PlanningReportBody& body) {
+  const TPrintoutTurn turn;
+  if (turn.Refused()) return false;
+  reports::TReportSystem system(nullptr);
+  SetUpSystem(system, title, body, reports::rdPrinter);
+  system.Execute();
+  return !system.Cancelled;
+}
+
 void RunPlanningReport(const std::string& title, const PlanningReportBody& body) {
   try {
     // The preview takes its own turn; printing takes one once the preview has ended.
     if (PlanningPreview() && !PlanningPreview()(title, body)) return;
-    const TPrintoutTurn turn;
-    if (turn.Refused()) return;
-    PrintToPrinter(body);
+    PrintThroughReportSystem(title, body);
   } catch (const BodyFailed&) {
     ShowError(kPrintRunError);
   } catch (const std::exception&) {

@@ -1,8 +1,9 @@
-// Printing of the coupon and meal plan reports (and the preview entry the shopping list
-// shares): the report is recorded and shown in the program's preview
-// (ThePrintLinks().ShowPreview) when that is connected, built again when a setting changed
-// there, and run on the printer when printing is chosen there (or at once while no preview
-// is connected). Failures show the print messages.
+// Printing of the shopping list, coupon and meal plan reports through the report system:
+// the preview records the report (with the report system's status window) and shows it in
+// the program's preview (ThePrintLinks().ShowPreview) when that is connected, built again
+// when a setting changed there; printing shows the program's report setup form (paper
+// only) and prints with the status window. Without the program's forms the report
+// system's own setup and preview windows serve. Failures show the print messages.
 #pragma once
 
 #include <functional>
@@ -24,11 +25,15 @@ using PlanningReportBody = std::function<void(reports::TBaseReport* report)>;
 // `body` builds under `title` and answers whether it is to be printed. The program fills
 // it with ShowInProgramPreview; empty, the reports go straight to the printer.
 std::function<bool(const std::string& title, const PlanningReportBody& body)>& PlanningPreview();
-// Records the report into the program's report file and shows it through
-// ThePrintLinks().ShowPreview, again after a setting changed there; true when printing was
-// chosen there, and also when the program has no preview. False, with nothing recorded,
-// while another printout runs (printout_turn.h).
+// Runs the report through the report system to the preview: recorded into the program's
+// report file with the status window, shown in the program's preview (again after a
+// setting changed there). True when printing was chosen there. False, with nothing
+// recorded, while another printout runs (printout_turn.h).
 bool ShowInProgramPreview(const std::string& title, const PlanningReportBody& body);
+// Runs the report through the report system to the printer: the report setup form (paper
+// only; its Cancel prints nothing), then the pages with the status window. False when
+// nothing was printed.
+bool PrintThroughReportSystem(const std::string& title, const PlanningReportBody& body);
 
 // Runs the report through the preview, then on the printer when printing is chosen (`title`
 // names the recorded report). A failure of the body shows kPrintRunError, any other failure

@@ -75,6 +75,12 @@ void ConnectPrintLinks() {
   p.MakeRtfWriter = MakeWriter<reports::TRTFFiler>;
   p.MakeHtmlWriter = MakeWriter<reports::TRPHTMLFiler>;
   p.ShowSetup = [] { return setup->ShowModal() == platform::mrOk; };
+  p.ShowPaperSetup = [] {
+    setup->SetFileOutputAllowed(false);
+    const bool ok = setup->ShowModal() == platform::mrOk;
+    setup->SetFileOutputAllowed(true);
+    return ok;
+  };
   // The printer is not changed under a printout that is running.
   p.PrinterSetup = [] {
     const TPrintoutTurn turn;

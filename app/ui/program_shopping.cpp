@@ -6,16 +6,11 @@
 #include "app/ui/chooserdlg.h"
 #include "app/ui/editdlg.h"
 #include "app/ui/planning_report.h"
-#include "app/ui/printout_turn.h"
 #include "app/ui/program.h"
 #include "app/ui/program_areas.h"
 #include "app/ui/shop_commands.h"
 #include "app/ui/shoplist.h"
 #include "app/ui/small_dialogs.h"
-#include "platform/base/dialogs.h"
-#include "reports/device.h"
-#include "reports/platform_print_service.h"
-#include "reports/printer_report.h"
 #include "storage/cookbook/recipe_record.h"
 
 namespace app {
@@ -51,20 +46,6 @@ recipe::ServingsChoice AskHowMany(THowManyDlg& dialog, const std::string& title,
   return recipe::ServingsChoice::Cancel;
 }
 
-// The printed list goes to the printer the person picks in the print dialog.
-bool PrintToPrinter(const reports::TBaseReport::TReportEvent& body) {
-  const TPrintoutTurn turn;
-  if (turn.Refused()) return false;
-  platform::PrintPages pages;
-  if (!platform::Dialogs().PrintDialog(pages)) return false;
-  reports::InstallPlatformPrintService();
-  reports::TPrinterReport report(nullptr);
-  report.SetTitle(planning::kShopReportTitle);
-  report.OnPrint = body;
-  report.Execute();
-  return true;
-}
-
 void ShowShoppingList(const std::string& title, const std::vector<std::string>& lines) {
   recipe::ShopListTarget& target = shopForm->Target();
   target.ClearSrcList();
@@ -89,7 +70,10 @@ void CreateShoppingForms(Program& program) {
   shopForm = std::make_unique<TShopLstDlg>(nullptr);
   shopChooser = std::make_unique<Tchooserdlg>(nullptr);
   shopForm->Links.Choose = AskChooser;
-  shopForm->Links.Print = PrintToPrinter;
+  // Printed through the report system: the report setup form, then the status window.
+  shopForm->Links.Print = [](const reports::TBaseReport::TReportEvent& body) {
+    return PrintThroughReportSystem(planning::kShopReportTitle, body);
+  };
   // The print forms' preview, shared with the coupon and meal plan reports; without one the
   // list goes to the printer as from "Print".
   shopForm->Links.Preview = [](const reports::TBaseReport::TReportEvent& body) {

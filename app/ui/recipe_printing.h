@@ -19,6 +19,9 @@ struct PrintLinks {
   // The report setup form, modal: true on OK; it sets RtfOutput, HtmlOutput and
   // OutputFileName (print_flags.h).
   std::function<bool()> ShowSetup;
+  // The report setup form for a paper copy only (its RTF and HTML choices disabled), modal:
+  // true on OK. The shopping list, coupon and meal plan printouts set up with it.
+  std::function<bool()> ShowPaperSetup;
   // The setup form's printer-setup routine.
   std::function<void()> PrinterSetup;
   // The preview form over a recorded report file, modal, shown once; PrintRequested and

@@ -365,6 +365,9 @@ TEST_F(PrintCommandsTest, APreviewWhoseRebuildFailsEnds) {
 // whose body fails says so.
 TEST_F(PrintCommandsTest, PlanningReportStoppedOnPurposeEndsQuietly) {
   reports::RPDev().SetOutputFile(folders.Data("planning.pdf"));
+  // Without the program's print forms the report system's own setup window asks first.
+  const auto setUp = [] { WhenModal<reports::TRPSetupForm>([](reports::TRPSetupForm& setup) { Click(setup.OKBB); }); };
+  setUp();
   RunPlanningReport("Stopped", [](reports::TBaseReport* r) {
     r->PrintLn("first line");
     r->Abort();
@@ -372,6 +375,7 @@ TEST_F(PrintCommandsTest, PlanningReportStoppedOnPurposeEndsQuietly) {
   });
   EXPECT_FALSE(reports::RPDev().Printing());
   dialogs.ExpectMessage(kPrintRunError, DialogResult::OK);
+  setUp();
   RunPlanningReport("Failing", [](reports::TBaseReport*) { throw std::runtime_error("no list"); });
   EXPECT_EQ(dialogs.Pending(), 0u);
   EXPECT_TRUE(dialogs.Failures().empty()) << dialogs.Failures().front();

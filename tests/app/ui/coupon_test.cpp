@@ -19,6 +19,7 @@
 #include "app/ui/program.h"
 #include "app/ui/program_planner.h"
 #include "app/ui/report_preview_form.h"
+#include "app/ui/report_setup_form.h"
 #include "controls/date_util.h"
 #include "controls/ui/table.h"
 #include "planning/text_file.h"
@@ -251,15 +252,21 @@ TEST_F(CouponTest, MarkedCouponsArePrinted) {
     form->CouponTable->SetActiveCell(3, 0);
     form->CouponTableDblClick(form->CouponTable);
     dialogs.ExpectMessage("This will print a list of all \"marked\" coupons OK?", DialogResult::Yes);
-    // The printout is previewed first; "Print" there sends it to the printer.
-    bool previewed = false;
+    // The printout is previewed first; "Print" there brings up the report setup, whose OK
+    // sends it to the printer.
+    bool previewed = false, setUp = false;
     WhenModal<TJMPreviewForm>([&](TJMPreviewForm& preview) {
       previewed = true;
       CaptureToPng(&preview, "coupon_print_preview");
+      WhenModal<TJMSetupF>([&](TJMSetupF& setup) {
+        setUp = true;
+        Click(setup.OKBB);
+      });
       Click(preview.SBPrint);
     });
     Click(form->printdelete);
     EXPECT_TRUE(previewed);
+    EXPECT_TRUE(setUp);
     // Printing keeps the coupons; deleting the marked ones closes the rows up.
     dialogs.ExpectMessage("This will delete all \"marked\" coupons\rfrom the coupon database OK?", DialogResult::Yes);
     Click(form->deletemarked);

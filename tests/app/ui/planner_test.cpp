@@ -19,6 +19,7 @@
 #include "app/ui/program.h"
 #include "app/ui/program_planner.h"
 #include "app/ui/recipe_printing.h"
+#include "app/ui/report_setup_form.h"
 #include "app/ui/typemeal.h"
 #include "controls/browser/fvc_browser.h"
 #include "controls/date_util.h"
@@ -184,8 +185,15 @@ TEST_F(PlannerTest, RecipesArePlacedByDayAndMealSavedReopenedAndPrinted) {
   Click(planner->Printbtn);
   EXPECT_EQ(previews, 1);
   EXPECT_FALSE(fs::exists(pdf));
+  // Printing goes through the report setup form.
   printThere = true;
+  bool setUp = false;
+  WhenModal<TJMSetupF>([&](TJMSetupF& setup) {
+    setUp = true;
+    Click(setup.OKBB);
+  });
   Click(planner->Printbtn);
+  EXPECT_TRUE(setUp);
   ThePrintLinks().ShowPreview = nullptr;
   EXPECT_EQ(previews, 2);
   EXPECT_FALSE(PrintRequested);
