@@ -34,6 +34,7 @@ BOOK_OPTIONS = "^CookBook Options$"
 PREVIEW = "^Brimvale Previewer$"
 REPORT_SETUP = "^Brimvale Report Setup$"
 PRINT_DIALOG = "^Print$"
+SAVE_PDF = "^Save the printout as PDF$"
 CONFIG = "^Configuration Editor$"
 SAVE_SHOP = "^Shopping list name\\?$"
 SAVE_PLAN = "^Save As$"
@@ -395,6 +396,12 @@ class Run:
         self.s.xdotool("key", "Return")
         self.s.wait_gone(PRINT_DIALOG, window=dialog)
         self.s.click(setup, *SETUP_OK)
+        # "Print to PDF" asks where the printout goes, proposing the file chosen above.
+        save = self.window(SAVE_PDF)
+        self.shot("save_pdf", save)
+        self.s.activate(save)
+        self.s.xdotool("key", "ctrl+a")
+        self.file_dialog(save, target)
         wait_for(lambda: os.path.exists(target) and not self.s.windows(REPORT_SETUP), 120, "COOKBOOK.PDF")
         options = self.window(BOOK_OPTIONS)
         self.s.click(options, *OPTIONS_DONE)
