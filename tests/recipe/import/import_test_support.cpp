@@ -142,6 +142,7 @@ TRecipeRec EveryKindOfLine() {
        {"8-10", "slices French bread", "1/2-inch thick, cut into strips"},
        {"3/4 C.", "granulated sugar"},
        {"2 Clove", "garlic", "minced"},
+       {"1 Whole", "chicken"},
        {"2 20 Oz Can", "tomatoes"},
        {"About 2 Tbl", "oil"},
        {"", "", "(2 Tbsp. + 1 Tsp.)"},
