@@ -14,6 +14,7 @@ TextFileWriter::~TextFileWriter() { Close(); }
 bool TextFileWriter::Open(const std::string& name, bool append) {
   Close();
   failed_ = false;
+  error_ = 0;
   if (append && platform::FileExists(name)) {
     handle_ = platform::FileOpen(name, platform::FileAccess::ReadWrite,
                                  platform::FileShare::Exclusive);
@@ -25,6 +26,11 @@ bool TextFileWriter::Open(const std::string& name, bool append) {
     handle_ = platform::FileCreate(name);
   }
   return handle_ >= 0;
+}
+
+void TextFileWriter::Fail() {
+  if (!failed_) error_ = platform::GetLastError();
+  failed_ = true;
 }
 
 void TextFileWriter::WriteLine(std::string_view line) {
@@ -42,7 +48,7 @@ bool TextFileWriter::Flush() {
     size_t done = 0;
     if (!platform::FileWrite(handle_, buffer_.data(), buffer_.size(), &done) ||
         done != buffer_.size())
-      failed_ = true;
+      Fail();
   }
   buffer_.clear();
   return !failed_;
@@ -51,7 +57,7 @@ bool TextFileWriter::Flush() {
 bool TextFileWriter::Close() {
   if (handle_ < 0) return !failed_;
   Flush();
-  if (!platform::FileClose(handle_)) failed_ = true;
+  if (!platform::FileClose(handle_)) Fail();
   handle_ = -1;
   return !failed_;
 }

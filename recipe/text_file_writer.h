@@ -3,6 +3,7 @@
 // import's rejection file are written through it.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -26,10 +27,15 @@ class TextFileWriter {
   // Flushes and closes; false when any write failed.
   bool Close();
   bool Failed() const { return failed_; }
+  // The platform's error number of the first failed write or close (0 when none).
+  uint32_t Error() const { return error_; }
 
  private:
+  void Fail();
+
   int handle_ = -1;
   bool failed_ = false;
+  uint32_t error_ = 0;
   std::string buffer_;
 };
 

@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "platform/base/paths.h"
+#include "platform/base/scratch.h"
 #include "platform/base/winfile.h"
 #include "zip/compress.h"
 #include "zip/messages.h"
@@ -90,12 +91,14 @@ class AbSpanWriter {
     for (std::size_t k = 0; k < temps_.size(); ++k)
       if (::rename(temps_[k].c_str(), finals_[k].c_str()) != 0) throw EAbZipStreamFull();
     temps_.clear();
+    locks_.clear();
   }
 
   void Abort() {
     disks_.clear();
     for (const auto& t : temps_) ::unlink(t.c_str());
     temps_.clear();
+    locks_.clear();
   }
 
  private:
@@ -122,17 +125,18 @@ class AbSpanWriter {
       int64_t room = freeSpace_(folder);
       if (room >= 0) capacity_ = std::min(capacity_, room);
     }
-    std::string temp = folder;
-    temp.append("/.zipsaveXXXXXX");
-    int fd = ::mkstemp(temp.data());
-    if (fd < 0) throw EAbZipStreamFull();
-    const bool moded = ::fchmod(fd, static_cast<mode_t>(target.mode)) == 0;
-    ::close(fd);
-    if (!moded) {
+    // Images a killed save left in this folder go first; this one stays locked until it
+    // is renamed into place or removed, so no other copy takes it for left over.
+    if (k == 0) platform::RemoveAbandonedScratch(folder);
+    platform::ScratchLock lock;
+    const std::string temp = platform::MakeLockedScratchFile(folder, platform::kArchiveSaveScratchPrefix, lock);
+    if (temp.empty()) throw EAbZipStreamFull();
+    if (::chmod(temp.c_str(), static_cast<mode_t>(target.mode)) != 0) {
       ::unlink(temp.c_str());
       throw EAbZipStreamFull();
     }
     temps_.push_back(temp);
+    locks_.push_back(std::move(lock));
     finals_.push_back(final);
     disks_.push_back(std::make_unique<TAbFileStream>(temp, fmOpenReadWrite));
   }
@@ -152,6 +156,7 @@ class AbSpanWriter {
   std::function<int64_t(const std::string&)> freeSpace_;
   std::vector<std::unique_ptr<TStream>> disks_;
   std::vector<std::string> temps_, finals_;
+  std::vector<platform::ScratchLock> locks_;  // one for each of temps_
   int disk_ = 0;
   int64_t pos_ = 0;
   int64_t capacity_ = 0;  // bytes the current disk may hold

@@ -189,8 +189,13 @@ LRESULT TBrowser::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
 void TBrowser::OpenStartCookbook() {
   if (shownOnce_) return;
   SetBrowserHeader();
-  if (StartCookbook()) {
-    RefreshBrowser();
+  bool declined = false;
+  const bool opened = StartCookbook(declined);
+  if (opened || declined) {
+    if (opened)
+      RefreshBrowser();
+    else
+      ShowNoBook();
     shownOnce_ = true;
     // Activation while the cookbook was being opened (its questions) did nothing.
     FormActivate(this);
@@ -202,13 +207,13 @@ void TBrowser::OpenStartCookbook() {
   Application().Terminate();
 }
 
-bool TBrowser::StartCookbook() {
+bool TBrowser::StartCookbook(bool& declined) {
   storage::IsamNetInit();
   storage::IsamInit(0, kPageBuffers);
   if (!storage::IsamStatus.Ok) return false;
   engineStarted_ = true;
   const storage::OpenOutcome outcome = storage::OpenCookbook();
-  if (outcome == storage::OpenOutcome::Terminate) Application().Terminate();
+  declined = outcome == storage::OpenOutcome::Terminate;
   if (outcome != storage::OpenOutcome::Opened) return false;
   if (Planning().RetakeNutrientDatabase) Planning().RetakeNutrientDatabase();
   return true;
@@ -262,7 +267,7 @@ void TBrowser::FormClose(TObject*, TCloseAction& Action) {
   ShutDownCookbook();
   Action = TCloseAction::caFree;
   shownOnce_ = false;
-  if (Options.ZipOnExit || Options.ZipOnly) {
+  if ((Options.ZipOnExit || Options.ZipOnly) && !noBook_) {
     try {
       storage::ZipCookbook(storage::CookbookPath);
     } catch (const std::exception& e) {
@@ -287,7 +292,21 @@ void TBrowser::ShutDownCookbook() {
   struct EngineExit {
     ~EngineExit() { storage::IsamExit(); }
   } engineExit;
-  storage::CloseCookbook();
+  if (!noBook_) storage::CloseCookbook();
+}
+
+// The list lets go of whatever it showed; the record commands go off with the book.
+void TBrowser::ShowNoBook() {
+  noBook_ = true;
+  FvcBrowser1->AttachBrowseList(nullptr);
+  BookName->SetCaption("");
+  DisableBookCommands();
+}
+
+void TBrowser::BookOpenedAgain() {
+  if (!noBook_) return;
+  noBook_ = false;
+  EnableBookCommands();
 }
 
 // The trace line is the form base's, written as the form goes.

@@ -88,9 +88,11 @@ class TBrowser : public TTraceForm {
   void MarkUnmark(platform::TObject* Sender);
   void ClearMarks(platform::TObject* Sender);
 
-  // Initialises the engine and opens the start cookbook.
-  bool StartCookbook();
-  // What the first show does: the start cookbook opened and listed, or the program ended.
+  // Initialises the engine and opens the start cookbook; false when none was opened,
+  // `declined` telling that the user declined every offer.
+  bool StartCookbook(bool& declined);
+  // What the first show does: the start cookbook opened and listed; the window without
+  // a cookbook when every offer was declined; else the program ended.
   void OpenStartCookbook();
   platform::LRESULT WndProc(platform::UINT msg, platform::WPARAM wParam, platform::LPARAM lParam) override;
   // A fresh browse list over the current key, at its first row.
@@ -104,6 +106,12 @@ class TBrowser : public TTraceForm {
   void DisableBookCommands();
   void EnableBookCommands();
   bool BookCommandsEnabled() const { return bookCommandsEnabled_; }
+  // No cookbook open (none could be opened at the start and no other was picked): the
+  // window stays up with an empty list and the book commands off until one is opened.
+  void ShowNoBook();
+  bool NoBookOpen() const { return noBook_; }
+  // A cookbook was opened after ShowNoBook: the book commands come back.
+  void BookOpenedAgain();
 
   // The list's font and background from the settings ("Font" when saved, "Background"),
   // and the list's font back into the settings before they are written.
@@ -222,6 +230,7 @@ class TBrowser : public TTraceForm {
   bool engineStarted_ = false;
   bool tipShown_ = false;
   bool bookCommandsEnabled_ = true;
+  bool noBook_ = false;
   StoreHost host_{*this};
   storage::CookbookHost* previousHost_ = nullptr;
 };

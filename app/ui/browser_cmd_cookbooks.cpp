@@ -91,6 +91,7 @@ void ClearAllMarks(TBrowser& w) {
 // Closes the cookbook, the list letting go of it first. False (and said) when the engine
 // could not close it; a failure to pack it only is said.
 bool CloseBook(TBrowser& w) {
+  if (w.NoBookOpen()) return true;
   w.FvcBrowser1->AttachBrowseList(nullptr);
   try {
     storage::CloseCookbook();
@@ -119,8 +120,9 @@ bool OpenBook(TBrowser& w) {
   } catch (const std::exception& e) {
     Say(e.what(), MessageKind::Error);
   }
-  if (outcome == storage::OpenOutcome::Terminate) EndProgram();
+  // Declining every offer leaves the cookbook that was open before (or none) in place.
   if (outcome != storage::OpenOutcome::Opened || storage::CookbookFileBlock == nullptr) return false;
+  w.BookOpenedAgain();
   w.RefreshBrowser();
   return true;
 }
@@ -128,7 +130,7 @@ bool OpenBook(TBrowser& w) {
 // Opens `path` again after a command could not open another cookbook; when that fails
 // too, `failure` is said and the program ends.
 void ReopenOrEnd(TBrowser& w, const std::string& path, const std::string& failure) {
-  if (Application().Terminated()) return;
+  if (Application().Terminated() || w.NoBookOpen()) return;  // none was open before
   CookbookPath = path;
   if (OpenBook(w) || Application().Terminated()) return;
   Say(failure, MessageKind::Warning);
@@ -204,7 +206,7 @@ void TBrowser::Open1Click(TObject*) {
     Say(storage::kNutrientTableRefused);
     return;
   }
-  if (Blank(chosen) || SameFile(storage::ResolveCookbookName(chosen), BookFile())) return;
+  if (Blank(chosen) || (!NoBookOpen() && SameFile(storage::ResolveCookbookName(chosen), BookFile()))) return;
   const std::string previous = CookbookPath;
   if (!CloseBook(*this)) {
     ReopenOrEnd(*this, previous, ReopenFailure(previous));
@@ -390,8 +392,11 @@ void TBrowser::Rebuild1Click(TObject*) {
   } catch (const std::exception& e) {
     Say(e.what(), MessageKind::Error);
   }
-  if (!StartCookbook()) {
-    if (!Application().Terminated()) {
+  bool declined = false;
+  if (!StartCookbook(declined)) {
+    if (declined) {
+      ShowNoBook();
+    } else if (!Application().Terminated()) {
       Say(kRebuildReopenFailed, MessageKind::Warning);
       EndProgram();
     }

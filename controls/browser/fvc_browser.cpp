@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/base/codepage.h"
+#include "platform/base/winfile.h"
 #include "platform/ui/bitmap.h"
 #include "platform/ui/messaging.h"
 
@@ -18,8 +19,10 @@ constexpr const char* kNoBuildRowText = "You do not have an OnBuildRow event def
 constexpr int kTextIndent = 2;
 constexpr int kPageStepsOfCtrl = 10;
 
-std::string ClassErrorText(int32_t errorClass, int32_t isamError) {
-  return "Class " + std::to_string(errorClass) + " error.  Isam Error " + std::to_string(isamError);
+std::string ClassErrorText(int32_t errorClass, int32_t isamError, uint16_t osError) {
+  const std::string cause = osError != 0 ? WindowsErrorText(osError) : "";
+  return "Class " + std::to_string(errorClass) + " error.  Isam Error " + std::to_string(isamError) +
+         (cause.empty() ? "" : "\r" + cause);
 }
 
 bool IsJumpCharacter(unsigned char c) {
@@ -35,8 +38,10 @@ bool HasVert(TScrollBarMode m) { return m == TScrollBarMode::sbVertical || m == 
 
 }  // namespace
 
-EBrowserError::EBrowserError(int32_t errorClass, int32_t isamError)
-    : platform::Exception(ClassErrorText(errorClass, isamError)), ErrorClass(errorClass), IsamError(isamError) {}
+EBrowserError::EBrowserError(int32_t errorClass, int32_t isamError, uint16_t osError)
+    : platform::Exception(ClassErrorText(errorClass, isamError, osError)),
+      ErrorClass(errorClass),
+      IsamError(isamError) {}
 
 TFvcBrowser::TFvcBrowser(TComponent* owner) : TCustomControl(owner) {
   SetBorderStyle(TBorderStyle::bsSingle);
@@ -142,6 +147,7 @@ void TFvcBrowser::ReportError(int32_t result) {
   if (result > 1 && !quietErrors_ && pendingClass_ == 0) {
     pendingClass_ = result;
     pendingIsamError_ = IsamStatus.Error;
+    pendingOsError_ = IsamStatus.OsError;
   }
 }
 
@@ -159,7 +165,7 @@ void TFvcBrowser::RaisePending() {
   std::exception_ptr e = std::exchange(pendingException_, nullptr);
   int32_t cls = std::exchange(pendingClass_, 0);
   if (e) std::rethrow_exception(e);
-  if (cls > 1) throw EBrowserError(cls, pendingIsamError_);
+  if (cls > 1) throw EBrowserError(cls, pendingIsamError_, pendingOsError_);
 }
 
 // ------------------------------------------------------------ current row

@@ -37,9 +37,10 @@ using TFilterWorkingEvent = std::function<void(platform::TObject* Sender, int32_
 enum class TScrollBarMode { sbNone, sbHorizontal, sbVertical, sbBoth };
 
 // "Class %d error.  Isam Error %d": a list operation failed with an error class above 1.
+// When an OS call failed under it, a line with the system's text for `osError` follows.
 class EBrowserError : public platform::Exception {
  public:
-  EBrowserError(int32_t errorClass, int32_t isamError);
+  EBrowserError(int32_t errorClass, int32_t isamError, uint16_t osError = 0);
   int32_t ErrorClass;
   int32_t IsamError;
 };
@@ -207,6 +208,7 @@ class TFvcBrowser : public platform::TCustomControl, public BrowseListOwner {
   int visibleRows_ = 1;
   int32_t pendingClass_ = 0;
   int32_t pendingIsamError_ = 0;
+  uint16_t pendingOsError_ = 0;
   std::exception_ptr pendingException_;
 };
 

@@ -401,4 +401,34 @@ uint32_t FileGetAttributes(std::string_view name) {
 
 bool FileExists(std::string_view name) { return FileGetAttributes(name) != kInvalidFileAttributes; }
 
+std::string WindowsErrorText(uint32_t code) {
+  struct Text {
+    uint32_t code;
+    const char* text;
+  };
+  static const Text kTexts[] = {
+      {2, "The system cannot find the file specified."},
+      {3, "The system cannot find the path specified."},
+      {4, "The system cannot open the file."},
+      {5, "Access is denied."},
+      {6, "The handle is invalid."},
+      {8, "Not enough storage is available to process this command."},
+      {12, "The access code is invalid."},
+      {17, "The system cannot move the file to a different disk drive."},
+      {29, "The system cannot write to the specified device."},
+      {30, "The system cannot read from the specified device."},
+      {32, "The process cannot access the file because it is being used by another process."},
+      {39, "The disk is full."},
+      {80, "The file exists."},
+      {87, "The parameter is incorrect."},
+      {112, "There is not enough space on the disk."},
+      {131, "An attempt was made to move the file pointer before the beginning of the file."},
+      {183, "Cannot create a file when that file already exists."},
+      {206, "The filename or extension is too long."},
+  };
+  for (const Text& t : kTexts)
+    if (t.code == code) return t.text;
+  return "";
+}
+
 }  // namespace platform

@@ -63,6 +63,8 @@ uint32_t GetLastError();
 void SetLastError(uint32_t error);
 // Windows number for an errno value (ENOENT gives 2; see FileErrorFromErrno for 2 vs 3).
 uint32_t WindowsErrorFromErrno(int err);
+// The system's text for a Windows error number ("" when it has none).
+std::string WindowsErrorText(uint32_t code);
 
 // Creates the file or truncates an existing one, for reading and writing, exclusive.
 // A file another handle holds is left untouched (32). Returns the handle or -1.

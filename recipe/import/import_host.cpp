@@ -6,6 +6,8 @@
 
 #include "recipe/import/import_clean.h"
 #include "storage/cookbook/cookbook_keys.h"
+#include "storage/cookbook/cookbook_open.h"
+#include "storage/cookbook/cookbook_state.h"
 
 namespace recipe {
 
@@ -16,8 +18,9 @@ std::string ImportHost::StoreRecipe(storage::TRecipeRec& recipe, int32_t& ref) {
   if (&recipe != &current) current = recipe;
   try {
     if (storage::InsertRecipe(ref)) return "";
+    const std::string cause = storage::EngineFailureCause(storage::OpenName);
     return "the cookbook could not store it (engine error " +
-           std::to_string(storage::IsamStatus.Error) + ")";
+           std::to_string(storage::IsamStatus.Error) + ")" + (cause.empty() ? "" : ": " + cause);
   } catch (const storage::ERecipeTooLong& e) {
     return e.what();
   }

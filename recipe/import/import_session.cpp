@@ -11,6 +11,7 @@
 #include "platform/base/codepage.h"
 #include "platform/base/folders.h"
 #include "platform/base/paths.h"
+#include "platform/base/winfile.h"
 #include "recipe/import/import_clean.h"
 #include "recipe/recipe_text.h"
 #include "storage/cookbook/cookbook_state.h"
@@ -39,6 +40,9 @@ constexpr const char* kCannotOpenReject =
     "re-starting.";
 constexpr const char* kSomeRejected =
     "Some recipes were rejected or unknown.\rSee the REJECTED.TXT file for more information.";
+constexpr const char* kRejectsNotWritten = "REJECTED.TXT could not be written in full";
+// At most this many rejections are listed in a message; the rest are counted.
+constexpr size_t kRejectionsListed = 10;
 constexpr const char* kLayoutCaption = "Layout for the dual ingredient columns?";
 constexpr const char* kLayoutPrompt = "1) Across then Down, 2) Down then Across?";
 constexpr const char* kLayoutRetry = "Enter a \"1\" or \"2\" only (or Escape to cancel).";
@@ -133,7 +137,7 @@ void ImportSession::AskQuestions() {
 }
 
 void ImportSession::MainLoop() {
-  while (!abortImport_ && !fileConsumed_) {
+  while (!abortImport_ && !fileConsumed_ && storeFailure_.empty()) {
     if (lineLeft_) {
       lineLeft_ = false;
     } else if (!lines_.ReadLine(line_)) {
@@ -224,7 +228,12 @@ void ImportSession::End() {
   lines_.Close();
   const bool written = reject_.Close();
   if (previewImports_) host_.SetPreviewButtons(false);
-  if (tooManyIngredientsSeen_ || summary_.Rejected > 0 || summary_.Unknown > 0 || !written)
+  const bool someRejected = tooManyIngredientsSeen_ || summary_.Rejected > 0 || summary_.Unknown > 0;
+  if (!storeFailure_.empty())
+    host_.Tell(storeFailure_ + (written ? "" : "\r" + RejectsNotWritten()), MessageKind::Error);
+  else if (!written)
+    host_.Tell(RejectsNotWritten(), MessageKind::Warning);
+  else if (someRejected)
     host_.Tell(kSomeRejected, MessageKind::Information);
   ClearLineList();
   if (summary_.Accepted > 0) host_.AfterImport();
@@ -413,6 +422,9 @@ void ImportSession::StoreRecipe() {
   const std::string why = host_.StoreRecipe(Recipe(), ref);
   if (!why.empty()) {
     WriteRejected("Error importing data: " + why, true);
+    // The cookbook itself failed (the engine's status says so: a full disk, a file
+    // gone), so every recipe after this one would fail too: the import stops here.
+    if (!storage::IsamStatus.Ok) StopAtFailedStore(why);
     return;
   }
   ++summary_.Accepted;
@@ -424,8 +436,31 @@ void ImportSession::StoreRecipe() {
 
 void ImportSession::GiveUp(const std::string& reason) { WriteRejected(reason, true); }
 
+void ImportSession::StopAtFailedStore(const std::string& why) {
+  storeFailure_ = "The import stopped: \"" + Recipe().RecipeName.str() +
+                  "\" could not be stored.\r" + why + "\r" + std::to_string(summary_.Accepted) +
+                  (summary_.Accepted == 1 ? " recipe was" : " recipes were") +
+                  " imported before it.";
+}
+
+// What REJECTED.TXT should have held, for a message when it could not be written.
+std::string ImportSession::RejectsNotWritten() const {
+  const std::string cause = platform::WindowsErrorText(reject_.Error());
+  std::string text = std::string(kRejectsNotWritten) + (cause.empty() ? "." : ": " + cause);
+  if (!rejections_.empty()) text += " Rejected:";
+  for (size_t i = 0; i < rejections_.size() && i < kRejectionsListed; ++i)
+    text += "\r" + rejections_[i];
+  if (rejections_.size() > kRejectionsListed)
+    text += "\r... and " + std::to_string(rejections_.size() - kRejectionsListed) + " more.";
+  if (summary_.Unknown > 0)
+    text += "\r" + std::to_string(summary_.Unknown) + " lines of no known format.";
+  return text;
+}
+
 void ImportSession::WriteRejected(const std::string& reason, bool withLines) {
   ++summary_.Rejected;
+  const std::string name = Recipe().RecipeName.str();
+  rejections_.push_back(name.empty() ? reason : "\"" + name + "\": " + reason);
   reject_.WriteLine(kRejectLinePrefix + reason);
   if (!withLines) return;
   size_t from = 0;

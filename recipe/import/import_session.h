@@ -139,6 +139,8 @@ class ImportSession {
   void WriteRejected(const std::string& reason, bool withLines);
   std::string PutTextsIntoRecord();
   void StoreRecipe();
+  void StopAtFailedStore(const std::string& why);
+  std::string RejectsNotWritten() const;
   void AddToLineList(const std::string& line);
   void ClearLineList();
 
@@ -167,6 +169,11 @@ class ImportSession {
        askNoIngredients_ = true, acceptNoIngredients_ = false,
        tooManyIngredientsSeen_ = false;
   int columnLayout_ = -1;  // not asked yet
+  // Set when the cookbook failed to store a recipe: the message the import ends with.
+  std::string storeFailure_;
+  // Each rejected recipe, named, with the reason: said in the closing message when
+  // REJECTED.TXT could not be written.
+  std::vector<std::string> rejections_;
 };
 
 // The readers, one recipe each, started on the driver's current line.

@@ -4,6 +4,7 @@
 #include "storage/cookbook/cookbook_open.h"
 
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include "platform/base/codepage.h"
 #include "platform/base/folders.h"
 #include "platform/base/paths.h"
+#include "platform/base/scratch.h"
 #include "platform/base/winfile.h"
 #include "storage/cookbook/cookbook_info.h"
 #include "storage/cookbook/cookbook_keys.h"
@@ -86,17 +88,52 @@ bool LooseFileIsNewer(const std::string& loose, const std::string& copy) {
 }
 
 // A new private folder beside the book for copies taken out of its archive (beside it, so
-// that they can be renamed into place), as a program name ending with '/'; "" on failure.
-std::string MakeScratchFolder(const std::string& folder) {
-  std::string name = platform::ToOsPath(folder.empty() ? "." : folder);
-  if (name.back() != '/') name += '/';
-  name += ".brimvale-zip-XXXXXX";
-  return ::mkdtemp(name.data()) ? platform::FromOsPath(name) + "/" : "";
+// that they can be renamed into place). It is locked while it exists, so that no other
+// copy of the program takes it for one a killed session left, and removed with all it
+// holds at the end.
+class ScratchFolder {
+ public:
+  explicit ScratchFolder(const std::string& folder)
+      : os_(platform::MakeLockedScratchFolder(platform::ToOsPath(folder.empty() ? "." : folder),
+                                              platform::kUnpackScratchPrefix, lock_)) {}
+  ~ScratchFolder() {
+    std::error_code ignored;
+    if (!os_.empty()) std::filesystem::remove_all(os_, ignored);
+  }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+  // As a program name ending with '/'; "" when the folder could not be made.
+  std::string Name() const { return os_.empty() ? "" : platform::FromOsPath(os_) + "/"; }
+
+ private:
+  platform::ScratchLock lock_;
+  const std::string os_;
+};
+
+// ---- causes of failures ----------------------------------------------------------------
+
+constexpr const char* kInUseCause = "The cookbook is in use by another program.";
+constexpr const char* kDiskFullCause = "The disk is full.";
+
+bool AccessRefused() {
+  return IsamStatus.OsError == platform::kErrorAccessDenied ||
+         IsamStatus.OsError == platform::kErrorSharingViolation;
 }
 
-void RemoveScratchFolder(const std::string& scratch) {
-  std::error_code ignored;
-  std::filesystem::remove_all(platform::ToOsPath(scratch), ignored);
+bool Writable(const std::string& osPath) { return ::access(osPath.c_str(), W_OK) == 0; }
+
+// Access was denied: the cookbook's files or its folder may be read-only.
+std::string ReadOnlyCause(const std::string& dataFile) {
+  for (const char* extension : {"RWZ", "IX"}) {
+    const std::string name = ForceExtension(dataFile, extension);
+    if (platform::FileExists(name) && !Writable(platform::ToOsPath(name)))
+      return "The cookbook file " + name + " is read-only.";
+  }
+  const std::string folder = FolderOf(dataFile);
+  if (!folder.empty() && !Writable(platform::ToOsPath(folder)))
+    return "The cookbook's folder " + folder + " is read-only.";
+  return SystemErrorText(platform::kErrorAccessDenied);
 }
 
 // ---- host and zip kit ------------------------------------------------------------------
@@ -145,30 +182,25 @@ bool ZipHas(const std::string& zipName, const char* pattern) {
 // those are the book and stay as they are. Raises when the archive cannot be read.
 void ExtractCookbook(const std::string& folder, const std::string& base,
                      const std::string& archive) {
-  const std::string scratch = MakeScratchFolder(folder);
+  const ScratchFolder folderInUse(folder);
+  const std::string scratch = folderInUse.Name();
   if (scratch.empty()) throw std::runtime_error("No room to unpack " + archive);
   const std::vector<std::vector<std::string>> units = {{base + ".RWZ", base + ".IX"},
                                                        {base + ".IX2"}};
-  try {
-    if (!OpenArchive(scratch, archive)) throw std::runtime_error("Cannot read " + archive);
-    for (const auto& unit : units)
-      for (const std::string& name : unit)
-        if (ArchiveHasEntry(name)) StoreServices().Zip->ExtractFiles(name);
-    for (const auto& unit : units) {
-      bool keepLoose = false;
-      for (const std::string& name : unit)
-        keepLoose = keepLoose || LooseFileIsNewer(folder + name, scratch + name);
-      if (keepLoose && Exists(folder + unit.front())) continue;
-      for (const std::string& name : unit)
-        if (Exists(scratch + name))
-          std::filesystem::rename(platform::ToOsPath(scratch + name),
-                                  platform::ToOsPath(folder + name));
-    }
-  } catch (...) {
-    RemoveScratchFolder(scratch);
-    throw;
+  if (!OpenArchive(scratch, archive)) throw std::runtime_error("Cannot read " + archive);
+  for (const auto& unit : units)
+    for (const std::string& name : unit)
+      if (ArchiveHasEntry(name)) StoreServices().Zip->ExtractFiles(name);
+  for (const auto& unit : units) {
+    bool keepLoose = false;
+    for (const std::string& name : unit)
+      keepLoose = keepLoose || LooseFileIsNewer(folder + name, scratch + name);
+    if (keepLoose && Exists(folder + unit.front())) continue;
+    for (const std::string& name : unit)
+      if (Exists(scratch + name))
+        std::filesystem::rename(platform::ToOsPath(scratch + name),
+                                platform::ToOsPath(folder + name));
   }
-  RemoveScratchFolder(scratch);
 }
 
 // ---- opening ---------------------------------------------------------------------------
@@ -178,7 +210,9 @@ void OpenFileBlock() {
   if (IsamStatus.Ok) BTSetVariableRecBuffer(CookbookFileBlock);
 }
 
-enum class FirstRecord { Current, Earlier, Damaged };
+// What the first recipe of key 1 tells of the book: its format, or where it is damaged.
+// A file of another shape is NotACookbook.
+enum class FirstRecord { Current, Earlier, IndexDamaged, DataDamaged, NotACookbook };
 
 // Reads the first recipe of key 1 into CurRecipe and tells its format.
 FirstRecord CheckFirstRecord() {
@@ -186,20 +220,46 @@ FirstRecord CheckFirstRecord() {
   int32_t ref = 0;
   std::string key;
   BTNextKey(CookbookFileBlock, 1, ref, key);
-  if (!IsamStatus.Ok) return IsamErrorClass() == 1 ? FirstRecord::Current : FirstRecord::Damaged;
+  if (!IsamStatus.Ok)
+    return IsamErrorClass() == 1 ? FirstRecord::Current : FirstRecord::IndexDamaged;
   PackedBuf.fill(0);
   uint16_t length = 0;
   BTGetVariableRec(CookbookFileBlock, ref, PackedBuf.data(), PackedBuf.size(), length);
   if (!IsamStatus.Ok || !UnpackRecipeRecord(PackedBuf.data(), length, CurRecipe))
-    return FirstRecord::Damaged;
+    return FirstRecord::DataDamaged;
   return CurRecipe.FormatLevel == "e" ? FirstRecord::Current : FirstRecord::Earlier;
+}
+
+// Lets go of a cookbook whose open failed without writing to it: a failed open leaves
+// the files as they were (the damage found is dealt with by the rebuild offered now,
+// not marked on disk for a later open).
+void ReleaseFailedOpen() {
+  BTAbandonFileBlock(CookbookFileBlock);
+  CookbookFileBlock = nullptr;
+  BTFreeVariableRecBuffer();
+  ForceZip = false;
+}
+
+bool UsableRecipe(const uint8_t* record, uint16_t length) {
+  static TRecipeRec unpacked;
+  return UnpackRecipeRecord(record, length, unpacked);
+}
+
+// Tells how many recipes a rebuild left out, and where the old data file went.
+void ReportUnreadable(int32_t n, const std::string& keptFile) {
+  TellUser(std::to_string(n) + (n == 1 ? " recipe" : " recipes") + " could not be read and " +
+           (n == 1 ? "was" : "were") + " left out.\r" + "The old data file is kept as " +
+           keptFile + ".");
 }
 
 void ReadHeading() { ThirdKeyHeading = FitThirdKeyHeading(ReadThirdKeyHeading(OpenName)); }
 
-// Offers another file; false when the user declines (the application then ends).
+// Offers another file; false when the user declines (the application then ends). The
+// engine's number is followed by the cause the system gave, when it gave one.
 bool PickAnotherBook(int32_t error) {
-  if (!AskYesNo(std::to_string(error) + " Unable to open " + CookbookPath + ".\r" +
+  const std::string cause = error != 0 ? EngineFailureCause(OpenName) : "";
+  if (!AskYesNo(std::to_string(error) + " Unable to open " + CookbookPath + "." +
+                (cause.empty() ? "" : "\r" + cause) + "\r" +
                 "Would you like to pick a different cookbook file?"))
     return false;
   platform::FileDialogOptions options;
@@ -210,6 +270,9 @@ bool PickAnotherBook(int32_t error) {
   if (HasExtension(CookbookPath, ".ZIP")) UnzipCookbook(CookbookPath);
   return true;
 }
+
+constexpr const char* kRebuildDamagedQuestion =
+    "Rebuild the cookbook from the recipes that can be read?";
 
 constexpr const char* kEarlierFormatQuestion =
     "This is in an earlier format and will\r"
@@ -255,7 +318,8 @@ void PackInto(const std::string& folder, const std::string& base, const std::str
 // `folder`: the archive's copies are extracted into a scratch folder and compared.
 bool ArchiveHoldsCopies(const std::string& folder, const std::vector<std::string>& names,
                         const std::string& archive) {
-  const std::string scratch = MakeScratchFolder(folder);
+  const ScratchFolder folderInUse(folder);
+  const std::string scratch = folderInUse.Name();
   if (scratch.empty()) return false;
   bool same = OpenArchive(scratch, archive);
   try {
@@ -268,7 +332,6 @@ bool ArchiveHoldsCopies(const std::string& folder, const std::vector<std::string
   } catch (const std::exception&) {
     same = false;
   }
-  RemoveScratchFolder(scratch);
   return same;
 }
 
@@ -285,34 +348,20 @@ void RemoveLooseFiles(const std::string& folder, const std::string& base,
 
 }  // namespace
 
-std::string SystemErrorText(uint32_t code) {
-  struct Text {
-    uint32_t code;
-    const char* text;
-  };
-  static const Text kTexts[] = {
-      {2, "The system cannot find the file specified."},
-      {3, "The system cannot find the path specified."},
-      {4, "The system cannot open the file."},
-      {5, "Access is denied."},
-      {6, "The handle is invalid."},
-      {8, "Not enough storage is available to process this command."},
-      {12, "The access code is invalid."},
-      {17, "The system cannot move the file to a different disk drive."},
-      {29, "The system cannot write to the specified device."},
-      {30, "The system cannot read from the specified device."},
-      {32, "The process cannot access the file because it is being used by another process."},
-      {39, "The disk is full."},
-      {80, "The file exists."},
-      {87, "The parameter is incorrect."},
-      {112, "There is not enough space on the disk."},
-      {131, "An attempt was made to move the file pointer before the beginning of the file."},
-      {183, "Cannot create a file when that file already exists."},
-      {206, "The filename or extension is too long."},
-  };
-  for (const Text& t : kTexts)
-    if (t.code == code) return t.text;
-  return "";
+std::string SystemErrorText(uint32_t code) { return platform::WindowsErrorText(code); }
+
+std::string EngineFailureCause(const std::string& dataFile) {
+  const uint32_t os = IsamStatus.OsError;
+  switch (os) {
+    case platform::kErrorSuccess: return "";
+    case platform::kErrorAccessDenied: return ReadOnlyCause(dataFile);
+    case platform::kErrorSharingViolation: return kInUseCause;
+    case platform::kErrorHandleDiskFull:
+    case platform::kErrorDiskFull: return kDiskFullCause;
+    default: break;
+  }
+  const std::string text = SystemErrorText(os);
+  return text.empty() ? "System error " + std::to_string(os) + "." : text;
 }
 
 void ShowSystemError(uint32_t code) {
@@ -338,6 +387,9 @@ void CreateCookbookFile() {
 
 OpenOutcome OpenCookbook() {
   BookChanged = false;
+  // Scratch work that a killed session left beside the book goes first.
+  platform::RemoveAbandonedScratch(
+      platform::ToOsPath(FolderOf(ResolveCookbookName(CookbookPath))));
   if (!UnzipCookbook(CookbookPath)) {
     if (QuietOpen) return OpenOutcome::Abandoned;
     TellUser("Unable to unzip " + CookbookPath + ", defaulting\rto " + platform::DataDir() +
@@ -368,11 +420,19 @@ OpenOutcome OpenCookbook() {
       // A file of fewer keys (an empty nutrient table under another name) shows no
       // record to tell it by; as the cookbook, every use of a key it lacks would fail.
       if (first == FirstRecord::Current && BTNumberOfKeys(CookbookFileBlock) < kCookbookKeyCount)
-        first = FirstRecord::Damaged;
+        first = FirstRecord::NotACookbook;
       if (first == FirstRecord::Current) return OpenOutcome::Opened;
-      if (first == FirstRecord::Damaged) {
+      error = 0;
+      if (first == FirstRecord::IndexDamaged) {
+        ReleaseFailedOpen();
+        error = kIsamFileBlockDefective;
+      } else if (first == FirstRecord::DataDamaged) {
         TellUser("Format error in the datafile.");
-        CloseCookbook();
+        ReleaseFailedOpen();
+        if (AskYesNo(kRebuildDamagedQuestion) && RebuildCookbook()) continue;
+      } else if (first == FirstRecord::NotACookbook) {
+        TellUser("Format error in the datafile.");
+        ReleaseFailedOpen();
       } else if (!AskYesNo(kEarlierFormatQuestion)) {
         CloseCookbook();
       } else {
@@ -383,8 +443,10 @@ OpenOutcome OpenCookbook() {
         }
         continue;
       }
-      error = 0;
-    } else if (error == kIsamFileBlockDefective) {
+    }
+    // An index that could not be opened because it is read-only or held by another
+    // program is not defective: a rebuild would only fail or take it from its owner.
+    if (error == kIsamFileBlockDefective && !AccessRefused()) {
       if (AskYesNo("Index file is defective.  Rebuild?") && RebuildCookbook()) continue;
     } else if (error == kIsamFileNotFound) {
       if (CreateWithoutAsking || AskYesNo("\rCreate a new " + CookbookPath + "\n cookbook?")) {
@@ -532,11 +594,15 @@ bool RunRebuild(const std::string& name, const RecordKeyBuilder& keyBuilder,
   ShowRebuildProgress(name);
   bool logWritten = false;
   bool ok = rebuilder->RebuildDataFile(name, kCookbookRecordLength, kCookbookRecordLength,
-                                       RecordConverter(), 0, true, CookbookRebuildProgress);
+                                       RecordConverter(), 0, true, CookbookRebuildProgress,
+                                       UsableRecipe);
+  const int32_t unreadable = ok ? rebuilder->UnreadableRecords() : 0;
+  const std::string keptFile = ok ? rebuilder->KeptFile() : "";
   if (ok)
     ok = rebuilder->RebuildIndexFile(name, kCookbookKeyCount, keys, logWritten, true, keyBuilder,
                                      true, CookbookRebuildProgress);
   HideRebuildProgress();
+  if (unreadable > 0) ReportUnreadable(unreadable, keptFile);
   return ok && IsamStatus.Ok;
 }
 

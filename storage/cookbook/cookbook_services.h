@@ -50,15 +50,24 @@ using RecordKeyBuilder =
 // Called after each record; false stops the rebuild.
 using RebuildProgressHook = std::function<bool(int keyNr, int32_t read, int32_t written)>;
 
+// True when a record read by a data pass can be used; a refused one counts as unreadable.
+using RecordCheck = std::function<bool(const uint8_t* record, uint16_t length)>;
+
 // The record engine's whole-file rebuild. Both leave IsamStatus and return its Ok flag.
 class CookbookRebuilder {
  public:
   virtual ~CookbookRebuilder() = default;
   // An empty converter keeps live records unchanged. sizeAdjust as the engine takes it
-  // (a negative value is the size of the conversion buffer).
+  // (a negative value is the size of the conversion buffer). Records that cannot be read
+  // (or that `readable` refuses) are left out; see UnreadableRecords.
   virtual bool RebuildDataFile(const std::string& name, int32_t newLength, int32_t oldLength,
                                const RecordConverter& convert, int32_t sizeAdjust,
-                               bool variable, const RebuildProgressHook& progress) = 0;
+                               bool variable, const RebuildProgressHook& progress,
+                               const RecordCheck& readable = {}) = 0;
+  // After a data pass that succeeded: the records left out, and the name the old data
+  // file was kept under when there were any.
+  virtual int32_t UnreadableRecords() const { return 0; }
+  virtual std::string KeptFile() const { return ""; }
   virtual bool RebuildIndexFile(const std::string& name, int keyCount,
                                 const IsamKeyDescrArr& keys, bool& logWritten,
                                 bool deleteUnkeyable, const RecordKeyBuilder& keyBuilder,

@@ -29,14 +29,18 @@ class ScopedProgress {
 bool EngineRebuilder::RebuildDataFile(const std::string& name, int32_t newLength,
                                       int32_t oldLength, const RecordConverter& convert,
                                       int32_t sizeAdjust, bool variable,
-                                      const RebuildProgressHook& progress) {
+                                      const RebuildProgressHook& progress,
+                                      const RecordCheck& readable) {
   ScopedProgress scope(progress);
   const RebuildConverter converter =
       convert ? RebuildConverter(convert) : RebuildConverter(RebuildDefaultConvert);
   storage::RebuildDataFile(name, newLength, oldLength, nullptr, nullptr, converter, sizeAdjust,
-                           variable);
+                           variable, readable);
   return IsamStatus.Ok;
 }
+
+int32_t EngineRebuilder::UnreadableRecords() const { return RebuildUnreadableRecords(); }
+std::string EngineRebuilder::KeptFile() const { return RebuildKeptFile(); }
 
 bool EngineRebuilder::RebuildIndexFile(const std::string& name, int keyCount,
                                        const IsamKeyDescrArr& keys, bool& logWritten,

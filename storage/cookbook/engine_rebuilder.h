@@ -11,7 +11,10 @@ class EngineRebuilder : public CookbookRebuilder {
  public:
   bool RebuildDataFile(const std::string& name, int32_t newLength, int32_t oldLength,
                        const RecordConverter& convert, int32_t sizeAdjust, bool variable,
-                       const RebuildProgressHook& progress) override;
+                       const RebuildProgressHook& progress,
+                       const RecordCheck& readable = {}) override;
+  int32_t UnreadableRecords() const override;
+  std::string KeptFile() const override;
   bool RebuildIndexFile(const std::string& name, int keyCount, const IsamKeyDescrArr& keys,
                         bool& logWritten, bool deleteUnkeyable, const RecordKeyBuilder& keyBuilder,
                         bool variable, const RebuildProgressHook& progress) override;

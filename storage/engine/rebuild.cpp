@@ -24,6 +24,17 @@ constexpr int32_t kMaxSectionLength = 65520;
 constexpr uint32_t kMaxRecordBytes = 65535;
 constexpr uint32_t kBufferBytes = 32768;
 constexpr const char* kLineBreak = "\r\n";
+constexpr const char* kKeptExtension = "DMG";
+
+// What the last data pass left out.
+struct DataPassResult {
+  int32_t Unreadable = 0;
+  std::string KeptFile;
+};
+DataPassResult& LastRun() {
+  static DataPassResult result;
+  return result;
+}
 
 // ---- names and status -----------------------------------------------------------------
 
@@ -216,17 +227,22 @@ uint32_t MaxSections(uint32_t slotSize) {
 class DataPass {
  public:
   DataPass(const std::string& name, int32_t newLength, int32_t oldLength, void* hookArgument,
-           IsamRecordHook hook, const RebuildConverter& convert, int32_t sizeAdjust, bool variable)
+           IsamRecordHook hook, const RebuildConverter& convert, int32_t sizeAdjust, bool variable,
+           const RebuildRecordCheck& readable)
       : names_(RebuildNamesOf(name)), newLength_(newLength), oldLength_(oldLength),
         hookArgument_(hookArgument), hook_(hook), convert_(convert), sizeAdjust_(sizeAdjust),
-        variable_(variable) {}
+        variable_(variable), readable_(readable) {}
 
   void Run() {
+    LastRun() = {};
     if (!CheckArguments() || !NotInUse() || !MoveAside()) return;
     try {
       // The new data file takes the name right after the move, so that the data file is
       // missing as briefly as can be.
-      if (CreateTarget() && OpenSource() && AllocateBuffers() && CopyRecords() && Finish()) return;
+      if (CreateTarget() && OpenSource() && AllocateBuffers() && CopyRecords() && Finish()) {
+        LastRun().Unreadable = unreadable_;
+        return;
+      }
     } catch (const std::bad_alloc&) {
       Fail(kIsamNoSectionBuffer);
     } catch (...) {  // thrown by the caller's converter, hook or progress procedure
@@ -341,7 +357,19 @@ class DataPass {
     uint8_t keys = 1;  // an unreadable header counts as one that named keys
     if (size > 16 && !ReadAt(source_, 16, &keys, 1)) return false;
     oldHadKeys_ = keys != 0;
-    return true;
+    return OfTheOldLength(size);
+  }
+
+  // A file whose header names another record length that fits its size is a file of
+  // that length, not a damaged one: read with the wrong length, every record would be
+  // left out as unreadable.
+  bool OfTheOldLength(uint64_t size) {
+    uint8_t field[4] = {};
+    if (size < 16 || !ReadAt(source_, 12, field, 4)) return IsamStatus.Ok;
+    const int32_t named = GetI32(field);
+    if (named == oldLength_ || named < 21 || size % uint32_t(named) != 0) return true;
+    Fail(kIsamDataFileInconsistent);
+    return false;
   }
 
   bool AllocateBuffers() {
@@ -366,49 +394,63 @@ class DataPass {
     for (int32_t slot = 1; slot <= lastSlot_; ++slot) {
       const uint8_t* image = reader_->Next(slot);
       if (image == nullptr) return false;
-      if (variable_ && GetI32(image) != 0) continue;  // free slots and continuations
+      if (variable_ && GetI32(image) != 0) {  // free slots and continuations
+        if (!FreeOrContinuation(image)) ++unreadable_;
+        continue;
+      }
       uint16_t length = 0;
-      if (!ReadRecord(image, length)) return false;
+      const Record got = ReadRecord(image, length);
+      if (got == Record::Failed) return false;
+      if (got == Record::Unreadable || (readable_ && !readable_(old_.data(), length))) {
+        ++unreadable_;
+        continue;
+      }
       ++read_;
       if (!Offer(length)) return false;
     }
     return writer_->Flush();
   }
 
-  bool ReadRecord(const uint8_t* image, uint16_t& length) {
+  // A slot that starts no record is a free slot (its link to the next one: -1 or a slot
+  // of the file) or a continuation; anything else is a first section whose leading
+  // zeros were damaged.
+  bool FreeOrContinuation(const uint8_t* image) const {
+    const int32_t link = GetI32(image);
+    return image[0] == kContinuationMarker || link == -1 || (link >= 1 && link <= lastSlot_);
+  }
+
+  enum class Record { Read, Unreadable, Failed };
+
+  Record ReadRecord(const uint8_t* image, uint16_t& length) {
     if (!variable_) {
       std::memcpy(old_.data(), image, uint32_t(oldLength_));
       length = uint16_t(oldLength_);
-      return true;
+      return Record::Read;
     }
     return Assemble(image, length);
   }
 
-  bool Broken() {
-    Fail(kIsamChainBroken);
-    return false;
-  }
-
-  // Follows a variable record's chain in the old file into `old_`.
-  bool Assemble(const uint8_t* first, uint16_t& length) {
+  // Follows a variable record's chain in the old file into `old_`; a chain that is
+  // broken or too long makes the record unreadable, an OS failure stops the pass.
+  Record Assemble(const uint8_t* first, uint16_t& length) {
     const uint32_t s = uint32_t(oldLength_);
     uint32_t total = GetU16(first + s - 6);
-    if (total > s - 6) return Broken();
+    if (total > s - 6) return Record::Unreadable;
     std::memset(old_.data(), 0, 4);  // a record shorter than four bytes still begins with zeros
     std::memcpy(old_.data(), first, total);
     int32_t link = GetI32(first + s - 4);
     for (uint32_t sections = 1; link != 0; ++sections) {
-      if (sections >= MaxSections(s) || link < 1 || link > lastSlot_) return Broken();
-      if (!reader_->Read(link, section_.data())) return false;
+      if (sections >= MaxSections(s) || link < 1 || link > lastSlot_) return Record::Unreadable;
+      if (!reader_->Read(link, section_.data())) return Record::Failed;
       const uint32_t count = GetU16(section_.data() + s - 6);
       if (section_[0] != kContinuationMarker || count > s - 7 || total + count > kMaxRecordBytes)
-        return Broken();
+        return Record::Unreadable;
       std::memcpy(old_.data() + total, section_.data() + 1, count);
       total += count;
       link = GetI32(section_.data() + s - 4);
     }
     length = uint16_t(total);
-    return true;
+    return Record::Read;
   }
 
   // Room of the converted record.
@@ -464,7 +506,26 @@ class DataPass {
     if (!IsamStatus.Ok) return false;
     finished_ = true;
     if (!OsClose(source_)) return false;
-    return OsDelete(names_.saved);
+    if (unreadable_ == 0) return OsDelete(names_.saved);
+    return KeepOldFile();
+  }
+
+  // The old data file still holds what could not be read: it stays beside the book as
+  // "<name>.DMG" (or "<name>_<n>.DMG" when that name is taken), never replacing a file.
+  bool KeepOldFile() {
+    constexpr int kTries = 1000;
+    const std::string stem = ForceExtension(names_.dataPart, "X");
+    for (int n = 0; n < kTries; ++n) {
+      const std::string kept =
+          n == 0 ? ForceExtension(names_.dataPart, kKeptExtension)
+                 : stem.substr(0, stem.size() - 2) + "_" + std::to_string(n) + "." + kKeptExtension;
+      if (ExistsQuietly(kept)) continue;
+      if (!OsRename(names_.saved, kept)) return false;
+      LastRun().KeptFile = kept;
+      return true;
+    }
+    Fail(kIsamOsFailure);
+    return false;
   }
 
   // Puts the old data file back and removes what the pass made. After a failure past
@@ -490,11 +551,12 @@ class DataPass {
   const RebuildConverter& convert_;
   const int32_t sizeAdjust_;
   const bool variable_;
+  const RebuildRecordCheck& readable_;
 
   bool staleTarget_ = false, earlierRun_ = false, targetCreated_ = false, finished_ = false;
   bool oldHadKeys_ = true;
   IsamFileRec source_;
-  int32_t lastSlot_ = 0, read_ = 0, written_ = 0;
+  int32_t lastSlot_ = 0, read_ = 0, written_ = 0, unreadable_ = 0;
   IsamFileBlockPtr target_ = nullptr;
   std::vector<uint8_t> old_, new_, section_;
   std::unique_ptr<SlotReader> reader_;
@@ -730,12 +792,17 @@ bool RebuildDefaultConvert(const uint8_t* oldRecord, uint8_t* newRecord, uint16_
 
 void RebuildDataFile(const std::string& name, int32_t newLength, int32_t oldLength,
                      void* hookArgument, IsamRecordHook hookProcedure,
-                     const RebuildConverter& convert, int32_t sizeAdjust, bool variable) {
+                     const RebuildConverter& convert, int32_t sizeAdjust, bool variable,
+                     const RebuildRecordCheck& readable) {
   if (IsamEnter(NoFileBlock(), 0))
-    DataPass(name, newLength, oldLength, hookArgument, hookProcedure, convert, sizeAdjust, variable)
+    DataPass(name, newLength, oldLength, hookArgument, hookProcedure, convert, sizeAdjust, variable,
+             readable)
         .Run();
   IsamLeave(NoFileBlock());
 }
+
+int32_t RebuildUnreadableRecords() { return LastRun().Unreadable; }
+std::string RebuildKeptFile() { return LastRun().KeptFile; }
 
 void RebuildIndexFile(const std::string& name, int keyCount, const IsamKeyDescrArr& keyTable,
                       void* hookArgument, IsamRecordHook hookProcedure, bool& logWritten,

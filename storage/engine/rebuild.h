@@ -11,6 +11,7 @@
 //              no keys, no slots and the new length, while the ".SAV" header names keys
 //              and the old length): that file is deleted first. A ".SAV" together with
 //              any other data file stops the data pass with 10465.
+//   name.DMG   the old data file, kept after a data pass that left unreadable records out.
 //   name.MSG   the rebuild log, created on its first line (CR LF lines, 1252 text):
 //                Key:<key> KeyNr: k Ref: r not added
 //                Data record deleted - Dump follows      (only when the record is removed)
@@ -65,15 +66,30 @@ bool RebuildDefaultConvert(const uint8_t* oldRecord, uint8_t* newRecord, uint16_
 using RebuildKeyBuilder =
     std::function<std::string(const uint8_t* record, uint16_t length, int keyNr)>;
 
+// True when the caller can use the record read (`length` bytes); a record it refuses
+// counts as unreadable.
+using RebuildRecordCheck = std::function<bool(const uint8_t* record, uint16_t length)>;
+
 // Copies every live record of the closed fileblock `name` into a new data file of
 // record (section) length `newLength`, reading the old one with `oldLength`.
 // `hookProcedure` (may be null) sees each record read (mode 1) and each record about to
 // be written (mode 0). For variable-length records the converted record has room for
 // the old record's length + `sizeAdjust` bytes, or -`sizeAdjust` when that is negative.
 // Records come out renumbered densely from 1 in their old order.
+//
+// A damaged file is rebuilt from what can be read: a variable record whose chain is
+// broken or too long, a slot that is neither a record, a continuation nor a free slot,
+// and a record that `readable` (when given) refuses are left out and counted. When any
+// was left out, the old data file is kept as "<name>.DMG" (the first free of
+// "<name>_1.DMG", "<name>_2.DMG", ... when that exists) in place of being deleted.
 void RebuildDataFile(const std::string& name, int32_t newLength, int32_t oldLength,
                      void* hookArgument, IsamRecordHook hookProcedure,
-                     const RebuildConverter& convert, int32_t sizeAdjust, bool variable);
+                     const RebuildConverter& convert, int32_t sizeAdjust, bool variable,
+                     const RebuildRecordCheck& readable = {});
+// After a data pass that succeeded: the records it left out as unreadable, and the name
+// the old data file was kept under ("" when none was left out).
+int32_t RebuildUnreadableRecords();
+std::string RebuildKeptFile();
 
 // Builds a new index file of `keyCount` keys (`keyTable` as for BTCreateFileBlock) over
 // the closed fileblock `name`. An entry that cannot be added (its key already stands in

@@ -4,6 +4,7 @@
 // touching the loose cookbook, and zip-only closing that packs a change made within the
 // archive's time stamp and keeps a loose book the archive does not hold.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -22,6 +24,7 @@
 #include "platform/base/codepage.h"
 #include "platform/base/folders.h"
 #include "platform/base/paths.h"
+#include "platform/base/scratch.h"
 #include "storage/cookbook/cookbook_info.h"
 #include "storage/cookbook/cookbook_keys.h"
 #include "storage/cookbook/cookbook_open.h"
@@ -380,6 +383,94 @@ TEST_F(CookbookZipTest, ZipOnlyClosingPacksAChangeMadeWithinTheTimeStamp) {
   ASSERT_EQ(OpenCookbook(), OpenOutcome::Opened);
   EXPECT_EQ(RecipesOpen(), 3) << "the later state is the one packed";
   EXPECT_EQ(storage::testing::CheckKeysMatchRecords(CookbookFileBlock), "");
+}
+
+// Runs `session` in a child process; the child stops for good when the session calls
+// the `stop` it is given. Returns the child's id once it stands there (-1 when it ended
+// without getting there).
+pid_t RunUntilStopped(const std::function<void(const std::function<void()>& stop)>& session) {
+  int ready[2];
+  if (pipe(ready) != 0) return -1;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(ready[0]);
+    session([fd = ready[1]] {
+      if (write(fd, "!", 1) != 1) _exit(2);
+      for (;;) pause();
+    });
+    _exit(1);
+  }
+  close(ready[1]);
+  char got = 0;
+  const bool stopped = pid > 0 && read(ready[0], &got, 1) == 1;
+  close(ready[0]);
+  if (!stopped && pid > 0) waitpid(pid, nullptr, 0);
+  return stopped ? pid : -1;
+}
+
+void Kill(pid_t pid) {
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+}
+
+// Scratch work in the data folder: unpacking folders and archive images being saved.
+std::vector<std::string> ScratchIn(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) {
+    const std::string name = e.path().filename().string();
+    if (name.rfind(".brimvale-zip-", 0) == 0 || name.rfind(".zipsave", 0) == 0) names.push_back(name);
+  }
+  return names;
+}
+
+// Zip-only sessions killed while unpacking and while packing leave their scratch work
+// behind; while they run it is theirs, and the next start removes it.
+TEST_F(CookbookZipTest, ScratchOfAKilledZipOnlySessionGoesAtTheNextStart) {
+  MakeBook(2);
+  PackThroughStore();
+  RemoveLoose();
+  ZipSettings = {false, true};
+  zip::TAbZipKit& kit = components_->Kit;
+  const auto stopAtItemProgress = [&kit](const std::function<void()>& stop) {
+    kit.OnArchiveItemProgress = [stop](zip::TAbBaseBrowser&, zip::TAbArchiveItem*, uint8_t, bool&) { stop(); };
+  };
+
+  const pid_t unpacking = RunUntilStopped([&](const std::function<void()>& stop) {
+    stopAtItemProgress(stop);
+    CookbookPath = "X";
+    OpenCookbook();
+  });
+  ASSERT_GT(unpacking, 0);
+  ASSERT_EQ(ScratchIn(dir_.path()).size(), 1u);
+  EXPECT_EQ(platform::RemoveAbandonedScratch(dir_.path()), 0) << "a running copy owns it";
+  Kill(unpacking);
+  const std::vector<std::string> unpackLeft = ScratchIn(dir_.path());
+  ASSERT_EQ(unpackLeft.size(), 1u);
+  EXPECT_EQ(unpackLeft[0].rfind(".brimvale-zip-", 0), 0u);
+
+  // The next session starts by removing that folder, and is killed while packing.
+  const pid_t packing = RunUntilStopped([&](const std::function<void()>& stop) {
+    CookbookPath = "X";
+    if (OpenCookbook() != OpenOutcome::Opened) return;
+    CurRecipe = storage::testing::MakeRecipe("Killed while packing", "Cat", "Main", 12, "Notes", std::string(4000, 'd'));
+    int32_t ref = 0;
+    if (!InsertRecipe(ref)) return;
+    stopAtItemProgress(stop);
+    CloseCookbook();
+  });
+  ASSERT_GT(packing, 0);
+  Kill(packing);
+  const std::vector<std::string> packLeft = ScratchIn(dir_.path());
+  ASSERT_EQ(packLeft.size(), 1u);
+  EXPECT_EQ(packLeft[0].rfind(".zipsave", 0), 0u);
+
+  // The next start.
+  CookbookPath = "X";
+  ASSERT_EQ(OpenCookbook(), OpenOutcome::Opened);
+  EXPECT_EQ(ScratchIn(dir_.path()), std::vector<std::string>{});
+  EXPECT_EQ(RecipesOpen(), 3) << "the killed session's closed book is the loose one";
+  CloseCookbook();
+  EXPECT_EQ(ScratchIn(dir_.path()), std::vector<std::string>{});
 }
 
 // An archive whose copies the close cannot replace (Info-ZIP stored them in a folder):

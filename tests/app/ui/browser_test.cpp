@@ -407,9 +407,12 @@ class ProgramTest : public ::testing::Test {
 };
 
 std::string CreateQuestion(const std::string& path) { return "\rCreate a new " + path + "\n cookbook?"; }
-std::string PickQuestion(int error, const std::string& path) {
-  return std::to_string(error) + " Unable to open " + path + ".\rWould you like to pick a different cookbook file?";
+// The offer of another file after the engine's error, with the system's cause when there is one.
+std::string PickQuestion(int error, const std::string& path, const std::string& cause = "") {
+  return std::to_string(error) + " Unable to open " + path + "." + (cause.empty() ? "" : "\r" + cause) +
+         "\rWould you like to pick a different cookbook file?";
 }
+const char* const kMissing = "The system cannot find the file specified.";
 
 TEST_F(ProgramTest, FirstStartCreatesTheStartCookbook) {
   dialogs.ExpectMessage(CreateQuestion(folders.Data("BOOK1.RWZ")), DialogResult::Yes);
@@ -461,21 +464,56 @@ TEST_F(ProgramTest, ListTakesTheSavedFontAndBackground) {
   EXPECT_EQ(GetPrivateProfileString("Background", "Color", "", "BRIMVALE.INI"), "65535");
 }
 
-TEST_F(ProgramTest, DecliningEveryOfferEndsTheProgram) {
+// Declining every offer at the start leaves the program up with no cookbook open and the
+// book commands off, whether the cookbook was missing or damaged; a cookbook opened from
+// the menu brings them back.
+TEST_F(ProgramTest, DecliningEveryOfferLeavesTheProgramUpWithoutACookbook) {
+  const auto bookCommandsOn = [this] {
+    return program->Browser->BookCommandsEnabled() &&
+           program->Browser->Find<TMenuItem>("Addarecipe1")->Enabled();
+  };
   dialogs.ExpectMessage(CreateQuestion(folders.Data("BOOK1.RWZ")), DialogResult::No)
-      .ExpectMessage(PickQuestion(9903, folders.Data("BOOK1.RWZ")), DialogResult::No);
+      .ExpectMessage(PickQuestion(9903, folders.Data("BOOK1.RWZ"), kMissing), DialogResult::No);
   Start();
-  EXPECT_FALSE(program->Browser->ShownOnce());
-  EXPECT_TRUE(Application().Terminated());
+  EXPECT_TRUE(program->Browser->ShownOnce());
+  EXPECT_FALSE(Application().Terminated());
+  EXPECT_EQ(storage::CookbookFileBlock, nullptr);
+  EXPECT_FALSE(bookCommandsOn());
   EXPECT_FALSE(fs::exists(folders.Data("BOOK1.RWZ")));
   EXPECT_EQ(dialogs.Pending(), 0u);
-  ClearTermination();
+  TCloseAction action = TCloseAction::caHide;
+  program->Browser->OnClose(program->Browser.get(), action);
+  program.reset();
+
+  // A damaged header.
+  Book::Get().CopyTo(folders.data.path(), "Family");
+  Book::Get().CopyTo(folders.data.path(), "Other");
+  std::vector<uint8_t> data = storage::testing::ReadWholeFile(folders.Data("Family.RWZ"));
+  data[16] = 200;  // more keys than a fileblock may have
+  storage::testing::WriteWholeFile(folders.Data("Family.RWZ"), data);
+  dialogs.ExpectMessage(PickQuestion(10060, folders.Data("Family.RWZ")), DialogResult::No);
+  Start({folders.Data("Family.RWZ")});
+  EXPECT_TRUE(program->Browser->ShownOnce());
+  EXPECT_FALSE(Application().Terminated());
+  EXPECT_EQ(storage::CookbookFileBlock, nullptr);
+  EXPECT_FALSE(bookCommandsOn());
+  EXPECT_EQ(storage::testing::ReadWholeFile(folders.Data("Family.RWZ")), data);
+  EXPECT_EQ(dialogs.Pending(), 0u);
+
+  dialogs.ExpectOpenFile(folders.Data("Other.RWZ"));
+  program->Browser->MainMenu1->FindItem("Open1")->Click();
+  ProcessPending();
+  EXPECT_EQ(dialogs.Pending(), 0u);
+  ASSERT_NE(storage::CookbookFileBlock, nullptr);
+  EXPECT_EQ(program->Browser->Panel3->Caption(), "Recipes: 10000");
+  EXPECT_TRUE(bookCommandsOn());
+  EXPECT_EQ(storage::testing::ReadWholeFile(folders.Data("Family.RWZ")), data);
 }
 
 TEST_F(ProgramTest, AnotherFileCanBePickedInstead) {
   Book::Get().CopyTo(folders.data.path(), "Picked");
   dialogs.ExpectMessage(CreateQuestion(folders.Data("BOOK1.RWZ")), DialogResult::No)
-      .ExpectMessage(PickQuestion(9903, folders.Data("BOOK1.RWZ")), DialogResult::Yes)
+      .ExpectMessage(PickQuestion(9903, folders.Data("BOOK1.RWZ"), kMissing), DialogResult::Yes)
       .ExpectOpenFile(folders.Data("Picked.RWZ"));
   Start();
   EXPECT_TRUE(program->Browser->ShownOnce());

@@ -35,9 +35,12 @@ planning::TNutrientRecord FoodItem(const char* number, const char* description) 
   return r;
 }
 
-std::string PickAnother(int error, const std::string& path) {
-  return std::to_string(error) + " Unable to open " + path + ".\rWould you like to pick a different cookbook file?";
+// The offer of another file after the engine's error, with the system's cause when there is one.
+std::string PickAnother(int error, const std::string& path, const std::string& cause = "") {
+  return std::to_string(error) + " Unable to open " + path + "." + (cause.empty() ? "" : "\r" + cause) +
+         "\rWould you like to pick a different cookbook file?";
 }
+const char* const kMissing = "The system cannot find the file specified.";
 
 class NutrientTableApartTest : public testing::SearchProgramTest {
  protected:
@@ -104,7 +107,7 @@ TEST_F(NutrientTableApartTest, ACookbookThatWillNotOpenIsNotReplacedByTheNutrien
   const std::string gone = folders.Data("GONE.RWZ"), table = folders.Data("USDA.RWZ"), other = folders.Data("OTHER.RWZ");
   dialogs.ExpectOpenFile(gone)
       .ExpectMessage("\rCreate a new " + gone + "\n cookbook?", DialogResult::No)
-      .ExpectMessage(PickAnother(9903, gone), DialogResult::Yes)
+      .ExpectMessage(PickAnother(9903, gone, kMissing), DialogResult::Yes)
       .ExpectOpenFile(table)
       .ExpectMessage(kUsdaRefused, DialogResult::OK)
       .ExpectMessage(PickAnother(0, table), DialogResult::Yes)

@@ -297,6 +297,30 @@ TEST_F(SmallBookTest, HandlerErrorsReachTheErrorDisplayAndTheLoopGoesOn) {
   EXPECT_EQ(view->RowText(1).substr(0, 35), NameOf(Keys().front()));
 }
 
+// An engine failure with an OS failure under it shows the system's cause after the
+// engine's number: here a row whose record could not be read, the file held by another.
+TEST_F(SmallBookTest, EngineErrorsSayTheSystemsCause) {
+  ScriptedDialogs script;
+  script.ExpectMessage("Class 4 error.  Isam Error 10140\r"
+                       "The process cannot access the file because it is being used by another process.",
+                       DialogResult::OK);
+  TFvcBrowser* b = view->browser;
+  auto build = b->OnBuildRow;
+  b->OnBuildRow = [&](TObject* s, RowRec& row) -> int32_t {
+    if (row.Key[0] != 'Z') return build(s, row);
+    IsamStatus.Ok = 0;
+    IsamStatus.Error = 10140;
+    IsamStatus.OsError = 32;
+    return 4;
+  };
+  TypeText("z");
+  ProcessPending();
+  EXPECT_EQ(script.Pending(), 0u);
+  EXPECT_TRUE(script.Failures().empty());
+  b->OnBuildRow = build;
+  IsamClearStatus();
+}
+
 TEST_F(SmallBookTest, WithoutOnBuildRowEveryRowSaysSo) {
   view->browser->OnBuildRow = nullptr;
   view->browser->RefreshPage();

@@ -2,6 +2,9 @@
 // unknown and ignored lines, the rejection file, line ends, character sets, and files
 // that are empty, cut short or no text at all.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/base/dialogs.h"
 #include "storage/cookbook/cookbook_state.h"
@@ -233,6 +236,57 @@ TEST_F(ImportDriver, MarkingStopsAtFiveHundredAfterOneQuestion) {
   int asked = 0;
   for (const auto& q : host_.asked) asked += q == "Maximum number of recipes marked, continue?";
   EXPECT_EQ(asked, 1);
+}
+
+// A small file system of its own under the scratch folder, filled up by the import:
+// mounted for the test (root only) and taken away at its end.
+class SmallDisk {
+ public:
+  SmallDisk(const std::string& path, const char* size) : path_(path) {
+    ::mkdir(path.c_str(), 0700);
+    const std::string options = std::string("size=") + size;
+    mounted_ = ::geteuid() == 0 && ::mount("tmpfs", path.c_str(), "tmpfs", 0, options.c_str()) == 0;
+  }
+  ~SmallDisk() {
+    if (mounted_) ::umount2(path_.c_str(), MNT_DETACH);
+  }
+  bool Mounted() const { return mounted_; }
+
+ private:
+  std::string path_;
+  bool mounted_ = false;
+};
+
+// On a full disk the import stops at the first recipe the cookbook cannot store and
+// says so; what REJECTED.TXT (on the same disk) could not take is said in the message.
+TEST_F(ImportDriver, FullDiskStopsAtTheFirstFailedStoreAndSaysWhatWasNotWritten) {
+  SmallDisk disk(Data("small"), "192k");
+  if (!disk.Mounted()) GTEST_SKIP() << "a small tmpfs cannot be mounted here (needs root)";
+  setenv("BRIMVALE_HOME", Data("small").c_str(), 1);
+  FreshCookbook("small/BOOK.RWZ");
+  std::string text;
+  for (int i = 0; i < 400; ++i)
+    text += "MMMMM----- Recipe via Meal-Master (tm) v8.02\r\n\r\n      Title: R" + std::to_string(1000 + i) +
+            "\r\n Categories: Misc\r\n      Yield: 2\r\n\r\n      1 c  Flour\r\n\r\n" +
+            std::string(1500, 'm') + "\r\nMMMMM\r\n";
+  WriteFileText(Data("BIG.TXT"), text);
+  const ImportSummary s = ImportRecipes(Data("BIG.TXT"), host_);
+  ASSERT_GT(s.Accepted, 0);
+  ASSERT_LT(s.Accepted, 400) << "the disk must fill";
+  EXPECT_LE(s.Rejected, 2) << "no recipe is tried after the first failed store";
+  ASSERT_EQ(host_.told.size(), 1u);
+  const std::string& said = host_.told[0];
+  const std::string failed = "R" + std::to_string(1000 + s.Accepted);
+  EXPECT_EQ(said.find("The import stopped: \"" + failed + "\" could not be stored.\r"
+                      "the cookbook could not store it (engine error "), 0u) << said;
+  EXPECT_NE(said.find("The disk is full.\r" + std::to_string(s.Accepted) + " recipes were imported before it."),
+            std::string::npos) << said;
+  EXPECT_NE(said.find("REJECTED.TXT could not be written in full: There is not enough space on the disk."),
+            std::string::npos) << said;
+  EXPECT_NE(said.find("\r\"" + failed + "\": Error importing data"), std::string::npos) << said;
+  EXPECT_EQ(storage::BTUsedKeys(storage::CookbookFileBlock, 1), s.Accepted) << "what was stored stays";
+  storage::BTCloseFileBlock(storage::CookbookFileBlock);
+  setenv("BRIMVALE_HOME", dir_.path().c_str(), 1);
 }
 
 }  // namespace

@@ -2,11 +2,14 @@
 // answered by script, the zip kit and the rebuild stood in for, and the invariant that
 // every live record carries exactly its keys 1-3 checked after each case that opens.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/base/winfile.h"
 #include "storage/cookbook/cookbook_info.h"
 #include "storage/cookbook/cookbook_keys.h"
 #include "storage/cookbook/cookbook_open.h"
@@ -19,10 +22,40 @@ namespace {
 
 using platform::DialogResult;
 
-std::string PickAnother(int error, const std::string& path) {
-  return std::to_string(error) + " Unable to open " + path + ".\r" +
-         "Would you like to pick a different cookbook file?";
+std::string PickAnother(int error, const std::string& path, const std::string& cause = "") {
+  return std::to_string(error) + " Unable to open " + path + "." + (cause.empty() ? "" : "\r" + cause) +
+         "\r" + "Would you like to pick a different cookbook file?";
 }
+
+// Makes a folder read-only for this process: a read-only bind mount of it for root (whom
+// file modes do not stop), else its files lose their write bits. Undone when it goes.
+class ReadOnlyFolder {
+ public:
+  explicit ReadOnlyFolder(const std::string& path) : path_(path) {
+    if (::geteuid() == 0) {
+      mounted_ = ::mount(path.c_str(), path.c_str(), nullptr, MS_BIND, nullptr) == 0;
+      ok_ = mounted_ && ::mount(nullptr, path.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
+      return;
+    }
+    for (const auto& e : std::filesystem::directory_iterator(path))
+      std::filesystem::permissions(e.path(), std::filesystem::perms::owner_read);
+    ok_ = true;
+  }
+  ~ReadOnlyFolder() {
+    if (mounted_) ::umount2(path_.c_str(), MNT_DETACH);
+    if (::geteuid() != 0)
+      for (const auto& e : std::filesystem::directory_iterator(path_))
+        std::filesystem::permissions(e.path(), std::filesystem::perms::owner_all);
+  }
+  bool Ok() const { return ok_; }
+
+ private:
+  std::string path_;
+  bool mounted_ = false, ok_ = false;
+};
+
+// The system's cause of a failure to open a file that is not there.
+const char* kMissing = "The system cannot find the file specified.";
 
 const char* kEarlier =
     "This is in an earlier format and will\r"
@@ -80,7 +113,7 @@ TEST_F(OpenTest, MissingBookDeclinedOffersAnotherFile) {
   MakeBook("BOOK.RWZ");
   CookbookPath = "NEW.RWZ";
   dialogs_->ExpectMessage("\rCreate a new NEW.RWZ\n cookbook?", DialogResult::No)
-      .ExpectMessage(PickAnother(9903, "NEW.RWZ"), DialogResult::Yes)
+      .ExpectMessage(PickAnother(9903, "NEW.RWZ", kMissing), DialogResult::Yes)
       .ExpectOpenFile(Data("BOOK.RWZ"));
   EXPECT_EQ(OpenCookbook(), OpenOutcome::Opened);
   ExpectOpenAndSound();
@@ -91,12 +124,12 @@ TEST_F(OpenTest, MissingBookDeclinedOffersAnotherFile) {
 
   CookbookPath = "GONE.RWZ";
   dialogs_->ExpectMessage("\rCreate a new GONE.RWZ\n cookbook?", DialogResult::No)
-      .ExpectMessage(PickAnother(9903, "GONE.RWZ"), DialogResult::No);
+      .ExpectMessage(PickAnother(9903, "GONE.RWZ", kMissing), DialogResult::No);
   EXPECT_EQ(OpenCookbook(), OpenOutcome::Terminate);
 
   CookbookPath = "GONE.RWZ";
   dialogs_->ExpectMessage("\rCreate a new GONE.RWZ\n cookbook?", DialogResult::No)
-      .ExpectMessage(PickAnother(9903, "GONE.RWZ"), DialogResult::Yes)
+      .ExpectMessage(PickAnother(9903, "GONE.RWZ", kMissing), DialogResult::Yes)
       .ExpectOpenFile(std::nullopt);
   EXPECT_EQ(OpenCookbook(), OpenOutcome::Terminate);
 
@@ -141,7 +174,7 @@ TEST_F(OpenTest, DefectiveIndexIsRebuiltOnYes) {
   std::remove(Data("BOOK.IX").c_str());
   CookbookPath = "BOOK.RWZ";
   dialogs_->ExpectMessage("Index file is defective.  Rebuild?", DialogResult::No)
-      .ExpectMessage(PickAnother(10010, "BOOK.RWZ"), DialogResult::No);
+      .ExpectMessage(PickAnother(10010, "BOOK.RWZ", kMissing), DialogResult::No);
   EXPECT_EQ(OpenCookbook(), OpenOutcome::Terminate);
 
   // Stopped in the progress window: the rebuild fails and another file is offered.
@@ -211,7 +244,7 @@ TEST_F(OpenTest, OtherFailureOffersAnotherFile) {
   IsamSetOsFileApi(&failing);
   CookbookPath = "BOOK.RWZ";
   // The question comes after the failed call; later calls pass again.
-  dialogs_->ExpectMessage(PickAnother(10140, "BOOK.RWZ"), DialogResult::Yes)
+  dialogs_->ExpectMessage(PickAnother(10140, "BOOK.RWZ", "Access is denied."), DialogResult::Yes)
       .ExpectOpenFile(Data("SPARE.RWZ"));
   EXPECT_EQ(OpenCookbook(), OpenOutcome::Opened);
   IsamSetOsFileApi(nullptr);
@@ -220,24 +253,180 @@ TEST_F(OpenTest, OtherFailureOffersAnotherFile) {
   CloseCookbook();
 }
 
-TEST_F(OpenTest, DamagedFirstRecordIsAFormatError) {
-  MakeBook("BOOK.RWZ", 1);
-  BTOpenFileBlock(CookbookFileBlock, Data("BOOK.RWZ"), false, false, false, false);
-  BTSetVariableRecBuffer(CookbookFileBlock);
+// A cookbook that cannot be opened says why, as the system told it, after the engine's
+// number: held by another program, or read-only (no rebuild is offered for an index
+// that could not be opened for want of access).
+TEST_F(OpenTest, FailuresToOpenSayTheirCause) {
+  MakeBook("BOOK.RWZ");
+  const int holder = platform::FileOpen(Data("BOOK.RWZ"), platform::FileAccess::ReadWrite,
+                                        platform::FileShare::Exclusive);
+  ASSERT_GE(holder, 0);
+  CookbookPath = "BOOK.RWZ";
+  dialogs_->ExpectMessage(PickAnother(10140, "BOOK.RWZ", "The cookbook is in use by another program."),
+                          DialogResult::No);
+  EXPECT_EQ(OpenCookbook(), OpenOutcome::Terminate);
+  platform::FileClose(holder);
+
+  std::filesystem::create_directory(Data("ro"));
+  MakeBook("ro/RO.RWZ");
+  {
+    ReadOnlyFolder readOnly(Data("ro"));
+    ASSERT_TRUE(readOnly.Ok());
+    CookbookPath = Data("ro/RO.RWZ");
+    dialogs_->ExpectMessage(
+        PickAnother(10140, CookbookPath, "The cookbook file " + Data("ro/RO.RWZ") + " is read-only."),
+        DialogResult::No);
+    EXPECT_EQ(OpenCookbook(), OpenOutcome::Terminate);
+  }
+
+  // The index alone refused: no rebuild is offered for it.
+  class IndexRefused final : public PassingOsFiles {
+   public:
+    uint32_t Open(const std::string& name, bool readOnly, bool shared, int32_t& handle) override {
+      if (name.size() > 3 && name.compare(name.size() - 3, 3, ".IX") == 0) return 5;
+      return PassingOsFiles::Open(name, readOnly, shared, handle);
+    }
+  } refusing;
+  IsamSetOsFileApi(&refusing);
+  CookbookPath = "BOOK.RWZ";
+  dialogs_->ExpectMessage(PickAnother(10010, "BOOK.RWZ", "Access is denied."), DialogResult::No);
+  EXPECT_EQ(OpenCookbook(), OpenOutcome::Terminate);
+  IsamSetOsFileApi(nullptr);
+}
+
+// Byte image of a file and its modification time, to show that nothing touched it.
+struct FileState {
+  std::vector<uint8_t> bytes;
+  struct timespec mtime;
+  static FileState Of(const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
+    return {ReadWholeFile(path), st.st_mtim};
+  }
+  bool operator==(const FileState& o) const {
+    return bytes == o.bytes && mtime.tv_sec == o.mtime.tv_sec && mtime.tv_nsec == o.mtime.tv_nsec;
+  }
+};
+
+// Stores a recipe whose stored form cannot be unpacked in place of the one at `ref`.
+void PutUnpackable(int32_t ref, const std::string& name) {
+  TPackedRecipeRec bad{};
+  PackRecipeRecord(MakeRecipe(name, "Cat", "Main"), bad);
+  bad[180] = 0x00, bad[181] = 0x04, bad[182] = 50, bad[184] = 0xE0, bad[185] = 0x1F;
+  BTPutVariableRec(CookbookFileBlock, ref, bad.data(), 600);
+}
+
+// The reference of the first recipe of key 1.
+int32_t FirstRef() {
   BTClearKey(CookbookFileBlock, 1);
   int32_t ref = 0;
   std::string key;
   BTNextKey(CookbookFileBlock, 1, ref, key);
-  TPackedRecipeRec bad{};
-  PackRecipeRecord(MakeRecipe("Recipe A", "Cat", "Main"), bad);
-  bad[180] = 0x00, bad[181] = 0x04, bad[182] = 50, bad[184] = 0xE0, bad[185] = 0x1F;
-  BTPutVariableRec(CookbookFileBlock, ref, bad.data(), 600);
+  return ref;
+}
+
+TEST_F(OpenTest, DamagedFirstRecordIsAFormatErrorAndOffersTheRebuild) {
+  EngineRebuilder engine;
+  StoreServices().Rebuilder = &engine;
+  MakeBook("BOOK.RWZ", 4);
+  BTOpenFileBlock(CookbookFileBlock, Data("BOOK.RWZ"), false, false, false, false);
+  BTSetVariableRecBuffer(CookbookFileBlock);
+  PutUnpackable(FirstRef(), "Recipe A");
   BTCloseFileBlock(CookbookFileBlock);
+  const FileState rwz = FileState::Of(Data("BOOK.RWZ")), ix = FileState::Of(Data("BOOK.IX"));
   CookbookPath = "BOOK.RWZ";
   dialogs_->ExpectMessage("Format error in the datafile.", DialogResult::OK)
+      .ExpectMessage("Rebuild the cookbook from the recipes that can be read?", DialogResult::No)
       .ExpectMessage(PickAnother(0, "BOOK.RWZ"), DialogResult::No);
   EXPECT_EQ(OpenCookbook(), OpenOutcome::Terminate);
   EXPECT_EQ(CookbookFileBlock, nullptr);
+  EXPECT_TRUE(FileState::Of(Data("BOOK.RWZ")) == rwz) << "a failed open writes nothing";
+  EXPECT_TRUE(FileState::Of(Data("BOOK.IX")) == ix);
+
+  dialogs_->ExpectMessage("Format error in the datafile.", DialogResult::OK)
+      .ExpectMessage("Rebuild the cookbook from the recipes that can be read?", DialogResult::Yes)
+      .ExpectMessage("1 recipe could not be read and was left out.\r"
+                     "The old data file is kept as " + Data("BOOK.DMG") + ".", DialogResult::OK);
+  ASSERT_EQ(OpenCookbook(), OpenOutcome::Opened);
+  ExpectOpenAndSound();
+  std::vector<std::string> names;
+  for (const TRecipeRec& r : ReadAll()) names.push_back(r.RecipeName.str());
+  EXPECT_EQ(names, (std::vector<std::string>{"Recipe B", "Recipe C", "Recipe D"}));
+  EXPECT_EQ(ReadWholeFile(Data("BOOK.DMG")), rwz.bytes) << "what could not be read is kept";
+  CloseCookbook();
+}
+
+// A damaged index is reported as the index (not the data file) and offered for the
+// rebuild; the failed open, declined, leaves both files as they were.
+TEST_F(OpenTest, DamagedIndexFailsTheOpenWithoutWriting) {
+  MakeBook("BOOK.RWZ", 5);
+  std::vector<uint8_t> index = ReadWholeFile(Data("BOOK.IX"));
+  const int32_t root = GetI32Of(index, 16), blockSize = 4 * GetI32Of(index, 12);
+  ASSERT_GT(root, 0);
+  index[size_t(root) * size_t(blockSize)] = 0xFF;  // the root page of key 1 claims 255 items
+  index[size_t(root) * size_t(blockSize) + 1] = 0xFF;
+  WriteWholeFile(Data("BOOK.IX"), index);
+  const FileState rwz = FileState::Of(Data("BOOK.RWZ")), ix = FileState::Of(Data("BOOK.IX"));
+  CookbookPath = "BOOK.RWZ";
+  dialogs_->ExpectMessage("Index file is defective.  Rebuild?", DialogResult::No)
+      .ExpectMessage(PickAnother(10010, "BOOK.RWZ"), DialogResult::No);
+  EXPECT_EQ(OpenCookbook(), OpenOutcome::Terminate);
+  EXPECT_EQ(CookbookFileBlock, nullptr);
+  EXPECT_TRUE(FileState::Of(Data("BOOK.RWZ")) == rwz) << "a failed open writes nothing";
+  EXPECT_TRUE(FileState::Of(Data("BOOK.IX")) == ix);
+
+  dialogs_->ExpectMessage("Index file is defective.  Rebuild?", DialogResult::Yes);
+  ASSERT_EQ(OpenCookbook(), OpenOutcome::Opened);
+  ExpectOpenAndSound();
+  EXPECT_EQ(ReadAll().size(), 5u);
+  CloseCookbook();
+}
+
+// Records damaged on disk (a broken section chain, a record that cannot be unpacked) make
+// the next open offer the rebuild, which gives back every recipe that can be read and
+// says how many could not be.
+TEST_F(OpenTest, RebuildOfDamagedRecordsGivesBackEveryReadableRecipe) {
+  EngineRebuilder engine;
+  StoreServices().Rebuilder = &engine;
+  std::vector<TRecipeRec> list;
+  for (int i = 0; i < 20; ++i)
+    list.push_back(MakeRecipe("Recipe " + std::to_string(10 + i), "Cat", "Main", 40, "A note",
+                              std::string(size_t(300 + 97 * i), 'd')));
+  MakeCookbook(Data("BOOK.RWZ"), list);
+  BTOpenFileBlock(CookbookFileBlock, Data("BOOK.RWZ"), false, false, false, false);
+  BTSetVariableRecBuffer(CookbookFileBlock);
+  int32_t ref = 0;
+  BTFindKey(CookbookFileBlock, 1, ref, BuildBrowserKey(list[7], 1));
+  ASSERT_EQ(IsamStatus.Ok, 1);
+  PutUnpackable(ref, "Recipe 17");
+  BTCloseFileBlock(CookbookFileBlock);
+  // Recipe 23's first section links past the end of the file.
+  std::vector<uint8_t> data = ReadWholeFile(Data("BOOK.RWZ"));
+  const std::string lead = std::string(4, '\0') + char(9) + "Recipe 23";
+  size_t broken = 0;
+  for (size_t at = kCookbookRecordLength; at + kCookbookRecordLength <= data.size(); at += kCookbookRecordLength)
+    if (std::equal(lead.begin(), lead.end(), data.begin() + long(at))) broken = at;
+  ASSERT_NE(broken, 0u);
+  ASSERT_NE(GetI32Of(data, broken + kCookbookRecordLength - 4), 0) << "a chained record";
+  const int32_t beyond = 1 << 20;
+  std::memcpy(&data[broken + kCookbookRecordLength - 4], &beyond, 4);
+  data[20] = 1;  // as a session that met the damage leaves it
+  WriteWholeFile(Data("BOOK.RWZ"), data);
+
+  CookbookPath = "BOOK.RWZ";
+  dialogs_->ExpectMessage("Index file is defective.  Rebuild?", DialogResult::Yes)
+      .ExpectMessage("2 recipes could not be read and were left out.\r"
+                     "The old data file is kept as " + Data("BOOK.DMG") + ".", DialogResult::OK);
+  ASSERT_EQ(OpenCookbook(), OpenOutcome::Opened);
+  ExpectOpenAndSound();
+  std::vector<std::string> names;
+  for (const TRecipeRec& r : ReadAll()) names.push_back(r.RecipeName.str());
+  std::vector<std::string> expected;
+  for (const TRecipeRec& r : list)
+    if (r.RecipeName.str() != "Recipe 17" && r.RecipeName.str() != "Recipe 23") expected.push_back(r.RecipeName.str());
+  EXPECT_EQ(names, expected);
+  EXPECT_EQ(ReadWholeFile(Data("BOOK.DMG")), data);
+  CloseCookbook();
 }
 
 // The nutrient table is refused by its name wherever the name comes from; a file of

@@ -181,7 +181,8 @@ bool StandInRebuilder::Rewrite(const std::string& name, int32_t length, int keyC
 
 bool StandInRebuilder::RebuildDataFile(const std::string& name, int32_t newLength,
                                        int32_t oldLength, const RecordConverter& convert,
-                                       int32_t sizeAdjust, bool, const RebuildProgressHook& progress) {
+                                       int32_t sizeAdjust, bool, const RebuildProgressHook& progress,
+                                       const RecordCheck&) {
   ++DataPasses;
   IsamClearStatus();
   const std::string data = ForceExtension(name, "RWZ");

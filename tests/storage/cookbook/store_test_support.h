@@ -87,7 +87,7 @@ class StandInRebuilder : public CookbookRebuilder {
  public:
   bool RebuildDataFile(const std::string& name, int32_t newLength, int32_t oldLength,
                        const RecordConverter& convert, int32_t sizeAdjust, bool variable,
-                       const RebuildProgressHook& progress) override;
+                       const RebuildProgressHook& progress, const RecordCheck& readable = {}) override;
   bool RebuildIndexFile(const std::string& name, int keyCount, const IsamKeyDescrArr& keys,
                         bool& logWritten, bool deleteUnkeyable,
                         const RecordKeyBuilder& keyBuilder, bool variable,

@@ -74,7 +74,9 @@ TEST_F(RebuildTest, DataPassDropsFreeSlotsAndRenumbersDensely) {
   ASSERT_LT(kept.size(), 40u);
   RebuildDataFile(Base(), kBookSection, kBookSection, nullptr, nullptr, RebuildDefaultConvert, 0, true);
   ASSERT_EQ(IsamStatus.Ok, 1) << IsamStatus.Error;
+  EXPECT_EQ(RebuildUnreadableRecords(), 0) << "free slots are no damage";
   EXPECT_FALSE(FileExists(File("SAV")));
+  EXPECT_FALSE(FileExists(File("DMG")));
   EXPECT_FALSE(FileExists(File("IX")));
   // The old index is gone: the data file stays "in use" until the index pass.
   const std::vector<uint8_t> data = ReadWholeFile(File("RWZ"));
@@ -461,25 +463,90 @@ TEST_F(RebuildTest, BadArgumentsAndInconsistentDataFilesTouchNothing) {
   EXPECT_EQ(IsamStatus.Error, 10215);
 }
 
-TEST_F(RebuildTest, BrokenChainStopsTheDataPassWith10415) {
-  MakeBook(6);
-  auto rwz = ReadWholeFile(File("RWZ"));
-  // Record 1's first section is the slot after its continuations: point its link past the end.
-  int32_t first = 0;
+// Slot of the first section of the record named `name` ("Recipe 7") in a data file.
+int32_t FirstSectionOf(const std::vector<uint8_t>& rwz, const std::string& name) {
+  const std::string lead = std::string(4, '\0') + name + "^";
   for (int32_t slot = 1; uint64_t(slot + 1) * kBookSection <= rwz.size(); ++slot)
-    if (GetI32Of(rwz, uint64_t(slot) * kBookSection) == 0 &&
-        GetI32Of(rwz, uint64_t(slot) * kBookSection + kBookSection - 4) != 0) {
-      first = slot;
-      break;
-    }
-  ASSERT_NE(first, 0);
-  const int32_t beyond = 100000;
-  std::memcpy(&rwz[uint64_t(first) * kBookSection + kBookSection - 4], &beyond, 4);
+    if (std::memcmp(&rwz[uint64_t(slot) * kBookSection], lead.data(), lead.size()) == 0) return slot;
+  return 0;
+}
+
+// A damaged data file is rebuilt from every record that can be read; what cannot be
+// read is counted and the damaged file is kept beside the book, never overwritten.
+TEST_F(RebuildTest, DamagedRecordsAreLeftOutCountedAndTheOldFileKept) {
+  const std::vector<std::string> kept = MakeBook(14);
+  auto rwz = ReadWholeFile(File("RWZ"));
+  struct Damage {
+    const char* record;
+    size_t at;  // within the first section
+    int32_t value;
+  };
+  const int32_t beyond = 100000, overlong = 0xFFFF, garbage = 0x7E7E7E7E;
+  const Damage damages[] = {{"Recipe 3", kBookSection - 4, beyond},    // link past the end
+                            {"Recipe 6", kBookSection - 6, overlong},  // bytes used too many
+                            {"Recipe 9", 0, garbage}};                 // leading zeros gone
+  for (const Damage& d : damages) {
+    const int32_t slot = FirstSectionOf(rwz, d.record);
+    ASSERT_NE(slot, 0) << d.record;
+    std::memcpy(&rwz[uint64_t(slot) * kBookSection + d.at], &d.value, d.at == kBookSection - 6 ? 2 : 4);
+  }
   WriteWholeFile(File("RWZ"), rwz);
+
+  // The caller's check refuses one more.
+  const RebuildRecordCheck readable = [](const uint8_t* record, uint16_t length) {
+    return BookKey(record, length, 1) != "Recipe 12";
+  };
+  RebuildDataFile(Base(), kBookSection, kBookSection, nullptr, nullptr, RebuildDefaultConvert, 0, true,
+                  readable);
+  ASSERT_EQ(IsamStatus.Ok, 1) << IsamStatus.Error;
+  EXPECT_EQ(RebuildUnreadableRecords(), 4);
+  EXPECT_EQ(RebuildKeptFile(), File("DMG"));
+  EXPECT_EQ(ReadWholeFile(File("DMG")), rwz);
+  EXPECT_FALSE(FileExists(File("SAV")));
+  bool logWritten = false;
+  RebuildIndexFile(Base(), kBookKeys, BookKeyTable(), nullptr, nullptr, logWritten, true, BookKey, true);
+  ASSERT_EQ(IsamStatus.Ok, 1) << IsamStatus.Error;
+  const auto leftOut = [](const std::string& r) {
+    for (const char* gone : {"Recipe 3^", "Recipe 6^", "Recipe 9^", "Recipe 12^"})
+      if (r.compare(4, std::strlen(gone), gone) == 0) return true;
+    return false;
+  };
+  std::vector<std::string> readableOnes;
+  for (const std::string& r : kept)
+    if (!leftOut(r)) readableOnes.push_back(r);
+  EXPECT_EQ(RecordsOf(Base(), true), readableOnes);
+  ExpectIndexesMatch(Base(), true, kBookKeys, BookKey);
+
+  // A sound file loses nothing and keeps no copy; a second damaged one takes the next name.
+  ASSERT_TRUE(RebuildBook(Base()));
+  EXPECT_EQ(RebuildUnreadableRecords(), 0);
+  EXPECT_EQ(RebuildKeptFile(), "");
+  auto again = ReadWholeFile(File("RWZ"));
+  const int32_t slot = FirstSectionOf(again, "Recipe 1");
+  ASSERT_NE(slot, 0);
+  std::memcpy(&again[uint64_t(slot) * kBookSection + kBookSection - 4], &beyond, 4);
+  WriteWholeFile(File("RWZ"), again);
+  ASSERT_TRUE(RebuildBook(Base()));
+  EXPECT_EQ(RebuildUnreadableRecords(), 1);
+  EXPECT_EQ(RebuildKeptFile(), Base() + "_1.DMG");
+  EXPECT_EQ(ReadWholeFile(File("DMG")), rwz) << "the first kept file stays";
+  EXPECT_EQ(RecordsOf(Base(), true).size(), readableOnes.size() - 1);
+}
+
+// A file of another record length is not read as a damaged one of this length.
+TEST_F(RebuildTest, FileOfAnotherRecordLengthIsRefusedUntouched) {
+  BTCreateFileBlock(Base(), 512, kBookKeys, BookKeyTable());
+  IsamFileBlockPtr fb = nullptr;
+  BTOpenFileBlock(fb, Base(), false, false, false, true);
+  BTSetVariableRecBuffer(fb);
+  for (int i = 0; i < 6; ++i) ASSERT_NE(AddBookRecord(fb, BookRecord(i, 900)), 0);
+  BTCloseFileBlock(fb);
+  const auto rwz = ReadWholeFile(File("RWZ"));
   RebuildDataFile(Base(), kBookSection, kBookSection, nullptr, nullptr, RebuildDefaultConvert, 0, true);
-  EXPECT_EQ(IsamStatus.Error, 10415);
+  EXPECT_EQ(IsamStatus.Error, 10215);
   EXPECT_EQ(ReadWholeFile(File("RWZ")), rwz);
   EXPECT_FALSE(FileExists(File("SAV")));
+  EXPECT_FALSE(FileExists(File("DMG")));
 }
 
 TEST_F(RebuildTest, ProgressCountsEachPass) {
