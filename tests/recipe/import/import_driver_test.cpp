@@ -285,7 +285,10 @@ TEST_F(ImportDriver, FullDiskStopsAtTheFirstFailedStoreAndSaysWhatWasNotWritten)
             std::string::npos) << said;
   EXPECT_NE(said.find("\r\"" + failed + "\": Error importing data"), std::string::npos) << said;
   EXPECT_EQ(storage::BTUsedKeys(storage::CookbookFileBlock, 1), s.Accepted) << "what was stored stays";
+  // On the full disk the close cannot write back the failed change's pages: the
+  // fileblock is let go as the program does, its files left "in use" for a rebuild.
   storage::BTCloseFileBlock(storage::CookbookFileBlock);
+  if (storage::CookbookFileBlock != nullptr) storage::BTAbandonFileBlock(storage::CookbookFileBlock);
   setenv("BRIMVALE_HOME", dir_.path().c_str(), 1);
 }
 
