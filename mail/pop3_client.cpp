@@ -156,6 +156,7 @@ void TPop3Cli::SessionConnected(int error) {
 void TPop3Cli::Greeting(const std::string& line) {
   waitingGreeting_ = false;
   if (line.empty() || line[0] != '+') {
+    busy_ = false;  // the close notice that follows is not the request's end: this is
     socket_->Close();
     return Fail(line.empty() ? "-ERR Empty greeting" : line);
   }
@@ -262,6 +263,7 @@ void TPop3Cli::Simple(TPop3Request request, const std::string& command, TListKin
       MsgNum = static_cast<int>(NumberAt(LastResponse, pos));
     }
     if (request == pop3Quit) {
+      busy_ = false;  // the close notice that follows is this request's own end
       SetState(TPop3ProtocolState::pop3Disconnected);
       socket_->Close();
     }

@@ -142,6 +142,19 @@ std::string EncodeHeaderText(std::string_view value, const std::string& charset)
   return out;
 }
 
+std::string EncodeParameterValue(std::string_view value, const std::string& charset) {
+  // attribute-char: any printable ASCII but blank, "*", "'", "%" and the tspecials.
+  constexpr std::string_view kSpecials = "*'%()<>@,;:\\\"/[]?=";
+  std::string out = StripLineBreaks(charset) + "''";
+  for (unsigned char c : value) {
+    if (c > 0x20 && c < 0x7F && kSpecials.find(static_cast<char>(c)) == std::string_view::npos)
+      out += static_cast<char>(c);
+    else
+      out += std::string{'%', kHex[c >> 4], kHex[c & 15]};
+  }
+  return out;
+}
+
 void AppendBase64Lines(std::string_view data, size_t lineChars, std::vector<std::string>& out) {
   std::string line;
   for (size_t i = 0; i < data.size(); i += 3) {

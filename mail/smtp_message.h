@@ -5,7 +5,7 @@
 // characters goes as "7bit"; any other body goes as quoted-printable (RFC 2045: "=XX" for
 // "=", 8-bit and control bytes and for a blank at a line's end, soft breaks "=" to keep
 // lines at 76 characters). A subject with 8-bit characters becomes encoded words
-// (RFC 2047, "Q" form). Text declared iso-8859-1 that holds characters of 0x80-0x9F is
+// (RFC 2047, "Q" form); so does a parameter value (RFC 2231). Text declared iso-8859-1 that holds characters of 0x80-0x9F is
 // labelled windows-1252, the set it is really in.
 #pragma once
 
@@ -35,6 +35,9 @@ void AppendQuotedPrintable(std::string_view line, std::vector<std::string>& out)
 std::string DeclaredCharset(const std::string& charset, const std::vector<std::string>& lines, std::string_view more);
 // A header value; 8-bit text becomes "=?charset?Q?...?=" words.
 std::string EncodeHeaderText(std::string_view value, const std::string& charset);
+// A MIME parameter's extended value (RFC 2231): "charset''" and the bytes, those that are
+// no attribute characters as "%XX". Written as `name*=<value>`.
+std::string EncodeParameterValue(std::string_view value, const std::string& charset);
 // Base64 (standard alphabet, "=" padding) in lines of `lineChars` characters.
 void AppendBase64Lines(std::string_view data, size_t lineChars, std::vector<std::string>& out);
 

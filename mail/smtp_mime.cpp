@@ -16,6 +16,7 @@
 //   Content-Transfer-Encoding: base64
 //   Content-Disposition: attachment;
 //   <tab>filename="base name"
+// (a name outside ASCII: name="=?charset?Q?...?=" and filename*=charset''%XX...)
 //
 //   base64 in lines of 60 characters
 //   --boundary--
@@ -92,11 +93,15 @@ void TSmtpCli::BuildBody(const std::vector<std::string>& text, std::vector<std::
   for (const std::string& name : EmailFiles) {
     const std::string base = AttachmentBaseName(name);
     body.push_back("--" + boundary_);
+    // A name outside ASCII goes as an extended parameter, and as encoded words for
+    // readers that know only the older form of the type's name.
+    const std::string charset = DeclaredCharset(CharSet, {}, base);
+    const bool plain = !HasEightBit(base);
     body.push_back("Content-Type: application/octet-stream;");
-    body.push_back("\tname=\"" + base + "\"");
+    body.push_back("\tname=\"" + (plain ? base : EncodeHeaderText(base, charset)) + "\"");
     body.push_back("Content-Transfer-Encoding: base64");
     body.push_back("Content-Disposition: attachment;");
-    body.push_back("\tfilename=\"" + base + "\"");
+    body.push_back(plain ? "\tfilename=\"" + base + "\"" : "\tfilename*=" + EncodeParameterValue(base, charset));
     body.emplace_back();
     AppendBase64Lines(ReadWholeFile(name), kBase64LineChars, body);
   }

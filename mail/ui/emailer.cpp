@@ -68,6 +68,13 @@ std::vector<std::string> Recipients(const std::string& to) {
   return names;
 }
 
+// The addresses as a header's address list: separated by commas.
+std::string AddressList(const std::vector<std::string>& names) {
+  std::string list;
+  for (const std::string& name : names) list += (list.empty() ? "" : ", ") + name;
+  return list;
+}
+
 }  // namespace
 
 TEmailer::TEmailer(TComponent* owner) : TForm(owner) {
@@ -315,7 +322,7 @@ void TEmailer::SendBySmtp() {
   }
   SmtpClient.RcptName = Recipients(ToEdit->Text());
   SmtpClient.FromName = FromEdit->Text();
-  SmtpClient.HdrTo = ToEdit->Text();
+  SmtpClient.HdrTo = AddressList(SmtpClient.RcptName);
   SmtpClient.HdrSubject = SubjectEdit->Text();
   SmtpClient.SignOn.clear();
   SmtpClient.HdrFrom = FromEdit->Text();

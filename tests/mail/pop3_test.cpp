@@ -29,16 +29,14 @@ namespace fs = std::filesystem;
 
 const std::string kRecipes = std::string(BRIMVALE_SHARED_DATA) + "/recipes/mealmaster/31000.mmf";
 
+// Runs the request to its end; each request reports its end exactly once.
 int RunRequest(TPop3Cli& c, void (TPop3Cli::*request)()) {
-  bool finished = false;
-  int error = -1;
-  c.OnRequestDone = [&](TPop3Cli*, TPop3Request, int e) {
-    finished = true;
-    error = e;
-  };
+  std::vector<int> reports;
+  c.OnRequestDone = [&](TPop3Cli*, TPop3Request, int e) { reports.push_back(e); };
   (c.*request)();
-  if (!RunLoopUntil([&] { return finished; }, 20000)) return -2;
-  return error;
+  if (!RunLoopUntil([&] { return !reports.empty(); }, 20000)) return -2;
+  EXPECT_EQ(reports.size(), 1u) << "reported done " << reports.size() << " times, first with " << reports[0];
+  return reports.back();
 }
 
 bool ServerReady(mailtest::Pop3Server& server) {

@@ -130,6 +130,35 @@ TEST(SmtpClient, MealMasterFileArrivesIntactAsTextAndAttachment) {
   EXPECT_EQ(mailtest::ReadFileText(sink.folder.Path() + "/1.env"), "cook@kitchen.example\nfriend@example.com\n");
 }
 
+// A file name outside ASCII travels in 7-bit headers and arrives as the same name.
+TEST(SmtpClient, AttachmentNamesOutsideAsciiArriveEncoded) {
+  mailtest::SmtpSink sink;
+  if (!SinkReady(sink)) return;
+  mailtest::ScratchFolder files;
+  const std::string plainName = "Cr\u00e8me br\u00fbl\u00e9e (2) 100% \u201cbest\u201d.txt";  // as the OS names it
+  mailtest::WriteFileText(files.Path() + "/" + plainName, "custard\r\n");
+  TSmtpCli c;
+  Address(c, sink);
+  c.HdrSubject = "Dessert";
+  c.EmailFiles = {files.Path() + "/Cr\xE8me br\xFBl\xE9" "e (2) 100% \x93" "best\x94.txt"};  // program text
+  c.OnGetData = [](TCustomSmtpClient*, int n, std::string& line, bool& more) {
+    more = n == 1;
+    line = "See the file.";
+  };
+  ASSERT_EQ(RunRequest(c, &TCustomSmtpClient::Open), 0) << c.ErrorMessage;
+  ASSERT_EQ(RunRequest(c, &TCustomSmtpClient::Mail), 0) << c.ErrorMessage;
+  ASSERT_EQ(RunRequest(c, &TCustomSmtpClient::Quit), 0) << c.ErrorMessage;
+
+  const std::string raw = mailtest::ReadFileText(sink.folder.Path() + "/1.eml");
+  for (unsigned char ch : raw) ASSERT_LT(ch, 0x80u) << "8-bit byte in the message";
+  EXPECT_NE(raw.find("filename*=windows-1252''Cr%E8me%20br%FBl%E9e%20%282%29%20100%25%20%93best%94.txt"),
+            std::string::npos);
+  mailtest::ScratchFolder out;
+  mailtest::Received r = mailtest::ReadReceived(sink, 1, out);
+  EXPECT_EQ(r.fields["defects"], "0");
+  EXPECT_EQ(mailtest::ReadFileText(out.Path() + "/attach-" + plainName), "custard\r\n");
+}
+
 TEST(SmtpClient, PlainTextGoesAs7bitOverIPv6) {
   mailtest::SmtpSink sink;
   if (!SinkReady(sink, "::1")) return;

@@ -208,6 +208,7 @@ TEST_F(EmailerTest, MailsBothFormatsBySmtpAfterAPopLogIn) {
     exported.erase(std::remove(exported.begin(), exported.end(), '\r'), exported.end());
     EXPECT_EQ(r.text, exported);
     EXPECT_EQ(r.fields["subject"], "New Recipes from Brimvale");
+    EXPECT_EQ(r.fields["to"], "friend@example.com, other@example.com");
     EXPECT_EQ(mailtest::ReadFileText(sink.folder.Path() + "/" + std::to_string(n) + ".env"),
               "cook@kitchen.example\nfriend@example.com\nother@example.com\n");
   }
