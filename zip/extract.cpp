@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/base/paths.h"
+#include "platform/base/winfile.h"
 #include "zip/crypt.h"
 #include "zip/inflate.h"
 #include "zip/legacy.h"
@@ -131,6 +132,25 @@ void PrepareFolders(const std::string& base, const std::string& relDir, bool cre
   }
 }
 
+// The permission bits of an extracted file: the item's Unix bits (or read-only flag) as
+// a new file of the user gets them, less the umask; never set-id bits, never group or
+// other write, always readable by the owner.
+mode_t ExtractedFileMode(const TAbZipDirectoryFileHeader& h) {
+  constexpr uint32_t kHostUnix = 3;
+  constexpr uint32_t kDosReadOnly = 0x01;
+  constexpr mode_t kDocument = S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH;
+  constexpr mode_t kReadOnly = S_IRUSR | S_IRGRP | S_IROTH;
+  const uint32_t attr = h.ExternalFileAttributes;
+  const uint32_t unixMode = attr >> 16;
+  mode_t mode = kDocument;
+  if ((h.VersionMadeBy >> 8) == kHostUnix && unixMode != 0 && S_ISREG(unixMode))
+    mode = unixMode & (S_IRWXU | S_IRWXG | S_IRWXO);
+  else if (attr & kDosReadOnly)
+    mode = kReadOnly;
+  mode &= ~static_cast<mode_t>(platform::CurrentUmask());
+  return (mode & ~(S_IWGRP | S_IWOTH)) | S_IRUSR;
+}
+
 // Splits `bytes` into writes that the bit bucket takes.
 class BucketSink {
  public:
@@ -228,11 +248,7 @@ void AbUnzipToFile(TAbArchive& archive, TAbArchiveItem& anItem, const std::strin
     time_t when = AbDosToUnix(item.Header.LastModFileDate, item.Header.LastModFileTime);
     struct timespec times[2] = {{when, 0}, {when, 0}};
     ::utimensat(AT_FDCWD, temp.c_str(), times, 0);
-    mode_t mode = 0644;
-    uint32_t attr = item.Header.ExternalFileAttributes;
-    if ((item.Header.VersionMadeBy >> 8) == 3 && (attr >> 16) != 0 && S_ISREG(attr >> 16)) mode = (attr >> 16) & 0777;
-    else if (attr & 1) mode = 0444;
-    ::chmod(temp.c_str(), mode | S_IRUSR);
+    ::chmod(temp.c_str(), ExtractedFileMode(item.Header));
     if (::rename(temp.c_str(), target.c_str()) != 0) throw EAbZipStreamFull();
   } catch (...) {
     ::unlink(temp.c_str());

@@ -5,7 +5,8 @@
 // 6 imploded, 8 deflated) and checked against the item's size and CRC-32.
 // A file target is written to a temporary file in its folder and renamed over the
 // target only after the check passed; names never leave the base folder and no
-// symbolic link on the way is followed.
+// symbolic link on the way is followed. Its permission bits are the item's less the
+// umask, without set-id bits or group and other write.
 #pragma once
 
 #include <string>

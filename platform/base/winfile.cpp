@@ -336,8 +336,9 @@ std::string FollowLinks(std::string path) {
   return path;
 }
 
-// The process's umask, read without changing it (other threads may be creating files).
-mode_t CurrentUmask() {
+}  // namespace
+
+uint32_t CurrentUmask() {
   FILE* status = std::fopen("/proc/self/status", "re");
   if (status == nullptr) return kUsualUmask;
   char line[256];
@@ -351,20 +352,21 @@ mode_t CurrentUmask() {
   return mask;
 }
 
-}  // namespace
-
-SaveTarget ResolveSaveTarget(const std::string& osPath, uint32_t newFileMode) {
+SaveTarget ResolveSaveTarget(const std::string& osPath, uint32_t newFileMode, ExistingFileMode existing) {
   SaveTarget target{FollowLinks(osPath), 0};
   struct stat st;
-  if (::stat(target.path.c_str(), &st) == 0)
+  if (existing == ExistingFileMode::Replace)
+    target.mode = newFileMode & 07777;
+  else if (::stat(target.path.c_str(), &st) == 0)
     target.mode = st.st_mode & 07777;
   else
     target.mode = newFileMode & ~uint32_t(CurrentUmask()) & 07777;
   return target;
 }
 
-bool ReplaceFileContents(const std::string& osPath, std::string_view data, uint32_t newFileMode) {
-  const SaveTarget target = ResolveSaveTarget(osPath, newFileMode);
+bool ReplaceFileContents(const std::string& osPath, std::string_view data, uint32_t newFileMode,
+                         ExistingFileMode existing) {
+  const SaveTarget target = ResolveSaveTarget(osPath, newFileMode, existing);
   std::string temp = OsFolderOf(target.path) + "/.save.XXXXXX";
   const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) return FailForPath(errno, target.path);

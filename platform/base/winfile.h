@@ -96,19 +96,25 @@ bool FileMove(std::string_view from, std::string_view to);
 // Copies a file; fails when the target exists (80). The target appears complete or not
 // at all (it is written beside under a temporary name and then moved into place).
 bool FileCopy(std::string_view from, std::string_view to);
+// The process's umask, read without changing it (other threads may be creating files).
+uint32_t CurrentUmask();
 // Where a save of the OS path `osPath` lands and the permission bits it gets: a symbolic
 // link is followed to the file it names (the save replaces that file and the link
 // stays), an existing file keeps its bits, and a new file gets `newFileMode` less the
-// process's umask (0666 for documents, 0600 for settings and secrets).
+// process's umask (0666 for documents, 0600 for settings). A file that holds a secret
+// gets `newFileMode` (0600) whatever it had (ExistingFileMode::Replace).
+enum class ExistingFileMode { Keep, Replace };
 struct SaveTarget {
   std::string path;
   uint32_t mode = 0;
 };
-SaveTarget ResolveSaveTarget(const std::string& osPath, uint32_t newFileMode);
+SaveTarget ResolveSaveTarget(const std::string& osPath, uint32_t newFileMode,
+                             ExistingFileMode existing = ExistingFileMode::Keep);
 // Makes `data` the whole content of the file at the OS path `osPath`: it is written to a
 // temporary file beside the save target (ResolveSaveTarget), synced to disk and renamed
 // over it, so a failure leaves the old file as it was and no temporary file behind.
-bool ReplaceFileContents(const std::string& osPath, std::string_view data, uint32_t newFileMode);
+bool ReplaceFileContents(const std::string& osPath, std::string_view data, uint32_t newFileMode,
+                         ExistingFileMode existing = ExistingFileMode::Keep);
 // Attributes of a file or folder, kInvalidFileAttributes (and the error) when missing.
 uint32_t FileGetAttributes(std::string_view name);
 // True when the attributes of `name` can be read.

@@ -312,6 +312,45 @@ TEST(ZipHostile, PlantedSymlinksAreNeverFollowed) {
   EXPECT_FALSE(std::filesystem::is_symlink(d / "base/stored_link"));
 }
 
+// Extracted files get the item's bits as a new file of the user would: less the umask,
+// and never writable by group or others whatever the archive says.
+TEST(ZipHostile, ExtractedModesFollowTheUmaskAndNeverOpenWriting) {
+  RequireTool("python3");
+  ScratchDir d;
+  Python("import zipfile\n"
+         "with zipfile.ZipFile('" + d / "modes.zip" + "', 'w') as z:\n"
+         "    for n, m in (('open', 0o666), ('exec', 0o777), ('setid', 0o6755), ('private', 0o600)):\n"
+         "        i = zipfile.ZipInfo(n); i.create_system = 3; i.external_attr = (0o100000 | m) << 16\n"
+         "        z.writestr(i, b'data')\n"
+         "    i = zipfile.ZipInfo('dos'); i.create_system = 0\n"
+         "    z.writestr(i, b'data')\n"
+         "    i = zipfile.ZipInfo('dosro'); i.create_system = 0; i.external_attr = 1\n"
+         "    z.writestr(i, b'data')\n");
+  struct Case {
+    mode_t umask;
+    std::vector<std::pair<std::string, unsigned>> modes;
+  };
+  const Case cases[] = {
+      {022, {{"open", 0644}, {"exec", 0755}, {"setid", 0755}, {"private", 0600}, {"dos", 0644}, {"dosro", 0444}}},
+      {077, {{"open", 0600}, {"exec", 0700}, {"setid", 0700}, {"private", 0600}, {"dos", 0600}, {"dosro", 0400}}},
+      {002, {{"open", 0644}, {"exec", 0755}, {"setid", 0755}, {"private", 0600}, {"dos", 0644}, {"dosro", 0444}}},
+  };
+  for (const Case& c : cases) {
+    const mode_t saved = ::umask(c.umask);
+    const std::string base = d / ("umask" + std::to_string(c.umask));
+    std::filesystem::create_directories(base);
+    auto a = OpenArchive(d / "modes.zip");
+    const auto failures = ExtractAll(*a, base);
+    ::umask(saved);
+    EXPECT_TRUE(failures.empty());
+    for (const auto& [name, mode] : c.modes) {
+      struct stat st;
+      ASSERT_EQ(::stat((base + "/" + name).c_str(), &st), 0) << name;
+      EXPECT_EQ(st.st_mode & 07777, mode) << name << " with umask 0" << std::oct << c.umask;
+    }
+  }
+}
+
 TEST(ZipHostile, CorruptDirectoriesAndPlainFilesAreInvalidArchives) {
   RequireTool("python3");
   ScratchDir d;
