@@ -7,6 +7,7 @@
 #include "platform/base/dialogs.h"
 #include "platform/base/folders.h"
 #include "platform/base/profile.h"
+#include "platform/base/sealed_secret.h"
 #include "platform/base/textlines.h"
 #include "platform/base/winfile.h"
 #include "platform/net/net_loop.h"
@@ -66,6 +67,26 @@ std::vector<std::string> Recipients(const std::string& to) {
     start = end + 1;
   }
   return names;
+}
+
+// The password is kept sealed (sealed_secret.h) in a settings file private to the user;
+// false when it could not be kept.
+bool KeepPassword(const std::string& password) {
+  const std::optional<std::string> sealed = SealSecret(password);
+  return sealed && WritePrivateProfileSecret("EMailer", "SealedPassword", *sealed, kSettingsFile);
+}
+
+// The remembered password, "" when there is none. One an earlier version kept in the
+// clear counts as remembered: it is sealed now and its clear copy removed.
+std::string RememberedPassword() {
+  const std::string clear = Setting("EMailer", "Password", "");
+  if (clear.empty()) return UnsealSecret(Setting("EMailer", "SealedPassword", "")).value_or("");
+  if (!Flag("EMailer", "RememberPassword", 1)) {
+    Write("EMailer", "Password", std::nullopt);
+    return "";
+  }
+  if (KeepPassword(clear)) Write("EMailer", "Password", std::nullopt);
+  return clear;
 }
 
 // The addresses as a header's address list: separated by commas.
@@ -145,8 +166,7 @@ void TEmailer::FormShow(TObject*) {
   FromEdit->SetText(Setting("EMailer", "From", ""));
   Edit1->SetText(Setting("EMailer", "POPHost", ""));
   SignOnEdit->SetText(Setting("EMailer", "Account", ""));
-  // A password kept by an earlier version counts as remembered.
-  const std::string password = Setting("EMailer", "Password", "");
+  const std::string password = RememberedPassword();
   const bool remember = Flag("EMailer", "RememberPassword", password.empty() ? 0 : 1);
   RememberPassword->SetChecked(remember);
   PasswordEdit->SetText(remember ? password : "");
@@ -169,10 +189,11 @@ void TEmailer::FormClose(TObject*, TCloseAction&) {
   Write("EMailer", "Account", SignOnEdit->Text());
   WriteFlag("EMailer", "RememberPassword", RememberPassword->Checked());
   if (RememberPassword->Checked()) {
-    Write("EMailer", "Password", PasswordEdit->Text());
+    KeepPassword(PasswordEdit->Text());
   } else {
-    Write("EMailer", "Password", std::nullopt);  // never kept unless asked for
+    Write("EMailer", "SealedPassword", std::nullopt);  // never kept unless asked for
   }
+  Write("EMailer", "Password", std::nullopt);  // never in the clear
   Write("EMailer", "SMTPPort", smtpportedit->Text());
   Write("EMailer", "POPPort", popportedit->Text());
 }

@@ -90,7 +90,8 @@ std::string Unquote(std::string_view value) {
   return std::string(value.substr(0, kProfileValueMax));
 }
 
-bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
+// CR and LF would split the line; a Ctrl-Z would end the file's text at the next read.
+bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n\x1A") != std::string_view::npos; }
 
 bool ValidName(std::string_view section, std::string_view key) {
   const std::string_view k = Trim(key);
@@ -99,11 +100,43 @@ bool ValidName(std::string_view section, std::string_view key) {
          (key.empty() || (!k.empty() && k.front() != '[' && k.front() != ';'));
 }
 
-// Writes the lines in place of the file; a new file is private to the user.
-bool StoreLines(const std::string& osPath, const std::vector<Line>& lines) {
+constexpr uint32_t kPrivateFileMode = 0600;
+
+// Writes the lines in place of the file; a new file, or one holding a secret, is
+// private to the user.
+bool StoreLines(const std::string& osPath, const std::vector<Line>& lines,
+                ExistingFileMode existing = ExistingFileMode::Keep) {
   std::string text;
   for (const Line& line : lines) text += line.text + "\r\n";
-  return ReplaceFileContents(osPath, text, 0600);
+  return ReplaceFileContents(osPath, text, kPrivateFileMode, existing);
+}
+
+bool WriteValue(std::string_view section, std::string_view key, std::optional<std::string_view> value,
+                std::string_view fileName, ExistingFileMode existing) {
+  if (!ValidName(section, key) || key.empty() || (value && HasLineBreak(*value))) return false;
+  const std::string osPath = OsFileName(fileName);
+  std::vector<Line> lines = LoadLines(osPath);
+  const auto range = FindSection(lines, section);
+  const size_t at = FindKey(lines, range, key);
+  if (!value) {
+    if (at == std::string::npos) return true;
+    lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(at));
+    return StoreLines(osPath, lines, existing);
+  }
+  const std::string keyName(Trim(key));
+  if (at != std::string::npos) {
+    if (lines[at].value == Trim(*value) && existing == ExistingFileMode::Keep) return true;
+    lines[at] = Classify(lines[at].name + "=" + std::string(*value));
+  } else if (range.first != std::string::npos) {
+    size_t insert = range.second;
+    while (insert > range.first + 1 && Trim(lines[insert - 1].text).empty()) --insert;
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insert), Classify(keyName + "=" + std::string(*value)));
+  } else {
+    if (!lines.empty() && !Trim(lines.back().text).empty()) lines.push_back(Classify(""));
+    lines.push_back(Classify("[" + std::string(Trim(section)) + "]"));
+    lines.push_back(Classify(keyName + "=" + std::string(*value)));
+  }
+  return StoreLines(osPath, lines, existing);
 }
 
 }  // namespace
@@ -154,30 +187,12 @@ int32_t GetPrivateProfileInt(std::string_view section, std::string_view key, int
 
 bool WritePrivateProfileString(std::string_view section, std::string_view key, std::optional<std::string_view> value,
                                std::string_view fileName) {
-  if (!ValidName(section, key) || key.empty() || (value && HasLineBreak(*value))) return false;
-  const std::string osPath = OsFileName(fileName);
-  std::vector<Line> lines = LoadLines(osPath);
-  const auto range = FindSection(lines, section);
-  const size_t at = FindKey(lines, range, key);
-  if (!value) {
-    if (at == std::string::npos) return true;
-    lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(at));
-    return StoreLines(osPath, lines);
-  }
-  const std::string keyName(Trim(key));
-  if (at != std::string::npos) {
-    if (lines[at].value == Trim(*value)) return true;
-    lines[at] = Classify(lines[at].name + "=" + std::string(*value));
-  } else if (range.first != std::string::npos) {
-    size_t insert = range.second;
-    while (insert > range.first + 1 && Trim(lines[insert - 1].text).empty()) --insert;
-    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insert), Classify(keyName + "=" + std::string(*value)));
-  } else {
-    if (!lines.empty() && !Trim(lines.back().text).empty()) lines.push_back(Classify(""));
-    lines.push_back(Classify("[" + std::string(Trim(section)) + "]"));
-    lines.push_back(Classify(keyName + "=" + std::string(*value)));
-  }
-  return StoreLines(osPath, lines);
+  return WriteValue(section, key, value, fileName, ExistingFileMode::Keep);
+}
+
+bool WritePrivateProfileSecret(std::string_view section, std::string_view key, std::string_view value,
+                               std::string_view fileName) {
+  return WriteValue(section, key, value, fileName, ExistingFileMode::Replace);
 }
 
 bool EraseProfileSection(std::string_view section, std::string_view fileName) {

@@ -14,7 +14,7 @@
 // Writing changes the value in place and keeps every other line, comments and order;
 // a new key goes after the last non-blank line of its section, a new section at the end.
 // The file is written beside under a temporary name and moved into place (mode 0600
-// when new). A value or name holding a line break, or a key or section name holding
+// when new). A value or name holding a line break or a Ctrl-Z, or a key or section name holding
 // '=' or ']' where it would change the file's meaning, is refused.
 //
 // A bare file name (no '/' or '\') lies in the settings folder; other names are program
@@ -36,6 +36,10 @@ int32_t GetPrivateProfileInt(std::string_view section, std::string_view key, int
                              std::string_view fileName);
 // Sets the key; with no value deletes the key. False when the file cannot be written.
 bool WritePrivateProfileString(std::string_view section, std::string_view key, std::optional<std::string_view> value,
+                               std::string_view fileName);
+// Sets a key whose value is a secret (sealed, see sealed_secret.h): the file is then
+// private to the user (mode 0600) whatever its mode was. False as above.
+bool WritePrivateProfileSecret(std::string_view section, std::string_view key, std::string_view value,
                                std::string_view fileName);
 // Removes the section (its header and every line up to the next header).
 bool EraseProfileSection(std::string_view section, std::string_view fileName);

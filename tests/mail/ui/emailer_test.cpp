@@ -290,9 +290,15 @@ TEST_F(EmailerTest, PasswordIsKeptOnlyWhenAskedFor) {
   EXPECT_EQ(form->PasswordEdit->Text(), "");
   form->PasswordEdit->SetText("s3cret");
   form->RememberPassword->SetChecked(true);
+  ASSERT_EQ(::chmod((home.Path() + "/config/BRIMVALE.INI").c_str(), 0644), 0);  // as an older copy left it
   form->Close();
   ProcessPending();
-  EXPECT_NE(Settings().find("Password=s3cret"), std::string::npos);
+  // Kept sealed, never in the clear, in a file no one else may read.
+  EXPECT_EQ(Settings().find("s3cret"), std::string::npos);
+  EXPECT_NE(Settings().find("SealedPassword=1:"), std::string::npos);
+  EXPECT_NE(Settings().find("Account=cook"), std::string::npos);
+  ASSERT_EQ(::stat((home.Path() + "/config/BRIMVALE.INI").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
   Open();
   EXPECT_EQ(form->PasswordEdit->Text(), "s3cret");
   EXPECT_TRUE(form->RememberPassword->Checked());
@@ -300,6 +306,35 @@ TEST_F(EmailerTest, PasswordIsKeptOnlyWhenAskedFor) {
   form->Close();
   ProcessPending();
   EXPECT_EQ(Settings().find("s3cret"), std::string::npos);
+}
+
+// A password an older copy kept in the clear is still remembered, but sealed from then
+// on; every other setting stays as it was.
+TEST_F(EmailerTest, PasswordKeptInTheClearIsSealedOnFirstUse) {
+  const std::string ini = home.Path() + "/config/BRIMVALE.INI";
+  ASSERT_TRUE(MakeFolders(home.Path() + "/config", 0700));
+  mailtest::WriteFileText(ini, "[Configuration]\r\nSubtitle=My Book\r\n[EMailer]\r\nAccount=cook\r\n"
+                               "Password=old pa55\r\nPOPPort=1110\r\n");
+  ASSERT_EQ(::chmod(ini.c_str(), 0644), 0);
+  Open();
+  EXPECT_EQ(form->PasswordEdit->Text(), "old pa55");
+  EXPECT_TRUE(form->RememberPassword->Checked());
+  EXPECT_EQ(Settings().find("old pa55"), std::string::npos);
+  struct stat st {};
+  ASSERT_EQ(::stat(ini.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(GetPrivateProfileString("Configuration", "Subtitle", "", ini), "My Book");
+  EXPECT_EQ(GetPrivateProfileString("EMailer", "POPPort", "", ini), "1110");
+  form->Close();
+  ProcessPending();
+  Open();
+  EXPECT_EQ(form->PasswordEdit->Text(), "old pa55");
+  // Without the sealing key the value gives nothing back: the password is asked for again.
+  form->Close();
+  ProcessPending();
+  ASSERT_EQ(::unlink((home.Path() + "/config/BRIMVALE.KEY").c_str()), 0);
+  Open();
+  EXPECT_EQ(form->PasswordEdit->Text(), "");
 }
 
 TEST_F(EmailerTest, MapiHandsTheBodyToTheMailProgram) {

@@ -132,7 +132,15 @@ TEST(Profile, WritesKeepUnrelatedLines) {
   EXPECT_FALSE(ini.WriteString("Window", "A=B", "x"));
   EXPECT_FALSE(ini.WriteString("Win]dow", "A", "x"));
   EXPECT_FALSE(ini.WriteString("Window", "", "x"));
+  // A Ctrl-Z would end the text there at the next read, and that read's write would
+  // save the file cut short.
+  EXPECT_FALSE(ini.WriteString("Window", "Last", "c:\\books\x1A.rwz"));
+  EXPECT_FALSE(ini.WriteString("Window", "Ke\x1Ay", "x"));
+  EXPECT_FALSE(ini.WriteString("Win\x1A" "dow", "A", "x"));
+  EXPECT_FALSE(ini.EraseSection("Win\x1A" "dow"));
   EXPECT_EQ(ReadWholeFile(file), before);
+  EXPECT_TRUE(ini.WriteString("Window", "BrowseTop", "151"));
+  EXPECT_EQ(ini.ReadString("Custom Color", "ColorA", ""), "ColorA=FFFFFF");
 
   EXPECT_TRUE(ini.EraseSection("WINDOW"));
   EXPECT_EQ(ini.ReadInteger("Window", "BrowseTop", 7), 7);
@@ -152,6 +160,17 @@ TEST(Profile, SettingsFolderAndIntlProfile) {
   struct stat st;
   ASSERT_EQ(::stat((dir / "config/BRIMVALE.INI").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+  // An existing file keeps its bits; once it holds a secret it is the user's alone.
+  const std::string ini = dir / "config/BRIMVALE.INI";
+  ASSERT_EQ(::chmod(ini.c_str(), 0644), 0);
+  ASSERT_TRUE(settings.WriteString("Configuration", "Subtitle", "y"));
+  ASSERT_EQ(::stat(ini.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0644u);
+  ASSERT_TRUE(WritePrivateProfileSecret("EMailer", "SealedPassword", "1:00", "BRIMVALE.INI"));
+  ASSERT_EQ(::stat(ini.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(settings.ReadString("Configuration", "Subtitle", ""), "y");
 
   WriteWholeFile(dir / "config/win.ini", "[Intl]\r\nsDecimal=,\r\niCurrDigits=3\r\n");
   EXPECT_EQ(GetProfileString("intl", "sDecimal", "."), ",");
