@@ -21,6 +21,7 @@
 #include "app/ui/small_dialogs.h"
 #include "app/ui/tipsform.h"
 #include "platform/base/datadir_fill.h"
+#include "platform/base/folders.h"
 #include "platform/ui/dialogs_qt.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/single_instance.h"
@@ -172,6 +173,14 @@ void Program::Finish() {
 
 int RunProgram(int argc, char** argv) {
   TApplication::Initialize(argc, argv);
+  try {
+    // The private folders are checked before anything is kept in them.
+    SettingsFolder();
+    WorkFolder();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "Brimvale could not start: %s\n", e.what());
+    return 1;
+  }
   // Named before the program sets its title: copies under other program names run apart.
   InstanceGuard guard(InstanceName());
   // The engine's exit procedure closes every fileblock still open when the program ends.

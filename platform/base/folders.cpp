@@ -5,22 +5,39 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <pwd.h>
+
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "platform/base/codepage.h"
 
 namespace platform {
 namespace {
 
+constexpr mode_t kPrivateMode = S_IRWXU;
+constexpr mode_t kPermissionBits = S_IRWXU | S_IRWXG | S_IRWXO;
+
 std::string Env(const char* name) {
   const char* value = std::getenv(name);
   return value ? std::string(value) : std::string();
 }
 
+// $HOME, else the account's home from the password database; never a shared folder.
 std::string HomeFolder() {
   std::string home = Env("HOME");
-  return home.empty() ? std::string("/tmp") : home;
+  if (!home.empty()) return home;
+  std::vector<char> buffer(16384);
+  passwd entry{};
+  passwd* found = nullptr;
+  if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
+      found->pw_dir != nullptr && found->pw_dir[0] == '/')
+    return found->pw_dir;
+  throw FolderRefused(
+      "No home folder is known: HOME is not set and the account has none. Set HOME, or set BRIMVALE_HOME and "
+      "BRIMVALE_CONFIG to folders of your own.");
 }
 
 // $override, else $xdgVariable/brimvale, else ~/<fallback>/brimvale; made when missing.
@@ -33,6 +50,31 @@ std::string ChosenFolder(const char* override, const char* xdgVariable, const ch
   }
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
   MakeFolders(folder, mode);
+  return folder;
+}
+
+std::string OctalMode(mode_t mode) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode & kPermissionBits));
+  return text;
+}
+
+// The folder when it is a private folder of the user: a folder (or a link of the user's
+// own to one) that the user owns and no one else may enter. A folder that is missing
+// and cannot be made is left to the file calls, which report it.
+std::string CheckedPrivateFolder(const std::string& folder, const char* what) {
+  const std::string refused = std::string("The ") + what + " " + Utf8ToCp1252(folder) + " ";
+  const std::string rule = " Brimvale keeps its settings and work files only in a folder of your own with mode 0700.";
+  struct stat link {};
+  if (::lstat(folder.c_str(), &link) != 0) return folder;
+  if (S_ISLNK(link.st_mode) && link.st_uid != ::geteuid())
+    throw FolderRefused(refused + "is a link made by another user." + rule);
+  struct stat st {};
+  if (::stat(folder.c_str(), &st) != 0) return folder;
+  if (!S_ISDIR(st.st_mode)) throw FolderRefused(refused + "is not a folder." + rule);
+  if (st.st_uid != ::geteuid()) throw FolderRefused(refused + "belongs to another user." + rule);
+  if ((st.st_mode & kPermissionBits) != kPrivateMode)
+    throw FolderRefused(refused + "has mode " + OctalMode(st.st_mode) + "." + rule);
   return folder;
 }
 
@@ -54,14 +96,16 @@ bool MakeFolders(const std::string& path, unsigned mode) {
 
 std::string DataFolder() { return ChosenFolder("BRIMVALE_HOME", "XDG_DATA_HOME", ".local/share", 0755); }
 
-std::string SettingsFolder() { return ChosenFolder("BRIMVALE_CONFIG", "XDG_CONFIG_HOME", ".config", 0700); }
+std::string SettingsFolder() {
+  return CheckedPrivateFolder(ChosenFolder("BRIMVALE_CONFIG", "XDG_CONFIG_HOME", ".config", kPrivateMode),
+                              "settings folder");
+}
 
 std::string WorkFolder() {
   const std::string runtime = Env("XDG_RUNTIME_DIR");
   const std::string folder = runtime.empty() ? DataFolder() + "/work" : runtime + "/brimvale";
-  MakeFolders(folder, 0700);
-  ::chmod(folder.c_str(), 0700);  // private even when it was made by someone less careful
-  return folder;
+  MakeFolders(folder, kPrivateMode);
+  return CheckedPrivateFolder(folder, "work folder");
 }
 
 std::string DataDir() { return Utf8ToCp1252(DataFolder()) + "/"; }

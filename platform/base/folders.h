@@ -6,14 +6,24 @@
 //                    ~/.config/brimvale: BRIMVALE.INI and WIN.INI, files mode 0600
 //   work folder      $XDG_RUNTIME_DIR/brimvale, else <data folder>/work, mode 0700:
 //                    work files of traces, reports and printing, and temporary files
-// An empty variable counts as unset. Each call makes the folder when it is missing.
+// An empty variable counts as unset; without HOME the account's home folder is used.
+// Each call makes the folder when it is missing. The settings and work folders are used
+// only when they are the user's own with mode 0700 (a link to one must be the user's
+// too); else, as when no home folder is known, the call raises FolderRefused saying why.
 // Folder names are OS paths (UTF-8) without a trailing '/'.
 #pragma once
 
 #include <string>
 #include <string_view>
 
+#include "platform/base/exception.h"
+
 namespace platform {
+
+class FolderRefused : public Exception {
+ public:
+  using Exception::Exception;
+};
 
 std::string DataFolder();
 std::string SettingsFolder();
