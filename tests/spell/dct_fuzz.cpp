@@ -11,18 +11,11 @@
 
 #include "spell/dictionary.h"
 #include "spell/errors.h"
+#include "tests/fuzz_scratch.h"
 
 namespace {
 
-std::string ScratchFile() {
-  static std::string path = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "dctfuzz.XXXXXX").string();
-    const int fd = ::mkstemp(pattern.data());
-    if (fd >= 0) ::close(fd);
-    return pattern;
-  }();
-  return path;
-}
+std::string ScratchFile() { return fuzzing::RunFolder() + "/FUZZ.DCT"; }
 
 }  // namespace
 

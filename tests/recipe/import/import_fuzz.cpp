@@ -1,6 +1,7 @@
 // Fuzz target: random text through the whole import driver into a scratch cookbook,
 // headless. An input starting with byte 1 is imported under a ".TXR" name (the rest is
-// the file), so the .TXR reader is reached as well as the marker-detected ones.
+// the file), so the .TXR reader is reached as well as the marker-detected ones. Its files
+// live in the run's own scratch folder.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include "storage/cookbook/cookbook_keys.h"
 #include "storage/cookbook/cookbook_state.h"
 #include "storage/engine/isam.h"
+#include "tests/fuzz_scratch.h"
 
 namespace {
 
@@ -21,10 +23,8 @@ using namespace storage;
 
 std::string& Folder() {
   static std::string folder = [] {
-    char name[] = "/tmp/brimvale-import-fuzz-XXXXXX";
-    const char* made = mkdtemp(name);
-    if (!made) abort();
-    setenv("BRIMVALE_HOME", made, 1);
+    const std::string made = fuzzing::RunFolder();
+    setenv("BRIMVALE_HOME", made.c_str(), 1);
     IsamUnitInit();
     IsamInit(0, 64);
     // One scratch cookbook for the whole run: each input's recipes are added to it.
@@ -33,7 +33,7 @@ std::string& Folder() {
     BTOpenFileBlock(CookbookFileBlock, book, false, false, false, false);
     if (!IsamStatus.Ok) abort();
     BTSetVariableRecBuffer(CookbookFileBlock);
-    return std::string(made);
+    return made;
   }();
   return folder;
 }
