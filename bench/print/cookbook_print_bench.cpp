@@ -1,66 +1,144 @@
 // Benchmark: a 300-recipe cookbook (sorted by category, heading pages, header, footer,
 // page numbers and a table of contents in front) printed by the print run to "Print to
-// PDF", against LibreOffice converting our RTF of the same recipes in the same order to PDF
-// in the same run. Prints both times, the page counts and the ratio ours / LibreOffice
-// (goal: 0.5 or less).
-#include <sys/wait.h>
+// PDF", against LibreOffice making the same pages in the same run.
+//
+// Equal work:
+//  - The same pages, contents included: LibreOffice's input is a flat OpenDocument text
+//    holding our PDF's text page by page (poppler's pdftotext in layout mode, a line a
+//    paragraph, column gaps as a blank and a tab), every page after the first starting with a page
+//    break, so its pages hold the table of contents, the heading pages, headers, footers
+//    and page numbers as ours do. Its lines are set close enough (from the fullest page)
+//    that no page runs over. After the run the two PDFs must have the same number of
+//    pages and each page the same words, or the run fails (status 1). LibreOffice lays
+//    out text it is given line by line while ours also sorts, lays out each recipe and
+//    numbers the pages for the contents (two passes), so the comparison leans its way.
+//  - Ours runs in-process, so LibreOffice is timed in a running instance (started before
+//    the rounds, driven through its Python bridge: load, export, close), its start-up
+//    left out; as a program per conversion (soffice --convert-to, start-up included) too.
+//  - Five rounds, each side in turn (ours, LibreOffice as a program, LibreOffice
+//    running); medians and ranges, per page. A first conversion before them makes the
+//    program's profile; the running instance converts the document once before them.
+// Prints both times, the page counts and the ratios ours / LibreOffice a page (goal:
+// 0.5 or less).
 #include <unistd.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "bench/office/office_peer.h"
 #include "platform/testing/ui_testing.h"
-#include "recipe/export/rtf_recipe.h"
-#include "recipe/quantity_context.h"
 #include "recipe/report/recipe_print_job.h"
 #include "reports/device.h"
 #include "reports/platform_print_service.h"
 #include "reports/printer_report.h"
 #include "reports/report_filer.h"
 #include "tests/recipe/print/print_test_support.h"
+#include "tests/reports/private_cups.h"
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 namespace {
 
 constexpr int kRecipes = 300;
-constexpr const char* kSoffice = "/usr/bin/soffice";
+constexpr double kUsablePoints = 10.0 * 72;  // LibreOffice's page height less its margins
+constexpr double kMostLinePoints = 12;
+constexpr double kFontOfLine = 0.8;  // font size over line height
 
-bool RunSoffice(const fs::path& dir, const std::string& input) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    std::string profile = "-env:UserInstallation=file://" + (dir / "profile").string();
-    std::string outdir = dir.string();
-    freopen("/dev/null", "w", stdout);
-    freopen("/dev/null", "w", stderr);
-    execl(kSoffice, kSoffice, profile.c_str(), "--headless", "--norestore", "--convert-to", "pdf", "--outdir",
-          outdir.c_str(), input.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-int PdfPages(const std::string& pdf) {
-  std::ifstream in(pdf, std::ios::binary);
-  std::string data((std::istreambuf_iterator<char>(in)), {});
+// The print run over `book` to `pdf`; answers the pages printed.
+int PrintOurs(recipe::testing::MemoryBook& book, const fs::path& work, const std::string& pdf) {
+  recipe::testing::HostLog log;
+  auto job = recipe::testing::MakeJob(book, log, work.string());
+  job->Book.Header = "Brimvale Family Cookbook";
+  job->Book.Footer = "Printed at home";
+  reports::RPDev().SelectPrinter("Print to PDF", true);
+  reports::RPDev().SelectPaper("US Letter", true);
+  reports::RPDev().SetOutputFile(pdf);
+  // The first pass only numbers the pages for the contents (recorded in memory); the
+  // second prints the book with the contents in front.
+  bool first = true;
   int pages = 0;
-  for (const char* marker : {"/Type /Page", "/Type/Page"}) {
-    const std::string m = marker, parent = m + "s";
-    for (std::size_t p = 0; (p = data.find(m, p)) != std::string::npos; ++p)
-      if (data.compare(p, parent.size(), parent) != 0) ++pages;
-    if (pages) break;
-  }
+  job->RunBook([&] {
+    std::unique_ptr<reports::TBaseReport> report;
+    if (first)
+      report = std::make_unique<reports::TReportFiler>(nullptr);
+    else
+      report = std::make_unique<reports::TPrinterReport>(nullptr);
+    report->OnPrint = [&](reports::TBaseReport* r) { job->CreateBookPrint(*r); };
+    report->Execute();
+    if (!first) pages = report->CurrentPage();
+    first = false;
+  });
   return pages;
 }
 
-double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+// The text lines of each page of `pdf` as laid out (blank lines dropped).
+std::vector<std::vector<std::string>> PageLines(const std::string& pdf) {
+  const std::string text = reports::testing::RunProgram({"/usr/bin/pdftotext", "-layout", pdf, "-"});
+  std::vector<std::vector<std::string>> pages(1);
+  std::string line;
+  for (char c : text) {
+    if (c == '\f') {
+      pages.emplace_back();
+    } else if (c == '\n') {
+      if (line.find_first_not_of(' ') != std::string::npos) pages.back().push_back(line);
+      line.clear();
+    } else {
+      line += c;
+    }
+  }
+  if (pages.back().empty()) pages.pop_back();
+  return pages;
+}
+
+// A laid-out line as paragraph content: leading blanks dropped, gaps of two blanks or
+// more (between columns) a blank and a tab, so no gap comes out narrower than a blank.
+std::string LineContent(const std::string& line) {
+  std::string out;
+  std::size_t i = line.find_first_not_of(' ');
+  while (i < line.size()) {
+    std::size_t gap = line.find(' ', i);
+    if (gap == std::string::npos) gap = line.size();
+    out += bench_office::Xml(line.substr(i, gap - i));
+    std::size_t next = line.find_first_not_of(' ', gap);
+    if (next == std::string::npos) break;
+    out += next - gap >= 2 ? "<text:s/><text:tab/>" : " ";
+    i = next;
+  }
+  return out;
+}
+
+// The pages as a flat OpenDocument text, lines set so the fullest page fits.
+std::string PeerDocument(const std::vector<std::vector<std::string>>& pages) {
+  std::size_t most = 1;
+  for (const auto& page : pages) most = std::max(most, page.size());
+  const double line = std::min(kMostLinePoints, kUsablePoints / double(most + 1));
+  char sizes[160];
+  std::snprintf(sizes, sizeof sizes, "style:font-name=\"Liberation Sans\" fo:font-size=\"%.1fpt\"", line * kFontOfLine);
+  char height[80];
+  std::snprintf(height, sizeof height, "fo:line-height=\"%.2fpt\" fo:margin-top=\"0in\" fo:margin-bottom=\"0in\"",
+                line);
+  const std::string styles =
+      bench_office::ParagraphStyle("L", height, sizes) +
+      bench_office::ParagraphStyle("LB", std::string(height) + " fo:break-before=\"page\"", sizes);
+  std::string body;
+  for (std::size_t p = 0; p < pages.size(); ++p)
+    for (std::size_t l = 0; l < pages[p].size(); ++l)
+      body += std::string("<text:p text:style-name=\"") + (p > 0 && l == 0 ? "LB" : "L") + "\">" +
+              LineContent(pages[p][l]) + "</text:p>\n";
+  return bench_office::FlatOdt(styles,
+                               "fo:page-width=\"8.5in\" fo:page-height=\"11in\" fo:margin-top=\"0.5in\" "
+                               "fo:margin-bottom=\"0.5in\" fo:margin-left=\"0.5in\" fo:margin-right=\"0.5in\"",
+                               body);
+}
+
+int Finish(const fs::path& dir, int status) {
+  fs::remove_all(dir);
+  return status;
+}
 
 }  // namespace
 
@@ -69,63 +147,17 @@ int main(int argc, char** argv) {
   reports::InstallPlatformPrintService();
   const fs::path dir = fs::temp_directory_path() / ("brimvale-cookbook-bench-" + std::to_string(getpid()));
   fs::create_directories(dir);
-
   recipe::testing::MemoryBook book;
-  recipe::testing::HostLog log;
   for (int i = 1; i <= kRecipes; ++i) book.Add(recipe::testing::GeneratedRecipe(i));
-  auto job = recipe::testing::MakeJob(book, log, dir.string());
-  job->Book.Header = "Brimvale Family Cookbook";
-  job->Book.Footer = "Printed at home";
-  reports::RPDev().SelectPrinter("Print to PDF", true);
-  reports::RPDev().SelectPaper("US Letter", true);
   const std::string ours = (dir / "ours.pdf").string();
-  reports::RPDev().SetOutputFile(ours);
-
-  // The first pass only numbers the pages for the contents (recorded in memory); the
-  // second prints the book with the contents in front.
-  const auto t0 = Clock::now();
-  bool first = true;
-  job->RunBook([&] {
-    std::unique_ptr<reports::TBaseReport> report;
-    if (first) report = std::make_unique<reports::TReportFiler>(nullptr);
-    else report = std::make_unique<reports::TPrinterReport>(nullptr);
-    first = false;
-    report->OnPrint = [&](reports::TBaseReport* r) { job->CreateBookPrint(*r); };
-    report->Execute();
-  });
-  const double oursSeconds = Seconds(t0, Clock::now());
-  const int ourPages = PdfPages(ours);
-
-  // Our RTF of the same recipes in the book's order.
-  std::vector<storage::TRecipeRec> recipes;
-  std::ifstream sorted(job->SelectionFile2(), std::ios::binary);
-  for (std::string line; std::getline(sorted, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    recipes.push_back(book.recipes[recipe::SelectionRef(line)]);
+  const int pages = PrintOurs(book, dir, ours);
+  const auto lines = PageLines(ours);
+  if (pages <= 1 || lines.size() != std::size_t(pages)) {
+    std::fprintf(stderr, "cookbook_print_bench: our PDF has %zu pages of text, the run reported %d\n", lines.size(),
+                 pages);
+    return Finish(dir, 1);
   }
-  const std::string rtf = (dir / "same.rtf").string();
-  recipe::RtfRecipeOptions options;
-  options.PrintNotes = true;
-  if (!recipe::WriteRecipesRtf(rtf, recipe::RtfLayout::Table, recipes, options, recipe::ProgramQuantityContext())) {
-    std::printf("could not write %s\n", rtf.c_str());
-    return 1;
-  }
-  recipe::WriteRecipesRtf((dir / "warmup.rtf").string(), recipe::RtfLayout::Table, {recipes.front()}, options,
-                          recipe::ProgramQuantityContext());
-  RunSoffice(dir, (dir / "warmup.rtf").string());  // creates the profile; not timed
-  const auto t1 = Clock::now();
-  const bool ok = RunSoffice(dir, rtf);
-  const double theirs = Seconds(t1, Clock::now());
-  const int theirPages = ok ? PdfPages((dir / "same.pdf").string()) : 0;
-  std::printf("print run: %zu recipes, %d pages to PDF (contents, headings, header, footer) in %.3f s\n",
-              recipes.size(), ourPages, oursSeconds);
-  if (!ok || theirPages == 0) {
-    std::printf("LibreOffice: conversion failed or not installed (%s)\n", kSoffice);
-    fs::remove_all(dir);
-    return 1;
-  }
-  std::printf("LibreOffice: %d pages to PDF from our RTF of the same recipes in %.3f s\n", theirPages, theirs);
-  std::printf("ratio ours / LibreOffice: %.3f (goal <= 0.5)\n", oursSeconds / theirs);
-  fs::remove_all(dir);
-  return 0;
+  return Finish(
+      dir, bench_office::CompareWithOffice("cookbook_print_bench", "print run", dir, pages, ours, PeerDocument(lines),
+                                           [&] { return PrintOurs(book, dir, ours) == pages; }));
 }

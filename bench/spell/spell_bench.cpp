@@ -26,8 +26,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -44,9 +44,7 @@ constexpr int kUncapped = 255;  // the most our suggestion list can hold
 constexpr const char* kHunspellAff = "/usr/share/hunspell/en_US.aff";
 constexpr const char* kHunspellDic = "/usr/share/hunspell/en_US.dic";
 
-double Seconds(Clock::time_point since) {
-  return std::chrono::duration<double>(Clock::now() - since).count();
-}
+double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
 
 // The words of every file under the shared recipe folder: runs of ASCII letters.
 std::vector<std::string> RecipeWords(const std::string& folder) {
@@ -160,8 +158,7 @@ int main(int argc, char** argv) {
     const std::string dictionary = spell_test::BuiltDictionary();
     const std::string codespell = spell_test::CodespellDictionary();
     if (dictionary.empty() || codespell.empty() || !std::filesystem::exists(kHunspellDic)) {
-      std::fprintf(stderr,
-                   "spell_bench: VELLDICT.DCT, codespell's dictionary.txt or hunspell's en_US is missing\n");
+      std::fprintf(stderr, "spell_bench: VELLDICT.DCT, codespell's dictionary.txt or hunspell's en_US is missing\n");
       return 1;
     }
     spell::TDictionary dict;
@@ -252,9 +249,10 @@ int main(int argc, char** argv) {
     const auto peerQuality = spell_test::ScoreSuggestions(cases, [&](const std::string&) { return peerLists[next++]; });
 
     const double n = static_cast<double>(lookups.size()), m = static_cast<double>(cases.size());
-    std::printf("spelling: %zu look-ups (%zu recipe-file words, %zu from codespell's list), "
-                "%zu suggestion cases (of %zu codespell misspellings both dictionaries can be scored on)\n\n",
-                lookups.size(), fromRecipes, lookups.size() - fromRecipes, cases.size(), usable.size());
+    std::printf(
+        "spelling: %zu look-ups (%zu recipe-file words, %zu from codespell's list), "
+        "%zu suggestion cases (of %zu codespell misspellings both dictionaries can be scored on)\n\n",
+        lookups.size(), fromRecipes, lookups.size() - fromRecipes, cases.size(), usable.size());
     Row("", "Brimvale", "hunspell", "ratio");
     Row("look-ups per second", Fixed(n / lookup.ours, "%.0f"), Fixed(n / lookup.peer, "%.0f"),
         Fixed(lookup.peer / lookup.ours, "%.2fx"));
@@ -262,8 +260,7 @@ int main(int argc, char** argv) {
     Row("words judged alike", Fixed(100 * double(alike) / n, "%.1f%%"), "", "");
     Row("suggestions, ms a word", Fixed(1000 * ourSuggest / m, "%.3f"), Fixed(1000 * peerSuggest / m, "%.3f"),
         Fixed(peerSuggest / ourSuggest, "%.2fx"));
-    Row("suggestions listed, a word", Fixed(double(ourListed) / m, "%.1f"), Fixed(double(peerListed) / m, "%.1f"),
-        "");
+    Row("suggestions listed, a word", Fixed(double(ourListed) / m, "%.1f"), Fixed(double(peerListed) / m, "%.1f"), "");
     Row("correction first", Fixed(100 * ourQuality.FirstShare(), "%.1f%%"),
         Fixed(100 * peerQuality.FirstShare(), "%.1f%%"), "");
     Row("correction within the first five", Fixed(100 * ourQuality.TopFiveShare(), "%.1f%%"),

@@ -19,8 +19,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -46,8 +46,8 @@ Bytes TextCorpus() {
   Bytes out;
   for (const char* dir : {"/usr/share/common-licenses", "/usr/share/doc"}) {
     std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(dir, ec); it != fs::recursive_directory_iterator() && out.size() < (8u << 20);
-         it.increment(ec)) {
+    for (auto it = fs::recursive_directory_iterator(dir, ec);
+         it != fs::recursive_directory_iterator() && out.size() < (8u << 20); it.increment(ec)) {
       if (ec) break;
       if (!it->is_regular_file(ec) || it->path().extension() == ".gz") continue;
       Bytes b = ReadUpTo(it->path(), 1 << 20);
@@ -64,10 +64,11 @@ Bytes BinaryCorpus() {
 }
 
 Bytes CookbookCorpus() {
-  static const char* words[] = {"Chocolate", "Cake", "flour", "sugar", "butter", "cup", "cups", "tsp", "tbsp",
-                                "salt", "eggs", "milk", "vanilla", "Preheat", "oven", "to", "350", "degrees",
-                                "Mix", "well", "and", "bake", "for", "25", "minutes", "1/2", "3/4", "chopped",
-                                "onion", "garlic", "minced", "Serve", "warm", "Dessert", "Main", "Dish"};
+  static const char* words[] = {"Chocolate", "Cake",    "flour", "sugar",   "butter",  "cup",     "cups",   "tsp",
+                                "tbsp",      "salt",    "eggs",  "milk",    "vanilla", "Preheat", "oven",   "to",
+                                "350",       "degrees", "Mix",   "well",    "and",     "bake",    "for",    "25",
+                                "minutes",   "1/2",     "3/4",   "chopped", "onion",   "garlic",  "minced", "Serve",
+                                "warm",      "Dessert", "Main",  "Dish"};
   std::mt19937 rng(42);
   std::string s;
   while (s.size() < (6u << 20)) {
@@ -157,14 +158,14 @@ void InflateBench(const char* name, const Bytes& data) {
   const Bytes packed = ZlibDeflate(data, 6);
   Bytes theirs(data.size()), ours;
   bool zlibOk = true, oursOk = true;
-  const Pair t = BestInTurns([&] { zlibOk = ZlibInflate(packed, theirs) && zlibOk; },
-                             [&] { oursOk = zip::AbInflateBuffer(packed.data(), packed.size(), ours, data.size()) && oursOk; },
-                             kInflateRuns);
+  const Pair t = BestInTurns(
+      [&] { zlibOk = ZlibInflate(packed, theirs) && zlibOk; },
+      [&] { oursOk = zip::AbInflateBuffer(packed.data(), packed.size(), ours, data.size()) && oursOk; }, kInflateRuns);
   if (!zlibOk || theirs != data) Fail(std::string("inflate ") + name + ": zlib's output differs from the input");
   if (!oursOk || ours != data) Fail(std::string("inflate ") + name + ": our output differs from the input");
   const double mb = data.size() / 1e6;
-  std::printf("inflate  %-9s %7.1f MB  zlib %7.1f MB/s  ours %7.1f MB/s  speed ratio %.2fx\n", name, mb,
-              mb / t.zlib, mb / t.ours, t.zlib / t.ours);
+  std::printf("inflate  %-9s %7.1f MB  zlib %7.1f MB/s  ours %7.1f MB/s  speed ratio %.2fx\n", name, mb, mb / t.zlib,
+              mb / t.ours, t.zlib / t.ours);
 }
 
 // The highest zlib level whose output is no smaller than `size`; 0 when every level packs
@@ -187,8 +188,8 @@ void DeflateBench(const char* name, const Bytes& data) {
     CheckStream(tag + ", ours", ours, data);
     CheckStream(tag + ", zlib's", theirs, data);
     std::printf("deflate  %-9s level %d  size zlib %9zu ours %9zu (%.3fx)  speed zlib %6.1f ours %6.1f MB/s (%.2fx)\n",
-                name, level, theirs.size(), ours.size(), double(ours.size()) / theirs.size(), mb / t.zlib,
-                mb / t.ours, t.zlib / t.ours);
+                name, level, theirs.size(), ours.size(), double(ours.size()) / theirs.size(), mb / t.zlib, mb / t.ours,
+                t.zlib / t.ours);
 
     const int peer = ZlibLevelNoSmaller(zlibSizes, ours.size());
     const int used = peer ? peer : 1;
@@ -197,9 +198,11 @@ void DeflateBench(const char* name, const Bytes& data) {
                                [&] { ours = zip::AbDeflateBuffer(data.data(), data.size(), level); }, kDeflateRuns);
     CheckStream(tag + ", zlib's level " + std::to_string(used), equal, data);
     CheckStream(tag + ", ours (again)", ours, data);
-    std::printf("         %-9s level %d  no smaller: zlib level %d size %9zu (%.3fx)  speed zlib %6.1f ours %6.1f MB/s (%.2fx)%s\n",
-                name, level, used, equal.size(), double(ours.size()) / equal.size(), mb / e.zlib, mb / e.ours,
-                e.zlib / e.ours, peer ? "" : "  (every zlib level packs smaller than ours)");
+    std::printf(
+        "         %-9s level %d  no smaller: zlib level %d size %9zu (%.3fx)  speed zlib %6.1f ours %6.1f MB/s "
+        "(%.2fx)%s\n",
+        name, level, used, equal.size(), double(ours.size()) / equal.size(), mb / e.zlib, mb / e.ours, e.zlib / e.ours,
+        peer ? "" : "  (every zlib level packs smaller than ours)");
   }
 }
 
