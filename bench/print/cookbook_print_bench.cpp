@@ -5,9 +5,9 @@
 // Equal work:
 //  - The same pages, contents included: LibreOffice's input is a flat OpenDocument text
 //    holding our PDF's text page by page (poppler's pdftotext in layout mode, a line a
-//    paragraph, column gaps as a blank and a tab), every page after the first starting with a page
-//    break, so its pages hold the table of contents, the heading pages, headers, footers
-//    and page numbers as ours do. Its lines are set close enough (from the fullest page)
+//    paragraph, column gaps as a blank and a tab), every page after the first starting
+//    with a page break, so its pages hold the table of contents, the heading pages,
+//    headers, footers and page numbers as ours do. Its lines are set close enough (from the fullest page)
 //    that no page runs over. After the run the two PDFs must have the same number of
 //    pages and each page the same words, or the run fails (status 1). LibreOffice lays
 //    out text it is given line by line while ours also sorts, lays out each recipe and

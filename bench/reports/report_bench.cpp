@@ -6,11 +6,11 @@
 //  - The same pages: while ours prints, each heading, paragraph piece and tab row is noted
 //    with the page it lands on; LibreOffice's document holds the same pieces, each page
 //    after the first starting with a page break, a paragraph split by a page break being
-//    two paragraphs justified to the end of their last line. LibreOffice's pages get half
-//    an inch more room at the foot, so its own line spacing never pushes a line over;
-//    what a page holds is fixed by the breaks. After the run the two PDFs must have the
-//    same number of pages and each page the same words (poppler's pdftotext), or the run
-//    fails (status 1).
+//    two paragraphs justified to the end of their last line. LibreOffice's pages get 1.2
+//    inches more room (top margin 0.5 in, bottom 0.3 in), so its own line spacing never
+//    pushes a line over; what a page holds is fixed by the breaks. After the run the two
+//    PDFs must have the same number of pages and each page the same words (poppler's
+//    pdftotext), or the run fails (status 1).
 //  - Ours runs in-process, so LibreOffice is timed in a running instance (started before
 //    the rounds, driven through its Python bridge: load, export, close), its start-up
 //    left out; as a program per conversion (soffice --convert-to, start-up included) too.
