@@ -40,7 +40,8 @@ class ImportHost {
   // Called once per line read: lets the window process pending messages; true when the
   // abort button was pressed since the last call.
   virtual bool AbortPressed() { return false; }
-  // The running counts, as "A-3 R-1 U-0".
+  // The running counts, as "A-3 R-1 U-0": a few times a second while the import runs,
+  // and once more with the final counts.
   virtual void ShowProgress(const std::string& /*status*/) {}
 
   // Brings the recipe into the recipe editor's normal form (loaded into the editor and

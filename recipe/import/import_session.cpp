@@ -52,6 +52,9 @@ constexpr const char* kLayoutRetry = "Enter a \"1\" or \"2\" only (or Escape to 
 constexpr size_t kTextCollectLimit = 64 * 1024;
 // Wrong layout answers taken before the question counts as cancelled.
 constexpr int kLayoutTries = 20;
+// The running counts are shown at most this often: repainting them after every line
+// would cost a long import more than reading and storing it.
+constexpr uint32_t kProgressIntervalMs = 250;
 
 bool KeptTextChar(unsigned char c) { return (c >= 32 && c <= 125) || c >= 128; }
 
@@ -217,13 +220,24 @@ void ImportSession::AfterDispatch() {
     if (!host_.Confirm(kAskMarkLimit, MessageKind::Information)) abortImport_ = true;
     askMarkLimit_ = false;
   }
-  host_.ShowProgress("A-" + std::to_string(summary_.Accepted) + " R-" +
-                     std::to_string(summary_.Rejected) + " U-" +
-                     std::to_string(summary_.Unknown));
+  ShowProgress(false);
   EmptyRecipe();
 }
 
+// The counts when the interval has passed since they were last shown (the first time
+// at once); `final` shows them whatever the time.
+void ImportSession::ShowProgress(bool final) {
+  const uint32_t now = platform::CurrentClock().TickCount();
+  if (!final && progressShown_ && now - progressShownAt_ < kProgressIntervalMs) return;
+  progressShown_ = true;
+  progressShownAt_ = now;
+  host_.ShowProgress("A-" + std::to_string(summary_.Accepted) + " R-" +
+                     std::to_string(summary_.Rejected) + " U-" +
+                     std::to_string(summary_.Unknown));
+}
+
 void ImportSession::End() {
+  ShowProgress(true);
   host_.ShowAbortButton(false);
   lines_.Close();
   const bool written = reject_.Close();

@@ -133,6 +133,7 @@ class ImportSession {
   void MainLoop();
   void Dispatch();
   void AfterDispatch();
+  void ShowProgress(bool final);
   void End();
   int DetectFormat(const std::string& upper);
   void EmptyRecipe();
@@ -164,6 +165,8 @@ class ImportSession {
   bool fileConsumed_ = false;
 
   ImportSummary summary_;
+  bool progressShown_ = false;
+  uint32_t progressShownAt_ = 0;  // clock ticks
   bool previewImports_ = false, forceMixedCase_ = false, reformatPreparation_ = false,
        markImported_ = false, abortImport_ = false, askMarkLimit_ = true,
        askNoIngredients_ = true, acceptNoIngredients_ = false,

@@ -76,6 +76,40 @@ TEST_F(ImportDriver, FormatsAreDetectedAndSwitchedLineByLine) {
   EXPECT_EQ(Rejected(), "after the recipe\r\nJoe's own words\r\n");
 }
 
+// The running counts are shown when a quarter second has passed since they were last
+// shown, not after every recipe, and always once more with the final figures.
+TEST_F(ImportDriver, ProgressIsShownAFewTimesASecondAndAtTheEnd) {
+  class Ticking : public QuietHost {
+   public:
+    Ticking(platform::FakeClock& clock, uint32_t msPerPoll) : clock_(clock), ms_(msPerPoll) {}
+    bool AbortPressed() override {
+      clock_.Advance(ms_);
+      return false;
+    }
+    void ShowProgress(const std::string& s) override { shown.push_back(s); }
+    std::vector<std::string> shown;
+
+   private:
+    platform::FakeClock& clock_;
+    uint32_t ms_;
+  };
+  std::string text;
+  for (int i = 0; i < 20; ++i) text += MmRecipe("Bread " + std::to_string(i));
+  WriteFileText(Data("MANY.TXT"), text);
+
+  Ticking still(clock_, 0);
+  EXPECT_EQ(ImportRecipes(Data("MANY.TXT"), still).Accepted, 20);
+  EXPECT_EQ(still.shown, (std::vector<std::string>{"A-1 R-0 U-0", "A-20 R-0 U-0"}));
+
+  FreshCookbook("SLOW.RWZ");
+  Ticking slow(clock_, 250);
+  EXPECT_EQ(ImportRecipes(Data("MANY.TXT"), slow).Accepted, 20);
+  ASSERT_GE(slow.shown.size(), 20u);
+  for (int i = 1; i <= 20; ++i)
+    EXPECT_EQ(slow.shown[size_t(i - 1)], "A-" + std::to_string(i) + " R-0 U-0");
+  EXPECT_EQ(slow.shown.back(), "A-20 R-0 U-0");
+}
+
 TEST_F(ImportDriver, ReimportingTheRejectionFileReadsTheRecipesAgain) {
   std::string body;
   for (int i = 0; i < 51; ++i) body += "      1 c  Item\r\n";
