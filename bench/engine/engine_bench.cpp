@@ -12,7 +12,13 @@
 //    COMMIT writes its pages and, with synchronous=FULL, syncs the file; the engine's
 //    write-back is lazy, so a writing phase ends with BTFlushFileBlock (every dirty page
 //    and header written, both files synced, the pool kept as SQLite keeps its cache).
-//  - Each figure is the median of three runs on fresh files.
+//  - Each figure is the median of three runs on fresh files. The sides take turns: which
+//    side runs a phase first alternates from phase to phase and run to run, so both see
+//    the same load on a shared machine.
+//  - Every step's status is checked on both sides, look-ups and page walks must read the
+//    same bytes, and each run ends by comparing both sides' contents (a digest of every
+//    record with its name key, and of the category and main-ingredient keys); any
+//    difference ends the program with a non-zero exit.
 //  - The same cache budget: the engine's page pool in bytes is SQLite's cache_size, first
 //    with the cookbook's own 16 page buffers, then with a large cache (8,192 buffers).
 // For each operation and N the program prints engine time / SQLite time (below 1.0: the
@@ -24,6 +30,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -103,6 +110,27 @@ void Check(bool ok, const char* what) {
   }
 }
 
+// A digest of a set of byte strings, independent of their order: the sum of their
+// FNV-1a hashes, and their count.
+struct Digest {
+  uint64_t sum = 0;
+  uint64_t count = 0;
+  void Add(const void* a, size_t an, const void* b = nullptr, size_t bn = 0) {
+    uint64_t h = 1469598103934665603ull;
+    const auto mix = [&h](const void* p, size_t n) {
+      for (size_t i = 0; i < n; ++i) h = (h ^ static_cast<const uint8_t*>(p)[i]) * 1099511628211ull;
+    };
+    mix(a, an);
+    mix(b, bn);
+    sum += h;
+    ++count;
+  }
+  bool operator==(const Digest&) const = default;
+};
+
+// Per key: the name key with its record; the other two keys alone.
+using Contents = std::array<Digest, 3>;
+
 // ---- the engine side --------------------------------------------------------------------
 
 class EngineSide {
@@ -128,43 +156,82 @@ class EngineSide {
   int32_t Add(const Recipe& r) {
     int32_t ref = 0;
     BTAddVariableRec(fb_, ref, r.blob.data(), uint16_t(r.blob.size()));
-    for (int k = 0; k < 3; ++k) BTAddKey(fb_, k + 1, ref, r.keys[k]);
-    Check(IsamStatus.Ok, "engine add");
+    Check(IsamStatus.Ok, "engine add record");
+    for (int k = 0; k < 3; ++k) {
+      BTAddKey(fb_, k + 1, ref, r.keys[k]);
+      Check(IsamStatus.Ok, "engine add key");
+    }
     return ref;
   }
   void Save(int32_t ref, const Recipe& old, const Recipe& now) {
     BTPutVariableRec(fb_, ref, now.blob.data(), uint16_t(now.blob.size()));
+    Check(IsamStatus.Ok, "engine save record");
     for (int k = 0; k < 3; ++k) {
       BTDeleteKey(fb_, k + 1, ref, old.keys[k]);
+      Check(IsamStatus.Ok, "engine save: old key");
       BTAddKey(fb_, k + 1, ref, now.keys[k]);
+      Check(IsamStatus.Ok, "engine save: new key");
     }
-    Check(IsamStatus.Ok, "engine save");
   }
   size_t Lookup(const std::string& key) {
     int32_t ref = 0;
     uint16_t len = 0;
     BTFindKey(fb_, 1, ref, key);
+    Check(IsamStatus.Ok, "engine lookup key");
     BTGetVariableRec(fb_, ref, buffer_.data(), uint32_t(buffer_.size()), len);
-    Check(IsamStatus.Ok, "engine lookup");
+    Check(IsamStatus.Ok, "engine lookup record");
     return len;
   }
+  // From an existing key; the walk ends early only at the end of the index.
   size_t Page(const std::string& from) {
     std::string key = from;
     int32_t ref = 0;
     size_t bytes = 0;
     BTSearchKey(fb_, 1, ref, key);
-    for (int row = 0; row < kPageRows && IsamStatus.Ok; ++row) {
+    Check(IsamStatus.Ok, "engine page start");
+    for (int row = 0; row < kPageRows; ++row) {
       uint16_t len = 0;
       BTGetVariableRec(fb_, ref, buffer_.data(), uint32_t(buffer_.size()), len);
+      Check(IsamStatus.Ok, "engine page record");
       bytes += len;
+      if (row + 1 == kPageRows) break;
       BTNextKey(fb_, 1, ref, key);
+      if (!IsamStatus.Ok && IsamErrorClass() == 1) break;
+      Check(IsamStatus.Ok, "engine page next");
     }
     return bytes;
   }
   void Delete(int32_t ref, const Recipe& r) {
-    for (int k = 0; k < 3; ++k) BTDeleteKey(fb_, k + 1, ref, r.keys[k]);
+    for (int k = 0; k < 3; ++k) {
+      BTDeleteKey(fb_, k + 1, ref, r.keys[k]);
+      Check(IsamStatus.Ok, "engine delete key");
+    }
     BTDeleteVariableRec(fb_, ref);
-    Check(IsamStatus.Ok, "engine delete");
+    Check(IsamStatus.Ok, "engine delete record");
+  }
+  Contents Digests() {
+    Contents c;
+    for (int k = 0; k < 3; ++k) {
+      BTClearKey(fb_, k + 1);
+      Check(IsamStatus.Ok, "engine digest start");
+      std::string key;
+      int32_t ref = 0;
+      for (;;) {
+        BTNextKey(fb_, k + 1, ref, key);
+        if (!IsamStatus.Ok && IsamErrorClass() == 1) break;
+        Check(IsamStatus.Ok, "engine digest walk");
+        const std::string padded = Pad(key);
+        if (k > 0) {
+          c[size_t(k)].Add(padded.data(), padded.size());
+          continue;
+        }
+        uint16_t len = 0;
+        BTGetVariableRec(fb_, ref, buffer_.data(), uint32_t(buffer_.size()), len);
+        Check(IsamStatus.Ok, "engine digest record");
+        c[0].Add(padded.data(), padded.size(), buffer_.data(), len);
+      }
+    }
+    return c;
   }
   uintmax_t FileBytes() {
     BTCloseFileBlock(fb_);
@@ -208,7 +275,7 @@ class SqliteSide {
   void Save(int64_t id, const Recipe& now) {
     BindRecipe(update_, now);
     sqlite3_bind_int64(update_, 5, id);
-    Check(sqlite3_step(update_) == SQLITE_DONE, "sqlite update");
+    Check(sqlite3_step(update_) == SQLITE_DONE && sqlite3_changes(db_) == 1, "sqlite update");
     sqlite3_reset(update_);
   }
   size_t Lookup(const std::string& key) {
@@ -222,17 +289,40 @@ class SqliteSide {
   size_t Page(const std::string& from) {
     sqlite3_bind_blob(page_, 1, from.data(), int(from.size()), SQLITE_STATIC);
     size_t bytes = 0;
-    while (sqlite3_step(page_) == SQLITE_ROW) {
+    int rc = 0;
+    while ((rc = sqlite3_step(page_)) == SQLITE_ROW) {
       sqlite3_column_blob(page_, 2);
       bytes += size_t(sqlite3_column_bytes(page_, 2));
     }
+    Check(rc == SQLITE_DONE, "sqlite page");
     sqlite3_reset(page_);
     return bytes;
   }
   void Delete(int64_t id) {
     sqlite3_bind_int64(delete_, 1, id);
-    Check(sqlite3_step(delete_) == SQLITE_DONE, "sqlite delete");
+    Check(sqlite3_step(delete_) == SQLITE_DONE && sqlite3_changes(db_) == 1, "sqlite delete");
     sqlite3_reset(delete_);
+  }
+  Contents Digests() {
+    Contents c;
+    const char* queries[3] = {"SELECT k1, data FROM r", "SELECT k2 FROM r", "SELECT k3 FROM r"};
+    for (size_t k = 0; k < 3; ++k) {
+      sqlite3_stmt* q = Prepare(queries[k]);
+      int rc = 0;
+      while ((rc = sqlite3_step(q)) == SQLITE_ROW) {
+        const void* key = sqlite3_column_blob(q, 0);
+        const size_t keyLen = size_t(sqlite3_column_bytes(q, 0));
+        if (k > 0) {
+          c[k].Add(key, keyLen);
+          continue;
+        }
+        const void* data = sqlite3_column_blob(q, 1);
+        c[0].Add(key, keyLen, data, size_t(sqlite3_column_bytes(q, 1)));
+      }
+      sqlite3_finalize(q);
+      Check(rc == SQLITE_DONE, "sqlite digest");
+    }
+    return c;
   }
   uintmax_t FileBytes() const { return std::filesystem::file_size(path_); }
 
@@ -257,9 +347,11 @@ struct Times {
   double insert = 0, save = 0, lookup = 0, page = 0, remove = 0;
 };
 
-void Row(const char* op, int n, const char* cache, double engine, double sqlite) {
-  std::printf("%-28s N=%-7d %-6s engine %8.3f s  sqlite %8.3f s  ratio %6.2f%s\n", op, n, cache, engine,
-              sqlite, engine / sqlite, engine / sqlite < 1.0 ? "" : "  (engine slower)");
+// Median times of both sides, the ratio of the medians, and the lowest and highest ratio
+// of single runs (the spread).
+void Row(const char* op, int n, const char* cache, double engine, double sqlite, double low, double high) {
+  std::printf("%-28s N=%-7d %-6s engine %8.3f s  sqlite %8.3f s  ratio %6.2f (runs %.2f-%.2f)%s\n", op, n, cache,
+              engine, sqlite, engine / sqlite, low, high, engine / sqlite < 1.0 ? "" : "  (engine slower)");
 }
 
 struct SizeResult {
@@ -267,7 +359,24 @@ struct SizeResult {
   uintmax_t engineBytes = 0, sqliteBytes = 0;
 };
 
-SizeResult RunSize(const std::string& dir, int n, bool largeCache) {
+// One phase on both sides; `engineFirst` says which side runs it first.
+struct PhaseTimes {
+  double engine = 0, sqlite = 0;
+};
+PhaseTimes BothSides(bool engineFirst, const std::function<double()>& engine,
+                     const std::function<double()>& sqlite) {
+  PhaseTimes t;
+  if (engineFirst) {
+    t.engine = engine();
+    t.sqlite = sqlite();
+  } else {
+    t.sqlite = sqlite();
+    t.engine = engine();
+  }
+  return t;
+}
+
+SizeResult RunSize(const std::string& dir, int n, bool largeCache, int run) {
   const char* cache = largeCache ? "large" : "pool";
   const std::string engineName = dir + "/BOOK" + std::to_string(n) + cache;
   const std::string sqlitePath = dir + "/book" + std::to_string(n) + cache + ".db";
@@ -285,59 +394,64 @@ SizeResult RunSize(const std::string& dir, int n, bool largeCache) {
   SqliteSide sqlite(sqlitePath, (largeCache ? kEnginePoolLarge : kEnginePoolSmall) * kPageBytes / 1024);
   std::vector<int32_t> refs(static_cast<size_t>(n));
   std::vector<int64_t> ids(static_cast<size_t>(n));
-  Times e, s;
   // Each SQLite phase is one transaction; each writing engine phase ends with its flush.
   const auto sqlitePhase = [&](const std::function<void()>& body) {
-    return Seconds([&] {
-      sqlite.Exec("BEGIN");
-      body();
-      sqlite.Exec("COMMIT");
-    });
+    return [&, body] {
+      return Seconds([&] {
+        sqlite.Exec("BEGIN");
+        body();
+        sqlite.Exec("COMMIT");
+      });
+    };
   };
   const auto enginePhase = [&](bool writes, const std::function<void()>& body) {
-    return Seconds([&] {
-      body();
-      if (writes) engine.Flush();
-    });
+    return [&, writes, body] {
+      return Seconds([&] {
+        body();
+        if (writes) engine.Flush();
+      });
+    };
   };
-  e.insert = enginePhase(true, [&] { for (int i = 0; i < n; ++i) refs[size_t(i)] = engine.Add(book[size_t(i)]); });
-  s.insert = sqlitePhase([&] { for (int i = 0; i < n; ++i) ids[size_t(i)] = sqlite.Add(book[size_t(i)]); });
-  size_t checkE = 0, checkS = 0;
-  e.lookup = enginePhase(false, [&] { for (int p : picks) checkE += engine.Lookup(book[size_t(p)].keys[0]); });
-  s.lookup = sqlitePhase([&] { for (int p : picks) checkS += sqlite.Lookup(book[size_t(p)].keys[0]); });
-  e.page = enginePhase(false, [&] { for (int p : picks) checkE += engine.Page(book[size_t(p)].keys[0]); });
-  s.page = sqlitePhase([&] { for (int p : picks) checkS += sqlite.Page(book[size_t(p)].keys[0]); });
-  if (checkE != checkS) std::printf("note: engine and SQLite read %zu and %zu bytes\n", checkE, checkS);
-  std::vector<bool> saved(size_t(n), false);
-  e.save = enginePhase(true, [&] {
-    for (int i = 0; i < kOperations; ++i) {
-      const size_t p = size_t(picks[size_t(i)]);
-      if (saved[p]) continue;
-      engine.Save(refs[p], book[p], changed[size_t(i)]);
-      saved[p] = true;
-    }
-  });
-  std::fill(saved.begin(), saved.end(), false);
-  s.save = sqlitePhase([&] {
-    for (int i = 0; i < kOperations; ++i) {
-      const size_t p = size_t(picks[size_t(i)]);
-      if (saved[p]) continue;
-      sqlite.Save(ids[p], changed[size_t(i)]);
-      saved[p] = true;
-    }
-  });
+  int phase = run;
+  const auto turn = [&] { return phase++ % 2 == 0; };
+  Times e, s;
+  PhaseTimes t = BothSides(
+      turn(), enginePhase(true, [&] { for (int i = 0; i < n; ++i) refs[size_t(i)] = engine.Add(book[size_t(i)]); }),
+      sqlitePhase([&] { for (int i = 0; i < n; ++i) ids[size_t(i)] = sqlite.Add(book[size_t(i)]); }));
+  e.insert = t.engine, s.insert = t.sqlite;
+  size_t readE = 0, readS = 0;
+  t = BothSides(turn(), enginePhase(false, [&] { for (int p : picks) readE += engine.Lookup(book[size_t(p)].keys[0]); }),
+                sqlitePhase([&] { for (int p : picks) readS += sqlite.Lookup(book[size_t(p)].keys[0]); }));
+  e.lookup = t.engine, s.lookup = t.sqlite;
+  t = BothSides(turn(), enginePhase(false, [&] { for (int p : picks) readE += engine.Page(book[size_t(p)].keys[0]); }),
+                sqlitePhase([&] { for (int p : picks) readS += sqlite.Page(book[size_t(p)].keys[0]); }));
+  e.page = t.engine, s.page = t.sqlite;
+  Check(readE == readS, "look-ups and page walks read different bytes on the two sides");
+  // A recipe picked again is saved once, with the change of its first pick: that is the
+  // version both sides then hold.
+  std::vector<int> firstPick(size_t(n), -1);
   for (int i = 0; i < kOperations; ++i)
-    if (saved[size_t(picks[size_t(i)])]) book[size_t(picks[size_t(i)])] = changed[size_t(i)];
-  std::vector<bool> gone(size_t(n), false);
-  e.remove = enginePhase(true, [&] {
-    for (int p : picks)
-      if (!gone[size_t(p)]) engine.Delete(refs[size_t(p)], book[size_t(p)]), gone[size_t(p)] = true;
-  });
-  std::fill(gone.begin(), gone.end(), false);
-  s.remove = sqlitePhase([&] {
-    for (int p : picks)
-      if (!gone[size_t(p)]) sqlite.Delete(ids[size_t(p)]), gone[size_t(p)] = true;
-  });
+    if (firstPick[size_t(picks[size_t(i)])] < 0) firstPick[size_t(picks[size_t(i)])] = i;
+  const auto saves = [&](const std::function<void(size_t, const Recipe&)>& save) {
+    for (int i = 0; i < kOperations; ++i) {
+      const size_t p = size_t(picks[size_t(i)]);
+      if (firstPick[p] == i) save(p, changed[size_t(i)]);
+    }
+  };
+  t = BothSides(turn(), enginePhase(true, [&] { saves([&](size_t p, const Recipe& now) { engine.Save(refs[p], book[p], now); }); }),
+                sqlitePhase([&] { saves([&](size_t p, const Recipe& now) { sqlite.Save(ids[p], now); }); }));
+  e.save = t.engine, s.save = t.sqlite;
+  for (size_t p = 0; p < size_t(n); ++p)
+    if (firstPick[p] >= 0) book[p] = changed[size_t(firstPick[p])];
+  // Each picked recipe is deleted once, at its first pick.
+  const auto deletes = [&](const std::function<void(size_t)>& remove) {
+    for (int i = 0; i < kOperations; ++i)
+      if (firstPick[size_t(picks[size_t(i)])] == i) remove(size_t(picks[size_t(i)]));
+  };
+  t = BothSides(turn(), enginePhase(true, [&] { deletes([&](size_t p) { engine.Delete(refs[p], book[p]); }); }),
+                sqlitePhase([&] { deletes([&](size_t p) { sqlite.Delete(ids[p]); }); }));
+  e.remove = t.engine, s.remove = t.sqlite;
+  Check(engine.Digests() == sqlite.Digests(), "the two sides hold different contents after the run");
   const uintmax_t engineBytes = engine.FileBytes(), sqliteBytes = sqlite.FileBytes();
   return {e, s, engineBytes, sqliteBytes};
 }
@@ -355,7 +469,7 @@ void Report(const std::string& dir, int n, bool largeCache) {
   const char* cache = largeCache ? "large" : "pool";
   std::vector<SizeResult> runs;
   for (int i = 0; i < kRepeats; ++i) {
-    runs.push_back(RunSize(dir, n, largeCache));
+    runs.push_back(RunSize(dir, n, largeCache, i));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
   }
@@ -365,8 +479,14 @@ void Report(const std::string& dir, int n, bool largeCache) {
   } rows[] = {{"bulk insert", &Times::insert}, {"save with key changes", &Times::save},
               {"point look-up by key", &Times::lookup}, {"50-row page walk", &Times::page},
               {"delete", &Times::remove}};
-  for (const auto& row : rows)
-    Row(row.what, n, cache, MedianOf(runs, row.op, true), MedianOf(runs, row.op, false));
+  for (const auto& row : rows) {
+    double low = 1e9, high = 0;
+    for (const SizeResult& r : runs) {
+      low = std::min(low, r.engine.*row.op / r.sqlite.*row.op);
+      high = std::max(high, r.engine.*row.op / r.sqlite.*row.op);
+    }
+    Row(row.what, n, cache, MedianOf(runs, row.op, true), MedianOf(runs, row.op, false), low, high);
+  }
   std::printf("%-28s N=%-7d %-6s engine %10ju bytes  sqlite %10ju bytes  ratio %6.2f\n", "file size", n, cache,
               runs[0].engineBytes, runs[0].sqliteBytes, double(runs[0].engineBytes) / double(runs[0].sqliteBytes));
   std::fflush(stdout);
@@ -382,7 +502,7 @@ int main(int argc, char** argv) {
   if (mkdtemp(pattern.data()) == nullptr) return 1;
   IsamUnitInit();
   std::printf("Record engine against SQLite %s; %d operations of each kind; medians of %d runs; "
-              "ratio = engine / SQLite\n",
+              "ratio = engine / SQLite; the sides take turns\n",
               sqlite3_libversion(), kOperations, kRepeats);
   for (int n : sizes)
     for (bool large : {false, true}) Report(pattern, n, large);
