@@ -1,18 +1,29 @@
 // Recipe import benchmark. A Meal-Master file of N recipes is made from the recipes of
 // the shared Meal-Master files (each copy gets a title of its own) and imported into a
 // fresh cookbook, headless. The peer is the cookbook store alone: the same recipes,
-// already parsed, stored through InsertRecipe into another fresh cookbook. Each run is a
-// child process, so its peak resident memory is its own.
+// already parsed, stored through InsertRecipe into another fresh cookbook. Beside them
+// the program's own Import command runs in the real main window on an X server (Xvfb,
+// through xvfb-run), answered as a person would (no preview, no mixed case, no
+// reformatting, no marks, no duplicate check). Every figure includes closing the book.
+// Each run is a child process, so its peak resident memory is its own.
 //
-// Printed for 10,000 and 100,000 recipes: import seconds and recipes per second (goal
-// at least 5,000), store-only seconds, import / store (goal at most 1.5: reading costs
-// less than half of storing), and the import's peak RSS (flat memory: the two should be
-// close).
+// Printed for 10,000 and 100,000 recipes: headless import seconds and recipes per
+// second, store-only seconds, import / store (goal at most 1.5: reading costs less than
+// half of storing), the window's seconds and recipes per second (goal at least 5,000),
+// and peak RSS of both imports (flat memory: 10,000 and 100,000 should be close). The
+// three books must hold the same records (a digest of each, in name order) and the
+// window must count what the headless import counted; otherwise the program exits 1.
+//
+//   import_bench [shared data folder]
+//   import_bench --window FILE BOOK    (the window run, inside xvfb-run)
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
+#include <optional>
+#include <map>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -22,7 +33,14 @@
 #include <string>
 #include <vector>
 
+#include "app/ui/browser.h"
+#include "app/ui/program.h"
+#include "controls/browser/fvc_browser.h"
+#include "platform/base/dialogs.h"
 #include "platform/base/folders.h"
+#include "platform/ui/forms.h"
+#include "platform/ui/menus.h"
+#include "storage/cookbook/cookbook_open.h"
 #include "recipe/import/import_host.h"
 #include "recipe/import/import_session.h"
 #include "storage/cookbook/cookbook_keys.h"
@@ -137,8 +155,8 @@ Result RunImport(const std::string& folder, const std::string& file) {
   BenchHost host;
   const auto t0 = Clock::now();
   const recipe::ImportSummary s = recipe::ImportRecipes(file, host);
-  r.importSeconds = Seconds(t0);
   CloseBook();
+  r.importSeconds = Seconds(t0);
   rusage use{};
   getrusage(RUSAGE_SELF, &use);
   r.peakKb = use.ru_maxrss;
@@ -164,9 +182,157 @@ Result RunStoreOnly(const std::string& folder, const std::string& file) {
     seconds += Seconds(t0);
     ++r.storedOnly;
   }
+  const auto t0 = Clock::now();
   CloseBook();
-  r.storeSeconds = seconds;
+  r.storeSeconds = seconds + Seconds(t0);
   return r;
+}
+
+
+// ---- the program's own Import command ----------------------------------------------------
+
+constexpr const char* kNoIngredientsQuestion =
+    "Do you want to accept recipes with no ingredients?\r(might indicate a formatting error)";
+
+// Answers the Import command's dialogs as the person timing it: the import file, Yes to
+// accepting recipes without ingredients, "2" for the column layout, No to every other
+// question. Any other dialog is a failure of the measurement.
+class ImportAnswers : public platform::DialogService {
+ public:
+  explicit ImportAnswers(std::string file) : file_(std::move(file)) { platform::SetDialogService(this); }
+  ~ImportAnswers() override { platform::SetDialogService(nullptr); }
+  platform::DialogResult MessageBox(const std::string& text, const std::string&, platform::MessageKind,
+                                    platform::MessageButtons buttons) override {
+    if (buttons == platform::MessageButtons::OK) return platform::DialogResult::OK;
+    return text == kNoIngredientsQuestion ? platform::DialogResult::Yes : platform::DialogResult::No;
+  }
+  std::optional<std::string> InputBox(const std::string&, const std::string&, const std::string&) override {
+    return "2";
+  }
+  std::optional<std::string> OpenFile(const platform::FileDialogOptions&) override {
+    ++opened;
+    return file_;
+  }
+  std::optional<std::string> SaveFile(const platform::FileDialogOptions&) override { return Unexpected(); }
+  bool ChooseFont(platform::FontChoice&) override { return Unexpected().has_value(); }
+  bool ChooseColor(platform::ColorChoice&) override { return Unexpected().has_value(); }
+  bool PrintSetup() override { return Unexpected().has_value(); }
+  int opened = 0;
+  bool unexpected = false;
+
+ private:
+  std::optional<std::string> Unexpected() {
+    unexpected = true;
+    return std::nullopt;
+  }
+  std::string file_;
+};
+
+// Inside xvfb-run: the program started on an empty cookbook, its Import command run from
+// the menu, then the book closed as the window closes it. Prints seconds, recipes stored
+// and peak RSS in KB.
+int RunWindow(int argc, char** argv) {
+  const std::string file = argv[2], book = argv[3];
+  const std::string scratch = std::filesystem::path(book).parent_path().string() + "/window";
+  std::filesystem::create_directories(scratch + "/data");
+  std::filesystem::create_directories(scratch + "/config");
+  std::filesystem::create_directories(scratch + "/resources");
+  std::ofstream(scratch + "/resources/VELL16.CAT") << "Soup\r\n";
+  std::ofstream(scratch + "/resources/SERVINGS.LST") << "Servings\r\n";
+  setenv("BRIMVALE_HOME", (scratch + "/data").c_str(), 1);
+  setenv("BRIMVALE_CONFIG", (scratch + "/config").c_str(), 1);
+  setenv("BRIMVALE_RESOURCES", (scratch + "/resources").c_str(), 1);
+  std::filesystem::permissions(scratch, std::filesystem::perms::owner_all);
+  setenv("XDG_RUNTIME_DIR", scratch.c_str(), 1);
+  IsamUnitInit();
+  IsamInit(0, 64);
+  OpenFreshBook(book);
+  CloseBook();
+  IsamExit();
+  platform::TApplication::Initialize(argc, argv);
+  ImportAnswers answers(file);
+  double seconds = 0;
+  int32_t stored = 0;
+  {
+    app::Program program;
+    program.Create({book});
+    app::TBrowser& window = *program.Browser;
+    window.Show();
+    while (!window.ShownOnce() && !platform::Application().Terminated()) platform::Application().ProcessMessages();
+    platform::TMenuItem* import = window.MainMenu1->FindItem("Import1");
+    if (import == nullptr) Die("the window has no Import command");
+    const auto t0 = Clock::now();
+    import->Click();
+    stored = BTUsedKeys(CookbookFileBlock, 1);
+    window.FvcBrowser1->AttachBrowseList(nullptr);
+    storage::CloseCookbook();
+    seconds = Seconds(t0);
+  }
+  if (answers.opened != 1 || answers.unexpected) Die("the Import command did not run as answered");
+  rusage use{};
+  getrusage(RUSAGE_SELF, &use);
+  std::printf("window %.6f %d %ld\n", seconds, int(stored), long(use.ru_maxrss));
+  return 0;
+}
+
+struct WindowResult {
+  bool ran = false;
+  double seconds = 0;
+  int stored = 0;
+  long peakKb = 0;
+};
+
+// The window run in its own X server; not run (and said) when xvfb-run is missing.
+WindowResult RunWindowChild(const std::string& self, const std::string& file, const std::string& book) {
+  WindowResult w;
+  if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) return w;
+  const std::string command = "xvfb-run -a -s '-screen 0 1024x768x24 -nolisten tcp' env QT_QPA_PLATFORM=xcb '" +
+                              self + "' --window '" + file + "' '" + book + "'";
+  FILE* out = popen(command.c_str(), "r");
+  if (out == nullptr) Die("xvfb-run");
+  char line[256];
+  while (std::fgets(line, sizeof line, out) != nullptr)
+    if (std::sscanf(line, "window %lf %d %ld", &w.seconds, &w.stored, &w.peakKb) == 3) w.ran = true;
+  if (pclose(out) != 0 || !w.ran) Die("the window run failed");
+  return w;
+}
+
+constexpr const char* kBlankPrepTime = "  :  ";
+
+// A digest of a closed book: every recipe in name order as the program reads it (FNV-1a
+// over its stored form written anew from the unpacked recipe), and their count.
+std::pair<uint64_t, int> BookDigest(const std::string& path) {
+  IsamFileBlockPtr fb = nullptr;
+  BTOpenFileBlock(fb, path, true, false, false, false);
+  if (!IsamStatus.Ok || !BTSetVariableRecBuffer(fb)) Die("reopening " + path);
+  std::vector<uint8_t> buffer(kIsamMaxVariableRead);
+  uint64_t h = 1469598103934665603ull;
+  int count = 0;
+  BTClearKey(fb, 1);
+  std::string key;
+  int32_t ref = 0;
+  for (;;) {
+    BTNextKey(fb, 1, ref, key);
+    if (!IsamStatus.Ok && IsamErrorClass() == 1) break;
+    if (!IsamStatus.Ok) Die("walking " + path);
+    uint16_t len = 0;
+    BTGetVariableRec(fb, ref, buffer.data(), uint32_t(buffer.size()), len);
+    TRecipeRec recipe;
+    if (!IsamStatus.Ok || !UnpackRecipeRecord(buffer.data(), len, recipe)) Die("reading " + path);
+    recipe.IngCount = uint16_t(CountIngredientLines(recipe));
+    // The editor's time field leaves an empty preparation time as its blank mask; the
+    // normal form without a window leaves it empty.
+    if (recipe.PrepTime.str() == kBlankPrepTime) recipe.PrepTime = "";
+    TPackedRecipeRec packed;
+    PackRecipeRecord(recipe, packed);
+    for (int i = 0; i < StoredRecipeLength(recipe); ++i) h = (h ^ packed[size_t(i)]) * 1099511628211ull;
+    if (getenv("DUMPDIR")) { static std::map<std::string, FILE*> fs; FILE*& f = fs[path]; if (!f) f = fopen((std::string(getenv("DUMPDIR")) + "/" + std::to_string(fs.size())).c_str(), "w");
+      for (int i = 0; i < StoredRecipeLength(recipe); ++i) fprintf(f, "%02x", packed[size_t(i)]);
+      fprintf(f, "\n"); fflush(f); }
+    ++count;
+  }
+  BTCloseFileBlock(fb);
+  return {h, count};
 }
 
 template <typename Run>
@@ -197,28 +363,50 @@ Result InChild(Run run) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 4 && std::strcmp(argv[1], "--window") == 0) return RunWindow(argc, argv);
+  const std::string self = std::filesystem::canonical("/proc/self/exe").string();
   const std::string data = argc > 1 ? argv[1] : BRIMVALE_SHARED_DATA;
   const std::vector<Sample> samples = LoadSamples(data + "/recipes/mealmaster");
   if (samples.empty()) Die("no Meal-Master recipes under " + data);
   const std::string folder = platform::MakeTempFolder("import-bench");
   if (folder.empty()) Die("temporary folder");
   setenv("BRIMVALE_HOME", folder.c_str(), 1);
-  std::printf("%zu sample recipes from the shared Meal-Master files\n", samples.size());
-  std::printf("%8s %9s %10s %9s %12s %12s %9s\n", "recipes", "import s", "recipes/s",
-              "store s", "import/store", "peak RSS MB", "rejected");
+  std::printf("%zu sample recipes from the shared Meal-Master files; every time includes closing the book\n",
+              samples.size());
+  std::printf("%8s %9s %10s %9s %12s %9s %10s %9s %9s %9s\n", "recipes", "import s", "recipes/s", "store s",
+              "import/store", "window s", "recipes/s", "RSS MB", "window MB", "rejected");
   for (const int n : kSizes) {
     const std::string file = folder + "/BENCH" + std::to_string(n) + ".MMF";
     WriteFile(file, samples, n);
     const Result imp = InChild([&] { return RunImport(folder, file); });
     const Result store = InChild([&] { return RunStoreOnly(folder, file); });
+    const WindowResult win = RunWindowChild(self, file, folder + "/WINDOW.RWZ");
     if (imp.accepted + imp.rejected != n) Die("recipes lost");
-    std::printf("%8d %9.2f %10.0f %9.2f %12.2f %12.1f %9d\n", n, imp.importSeconds,
-                imp.accepted / imp.importSeconds, store.storeSeconds,
-                imp.importSeconds / store.storeSeconds, imp.peakKb / 1024.0, imp.rejected);
+    IsamUnitInit();
+    IsamInit(0, 64);
+    const auto imported = BookDigest(folder + "/IMPORT.RWZ");
+    if (imported.second != imp.accepted || BookDigest(folder + "/STORE.RWZ") != imported)
+      Die("the headless import and the store alone hold different records");
+    if (win.ran && (win.stored != imp.accepted || BookDigest(folder + "/WINDOW.RWZ") != imported))
+      Die("the window's import and the headless import hold different records");
+    IsamExit();
+    if (win.ran)
+      std::printf("%8d %9.2f %10.0f %9.2f %12.2f %9.2f %10.0f %9.1f %9.1f %9d\n", n, imp.importSeconds,
+                  imp.accepted / imp.importSeconds, store.storeSeconds, imp.importSeconds / store.storeSeconds,
+                  win.seconds, win.stored / win.seconds, imp.peakKb / 1024.0, win.peakKb / 1024.0, imp.rejected);
+    else
+      std::printf("%8d %9.2f %10.0f %9.2f %12.2f %9s %10s %9.1f %9s %9d\n", n, imp.importSeconds,
+                  imp.accepted / imp.importSeconds, store.storeSeconds, imp.importSeconds / store.storeSeconds,
+                  "-", "-", imp.peakKb / 1024.0, "-", imp.rejected);
     std::fflush(stdout);
     std::filesystem::remove(file);
+    for (const char* book : {"IMPORT", "PARSE", "STORE", "WINDOW"})
+      for (const char* ext : {".RWZ", ".IX", ".IX2"}) std::filesystem::remove(folder + "/" + book + ext);
+    std::filesystem::remove_all(folder + "/window");
   }
-  std::printf("goals: at least 5,000 recipes/s; import / store at most 1.5; peak RSS flat\n");
+  if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
+    std::printf("the window was not timed: xvfb-run is missing (package xvfb)\n");
+  std::printf("goals: window at least 5,000 recipes/s; import / store at most 1.5; peak RSS flat\n");
   std::filesystem::remove_all(folder);
   return 0;
 }
