@@ -5,15 +5,21 @@
 // down, and a letter jump (GoTo the key "P" on the current screen row). Each row is built
 // by unpacking its recipe. The peer is SQLite holding the same names under an index,
 // answering the same questions: open and read the first row; the first 50 rows in key
-// order with their records; the next 50 after the last one; 50 rows from "P" on.
+// order with their records; the next 50 after the last one; 50 rows from "P" on. SQLite
+// runs in two layouts: a rowid table with an index on the name key, and the layout a
+// SQLite user would choose for browsing by name, the table clustered by it (WITHOUT
+// ROWID, primary key name key and id) and vacuumed.
 //
 // Equal work: both sides get the same cache budget (the engine's 16 page buffers, the
-// cookbook's own count, and SQLite's cache_size of the same bytes), statements are
-// SQLite's fast form, and each figure is the median of 25 runs, once with a warm page
-// cache and once cold: before every step the files of both sides are synced and dropped
-// from the operating system's cache (posix_fadvise POSIX_FADV_DONTNEED), so each step
-// reads what it needs from the disk. The program prints both times and store / SQLite
-// (below 1.0: the store is faster).
+// cookbook's own count, and SQLite's cache_size of the same bytes), SQLite's statements
+// are prepared once per connection (inside its open), and each figure is the median of
+// 25 runs, once with a warm page cache and once cold: before every step the files of the side
+// running are synced and dropped from the operating system's cache (posix_fadvise
+// POSIX_FADV_DONTNEED), so each step reads what it needs from the disk. The sides take
+// turns run by run, so all see the same load. The names on the first page and the page
+// after it, and the row a letter jump lands on, must be the same on every side, or the
+// program exits 1. It prints the times and store / SQLite for both layouts (below 1.0:
+// the store is faster), and the bytes each side read from the disk for the cold steps.
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -107,83 +113,144 @@ void Die(const char* what) {
 
 struct Figures {
   std::vector<double> open, first, pageDown, jump;
+  uint64_t readBytes = 0;  // read from storage during the steps (cold runs)
+  // The names of the first page and of the page after it, and the row a jump lands on.
+  std::vector<std::string> firstNames, nextNames;
+  std::string jumpName;
 };
 
-Figures RunStore(const std::vector<std::string>& files, bool cold) {
-  Figures f;
-  const auto step = [&](std::vector<double>& into, const std::function<void()>& body) {
-    if (cold) DropFromCache(files);
+// Bytes this process has read from storage so far (/proc/self/io).
+uint64_t StorageReadBytes() {
+  FILE* io = std::fopen("/proc/self/io", "r");
+  if (io == nullptr) return 0;
+  char line[128];
+  unsigned long long bytes = 0;
+  while (std::fgets(line, sizeof line, io) != nullptr)
+    if (std::sscanf(line, "read_bytes: %llu", &bytes) == 1) break;
+  std::fclose(io);
+  return bytes;
+}
+
+// Runs one step: the files dropped first when cold, its time and read bytes counted.
+class Stepper {
+ public:
+  Stepper(Figures& f, std::vector<std::string> files, bool cold) : f_(f), files_(std::move(files)), cold_(cold) {}
+  void operator()(std::vector<double>& into, const std::function<void()>& body) {
+    if (cold_) DropFromCache(files_);
+    const uint64_t before = StorageReadBytes();
     into.push_back(TimeMs(body));
-  };
-  for (int run = 0; run < kRuns; ++run) {
-    CookbookPath = "BENCH.RWZ";
-    step(f.open, [] {
-      if (OpenCookbook() != OpenOutcome::Opened) Die("open");
-    });
-    NameRows owner;
-    std::unique_ptr<TBrowseList> list;
-    bool changed = false;
-    step(f.first, [&] {
-      list = TBrowseList::Init(&owner, CookbookFileBlock, 1, kRows, 1, "", "", PackedBuf.data(),
-                               uint32_t(PackedBuf.size()), true);
-      owner.list = list.get();
-      if (list->First(changed) != 0) Die("first page");
-    });
-    step(f.pageDown, [&] {
-      if (list->NextPage(changed) != 0) Die("page down");
-    });
-    step(f.jump, [&] {
-      if (list->GoTo(1, "P", 0, list->CurRow(), kRows, changed) != 0) Die("letter jump");
-    });
-    if (list->Row(list->CurRow()).Strings[0][0] != 'P') Die("letter jump target");
-    list.reset();
-    CloseCookbook();
+    f_.readBytes += StorageReadBytes() - before;
   }
-  return f;
+
+ private:
+  Figures& f_;
+  std::vector<std::string> files_;
+  bool cold_;
+};
+
+std::vector<std::string> PageNames(const TBrowseList& list) {
+  std::vector<std::string> names;
+  for (int row = 1; row <= list.PageLength(); ++row)
+    if (!list.Row(row).Strings[0].empty()) names.push_back(list.Row(row).Strings[0]);
+  return names;
+}
+
+void RunStore(Figures& f, const std::vector<std::string>& files, bool cold) {
+  Stepper step(f, files, cold);
+  CookbookPath = "BENCH.RWZ";
+  step(f.open, [] {
+    if (OpenCookbook() != OpenOutcome::Opened) Die("open");
+  });
+  NameRows owner;
+  std::unique_ptr<TBrowseList> list;
+  bool changed = false;
+  step(f.first, [&] {
+    list = TBrowseList::Init(&owner, CookbookFileBlock, 1, kRows, 1, "", "", PackedBuf.data(),
+                             uint32_t(PackedBuf.size()), true);
+    owner.list = list.get();
+    if (list->First(changed) != 0) Die("first page");
+  });
+  f.firstNames = PageNames(*list);
+  step(f.pageDown, [&] {
+    if (list->NextPage(changed) != 0) Die("page down");
+  });
+  f.nextNames = PageNames(*list);
+  step(f.jump, [&] {
+    if (list->GoTo(1, "P", 0, list->CurRow(), kRows, changed) != 0) Die("letter jump");
+  });
+  f.jumpName = list->Row(list->CurRow()).Strings[0];
+  list.reset();
+  CloseCookbook();
 }
 
 void Exec(sqlite3* db, const char* sql) {
   if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) Die(sql);
 }
 
-// Reads up to 50 rows of `sql` (one text bound as ?1), returns the last key.
-std::string Page(sqlite3* db, const char* sql, const std::string& from) {
+sqlite3_stmt* Prepare(sqlite3* db, const std::string& sql) {
   sqlite3_stmt* st = nullptr;
-  if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) Die("prepare");
-  sqlite3_bind_text(st, 1, from.data(), int(from.size()), SQLITE_TRANSIENT);
-  std::string last;
-  size_t bytes = 0;
-  while (sqlite3_step(st) == SQLITE_ROW) {
-    last = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-    if (sqlite3_column_count(st) > 1) bytes += size_t(sqlite3_column_bytes(st, 1));
-  }
-  if (bytes == size_t(-1)) Die("row bytes");
-  sqlite3_finalize(st);
-  return last;
+  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) Die("prepare");
+  return st;
 }
 
-Figures RunSqlite(const std::string& path, bool cold) {
-  Figures f;
-  const auto step = [&](std::vector<double>& into, const std::function<void()>& body) {
-    if (cold) DropFromCache({path});
-    into.push_back(TimeMs(body));
-  };
-  const std::string cache =
-      "PRAGMA cache_size=-" + std::to_string(kPageBuffers * kPageBytes / 1024);
-  for (int run = 0; run < kRuns; ++run) {
-    sqlite3* db = nullptr;
-    step(f.open, [&] {
-      if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) Die("sqlite open");
-      Exec(db, cache.c_str());
-      Page(db, "SELECT k FROM r ORDER BY k LIMIT 1 OFFSET ?1", "0");
-    });
-    std::string last;
-    step(f.first, [&] { last = Page(db, "SELECT k, v FROM r ORDER BY k LIMIT 50", ""); });
-    step(f.pageDown, [&] { last = Page(db, "SELECT k, v FROM r WHERE k > ?1 ORDER BY k LIMIT 50", last); });
-    step(f.jump, [&] { last = Page(db, "SELECT k, v FROM r WHERE k >= ?1 ORDER BY k LIMIT 50", "P"); });
-    sqlite3_close(db);
+// Reads the rows of `st` (one key bound as ?1 when given): the names unpacked from the
+// records, the last key in `last`.
+std::vector<std::string> Page(sqlite3_stmt* st, const std::string* from, std::string& last) {
+  if (from != nullptr) sqlite3_bind_blob(st, 1, from->data(), int(from->size()), SQLITE_TRANSIENT);
+  std::vector<std::string> names;
+  int rc = 0;
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    last.assign(static_cast<const char*>(sqlite3_column_blob(st, 0)), size_t(sqlite3_column_bytes(st, 0)));
+    TRecipeRec r;
+    if (!UnpackRecipeRecord(static_cast<const uint8_t*>(sqlite3_column_blob(st, 1)),
+                            size_t(sqlite3_column_bytes(st, 1)), r))
+      Die("sqlite record");
+    names.push_back(r.RecipeName.str());
   }
-  return f;
+  if (rc != SQLITE_DONE) Die("sqlite step");
+  sqlite3_reset(st);
+  return names;
+}
+
+// One SQLite layout: the table's name and its path.
+struct Layout {
+  const char* table;
+  std::string path;
+};
+
+void RunSqlite(Figures& f, const Layout& layout, bool cold) {
+  Stepper step(f, {layout.path}, cold);
+  const std::string cache = "PRAGMA cache_size=-" + std::to_string(kPageBuffers * kPageBytes / 1024);
+  const std::string t = layout.table;
+  sqlite3* db = nullptr;
+  sqlite3_stmt *head = nullptr, *first = nullptr, *after = nullptr, *from = nullptr;
+  std::string last;
+  step(f.open, [&] {
+    if (sqlite3_open(layout.path.c_str(), &db) != SQLITE_OK) Die("sqlite open");
+    Exec(db, cache.c_str());
+    head = Prepare(db, "SELECT k, v FROM " + t + " ORDER BY k, id LIMIT 1");
+    first = Prepare(db, "SELECT k, v FROM " + t + " ORDER BY k, id LIMIT 50");
+    after = Prepare(db, "SELECT k, v FROM " + t + " WHERE k > ?1 ORDER BY k, id LIMIT 50");
+    from = Prepare(db, "SELECT k, v FROM " + t + " WHERE k >= ?1 ORDER BY k, id LIMIT 50");
+    Page(head, nullptr, last);
+  });
+  step(f.first, [&] { f.firstNames = Page(first, nullptr, last); });
+  step(f.pageDown, [&] { f.nextNames = Page(after, &last, last); });
+  const std::string letter = "P";
+  std::vector<std::string> jumped;
+  step(f.jump, [&] { jumped = Page(from, &letter, last); });
+  f.jumpName = jumped.empty() ? "" : jumped.front();
+  for (sqlite3_stmt* st : {head, first, after, from}) sqlite3_finalize(st);
+  sqlite3_close(db);
+}
+
+// The same names on every side, or the program ends.
+void Compare(const Figures& store, const Figures& peer, const char* peerName) {
+  if (store.firstNames != peer.firstNames || store.nextNames != peer.nextNames || store.jumpName != peer.jumpName ||
+      store.firstNames.size() != size_t(kRows)) {
+    std::fprintf(stderr, "cookbook_bench: the store and %s show different rows\n", peerName);
+    std::exit(1);
+  }
 }
 
 }  // namespace
@@ -205,38 +272,68 @@ int main(int argc, char** argv) {
   BTSetVariableRecBuffer(CookbookFileBlock);
   sqlite3* sql = nullptr;
   sqlite3_open(db.c_str(), &sql);
-  Exec(sql, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; CREATE TABLE r(k BLOB, v BLOB); BEGIN");
+  Exec(sql, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; CREATE TABLE r(id INTEGER PRIMARY KEY, k BLOB, v BLOB); BEGIN");
   sqlite3_stmt* insert = nullptr;
-  sqlite3_prepare_v2(sql, "INSERT INTO r VALUES(?1, ?2)", -1, &insert, nullptr);
+  sqlite3_prepare_v2(sql, "INSERT INTO r(k, v) VALUES(?1, ?2)", -1, &insert, nullptr);
   std::mt19937 rng(1600);
   for (int i = 0; i < n; ++i) {
     CurRecipe = MakeRecipe(rng);
     int32_t ref = 0;
     if (!InsertRecipe(ref)) Die("insert");
     const std::string key = BuildBrowserKey(CurRecipe, 1);
-    sqlite3_bind_text(insert, 1, key.data(), int(key.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_blob(insert, 1, key.data(), int(key.size()), SQLITE_TRANSIENT);
     sqlite3_bind_blob(insert, 2, PackedBuf.data(), StoredRecipeLength(CurRecipe), SQLITE_TRANSIENT);
-    sqlite3_step(insert);
+    if (sqlite3_step(insert) != SQLITE_DONE) Die("sqlite insert");
     sqlite3_reset(insert);
   }
   sqlite3_finalize(insert);
-  Exec(sql, "COMMIT; CREATE INDEX rk ON r(k)");
+  Exec(sql, "COMMIT; CREATE INDEX rk ON r(k, id)");
+  sqlite3_close(sql);
+  // The clustered layout: the same rows in a table ordered by the name key, vacuumed.
+  const std::string clustered = folder + "/clustered.sqlite";
+  sqlite3_open(clustered.c_str(), &sql);
+  const std::string attach = "ATTACH '" + db + "' AS src";
+  Exec(sql, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;"
+            "CREATE TABLE c(k BLOB, id INTEGER, v BLOB, PRIMARY KEY(k, id)) WITHOUT ROWID");
+  Exec(sql, attach.c_str());
+  Exec(sql, "INSERT INTO c SELECT k, id, v FROM src.r ORDER BY k, id; DETACH src; VACUUM");
   sqlite3_close(sql);
   BTCloseFileBlock(CookbookFileBlock);
   CookbookFileBlock = nullptr;
 
   const std::vector<std::string> storeFiles = {book, folder + "/BENCH.IX"};
-  const auto line = [](const char* what, const std::vector<double>& a, const std::vector<double>& b) {
-    std::printf("%-12s %12.3f %12.3f %16.2f\n", what, Median(a), Median(b), Median(a) / Median(b));
+  const Layout indexed{"r", db}, byName{"c", clustered};
+  const auto line = [](const char* what, const std::vector<double>& a, const std::vector<double>& b,
+                       const std::vector<double>& c) {
+    std::printf("%-12s %10.3f %10.3f %10.3f %12.2f %12.2f\n", what, Median(a), Median(b), Median(c),
+                Median(a) / Median(b), Median(a) / Median(c));
   };
   for (const bool cold : {false, true}) {
-    const Figures store = RunStore(storeFiles, cold), peer = RunSqlite(db, cold);
-    std::printf("\n%s cache, %d recipes, medians of %d runs\n", cold ? "cold" : "warm", n, kRuns);
-    std::printf("%-12s %12s %12s %16s\n", "operation", "store ms", "SQLite ms", "store / SQLite");
-    line("open", store.open, peer.open);
-    line("first page", store.first, peer.first);
-    line("page down", store.pageDown, peer.pageDown);
-    line("letter jump", store.jump, peer.jump);
+    Figures store, peer, peerClustered;
+    // Each run gives every side its turn; who goes first rotates from run to run.
+    for (int run = 0; run < kRuns; ++run) {
+      for (int turn = 0; turn < 3; ++turn) {
+        switch ((run + turn) % 3) {
+          case 0: RunStore(store, storeFiles, cold); break;
+          case 1: RunSqlite(peer, indexed, cold); break;
+          default: RunSqlite(peerClustered, byName, cold); break;
+        }
+      }
+      Compare(store, peer, "SQLite (indexed)");
+      Compare(store, peerClustered, "SQLite (clustered)");
+    }
+    std::printf("\n%s cache, %d recipes, medians of %d runs; ratio = store / SQLite\n", cold ? "cold" : "warm", n,
+                kRuns);
+    std::printf("%-12s %10s %10s %10s %12s %12s\n", "operation", "store ms", "indexed ms", "clustered", "/ indexed",
+                "/ clustered");
+    line("open", store.open, peer.open, peerClustered.open);
+    line("first page", store.first, peer.first, peerClustered.first);
+    line("page down", store.pageDown, peer.pageDown, peerClustered.pageDown);
+    line("letter jump", store.jump, peer.jump, peerClustered.jump);
+    if (cold)
+      std::printf("%-12s %10.0f %10.0f %10.0f   (KB read from disk per run, all four steps)\n", "read", 
+                  store.readBytes / 1024.0 / kRuns, peer.readBytes / 1024.0 / kRuns,
+                  peerClustered.readBytes / 1024.0 / kRuns);
     std::fflush(stdout);
   }
   IsamExit();
