@@ -150,6 +150,9 @@ void Teditdlg::BindEvents() {
   keys("EditYieldKeyDown", &Teditdlg::EditYieldKeyDown);
   keys("EditNoteKeyDown", &Teditdlg::EditNoteKeyDown);
   keys("IngredientTableKeyDown", &Teditdlg::IngredientTableKeyDown);
+  e.Add<TMouseEvent>("IngredientTableMouseDown", [this](TObject*, TMouseButton b, TShiftState, int, int) {
+    IngredientTableMouseDown(b);
+  });
   e.Add<controls::TUserCommandEvent>("NonIngredientTableUserCommand",
                                      [this](TObject* s, uint16_t c) { NonIngredientTableUserCommand(s, c); });
   e.Add<controls::TCellDataNotifyEvent>(
@@ -323,19 +326,21 @@ void Teditdlg::OKBtnClick(TObject*) {
   CompactEditorLines();
   rowEntryAttached_ = true;
   IngredientTable->InvalidateTable();
-  // The recipe must fit the stored record: refuse here, with the editor open and every
-  // edit kept, instead of failing once the dialog has closed.
+  if (RecipeFitsRecord()) ModalResult = mrOk;
+}
+
+// The recipe must fit the stored record: refused here, with the editor open and every
+// edit kept, instead of failing once the dialog has closed.
+bool Teditdlg::RecipeFitsRecord() {
   const storage::TRecipeRec saved = storage::CurRecipe;
   EditorToRecipe();
   storage::CurRecipe.IngCount = static_cast<uint16_t>(storage::CountIngredientLines(storage::CurRecipe));
   const std::string problem = storage::RecipeFitError(storage::CurRecipe);
   storage::CurRecipe = saved;
-  if (!problem.empty()) {
-    Dialogs().MessageBox(problem + "\rShorten the notes, the preparation text or the ingredient lines.",
-                         "", MessageKind::Warning, MessageButtons::OK);
-    return;
-  }
-  ModalResult = mrOk;
+  if (problem.empty()) return true;
+  Dialogs().MessageBox(problem + "\rShorten the notes, the preparation text or the ingredient lines.", "",
+                       MessageKind::Warning, MessageButtons::OK);
+  return false;
 }
 
 void Teditdlg::SpellBtnClick(TObject*) {
@@ -359,7 +364,7 @@ void Teditdlg::SpellBtnClick(TObject*) {
 void Teditdlg::Exit1Click(TObject*) {
   EndCellEdit();
   editname->SetFocus();
-  ModalResult = mrOk;
+  if (RecipeFitsRecord()) ModalResult = mrOk;
 }
 
 // ---- header fields ----
@@ -566,6 +571,13 @@ void Teditdlg::IngredientTableKeyDown(TObject*, uint16_t& Key, TShiftState Shift
     Key = 0;
     OKBtnClick(this);
   }
+}
+
+// A table takes the focus alone on the first press; here that press also goes to the cell
+// under the mouse, so typing lands where the person clicked.
+void Teditdlg::IngredientTableMouseDown(TMouseButton Button) {
+  if (Button == TMouseButton::mbLeft && !IngredientTable->Focused() && IngredientTable->CanFocus())
+    IngredientTable->SetFocus();
 }
 
 void Teditdlg::MoveDown() {

@@ -139,6 +139,7 @@ class Teditdlg : public platform::TForm {
   void IngredientTableUserCommand(platform::TObject* Sender, uint16_t Command);
   // Up on line 1 goes to the notes; Ctrl+Enter ends a cell edit and runs OK.
   void IngredientTableKeyDown(platform::TObject* Sender, uint16_t& Key, platform::TShiftState Shift);
+  void IngredientTableMouseDown(platform::TMouseButton Button);
   // After a cell's value is stored: "^" (the aisle list's field separator) is replaced.
   void IngredientTableDoneEdit(platform::TObject* Sender, int32_t RowNum, int32_t ColNum);
   void InsertIngredientLine1Click(platform::TObject* Sender);
@@ -194,6 +195,8 @@ class Teditdlg : public platform::TForm {
 
   // Ends a pending cell edit, storing it; false when the value is refused.
   bool EndCellEdit();
+  // False (after saying why) when the edited recipe would not fit a stored record.
+  bool RecipeFitsRecord();
   // Sets the "x" (capitals) or "X" (plain) masks of the name fields and grid cells.
   void ApplyCaseMasks(bool capitals);
   // The preparation memo in use (the first tab's in single-page format).

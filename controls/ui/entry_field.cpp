@@ -96,9 +96,9 @@ void TOvcBaseEntryField::HostInvalidate() {
 std::string TOvcBaseEntryField::Caption() const { return model_->AsString(); }
 
 void TOvcBaseEntryField::SetCaption(const std::string& text) {
-  if (HandleAllocated()) SetTextMsg(text.c_str());
-  else model_->SetEditText(text);
-  Invalidate();
+  // With or without its window the field takes the text as WM_SETTEXT gives it: a text
+  // that already holds the mask's literals keeps them in place.
+  SetTextMsg(text.c_str());
 }
 
 void TOvcBaseEntryField::SetEditText(const std::string& s) {
@@ -230,6 +230,13 @@ void TOvcBaseEntryField::Perform(uint16_t command, TEditMsg& msg) {
   model_->PerformCommand(command, msg);
 }
 
+namespace {
+// Ctrl+A alone, as every entry box takes it.
+bool IsSelectAllKey(WPARAM key) {
+  return key == 'A' && GetKeyState(VK_CONTROL) < 0 && GetKeyState(VK_MENU) >= 0 && GetKeyState(VK_SHIFT) >= 0;
+}
+}  // namespace
+
 void TOvcBaseEntryField::KeyDown(WPARAM key, bool sys) {
   if (key == 0 || key == VK_SHIFT) return;
   if (sys && (key == VK_TAB || key == VK_MENU)) return;
@@ -239,6 +246,11 @@ void TOvcBaseEntryField::KeyDown(WPARAM key, bool sys) {
   uint16_t cmd = c->EntryCommands().Translate(key);
   if (cmd == ccUndo) cmd = ccRestore;
   if (cmd == ccNone) return;
+  if (cmd == NoCommand && IsSelectAllKey(key)) {
+    // Ctrl+A, which no command table claims, selects the whole text; its character is dropped.
+    SelectAll();
+    return;
+  }
   if (cmd == ccIns && (model_->ForceInsert || model_->ForceOvertype)) return;
   TEditMsg msg;
   switch (cmd) {

@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QScrollBar>
@@ -156,6 +158,16 @@ void Click(TControl* control, int x, int y, TMouseButton button) {
 }
 
 void Click(TControl* control) { Click(control, control->Width() / 2, control->Height() / 2); }
+
+bool ChooseMenuItem(TForm* form, TMenuItem* item) {
+  auto* bar = form->Widget()->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly);
+  if (bar == nullptr || item->Parent() == nullptr) return false;
+  QMenu* menu = item->Parent()->SubMenu();
+  QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
+  if (!RunLoopUntil([menu] { return menu->isVisible(); })) return false;
+  QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item->Action()).center());
+  return true;
+}
 
 void ScrollBarAction(TCustomControl* control, int bar, int action, int thumb) {
   auto* host = dynamic_cast<TControlHost*>(control->Widget());

@@ -9,6 +9,7 @@
 #include "platform/base/dialogs.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/forms.h"
+#include "platform/ui/menus.h"
 
 namespace platform::testing {
 
@@ -35,6 +36,10 @@ void Click(TControl* control, int x, int y, TMouseButton button = TMouseButton::
 // Clicks the middle of the control.
 void Click(TControl* control);
 void DoubleClick(TControl* control, int x, int y);
+
+// Chooses `item` (an item of a top-level menu of the form's menu bar) with the mouse: a
+// click on its menu in the bar, then on the item. False when the menu did not open.
+bool ChooseMenuItem(TForm* form, TMenuItem* item);
 
 // A user action on a custom control's window scroll bar (SB_HORZ / SB_VERT): one of
 // SB_LINEUP, SB_LINEDOWN, SB_PAGEUP, SB_PAGEDOWN, SB_TOP, SB_BOTTOM, or a thumb drag to

@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 
 #include "platform/base/codepage.h"
+#include "platform/ui/accelerators.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/menus.h"
 #include "platform/ui/qt_internal.h"
@@ -153,7 +154,9 @@ class InputFilter : public QObject {
     switch (e->type()) {
       case QEvent::ShortcutOverride:
         // Keys that are menu shortcuts of the form reach the key chain as key presses.
-        if (!resending_ && IsTarget(obj) && IsMenuShortCut(static_cast<QWidget*>(obj), static_cast<QKeyEvent*>(e))) {
+        if (!resending_ && IsTarget(obj) &&
+            (IsMenuShortCut(static_cast<QWidget*>(obj), static_cast<QKeyEvent*>(e)) ||
+             IsAcceleratorKey(static_cast<QKeyEvent*>(e)))) {
           e->accept();
           return true;
         }
@@ -215,6 +218,14 @@ class InputFilter : public QObject {
     return form != nullptr && form->Menu() != nullptr && form->Menu()->IsShortCut(combined);
   }
 
+  // Alt with a letter or digit (no Ctrl): a caption's accelerator, resolved by the layer.
+  static bool IsAcceleratorKey(const QKeyEvent* e) {
+    const Qt::KeyboardModifiers mods = e->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+    if (mods != Qt::AltModifier) return false;
+    const int k = e->key();
+    return (k >= Qt::Key_A && k <= Qt::Key_Z) || (k >= Qt::Key_0 && k <= Qt::Key_9);
+  }
+
   static bool IsModifierKey(int k) {
     return k == Qt::Key_Shift || k == Qt::Key_Control || k == Qt::Key_Alt || k == Qt::Key_Meta;
   }
@@ -230,6 +241,9 @@ class InputFilter : public QObject {
       if (form != nullptr && form != ctl && form->KeyPreview && form->DoKeyDown(key, shift)) return true;
       if (!IsWindow(wnd) || ctl->DoKeyDown(key, shift)) return true;
     }
+    if (!IsWindow(wnd)) return true;
+    // Alt+letter: the form's one target for the letter (accelerators.h), not Qt's mnemonics.
+    if (form != nullptr && IsAcceleratorKey(e) && RunAccelerator(*form, static_cast<char>(key))) return true;
     if (!IsWindow(wnd)) return true;
     bool custom = dynamic_cast<TCustomControl*>(ctl) != nullptr;
     if (key != 0 && !(shift & (ssCtrl | ssAlt)) && DialogKey(ctl, form, key, shift)) return true;

@@ -1,10 +1,17 @@
 // The recipe editor driven as a user drives it: a recipe typed end to end into the real
 // form and stored, the ReCalc column against the quantity scaler, the over-long recipe
-// refused with the editor open, the line commands and the text tools.
+// refused with the editor open by OK and by File > Exit, the fields as stored on the first
+// showing, Up and Down between the header fields, the first click into the grid, and the
+// keys (Ctrl+A, one target for each Alt letter).
 #include <gtest/gtest.h>
 
+#include <QMenu>
+
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/editor_lines.h"
 #include "app/editor_text_tools.h"
@@ -142,32 +149,150 @@ TEST_F(EditorTest, ReCalcColumnMatchesTheQuantityScaler) {
   }
 }
 
+// OK and File > Exit both refuse a recipe too long for its record, keeping the editor open
+// with every edit, and close once it fits.
 TEST_F(EditorTest, OverLongRecipeIsRefusedWithTheEditorOpen) {
-  ScriptedDialogs dialogs;
-  for (int i = 1; i <= kEditorLines; ++i) {
-    EditQty[i] = Qty(i);
-    EditIngName[i] = Name(i);
+  const std::vector<std::pair<const char*, std::function<void()>>> closers = {
+      {"OK", [this] { Click(form->OKBtn); }},
+      {"File > Exit", [this] { EXPECT_TRUE(ChooseMenuItem(form.get(), form->Menu()->FindItem("Exit1"))); }},
+  };
+  for (const auto& [how, close] : closers) {
+    SCOPED_TRACE(how);
+    ScriptedDialogs dialogs;
+    for (int i = 1; i <= kEditorLines; ++i) {
+      EditQty[i] = Qty(i);
+      EditIngName[i] = Name(i);
+    }
+    form->EditNote->SetCaption(std::string(1023, 'n'));
+    form->editpreparation->SetCaption(std::string(8159, 'd'));
+    dialogs.ExpectMessage(
+        "The recipe is too long to be stored: its notes, ingredient lines and directions need 14883 bytes, "
+        "a recipe holds 11284.\rShorten the notes, the preparation text or the ingredient lines.",
+        DialogResult::OK);
+    WhenIdle([&, close = close] {
+      close();
+      ProcessPending();
+      EXPECT_TRUE(form->Visible());
+      EXPECT_EQ(form->ModalResult, mrNone);
+      form->editpreparation->SetCaption("Short now.");
+      close();
+    });
+    EXPECT_EQ(form->ShowModal(), mrOk);
+    EXPECT_EQ(dialogs.Pending(), 0u);
+    EXPECT_TRUE(dialogs.Failures().empty());
+    EXPECT_EQ(EditIngName[50].str(), Name(50));  // every edit kept
   }
-  form->EditNote->SetCaption(std::string(1023, 'n'));
-  form->editpreparation->SetCaption(std::string(8159, 'd'));
-  dialogs.ExpectMessage(
-      "The recipe is too long to be stored: its notes, ingredient lines and directions need 14883 bytes, "
-      "a recipe holds 11284.\rShorten the notes, the preparation text or the ingredient lines.",
-      DialogResult::OK);
-  int result = mrNone;
+}
+
+// The first showing after a start (the fields get their text before they have windows): a
+// stored time keeps its colon and is stored back unchanged when another field changes,
+// Tab reaches the field, and the servings show as stored.
+TEST_F(EditorTest, PrepTimeAndServingsShowAsStoredOnTheFirstShowing) {
+  CurRecipe.RecipeName = "Bean Soup";
+  CurRecipe.PrepTime = "00:30";
+  CurRecipe.Servings = "4";
+  RecipeToEditor();
   WhenIdle([&] {
-    Click(form->OKBtn);
     ProcessPending();
-    EXPECT_TRUE(form->Visible());
-    EXPECT_EQ(form->ModalResult, mrNone);
-    form->editpreparation->SetCaption("Short now.");
+    EXPECT_EQ(form->editPrepTime->Caption(), "00:30");
+    EXPECT_EQ(form->editPrepTime->Model().GetDisplayString(), "00:30");
+    EXPECT_EQ(form->editservings->Caption(), "4");
+    EXPECT_EQ(form->editservings->Model().GetDisplayString(), "4  ");
+    CaptureToPng(form.get(), "editor_first_showing");
+    form->editrecalc->SetFocus();
+    ProcessPending();
+    PressKey(VK_TAB);
+    ProcessPending();
+    EXPECT_TRUE(form->editPrepTime->Focused());
+    Type(form->editmaining, "Beans");
     Click(form->OKBtn);
   });
+  ASSERT_EQ(form->ShowModal(), mrOk);
+  EditorToRecipe();
+  EXPECT_EQ(CurRecipe.PrepTime.str(), "00:30");
+  EXPECT_EQ(CurRecipe.Servings.str(), "4");
+  EXPECT_EQ(CurRecipe.MainIng.str(), "Beans");
+}
+
+// Up and Down move between the header fields as the editor's commands say.
+TEST_F(EditorTest, UpAndDownMoveBetweenTheHeaderFields) {
+  struct Move {
+    TWinControl* from;
+    int key;
+    TWinControl* to;
+  };
+  WhenIdle([&] {
+    const Move moves[] = {{form->editmaining, VK_UP, form->editname},
+                          {form->editname, VK_DOWN, form->combocategory},
+                          {form->editservings, VK_DOWN, form->EditNote},
+                          {form->editrecalc, VK_UP, form->editname}};
+    for (const Move& m : moves) {
+      m.from->SetFocus();
+      ProcessPending();
+      PressKey(m.key);
+      ProcessPending();
+      EXPECT_TRUE(m.to->Focused()) << m.from->Name() << " " << m.key;
+    }
+    Click(form->CancelBtn);
+  });
+  form->ShowModal();
+}
+
+// The first click into the grid puts the cursor in the clicked cell: typing goes there.
+TEST_F(EditorTest, FirstClickIntoTheGridTypesIntoTheClickedCell) {
+  CurRecipe.OrigQty[0] = "1 cup";
+  CurRecipe.IngName[0] = "Flour";
+  RecipeToEditor();
+  WhenIdle([&] {
+    ProcessPending();
+    EXPECT_TRUE(form->editname->Focused());
+    controls::TOvcTable* t = form->IngredientTable;
+    const TRect cell = t->CellRect(3, 1);
+    Click(t, (cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2);
+    ProcessPending();
+    EXPECT_EQ(t->ActiveRow(), 3);
+    EXPECT_EQ(t->ActiveCol(), 1);
+    TypeText("Salt");
+    ProcessPending();
+    PressKey(VK_RETURN);
+    ProcessPending();
+    Click(form->OKBtn);
+  });
+  ASSERT_EQ(form->ShowModal(), mrOk);
+  EXPECT_EQ(EditQty[1].str(), "1 cup");
+  EXPECT_EQ(EditIngName[1].str(), "Flour");
+  EXPECT_EQ(EditIngName[2].str(), "Salt");  // line 3 moved up over the empty line 2 by OK
+}
+
+// Ctrl+A selects a field's text (typing replaces it); Alt+letter has one target: the label's
+// field, a button, or the menu bar's menu.
+TEST_F(EditorTest, CtrlASelectsAllAndEachAltLetterHasOneTarget) {
+  ScriptedDialogs dialogs;
+  int result = mrNone;
+  WhenIdle([&] {
+    Type(form->editname, "Bean Soup");
+    PressKey('A', ssCtrl);
+    TypeText("Pea Soup");
+    ProcessPending();
+    EXPECT_EQ(form->editname->Caption(), "Pea Soup");
+    PressKey('A', ssAlt);  // C&ategory
+    ProcessPending();
+    EXPECT_TRUE(form->combocategory->Focused());
+    EXPECT_TRUE(form->Visible());
+    PressKey('E', ssAlt);  // Not&es
+    ProcessPending();
+    EXPECT_TRUE(form->EditNote->Focused());
+    PressKey('T', ssAlt);  // the Tools menu
+    ProcessPending();
+    QMenu* tools = form->Menu()->FindItem("Tools1")->SubMenu();
+    EXPECT_TRUE(tools->isVisible());
+    tools->close();
+    ProcessPending();
+    PressKey('C', ssAlt);  // &Cancel
+  });
   result = form->ShowModal();
-  EXPECT_EQ(result, mrOk);
-  EXPECT_EQ(dialogs.Pending(), 0u);
+  EXPECT_EQ(result, mrCancel);
   EXPECT_TRUE(dialogs.Failures().empty());
-  EXPECT_EQ(EditIngName[50].str(), Name(50));  // every edit kept
 }
 
 }  // namespace

@@ -1,0 +1,100 @@
+// Alt+letter accelerators of a form (see accelerators.h).
+#include "platform/ui/accelerators.h"
+
+#include <QMenu>
+#include <QMenuBar>
+#include <QWidget>
+
+#include "platform/ui/forms.h"
+#include "platform/ui/menus.h"
+#include "platform/ui/stdctrls.h"
+
+namespace platform {
+
+namespace {
+
+char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// On screen (its page and window shown) and enabled with all its parents.
+bool Reachable(const TControl& c) {
+  if (c.Widget() == nullptr || !c.Widget()->isVisible()) return false;
+  for (const TControl* p = &c; p != nullptr; p = p->Parent())
+    if (!p->Enabled()) return false;
+  return true;
+}
+
+bool OpenMenuBarItem(TForm& form, char letter) {
+  TMainMenu* menu = form.Menu();
+  if (menu == nullptr || form.Widget() == nullptr) return false;
+  auto* bar = form.Widget()->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly);
+  if (bar == nullptr || bar->isHidden()) return false;
+  TMenuItem* root = menu->Items();
+  for (int i = 0; i < root->Count(); ++i) {
+    TMenuItem* item = root->Items(i);
+    if (!item->Visible() || AcceleratorOf(item->Caption()) != letter) continue;
+    if (!item->Enabled()) return true;  // the letter is the item's, even while it is off
+    if (item->Count() > 0) bar->setActiveAction(item->SubMenu()->menuAction());
+    else item->Click();
+    return true;
+  }
+  return false;
+}
+
+// Runs what the letter does on `c`; false when `c` is not its target.
+bool RunOnControl(TControl& c, char letter) {
+  if (auto* sheet = dynamic_cast<TTabSheet*>(&c)) {
+    TPageControl* pages = sheet->PageControl();
+    if (pages == nullptr || !Reachable(*pages) || !sheet->Enabled() || AcceleratorOf(sheet->Caption()) != letter)
+      return false;
+    pages->SetActivePage(sheet);
+    return true;
+  }
+  if (!Reachable(c)) return false;
+  if (auto* custom = dynamic_cast<TCustomControl*>(&c))
+    return custom->Perform(CM_DIALOGCHAR, static_cast<WPARAM>(static_cast<unsigned char>(letter)), 0) != 0;
+  if (AcceleratorOf(c.Caption()) != letter) return false;
+  if (auto* label = dynamic_cast<TLabel*>(&c)) {
+    if (label->FocusControl == nullptr || !label->FocusControl->CanFocus()) return false;
+    label->FocusControl->SetFocus();
+  } else if (auto* box = dynamic_cast<TCheckBox*>(&c)) {
+    box->SetFocus();
+    box->SetChecked(!box->Checked());
+  } else if (auto* radio = dynamic_cast<TRadioButton*>(&c)) {
+    radio->SetFocus();
+    radio->SetChecked(true);
+  } else if (dynamic_cast<TButton*>(&c) != nullptr || dynamic_cast<TSpeedButton*>(&c) != nullptr) {
+    c.Click();
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool RunInControls(TWinControl& parent, char letter) {
+  for (int i = 0; i < parent.ControlCount(); ++i) {
+    TControl* c = parent.Controls(i);
+    if (RunOnControl(*c, letter)) return true;
+    auto* inner = dynamic_cast<TWinControl*>(c);
+    if (inner != nullptr && dynamic_cast<TCustomControl*>(c) == nullptr && RunInControls(*inner, letter)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+char AcceleratorOf(const std::string& caption) {
+  for (size_t i = 0; i + 1 < caption.size(); ++i) {
+    if (caption[i] != '&') continue;
+    if (caption[i + 1] != '&') return Upper(caption[i + 1]);
+    ++i;  // "&&" shows one "&"
+  }
+  return 0;
+}
+
+bool RunAccelerator(TForm& form, char letter) {
+  letter = Upper(letter);
+  if (letter == 0) return false;
+  return OpenMenuBarItem(form, letter) || RunInControls(form, letter);
+}
+
+}  // namespace platform

@@ -1,0 +1,23 @@
+// Alt+letter accelerators of a form: the letter after a single "&" in a caption ("&&" is a
+// plain "&"). A letter has one target on a form, found in this order:
+//   1. the menu bar's top-level item whose caption marks it (its menu opens);
+//   2. the first showing, enabled control, in the order the form holds its controls, whose
+//      caption marks it: a label gives the focus to its FocusControl, a button or speed
+//      button is clicked, a check box toggles, a radio button is checked, a tab sheet's page
+//      comes up; a custom control that answers CM_DIALOGCHAR takes the letter itself.
+// Controls on a page that is not showing and disabled controls are passed over.
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+class TForm;
+
+// The upper-case accelerator character of a caption, or 0 when it has none.
+char AcceleratorOf(const std::string& caption);
+
+// Runs the target of Alt+`letter` on `form`; false when the form has none.
+bool RunAccelerator(TForm& form, char letter);
+
+}  // namespace platform
