@@ -301,6 +301,9 @@ void TBrowser::ShowNoBook() {
   FvcBrowser1->AttachBrowseList(nullptr);
   BookName->SetCaption("");
   DisableBookCommands();
+  // Opening or making a cookbook is what comes next.
+  for (const char* name : {"New1", "Open1"})
+    if (TMenuItem* item = MainMenu1->FindItem(name)) item->SetEnabled(true);
 }
 
 void TBrowser::BookOpenedAgain() {
@@ -520,21 +523,38 @@ void TBrowser::ClearMarks(TObject*) {
 
 // ---- record commands on and off ----
 
-void TBrowser::DisableBookCommands() {
-  bookCommandsEnabled_ = false;
-  for (const char* name : {"Addarecipe1", "Deletethisrecipe1", "A1", "D1", "E1"})
-    if (TMenuItem* item = Find<TMenuItem>(name)) item->SetEnabled(false);
-  for (const char* name : {"SpeedButton3", "SpeedButton4"})
-    if (TSpeedButton* b = Find<TSpeedButton>(name)) b->SetEnabled(false);
+namespace {
+
+// The window's record commands: off while the editor or a criteria form is up.
+constexpr const char* kBookCommandItems[] = {
+    "New1",    "Open1",       "Deletethisrecipe1", "Addarecipe1",    "Export1",  "Import1",
+    "Print1",  "Search1",     "Filter1",           "Replace1",       "Order1",   "Mark1",
+    "ClearMarks1", "Configuration1", "Rebuild1",   "CookbookSearch1", "OutputRTFFile1", "OutputRTFCookbook1"};
+// The list's pop-up and tool-bar twins of the add, delete and edit commands.
+constexpr const char* kBookCommandPopupItems[] = {"A1", "D1", "E1"};
+constexpr const char* kBookCommandButtons[] = {"SpeedButton3", "SpeedButton4"};
+constexpr const char* kAddShortCut = "Ins";
+constexpr const char* kDeleteShortCut = "Del";
+
+}  // namespace
+
+void TBrowser::SetBookCommands(bool on) {
+  bookCommandsEnabled_ = on;
+  for (const char* name : kBookCommandItems)
+    if (TMenuItem* item = MainMenu1->FindItem(name)) item->SetEnabled(on);
+  for (const char* name : kBookCommandPopupItems)
+    if (TMenuItem* item = PopupMenu1->FindItem(name)) item->SetEnabled(on);
+  for (const char* name : kBookCommandButtons)
+    if (TSpeedButton* b = Find<TSpeedButton>(name)) b->SetEnabled(on);
+  // Ins and Del belong to the editor while it is up.
+  if (TMenuItem* add = MainMenu1->FindItem("Addarecipe1")) add->SetShortCut(on ? kAddShortCut : "");
+  if (TMenuItem* del = MainMenu1->FindItem("Deletethisrecipe1")) del->SetShortCut(on ? kDeleteShortCut : "");
+  if (TMenuItem* next = MainMenu1->FindItem("FindNext1")) next->SetEnabled(false);
 }
 
-void TBrowser::EnableBookCommands() {
-  bookCommandsEnabled_ = true;
-  for (const char* name : {"Addarecipe1", "Deletethisrecipe1", "A1", "D1", "E1"})
-    if (TMenuItem* item = Find<TMenuItem>(name)) item->SetEnabled(true);
-  for (const char* name : {"SpeedButton3", "SpeedButton4"})
-    if (TSpeedButton* b = Find<TSpeedButton>(name)) b->SetEnabled(true);
-}
+void TBrowser::DisableBookCommands() { SetBookCommands(false); }
+
+void TBrowser::EnableBookCommands() { SetBookCommands(true); }
 
 // ---- the store's view of the window ----
 

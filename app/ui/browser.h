@@ -231,6 +231,8 @@ class TBrowser : public TTraceForm {
   bool tipShown_ = false;
   bool bookCommandsEnabled_ = true;
   bool noBook_ = false;
+  // The record commands, their Ins and Del keys and the list's twins, on or off.
+  void SetBookCommands(bool on);
   StoreHost host_{*this};
   storage::CookbookHost* previousHost_ = nullptr;
 };

@@ -6,6 +6,7 @@
 #include "controls/date_util.h"
 #include "platform/base/dialogs.h"
 #include "platform/base/exception.h"
+#include "platform/ui/menus.h"
 #include "storage/cookbook/cookbook_keys.h"
 #include "storage/cookbook/cookbook_state.h"
 #include "storage/cookbook/recipe_record.h"
@@ -86,7 +87,11 @@ void TBrowser::EditRecipe() {
   RecipeToEditor();
   EditorToRecipe();
   const storage::TRecipeRec reference = CurRecipe;
+  // Find Next goes off with the record commands and, when it was on, comes back after.
+  TMenuItem* findNext = MainMenu1->FindItem("FindNext1");
+  const bool findNextOn = findNext != nullptr && findNext->Enabled();
   const int result = RunEditor(*this, "Edit Recipe", false);
+  if (findNextOn) findNext->SetEnabled(true);
   EditorToRecipe();
   const bool save = result == mrOk ||
                     (!storage::SameRecipe(CurRecipe, reference) && !Ask("Discard the changes you've made?"));

@@ -168,7 +168,6 @@ void TFormView::FViewDblClick(TObject*) {
   w->FvcBrowser1->GoToKey(storage::BuildBrowserKey(storage::CurRecipe, w->FvcBrowser1->KeyNr()), target.Reference);
   w->FvcBrowser1RowChanged(w);
   w->BringToFront();
-  if (OpenRecipe) OpenRecipe();
 }
 
 }  // namespace app

@@ -3,7 +3,6 @@
 // its cookbook when it is another one and goes to the recipe; the file can be printed.
 #pragma once
 
-#include <functional>
 #include <string>
 
 #include "app/ui/trace_form.h"
@@ -46,9 +45,6 @@ class TFormView : public TTraceForm {
 
   // Shows `path` (a full name), reading it again when it was open.
   void ShowFile(const std::string& path);
-
-  // What opening a result does once the list is on the recipe (the editor on it).
-  std::function<void()> OpenRecipe;
 };
 
 // The form global (set while the viewer exists).

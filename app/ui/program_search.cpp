@@ -40,8 +40,6 @@ void CreateSearchForms(Program& program) {
   links.CookbookSearch = [] { cookbookSearch->ShowModal(); };
   cookbookSearch->ProgressForm = links.ProgressForm;
   cookbookSearch->ShowResults = links.ShowTextFile;
-  // A result opened from the viewer goes to the editor.
-  formView->OpenRecipe = [&program] { program.Browser->EditRecipe(); };
   TheEditorLinks().Glossary = links.ShowGlossary;
 }
 

@@ -1166,10 +1166,29 @@ TTabSet::TTabSet(TComponent* owner) : TWinControl(owner) {
   SetWidget(bar);
   tabs_.OnChange = [this] { TabsToWidget(); };
   QObject::connect(bar, &QTabBar::currentChanged, [this](int index) {
-    if (syncing_ || Loading()) return;
-    Application().Guard([this] { Click(); });
-    (void)index;
+    if (syncing_ || Loading()) {
+      shownIndex_ = index;
+      return;
+    }
+    Application().Guard([this, index] { UserChangedTab(index); });
   });
+}
+
+// A tab picked by the user (mouse or keys) asks OnChange first, as setting TabIndex does;
+// a refused change puts the strip back on the tab it showed.
+void TTabSet::UserChangedTab(int index) {
+  if (!changingInCode_) {
+    bool allow = true;
+    if (OnChange) OnChange(this, index, allow);
+    if (!allow) {
+      syncing_ = true;
+      As<QTabBar>(this)->setCurrentIndex(shownIndex_);
+      syncing_ = false;
+      return;
+    }
+  }
+  shownIndex_ = index;
+  Click();
 }
 
 TTabSet::~TTabSet() { tabs_.OnChange = nullptr; }
@@ -1210,7 +1229,9 @@ void TTabSet::SetTabIndex(int i) {
   if (OnChange) OnChange(this, i, allow);
   if (!allow) return;
   // Setting the index in code runs OnClick too, as the tab strip's users expect.
+  changingInCode_ = true;
   As<QTabBar>(this)->setCurrentIndex(i);
+  changingInCode_ = false;
 }
 
 bool TTabSet::SetLayoutProperty(const std::string& name, const TLayoutValue& v, const TEventTable& events) {

@@ -399,8 +399,11 @@ class TTabSet : public TWinControl {
 
  private:
   void TabsToWidget();
+  void UserChangedTab(int index);
   TStringList tabs_;
   bool syncing_ = false;
+  bool changingInCode_ = false;
+  int shownIndex_ = -1;
 };
 
 class TPageControl;

@@ -8,6 +8,8 @@
 // was. The commands' further paths are their own areas' tests.
 #include <gtest/gtest.h>
 
+#include <QMenu>
+#include <QTabBar>
 #include <QTimer>
 #include <QWidget>
 #include <filesystem>
@@ -20,6 +22,7 @@
 #include <vector>
 
 #include "app/ui/browser.h"
+#include "app/ui/editdlg.h"
 #include "app/ui/help.h"
 #include "app/ui/program.h"
 #include "controls/browser/fvc_browser.h"
@@ -97,6 +100,12 @@ std::function<void(TBrowser&)> Written(const std::string& name, const std::strin
     EXPECT_NE(ReadWholeFile(path).find(holding), std::string::npos) << holding;
     std::filesystem::remove(path);
   };
+}
+
+// Clicks tab `index` of a tab strip in the middle of the tab, as a person does.
+void ClickTab(TTabSet& tabs, int index) {
+  const QRect r = static_cast<QTabBar*>(tabs.Widget())->tabRect(index);
+  Click(&tabs, r.center().x(), r.center().y());
 }
 
 Step FormShown(const std::string& caption) { return {Step::Form, caption}; }
@@ -374,7 +383,7 @@ class MainWindowCommandsTest : public testing::SearchProgramTest {
     w.FvcBrowser1->SetFocus();
     ProcessPending();
     if (row.place == Place::Button) return Click(w.Find<TControl>(row.name));
-    if (row.place == Place::Tab) return w.Tabs->SetTabIndex('P' - 'A');
+    if (row.place == Place::Tab) return ClickTab(*w.Tabs, 'P' - 'A');
     if (row.place == Place::ListDoubleClick) return DoubleClick(w.FvcBrowser1, 40, 30);
     if (*row.shortcut != '\0') {
       const auto [key, shift] = ShortCutKey(row.shortcut);
@@ -490,6 +499,59 @@ TEST_F(MainWindowCommandsTest, NewCookbookImportsWhenAsked) {
   EXPECT_EQ(names, (std::vector<std::string>{"Carrot Soup", "Leek Soup"}));
   EXPECT_EQ(Window().Panel3->Caption(), "Recipes: 2");
   CaptureToPng(&Window(), "main_window_new_imported");
+}
+
+// While the editor is up the window's record commands are off and Ins and Del are no
+// shortcuts; closing it brings them back (Find Next stays off until a find).
+TEST_F(MainWindowCommandsTest, TheEditorTurnsTheRecordCommandsAndTheirKeysOff) {
+  TBrowser& w = Window();
+  const char* const records[] = {"New1",    "Open1",          "Deletethisrecipe1", "Addarecipe1",     "Export1",
+                                 "Import1", "Print1",         "Search1",           "Filter1",         "Replace1",
+                                 "Order1",  "Mark1",          "ClearMarks1",       "Configuration1",  "Rebuild1",
+                                 "CookbookSearch1", "OutputRTFFile1", "OutputRTFCookbook1"};
+  auto expect = [&](bool on) {
+    for (const char* name : records) EXPECT_EQ(w.MainMenu1->FindItem(name)->Enabled(), on) << name;
+    EXPECT_FALSE(w.MainMenu1->FindItem("FindNext1")->Enabled());
+    EXPECT_EQ(w.MainMenu1->FindItem("Addarecipe1")->ShortCut(), on ? "Ins" : "");
+    EXPECT_EQ(w.MainMenu1->FindItem("Deletethisrecipe1")->ShortCut(), on ? "Del" : "");
+  };
+  WhenModal<Teditdlg>([&](Teditdlg& editor) {
+    EXPECT_EQ(editor.Caption(), "Add Record");
+    expect(false);
+    PressKey(VK_ESCAPE);
+  });
+  dialogs.ExpectMessage("Discard this new recipe?", DialogResult::Yes);
+  w.FvcBrowser1->SetFocus();
+  ProcessPending();
+  PressKey(VK_INSERT);
+  ProcessPending();
+  expect(true);
+  EXPECT_EQ(AllRecipes().size(), size_t(kBookRecipes));
+}
+
+// Alt with a letter opens the menu bar's menu of that letter rather than pressing a button
+// of the window that shows the same letter ("&Reset", "Turn Filter &Off").
+TEST_F(MainWindowCommandsTest, AltLettersOpenTheMenuBarBeforeAButton) {
+  TBrowser& w = Window();
+  w.FilterOff->Show();
+  const std::pair<char, const char*> menus[] = {{'R', "Recipes1"}, {'O', "Options1"}, {'P', "Shopping1"}, {'H', "Help1"}};
+  for (const auto& [letter, name] : menus) {
+    SCOPED_TRACE(name);
+    w.FvcBrowser1->SetFocus();
+    ProcessPending();
+    TypeText("z");
+    const std::string jump = w.JumpText();
+    ASSERT_FALSE(jump.empty());
+    PressKey(letter, ssAlt);
+    ProcessPending();
+    QMenu* menu = w.MainMenu1->FindItem(name)->SubMenu();
+    EXPECT_TRUE(menu->isVisible());
+    menu->close();
+    ProcessPending();
+    EXPECT_EQ(w.JumpText(), jump);  // "&Reset" was not pressed
+    EXPECT_TRUE(w.FilterOff->Visible());
+  }
+  w.FilterOff->Hide();
 }
 
 // Exit answered Yes closes the window, which ends the program's loop as the main form.

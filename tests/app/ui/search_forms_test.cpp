@@ -1,6 +1,6 @@
 // The search area's forms from the started program: the "Multiple Cookbook Search" dialog
 // over a folder of cookbooks, the results viewer (double-clicking a result opens its
-// cookbook and the recipe in the editor; the file prints on "Print to PDF"), and the
+// cookbook and moves the list to the recipe; the file prints on "Print to PDF"), and the
 // glossary from the main window and from the recipe editor.
 #include <gtest/gtest.h>
 
@@ -108,29 +108,30 @@ TEST_F(SearchFormsTest, CookbookSearchListsTheMatchesAndOpensOne) {
   ProcessPending();
   CaptureToPng(view, "search_results");
 
-  // Double-clicking a line: the heading is no recipe; a result opens its cookbook and the
-  // recipe in the editor.
+  // Double-clicking a line: the heading is no recipe; a result opens its cookbook and moves
+  // the list to the recipe, and no editor opens.
   TBitmap measure(1, 1);
   measure.Canvas().Font = view->FView->FixedFont().Font();
   const TTextMetric tm = measure.Canvas().GetTextMetrics();
   const int lineHeight = tm.tmHeight + tm.tmExternalLeading;
   dialogs.ExpectMessage("Not a valid recipe line...", DialogResult::OK);
   DoubleClick(view->FView, 20, lineHeight / 2);
-  bool edited = false;
-  WhenIdle([&] {
-    EXPECT_EQ(Editor().Caption(), "Edit Recipe");
-    EXPECT_EQ(Editor().editname->Caption(), "Onion Soup");
-    edited = true;
-    Click(Editor().CancelBtn);
-  });
-  DoubleClick(view->FView, 20, 4 * lineHeight + lineHeight / 2);
-  EXPECT_TRUE(edited);
+  auto doubleClickLine = [&](int line) {
+    WhenIdle([&] {
+      if (!Editor().Visible()) return;
+      ADD_FAILURE() << "the editor opened";
+      Click(Editor().CancelBtn);
+    });
+    DoubleClick(view->FView, 20, line * lineHeight + lineHeight / 2);
+    ProcessPending();
+    EXPECT_FALSE(Editor().Visible());
+  };
+  doubleClickLine(4);
   EXPECT_EQ(fs::path(storage::CookbookPath).filename(), "OTHER.RWZ");
   EXPECT_EQ(w.Panel3->Caption(), "Recipes: 2");
   EXPECT_EQ(CurrentRecipe().RecipeName.str(), "Onion Soup");
   // Back in the first book through a line naming it.
-  WhenIdle([&] { Click(Editor().CancelBtn); });
-  DoubleClick(view->FView, 20, 5 * lineHeight + lineHeight / 2);
+  doubleClickLine(5);
   EXPECT_EQ(fs::path(storage::CookbookPath).filename(), "SEARCH.RWZ");
   EXPECT_EQ(CurrentRecipe().RecipeName.str(), expected[5].substr(std::string("SEARCH.RWZ -> ").size()));
 
