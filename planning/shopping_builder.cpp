@@ -16,7 +16,7 @@ namespace {
 using platform::AnsiUpperCase;
 using storage::TrimBlanks;
 
-constexpr std::string_view kStoreMark = "Store (";
+constexpr std::string_view kStoreMark = kStoreHeadingMark;
 constexpr std::string_view kAisleMark = "Aisle";
 constexpr std::string_view kAisleMarkUpper = "AISLE";
 constexpr std::size_t kMaxItemLineShown = 40;

@@ -27,6 +27,8 @@
 namespace planning {
 
 inline constexpr const char* kUnitWordsFile = "units.lst";
+// What marks a store heading; a list whose first line lacks it has not been processed.
+inline constexpr std::string_view kStoreHeadingMark = "Store (";
 inline constexpr std::size_t kItemLineLength = 80;
 inline constexpr std::size_t kQuantityLength = 40;
 inline constexpr std::size_t kChooserChoices = 10;

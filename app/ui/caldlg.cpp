@@ -173,7 +173,8 @@ void TCalDialog::Open1Click(TObject*) {
 void TCalDialog::MarkPlanRecipes() {
   if (storage::CookbookFileBlock == nullptr) return;
   for (const std::string& line : Plan()) {
-    const std::string name = planning::PlanRecipeName(line);
+    // The name key holds only the name's first characters: compare those.
+    const std::string name = storage::TrimBlanks(planning::PlanRecipeName(line).substr(0, kKeyNameWidth));
     if (name.empty()) continue;
     storage::BTClearKey(storage::CookbookFileBlock, kNameKey);
     int32_t ref = 0;

@@ -283,6 +283,10 @@ void TShopLstDlg::ProcessClick(TObject*) {
 
 void TShopLstDlg::CouponButtonClick(TObject*) {
   if (!Links.MatchCoupons) return Tell("Coupons are not available.");
+  EndAisleEdit();
+  // Matching reads the first line as the store heading: a list not yet processed has none.
+  const std::vector<std::string> lines = ListLines();
+  if (!lines.empty() && lines.front().find(planning::kStoreHeadingMark) == std::string::npos) ProcessClick(this);
   Links.MatchCoupons(ListLines());
 }
 

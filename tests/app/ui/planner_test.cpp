@@ -44,10 +44,13 @@ using Lines = std::vector<std::string>;
 
 std::int32_t Day(int d, int m, int y) { return controls::DMYtoDate(d, m, y, 1990); }
 
+// Longer than the part of a name that the name key holds.
+constexpr const char* kLongName = "Grandmother's Sunday Roast Chicken With Herbs";
+
 class PlannerTest : public testing::PlanningProgramTest {
  protected:
   void SetUp() override {
-    for (const char* name : {"Apple Pie", "Pie", "Pea Soup", "Omelet"})
+    for (const char* name : {"Apple Pie", "Pie", "Pea Soup", "Omelet", kLongName})
       recipes.push_back(storage::testing::MakeRecipe(name, "Dish", "Flour"));
     MakeBook(recipes);
     StartProgram();
@@ -203,6 +206,28 @@ TEST_F(PlannerTest, RecipesArePlacedByDayAndMealSavedReopenedAndPrinted) {
     EXPECT_NE(text.find(want), std::string::npos) << want << " in\n" << text;
   EXPECT_LT(text.find("Tue, 12/1/26"), text.find("Sat, 1/2/27"));
   reports::ResetRPDev();
+}
+
+// A plan opened from the File menu marks its recipes again, also one whose name is longer
+// than the name key holds.
+TEST_F(PlannerTest, OpeningAPlanMarksARecipeWithALongName) {
+  Add(kLongName, Day(13, 12, 2026), 4);
+  ASSERT_EQ(storage::MarkCount, 1);
+  const std::int32_t marked = *std::find_if(storage::MarkTable.begin(), storage::MarkTable.end(),
+                                            [](std::int32_t ref) { return ref != 0; });
+  dialogs.ExpectSaveFile(folders.Data("Roast"));
+  EXPECT_TRUE(ChooseMenuItem(planner, planner->SaveAs1));
+  ProcessPending();
+  dialogs.ExpectMessage("Clear all entries && unmark recipes?", DialogResult::Yes);
+  Click(planner->DeletAllbtn);
+  ASSERT_EQ(storage::MarkCount, 0);
+  dialogs.ExpectOpenFile(folders.Data("Roast.PLN"));
+  EXPECT_TRUE(ChooseMenuItem(planner, planner->Open1));
+  ProcessPending();
+  EXPECT_EQ(Plan().size(), 2u);
+  EXPECT_EQ(storage::MarkCount, 1);
+  EXPECT_NE(std::find(storage::MarkTable.begin(), storage::MarkTable.end(), marked), storage::MarkTable.end());
+  EXPECT_EQ(dialogs.Pending(), 0u);
 }
 
 TEST_F(PlannerTest, AnEmptyPlanPrintsNothing) {

@@ -26,6 +26,7 @@
 #include "app/ui/shoplist.h"
 #include "app/ui/small_dialogs.h"
 #include "controls/browser/fvc_browser.h"
+#include "platform/base/datadir_fill.h"
 #include "platform/testing/ui_testing.h"
 #include "platform/ui/menus.h"
 #include "reports/device.h"
@@ -275,13 +276,73 @@ TEST_F(ShopListTest, ShopListFilesKeepTheChosenNameAndRefuseOverlongOnes) {
     script.ExpectMessage("I/O error: " + folders.Data("missing.SHP") + " could not be read.", DialogResult::OK);
     form->Open1Click(nullptr);
     EXPECT_EQ(form->DstList->Lines().Count(), 2);
-    // "Coupons" hands the list to the coupon manager's matching.
-    std::vector<std::string> matched;
-    Planning().MatchCoupons = [&](const std::vector<std::string>& list) { matched = list; };
-    Click(form->CouponButton);
-    Planning().MatchCoupons = nullptr;
-    EXPECT_EQ(matched, (Lines{"Flour; 2 cups", "Milk; 1 cup"}));
     // Filed: "Done" asks nothing more.
+    form->ListChanged = false;
+    Click(form->OKBtn);
+  });
+  ExpectScriptDone();
+}
+
+// Runs `action` on the chooser once it is the modal form running.
+void WhenChooser(std::function<void(Tchooserdlg&)> action, int tries = 200) {
+  WhenIdle([action, tries] {
+    auto* chooser = dynamic_cast<Tchooserdlg*>(Screen().ActiveForm());
+    if (chooser != nullptr && chooser->Modal()) return action(*chooser);
+    if (tries <= 0) return ADD_FAILURE() << "the chooser did not come up";
+    RunLoopFor(5);
+    WhenChooser(action, tries - 1);
+  });
+}
+
+// Picks the first store in the chooser.
+void ChooseFirstStore() {
+  WhenChooser([](Tchooserdlg& chooser) {
+    chooser.Choices[0]->SetChecked(true);
+    Click(chooser.OKBtn);
+  });
+}
+
+// "Coupons" on a list not yet processed processes it first (the store is asked), so the
+// matching reads the store heading and then the items; a processed list goes as it is.
+TEST_F(ShopListTest, CouponsProcessAListWithoutStoreHeadingFirst) {
+  WriteLines(folders.Data("units.lst"), {"cups", "cup"});
+  std::vector<Lines> matched;
+  Lines processed;
+  Planning().MatchCoupons = [&](const Lines& list) { matched.push_back(list); };
+  ShowWith({"Flour; 2 cups", "Milk; 1 cup"}, [&] {
+    Click(form->IncAllBtn);
+    ChooseFirstStore();
+    Click(form->CouponButton);
+    processed = form->DstList->Lines().Items();
+    Click(form->CouponButton);
+    form->ListChanged = false;
+    Click(form->OKBtn);
+  });
+  Planning().MatchCoupons = nullptr;
+  ASSERT_EQ(processed.size(), 3u);
+  EXPECT_EQ(processed[0], "    Store (1) - Grand Mart");
+  EXPECT_NE(processed[1].find("Flour"), std::string::npos);
+  EXPECT_EQ(matched, (std::vector<Lines>{processed, processed}));
+  ExpectScriptDone();
+}
+
+// A fresh data folder is filled with the shipped lists: processing finds its unit words
+// (no "Units.Lst not found"), and the preparations and descriptions are there too.
+TEST_F(ShopListTest, AFreshDataFolderHasTheShippedLists) {
+  SavedEnvironment savedResources{"BRIMVALE_RESOURCES"};
+  ::setenv("BRIMVALE_RESOURCES", BRIMVALE_SOURCE_DIR "/resources/data", 1);
+  EXPECT_TRUE(FillDataFolder().problems.empty());
+  for (const char* name : {"units.lst", "prep.lst", "descr.lst"})
+    EXPECT_TRUE(std::filesystem::exists(folders.Data(name))) << name;
+  ShowWith({}, [&] {
+    form->DstList->SetFocus();
+    ProcessPending();
+    TypeText("2 cups flour");
+    ChooseFirstStore();
+    Click(form->Process);
+    const Lines lines = form->DstList->Lines().Items();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1], "Aisle 07-Flour;2 Cups");
     form->ListChanged = false;
     Click(form->OKBtn);
   });
@@ -359,17 +420,6 @@ class ShopListFromMainWindowTest : public ShopListTest {
   std::unique_ptr<TBrowser> window;
   std::vector<std::function<void()>> pending;
 };
-
-// Runs `action` on the chooser once it is the modal form running.
-void WhenChooser(std::function<void(Tchooserdlg&)> action, int tries = 200) {
-  WhenIdle([action, tries] {
-    auto* chooser = dynamic_cast<Tchooserdlg*>(Screen().ActiveForm());
-    if (chooser != nullptr && chooser->Modal()) return action(*chooser);
-    if (tries <= 0) return ADD_FAILURE() << "the chooser did not come up";
-    RunLoopFor(5);
-    WhenChooser(action, tries - 1);
-  });
-}
 
 bool PrintToPdf(const std::string& pdf, const reports::TBaseReport::TReportEvent& body) {
   reports::InstallPlatformPrintService();
