@@ -45,12 +45,16 @@ MEALMASTER_FILES = ["0222-1.TXT", "31000.mmf"]
 IMPORT_TIMEOUT = 300
 COLUMN_LAYOUT = "Layout for the dual ingredient columns?"
 IDLE_SECONDS = 3
+# How long a window opened by a key may take to appear: the bound holds on a machine busy
+# with a parallel build and test run; the key is pressed again only when the program sits
+# idle without showing it.
+WINDOW_SECONDS = 180
 OPEN_BOOK = "^Open which Cookbook\\?$"
 
 # Where the controls without an accelerator sit in their windows (client coordinates of the
 # layouts in resources/forms).
 EDITOR_FIRST_QTY = (70, 234)
-EDITOR_TOOLS_MENU = (53, 8)
+MAIN_TAB_A = TAB_A_PLACEHOLDER
 EDITOR_CANCEL = (121, 470)
 SHOP_INCLUDE_ALL = (272, 102)
 SHOP_DONE = (582, 254)
@@ -72,12 +76,14 @@ CONFIG_OK = (393, 372)
 FILE_MENU_TO_PRINT_COOKBOOK = 11
 
 RECIPES = [
-    ("Apple Crumble", "Desserts", "Apples", "4",
+    ("Apple Crumble", "Desserts", "Apples", "4", "",
      [("4", "apples", "sliced"), ("1 c", "flour", ""), ("2 tb", "butter", "")]),
-    ("Pumpkin Soup", "Soups", "Pumpkin", "4",
+    ("Pumpkin Soup", "Soups", "Pumpkin", "4", "0030",
      [("2 lb", "pumpkin", "cubed"), ("1 qt", "chicken stock", ""), ("1", "onion", "chopped")]),
 ]
 FOUND = "Pumpkin Soup"
+# The soup's preparation time as the cookbook stores it (a length byte, then "hh:mm").
+SOUP_PREP_TIME = b"\x0500:30"
 
 
 def index_entries(path):
@@ -278,13 +284,38 @@ class Run:
         self.expected_count += accepted
         self.shot("imported", self.main)
 
-    def add_recipe(self, name, category, main, servings, lines):
-        self.s.key(self.main, "Insert")
-        editor = self.window(EDITOR_ADD)
+    def key_until_window(self, window, key, pattern, what):
+        """Presses `key` in `window` until a window titled `pattern` shows; returns it. While
+        the program works on the key it is not pressed again (a second press would land in
+        the window being opened); only a program idle without the window has dropped it."""
+        end = time.monotonic() + WINDOW_SECONDS
+        while time.monotonic() < end:
+            if window in self.s.windows("."):
+                self.s.key(window, key)
+            quiet_since, last_cpu = None, None
+            while time.monotonic() < end:
+                shown = self.s.windows(pattern)
+                if shown:
+                    return shown[-1]
+                if self.proc.poll() is not None:
+                    raise StepFailed(f"the program ended waiting for {what}: " + self.s.log_tail(self.proc))
+                cpu = self.cpu_time()
+                if cpu != last_cpu:
+                    last_cpu, quiet_since = cpu, time.monotonic()
+                elif time.monotonic() - quiet_since >= IDLE_SECONDS:
+                    break  # idle without the window: the key was dropped
+                time.sleep(0.2)
+        raise StepFailed(f"timed out waiting for {what}")
+
+    def add_recipe(self, name, category, main, servings, prep_time, lines):
+        editor = self.key_until_window(self.main, "Insert", EDITOR_ADD, "the recipe editor")
         for text, key in ((name, "Tab"), (category, "Tab"), (main, "Tab"), (servings, None)):
             self.s.type(editor, text)
             if key:
                 self.s.xdotool("key", key)
+        if prep_time:
+            self.s.key(editor, "alt+p")  # Prep Time
+            self.s.xdotool("type", "--delay", "30", prep_time)
         self.s.click(editor, *EDITOR_FIRST_QTY)
         for qty, ingredient, prep in lines:
             for text in (qty, ingredient, prep):
@@ -303,28 +334,30 @@ class Run:
             self.s.wait_gone(EDITOR_ADD, window=editor)
         self.shot("recipes_entered", self.main)
 
-    def find_recipe(self):
-        self.begin("find a recipe")
+    def find_soup(self, shot):
+        """Edit: Find (Ctrl+F) with the soup's name: the list goes to the soup."""
         self.s.key(self.main, "ctrl+f")
         criteria = self.window(FIND)
         self.s.type(criteria, FOUND)
-        self.shot("find_what", criteria)
+        self.shot(shot + "_what", criteria)
         self.s.key(criteria, "alt+o")
         self.s.wait_gone(FIND, window=criteria)
-        self.shot("found", self.main)
+        self.shot(shot, self.main)
+
+    def find_recipe(self):
+        self.begin("find a recipe")
+        self.find_soup("found")
 
     def open_and_change_servings(self):
         self.begin("open the recipe and change its servings")
         # Return on the recipe Find highlighted: the list has the keyboard again after the walk.
-        self.s.answer_until(self.main, "Return", lambda: self.s.windows(EDITOR_EDIT), "the recipe editor")
-        editor = self.window(EDITOR_EDIT)
+        editor = self.key_until_window(self.main, "Return", EDITOR_EDIT, "the recipe editor")
         self.shot("opened", editor)
         self.s.key(editor, "alt+r")  # ReCalc
         self.s.xdotool("type", "8")
-        self.s.xdotool("key", "alt+c")  # on to Category: the new count is taken
-        # Alt+T belongs to the Notes label here, so the Tools menu is opened with the mouse;
-        # Switch Servings is its last item.
-        self.s.click(editor, *EDITOR_TOOLS_MENU)
+        self.s.xdotool("key", "alt+a")  # on to Category: the new count is taken
+        # Tools: Switch Servings is its last item.
+        self.s.key(editor, "alt+t")
         time.sleep(0.5)
         self.s.xdotool("key", "Up")
         self.s.xdotool("key", "Return")
@@ -338,7 +371,7 @@ class Run:
         self.begin("make a shopping list")
         # Shopping: Add Current Recipe to List; the recipe has a ReCalc count, so first "How
         # Many?" with its servings (8, the default button) and its ReCalc count (4).
-        how_many = self.menu(self.main, "alt+h", ["Return"], HOW_MANY)
+        how_many = self.menu(self.main, "alt+p", ["Return"], HOW_MANY)
         self.shot("how_many", how_many)
         self.s.key(how_many, "Return")
         manager = self.window(SHOP)
@@ -358,9 +391,14 @@ class Run:
         self.s.wait_gone(SHOP, window=manager)
 
     def plan_meal(self):
-        self.begin("plan a meal")
+        self.begin("plan a meal: the recipe picked by a letter tab")
+        # The tab "A" moves the list to the first recipe under A (imported ones may come
+        # before Apple Crumble); the soup was highlighted before.
+        self.s.click(self.main, *MAIN_TAB_A)
+        time.sleep(0.5)
+        self.shot("tab_a", self.main)
         # Shopping: Meal Planner (the last item)
-        planner = self.menu(self.main, "alt+h", ["Up", "Return"], PLANNER)
+        planner = self.menu(self.main, "alt+p", ["Up", "Return"], PLANNER)
         self.s.click(planner, *PLAN_ADD)
         meal = self.window(MEAL)
         self.s.click(meal, *MEAL_MAIN_ENTREE)
@@ -371,10 +409,14 @@ class Run:
         target = self.data("WEEK.PLN")
         self.file_dialog(self.menu(planner, "alt+f", ["a"], SAVE_PLAN), target)  # File: Save As
         text = wait_for(lambda: os.path.exists(target) and open(target, encoding="cp1252").read(), 30, "WEEK.PLN")
-        if f"  - [Main Entr\u00e9e] {FOUND}" not in text.splitlines():
-            raise StepFailed("WEEK.PLN does not plan the soup as a main course: " + repr(text))
+        entry = "  - [Main Entr\u00e9e] "
+        planned = [line[len(entry):] for line in text.splitlines() if line.startswith(entry)]
+        if len(planned) != 1 or not planned[0].startswith("A"):
+            raise StepFailed("WEEK.PLN does not plan the recipe under the tab A as a main course: " + repr(text))
+        print(f"  WEEK.PLN: {planned[0]}")
         self.s.click(planner, *PLAN_CLOSE)
         self.s.wait_gone(PLANNER, window=planner)
+        self.find_soup("soup_again")
 
     def print_cookbook(self):
         self.begin("print the cookbook with contents to PDF")
@@ -493,6 +535,29 @@ class Run:
             if not os.path.exists(self.data(name)):
                 raise StepFailed(name + " is gone after the restart")
 
+    def prep_time_kept(self):
+        self.begin("the soup opened first after the restart keeps its preparation time")
+        # Typed into the list, the name moves it to the soup (Find would show the editor
+        # for its criteria first; this is the editor's first showing since the start).
+        self.s.type(self.main, FOUND)
+        time.sleep(0.5)
+        self.shot("jumped_to_soup", self.main)
+        editor = self.key_until_window(self.main, "Return", EDITOR_EDIT, "the recipe editor")
+        self.shot("reopened_soup", editor)
+        self.s.key(editor, "alt+e")  # Notes
+        self.s.xdotool("type", "--delay", "30", "Good cold.")
+        self.s.key(editor, "alt+o")
+        self.s.wait_gone(EDITOR_EDIT, window=editor)
+
+    def check_prep_time(self):
+        with open(self.data(BOOK + ".RWZ"), "rb") as f:
+            data = f.read()
+        # The edit is stored, and no record holds the time garbled ("00::3").
+        found = set(re.findall(rb"\x05\d\d:.\d", data))
+        if b"Good cold." not in data or found != {SOUP_PREP_TIME}:
+            raise StepFailed(f"{BOOK}.RWZ does not hold the soup's edit with its time 00:30 alone: {found}")
+        print(f"  {BOOK}.RWZ: the soup's preparation time is 00:30")
+
     def second_start(self):
         self.begin("a second start raises the first")
         self.s.xdotool("windowminimize", "--sync", self.main)
@@ -515,6 +580,7 @@ class Run:
         count = index_entries(self.data(BOOK + ".IX"))
         if count != self.expected_count:
             raise StepFailed(f"the index holds {count} recipes after the second run, not {self.expected_count}")
+        self.check_prep_time()
 
 
 def main():
@@ -547,6 +613,7 @@ def main():
             run.zip_on_exit()
             run.exit_and_check()
             run.restart()
+            run.prep_time_kept()
             run.second_start()
             run.final_exit()
         except StepFailed:
