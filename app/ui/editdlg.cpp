@@ -244,6 +244,9 @@ void Teditdlg::FormCreate(TObject*) {
     cell->EditField().OnKeyDown = [this](TObject* s, uint16_t& k, TShiftState sh) { CellEditorKeyDown(s, k, sh); };
   OvcTCPictureField2->EditField().OnChange = [this](TObject* s) { IngredientNameChange(s); };
   OvcTCPictureField5->EditField().OnChange = [this](TObject* s) { PreparationChange(s); };
+  // The grid's user commands (Up, Down, Ctrl+Y ...) come from the cell being edited too.
+  for (controls::TOvcTCPictureField* cell : {OvcTCPictureField1, OvcTCPictureField2, OvcTCPictureField5})
+    cell->EditField().OnUserCommand = [this](TObject* s, uint16_t c) { IngredientTableUserCommand(s, c); };
   RememberDesignedBounds();
   if (Options.FontSaved[kEditorFont] || Options.EditBackColor != kColorWindow) ApplyEditorFont();
 }
@@ -581,6 +584,7 @@ void Teditdlg::IngredientTableMouseDown(TMouseButton Button) {
 }
 
 void Teditdlg::MoveDown() {
+  if (!EndCellEdit()) return;  // the typed text is stored before the row changes
   const int32_t row = IngredientTable->ActiveRow();
   if (row < kEditorLines) IngredientTable->SetActiveRow(row + 1);
 }
@@ -588,6 +592,7 @@ void Teditdlg::MoveDown() {
 void Teditdlg::IngredientTableUserCommand(TObject*, uint16_t Command) {
   switch (Command) {
     case kCmdUp:
+      if (!EndCellEdit()) break;  // the typed text is stored before the row changes
       if (IngredientTable->ActiveRow() <= 1) EditNote->SetFocus();
       else IngredientTable->SetActiveRow(IngredientTable->ActiveRow() - 1);
       break;

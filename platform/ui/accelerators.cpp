@@ -1,6 +1,7 @@
 // Alt+letter accelerators of a form (see accelerators.h).
 #include "platform/ui/accelerators.h"
 
+#include <QAction>
 #include <QMenu>
 #include <QMenuBar>
 #include <QWidget>
@@ -33,8 +34,18 @@ bool OpenMenuBarItem(TForm& form, char letter) {
     TMenuItem* item = root->Items(i);
     if (!item->Visible() || AcceleratorOf(item->Caption()) != letter) continue;
     if (!item->Enabled()) return true;  // the letter is the item's, even while it is off
-    if (item->Count() > 0) bar->setActiveAction(item->SubMenu()->menuAction());
-    else item->Click();
+    if (item->Count() == 0) {
+      item->Click();
+      return true;
+    }
+    // Open, with its first item highlighted for Enter and the arrow keys.
+    QMenu* sub = item->SubMenu();
+    bar->setActiveAction(sub->menuAction());
+    for (QAction* a : sub->actions()) {
+      if (a->isSeparator() || !a->isVisible() || !a->isEnabled()) continue;
+      sub->setActiveAction(a);
+      break;
+    }
     return true;
   }
   return false;
@@ -50,8 +61,10 @@ bool RunOnControl(TControl& c, char letter) {
     return true;
   }
   if (!Reachable(c)) return false;
+  // A custom control answers for itself; the focused one has the key as WM_SYSCHAR.
   if (auto* custom = dynamic_cast<TCustomControl*>(&c))
-    return custom->Perform(CM_DIALOGCHAR, static_cast<WPARAM>(static_cast<unsigned char>(letter)), 0) != 0;
+    return !custom->Focused() &&
+           custom->Perform(CM_DIALOGCHAR, static_cast<WPARAM>(static_cast<unsigned char>(letter)), 0) != 0;
   if (AcceleratorOf(c.Caption()) != letter) return false;
   if (auto* label = dynamic_cast<TLabel*>(&c)) {
     if (label->FocusControl == nullptr || !label->FocusControl->CanFocus()) return false;

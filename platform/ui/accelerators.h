@@ -1,10 +1,12 @@
 // Alt+letter accelerators of a form: the letter after a single "&" in a caption ("&&" is a
 // plain "&"). A letter has one target on a form, found in this order:
-//   1. the menu bar's top-level item whose caption marks it (its menu opens);
+//   1. the menu bar's top-level item whose caption marks it (its menu opens on its first
+//      item);
 //   2. the first showing, enabled control, in the order the form holds its controls, whose
 //      caption marks it: a label gives the focus to its FocusControl, a button or speed
 //      button is clicked, a check box toggles, a radio button is checked, a tab sheet's page
-//      comes up; a custom control that answers CM_DIALOGCHAR takes the letter itself.
+//      comes up; a custom control other than the focused one (which has the key as
+//      WM_SYSCHAR) takes the letter when it answers CM_DIALOGCHAR.
 // Controls on a page that is not showing and disabled controls are passed over.
 #pragma once
 

@@ -156,7 +156,7 @@ class InputFilter : public QObject {
         // Keys that are menu shortcuts of the form reach the key chain as key presses.
         if (!resending_ && IsTarget(obj) &&
             (IsMenuShortCut(static_cast<QWidget*>(obj), static_cast<QKeyEvent*>(e)) ||
-             IsAcceleratorKey(static_cast<QKeyEvent*>(e)))) {
+             IsFormAccelerator(static_cast<QWidget*>(obj), static_cast<QKeyEvent*>(e)))) {
           e->accept();
           return true;
         }
@@ -224,6 +224,13 @@ class InputFilter : public QObject {
     if (mods != Qt::AltModifier) return false;
     const int k = e->key();
     return (k >= Qt::Key_A && k <= Qt::Key_Z) || (k >= Qt::Key_0 && k <= Qt::Key_9);
+  }
+
+  // An accelerator key in one of the program's forms (a Qt dialog keeps its own).
+  static bool IsFormAccelerator(QWidget* w, const QKeyEvent* e) {
+    if (!IsAcceleratorKey(e)) return false;
+    TWinControl* ctl = WinControlOfWidget(w);
+    return ctl != nullptr && ctl->Widget()->window() == w->window() && ctl->ParentForm() != nullptr;
   }
 
   static bool IsModifierKey(int k) {
