@@ -49,16 +49,20 @@ IDLE_SECONDS = 3
 # with a parallel build and test run; the key is pressed again only when the program sits
 # idle without showing it.
 WINDOW_SECONDS = 180
+# How long the program must sit idle, the window not shown, before the key counts as dropped
+# (long enough for a loaded window manager to map a window the program already showed).
+DROPPED_KEY_IDLE_SECONDS = 10
 OPEN_BOOK = "^Open which Cookbook\\?$"
 
 # Where the controls without an accelerator sit in their windows (client coordinates of the
 # layouts in resources/forms).
 EDITOR_FIRST_QTY = (70, 234)
-MAIN_TAB_A = TAB_A_PLACEHOLDER
+MAIN_TAB_A = (13, 354)
 EDITOR_CANCEL = (121, 470)
 SHOP_INCLUDE_ALL = (272, 102)
 SHOP_DONE = (582, 254)
 PLAN_ADD = (223, 34)
+PLAN_CLEAR_ALL = (223, 90)
 PLAN_CLOSE = (223, 146)
 MEAL_MAIN_ENTREE = (24, 126)
 MEAL_OK = (92, 302)
@@ -302,7 +306,7 @@ class Run:
                 cpu = self.cpu_time()
                 if cpu != last_cpu:
                     last_cpu, quiet_since = cpu, time.monotonic()
-                elif time.monotonic() - quiet_since >= IDLE_SECONDS:
+                elif time.monotonic() - quiet_since >= DROPPED_KEY_IDLE_SECONDS:
                     break  # idle without the window: the key was dropped
                 time.sleep(0.2)
         raise StepFailed(f"timed out waiting for {what}")
@@ -321,6 +325,9 @@ class Run:
             for text in (qty, ingredient, prep):
                 if text:
                     self.s.xdotool("type", "--delay", "30", text)
+                    # The first character opens the cell's editor through the program's
+                    # message queue: Return waits until a loaded machine has run it.
+                    time.sleep(0.3)
                 self.s.xdotool("key", "Return")
         return editor
 
@@ -338,6 +345,7 @@ class Run:
         """Edit: Find (Ctrl+F) with the soup's name: the list goes to the soup."""
         self.s.key(self.main, "ctrl+f")
         criteria = self.window(FIND)
+        self.s.key(criteria, "ctrl+a")  # the name field keeps the last criteria: replaced
         self.s.type(criteria, FOUND)
         self.shot(shot + "_what", criteria)
         self.s.key(criteria, "alt+o")
@@ -414,6 +422,12 @@ class Run:
         if len(planned) != 1 or not planned[0].startswith("A"):
             raise StepFailed("WEEK.PLN does not plan the recipe under the tab A as a main course: " + repr(text))
         print(f"  WEEK.PLN: {planned[0]}")
+        # Clear All (answered Yes) takes the planned recipe's mark away again: the steps after
+        # work on the highlighted soup.
+        self.s.click(planner, *PLAN_CLEAR_ALL)
+        question = self.window(MAIN, gone=[self.main])
+        self.s.key(question, "Return")
+        self.s.wait_gone(".", window=question)
         self.s.click(planner, *PLAN_CLOSE)
         self.s.wait_gone(PLANNER, window=planner)
         self.find_soup("soup_again")
@@ -486,8 +500,8 @@ class Run:
         dialog = self.window(".", gone=[self.main, setup])
         self.s.type(dialog, target)
         self.s.xdotool("key", "Return")
-        # The soup is marked: "Print/Preview all marked recipes?" is answered Yes, and "How
-        # Many?" with its default button (the servings).
+        # Nothing is marked: the highlighted soup is written, "How Many?" answered with its
+        # default button (the servings).
         def written():
             for question in self.s.windows(HOW_MANY) + [w for w in self.s.windows(MAIN) if w != self.main]:
                 self.shot("html_question", question)

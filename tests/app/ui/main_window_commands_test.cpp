@@ -546,6 +546,7 @@ TEST_F(MainWindowCommandsTest, AltLettersOpenTheMenuBarBeforeAButton) {
     ProcessPending();
     QMenu* menu = w.MainMenu1->FindItem(name)->SubMenu();
     EXPECT_TRUE(menu->isVisible());
+    EXPECT_EQ(menu->activeAction(), menu->actions().front());  // Enter chooses the first item
     menu->close();
     ProcessPending();
     EXPECT_EQ(w.JumpText(), jump);  // "&Reset" was not pressed

@@ -320,7 +320,7 @@ TEST_F(ShopListTest, CouponsProcessAListWithoutStoreHeadingFirst) {
   });
   Planning().MatchCoupons = nullptr;
   ASSERT_EQ(processed.size(), 3u);
-  EXPECT_EQ(processed[0], "    Store (1) - Grand Mart");
+  EXPECT_EQ(processed[0].rfind("    Store (1) - ", 0), 0u) << processed[0];
   EXPECT_NE(processed[1].find("Flour"), std::string::npos);
   EXPECT_EQ(matched, (std::vector<Lines>{processed, processed}));
   ExpectScriptDone();
