@@ -55,15 +55,13 @@ TEST_F(ResultSwitchTest, TheListLetsGoOfTheCookbookBeforeAResultSwitchesIt) {
   bool listHeld = true;
   watching.OnMessage = [&] { listHeld = w.FvcBrowser1->BrowseList() != nullptr; };
   watching.ExpectMessage("Index file is defective.  Rebuild?", DialogResult::Yes);
-  // The recipe opens in the editor once the index is rebuilt (the rebuild's window lets
-  // the program idle before).
-  bool edited = false;
-  std::function<void()> closeEditor = [&] {
-    if (!program->EditDlg->Visible()) return WhenIdle(closeEditor);
-    edited = program->EditDlg->editname->Caption() == "Onion Soup";
-    Click(program->EditDlg->CancelBtn);
-  };
-  WhenIdle(closeEditor);
+  // Once the index is rebuilt the list is on the recipe; no editor opens.
+  Teditdlg* editor = program->EditDlg.get();
+  WhenIdle([editor] {
+    if (!editor->Visible()) return;
+    ADD_FAILURE() << "the editor opened";
+    Click(editor->CancelBtn);
+  });
   TBitmap measure(1, 1);
   measure.Canvas().Font = view->FView->FixedFont().Font();
   const TTextMetric tm = measure.Canvas().GetTextMetrics();
@@ -73,7 +71,8 @@ TEST_F(ResultSwitchTest, TheListLetsGoOfTheCookbookBeforeAResultSwitchesIt) {
   EXPECT_FALSE(listHeld) << "the list still read the cookbook being closed";
   EXPECT_EQ(watching.Pending(), 0u);
   EXPECT_TRUE(watching.Failures().empty());
-  EXPECT_TRUE(edited);
+  ProcessPending();
+  EXPECT_FALSE(editor->Visible());
   EXPECT_EQ(fs::path(storage::CookbookPath).filename(), "OTHER.RWZ");
   ASSERT_TRUE(w.FvcBrowser1->Ready());
   EXPECT_EQ(w.Panel3->Caption(), "Recipes: 1");
