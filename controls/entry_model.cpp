@@ -9,6 +9,7 @@
 #include "controls/command_codes.h"
 #include "controls/component_strings.h"
 #include "controls/date_util.h"
+#include "controls/mask_chars.h"
 #include "controls/ovc_exceptions.h"
 #include "controls/str_util.h"
 
@@ -183,6 +184,14 @@ void TEntryFieldModel::CheckTypeIn(std::initializer_list<uint8_t> types) const {
   for (uint8_t t : types)
     if (t == dataType_) return;
   throw EInvalidDataType();
+}
+
+uint16_t TEntryFieldModel::DataSize() const {
+  if (fieldKind_ != fkPicture || dataType_ != fdString || !StripLiterals) return DataSizeOf(dataType_, maxLength_);
+  const auto kept = std::count_if(pictureMask_.begin(), pictureMask_.end(),
+                                  [](char m) { return IsEditableMaskChar(m) || m == '$' || m == ','; });
+  const auto size = static_cast<long>(maxLength_) - static_cast<long>(pictureMask_.size()) + kept + 1;
+  return static_cast<uint16_t>(std::max(1L, size));
 }
 
 std::string TEntryFieldModel::AsString() const {

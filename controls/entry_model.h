@@ -128,7 +128,9 @@ class TEntryFieldModel {
   uint16_t MaxLength() const { return maxLength_; }
   // 1..255; a picture field never goes below its mask's length.
   virtual void SetMaxLength(uint16_t value);
-  uint16_t DataSize() const { return DataSizeOf(dataType_, maxLength_); }
+  // The size of the typed value; a picture String whose literals are stripped holds only
+  // the positions of its mask's editable characters (and '$' and ',').
+  uint16_t DataSize() const;
 
   // Range limits and their texts.
   const TRangeCell& RangeHigh() const { return rangeHigh_; }

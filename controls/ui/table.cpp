@@ -60,8 +60,11 @@ void TOvcTable::NotifyCells() {
 
 void TOvcTable::CreateWnd() {
   TOvcBase::CreateWnd();
-  ShowScrollBar(Handle(), SB_HORZ, true);
-  ShowScrollBar(Handle(), SB_VERT, true);
+  // Locked areas stored before the rows and columns were known keep one scrollable of each.
+  lockedRows_ = std::min(lockedRows_, RowLimit() - 1);
+  lockedCols_ = std::clamp(lockedCols_, 0, std::max(0, ColCount() - 1));
+  ShowScrollBar(Handle(), SB_HORZ, HasHorzBar());
+  ShowScrollBar(Handle(), SB_VERT, HasVertBar());
   RebuildLayout();
   SetTopLeftCell(topRow_, leftCol_);
   activeRow_ = ClampRow(activeRow_);
@@ -79,6 +82,29 @@ void TOvcTable::BoundsChanged() {
   RebuildLayout();
   SetTopLeftCell(std::min(topRow_, lastTopRow_), std::min(leftCol_, lastLeftCol_));
   InvalidateTable();
+}
+
+void TOvcTable::ChangeScale(int m, int d) {
+  TOvcBase::ChangeScale(m, d);
+  if (m <= 0 || d <= 0 || m == d) return;
+  SetRedrawEnabled(false);
+  {
+    // One layout pass for the whole change.
+    auto colHandler = std::exchange(columns_.OnChange, nullptr);
+    auto rowHandler = std::exchange(rows_.OnChange, nullptr);
+    columns_.ChangeScale(m, d);
+    rows_.ChangeScale(m, d);
+    columns_.OnChange = std::move(colHandler);
+    rows_.OnChange = std::move(rowHandler);
+  }
+  for (TOvcBaseTableCell* cell : std::vector<TOvcBaseTableCell*>(cellList_)) cell->ScaleCell(m, d);
+  if (HandleAllocated()) {
+    RebuildLayout();
+    SetTopLeftCell(std::min(topRow_, lastTopRow_), std::min(leftCol_, lastLeftCol_));
+    InvalidateTable();
+    UpdateScrollBars();
+  }
+  SetRedrawEnabled(true);
 }
 
 // --- Geometry ----------------------------------------------------------------------------
@@ -182,6 +208,11 @@ void TOvcTable::SetColCount(int32_t n) {
 
 void TOvcTable::SetLockedRows(int32_t n) {
   if (n < 0 || n == lockedRows_) return;
+  // Before the window exists the rows may not be loaded yet: the value waits for them.
+  if (!HandleAllocated()) {
+    lockedRows_ = n;
+    return;
+  }
   // A sound table keeps at least one scrollable row.
   if (n >= RowLimit()) return;
   lockedRows_ = n;
@@ -196,7 +227,13 @@ void TOvcTable::SetLockedRows(int32_t n) {
 }
 
 void TOvcTable::SetLockedCols(int32_t n) {
-  if (n < 0 || n >= ColCount() || n == lockedCols_) return;
+  if (n < 0 || n == lockedCols_) return;
+  // Before the window exists the columns may not be loaded yet: the value waits for them.
+  if (!HandleAllocated()) {
+    lockedCols_ = n;
+    return;
+  }
+  if (n >= ColCount()) return;
   lockedCols_ = n;
   leftCol_ = std::max(leftCol_, n);
   activeCol_ = std::max(activeCol_, n);
@@ -204,6 +241,17 @@ void TOvcTable::SetLockedCols(int32_t n) {
   SetRedrawEnabled(false);
   RebuildLayout();
   InvalidateTable();
+  UpdateScrollBars();
+  SetRedrawEnabled(true);
+}
+
+void TOvcTable::SetScrollBars(TScrollStyle s) {
+  if (s == scrollBars_) return;
+  scrollBars_ = s;
+  if (!HandleAllocated()) return;
+  SetRedrawEnabled(false);
+  ShowScrollBar(Handle(), SB_HORZ, HasHorzBar());
+  ShowScrollBar(Handle(), SB_VERT, HasVertBar());
   UpdateScrollBars();
   SetRedrawEnabled(true);
 }
@@ -219,6 +267,7 @@ void TOvcTable::SetOptions(TOvcTblOptionSet o) {
   if (o & otoColSelection) o &= static_cast<TOvcTblOptionSet>(~otoAllowColMoves);
   SetRedrawEnabled(false);
   options_ = o;
+  deselecting_ = false;
   if (selection_.HasSelection()) selection_.StartAt(activeRow_, activeCol_, false);
   InvalidateTable();
   SetRedrawEnabled(true);
@@ -251,14 +300,15 @@ int32_t TOvcTable::NextCol(int32_t col, int step) const {
 }
 
 int32_t TOvcTable::ClampRow(int32_t row) const {
-  row = std::clamp(row, lockedRows_, RowLimit() - 1);
+  // Before the window exists the locked rows may still reach past the rows.
+  row = std::clamp(row, std::min(lockedRows_, RowLimit() - 1), RowLimit() - 1);
   if (!Hidden(row)) return row;
   const int32_t down = NextRow(row, 1);
   return down != row ? down : NextRow(row, -1);
 }
 
 int32_t TOvcTable::ClampCol(int32_t col) const {
-  col = std::clamp(col, lockedCols_, ColCount() - 1);
+  col = std::clamp(col, std::min(lockedCols_, ColCount() - 1), ColCount() - 1);
   if (!columns_[static_cast<size_t>(col)].Hidden) return col;
   const int32_t right = NextCol(col, 1);
   return right != col ? right : NextCol(col, -1);
@@ -489,7 +539,7 @@ void TOvcTable::InvalidateSelectionChange(const std::function<void()>& change) {
       if (before[i++] != selection_.IsSelected(r.Num, c.Num)) InvalidateCell(r.Num, c.Num);
 }
 
-void TOvcTable::MoveActiveTo(int32_t row, int32_t col, bool extend) {
+void TOvcTable::MoveActiveTo(int32_t row, int32_t col, bool extend, bool keep) {
   row = ClampRow(row);
   col = ClampCol(col);
   if (!HandleAllocated()) {
@@ -498,9 +548,16 @@ void TOvcTable::MoveActiveTo(int32_t row, int32_t col, bool extend) {
     return;
   }
   SetRedrawEnabled(false);
-  const bool keep = (GetKeyState(VK_CONTROL) & 0x8000) != 0 && !extend;
-  if (extend && !Has(otoNoSelection)) InvalidateSelectionChange([&] { selection_.ExtendTo(row, col, true); });
-  else InvalidateSelectionChange([&] { selection_.StartAt(row, col, keep); });
+  if (extend && !Has(otoNoSelection)) {
+    InvalidateSelectionChange([&] { selection_.ExtendTo(row, col, !deselecting_); });
+  } else {
+    InvalidateSelectionChange([&] {
+      // Ctrl keeps the selection; started on a selected cell, extending it takes cells out.
+      deselecting_ = keep && selection_.IsSelected(row, col);
+      selection_.StartAt(row, col, keep);
+    });
+  }
+  if (col != activeCol_) InvalidateActiveColumnMarks(activeCol_, col);
   if (row != activeRow_ || col != activeCol_) {
     if (Has(otoBrowseRow)) InvalidateRow(activeRow_);
     else InvalidateCell(activeRow_, activeCol_);
@@ -522,7 +579,18 @@ void TOvcTable::MoveActiveTo(int32_t row, int32_t col, bool extend) {
 
 void TOvcTable::SetActiveCell(int32_t row, int32_t col) {
   DoActiveCellMoving(0, row, col);
-  MoveActiveTo(row, col, false);
+  MoveActiveTo(row, col, false, CtrlHeld());
+}
+
+bool TOvcTable::CtrlHeld() { return (GetKeyState(VK_CONTROL) & 0x8000) != 0; }
+
+// Headings that mark the active column repaint where the mark leaves and where it goes.
+void TOvcTable::InvalidateActiveColumnMarks(int32_t oldCol, int32_t newCol) {
+  for (int32_t r = 0; r < lockedRows_ && r < RowLimit(); ++r)
+    for (int32_t c : {oldCol, newCol}) {
+      const auto* heads = dynamic_cast<const TOvcTCColHead*>(ResolveCell(r, c));
+      if (heads != nullptr && heads->ShowActiveCol) InvalidateCell(r, c);
+    }
 }
 
 void TOvcTable::ScrollIntoView(int32_t row, int32_t col) {

@@ -92,6 +92,9 @@ class TOvcTable : public TOvcBase {
   void SetAccess(TOvcTblAccess a);
   TOvcTblAdjust Adjust() const { return adjust_; }
   void SetAdjust(TOvcTblAdjust a);
+  // Which scroll bars the window has; a bar it has shows while there is something to scroll.
+  platform::TScrollStyle ScrollBars() const { return scrollBars_; }
+  void SetScrollBars(platform::TScrollStyle s);
   platform::TColor ColorUnused = platform::clWindow;
   TOvcTableColors Colors;
   TOvcGridPenSet GridPenSet;
@@ -119,6 +122,13 @@ class TOvcTable : public TOvcBase {
   // True when `owner` names the form: equal, or equal to the form's name cut before its
   // last '_' (a second copy "Form1_1" still finds what was stored under "Form1").
   static bool FormNameMatches(const std::string& owner, const std::string& formName);
+  // The cell a stored "Form.Cell" (or "Cell") names: on the table's own form when the form
+  // part names it or is empty, else on another form of the program whose name `matches`
+  // the form part; null when there is none.
+  using FormMatcher = std::function<bool(const std::string& owner, const std::string& formName)>;
+  enum class StoredCellSearch { OwnForm, OtherForms, Both };
+  TOvcBaseTableCell* FindStoredCell(const std::string& stored, const FormMatcher& matches,
+                                    StoredCellSearch where = StoredCellSearch::Both) const;
   // Per-cell overrides of access, alignment, colour, font and cell component.
   TOvcTableCells& Cells() { return cells_; }
 
@@ -188,6 +198,9 @@ class TOvcTable : public TOvcBase {
   bool SetLayoutProperty(const std::string& name, const platform::TLayoutValue& value,
                          const platform::TEventTable& events) override;
   void Loaded() override;
+  // Column widths, row heights (the default height too) and the cells' own fonts follow
+  // the form's scaling, so what grows with the font still fits.
+  void ChangeScale(int m, int d) override;
   void Notification(platform::TComponent* component, platform::TOperation operation) override;
 
  protected:
@@ -232,12 +245,17 @@ class TOvcTable : public TOvcBase {
   void DoEnteringColumn(int32_t col);
 
   // Moving and selecting.
-  void MoveActiveTo(int32_t row, int32_t col, bool extend);
+  // `extend` extends the selection from its anchor; otherwise it starts at the new cell,
+  // keeping what was selected when `keep` (Ctrl).
+  void MoveActiveTo(int32_t row, int32_t col, bool extend, bool keep);
+  static bool CtrlHeld();
+  void InvalidateActiveColumnMarks(int32_t oldCol, int32_t newCol);
   void InvalidateSelectionChange(const std::function<void()>& change);
 
   // Painting.
   void PaintCellsOfRow(platform::TCanvas& c, int32_t row, int firstVis, int lastVis);
   void PaintUnusedArea(platform::TCanvas& c);
+  platform::TRect ActiveFrameArea() const;
   void DrawActiveFrame(platform::TCanvas& c);
   void FlushInvalidCells();
   void HideEditorForLock();
@@ -250,6 +268,10 @@ class TOvcTable : public TOvcBase {
   void MouseMove(int x, int y, platform::WPARAM keys);
   void MouseUp(int x, int y);
   void ScrollMsg(bool vertical, int code, int pos);
+  void PageTo(uint16_t command, int32_t row, int32_t col, int32_t top, int32_t left);
+  // Where a page right (left) puts LeftCol.
+  int32_t PageRightCol() const;
+  int32_t PageLeftCol() const;
   bool FocusAndCheck();
 
   TOvcTableRows rows_;
@@ -260,6 +282,13 @@ class TOvcTable : public TOvcBase {
   int32_t topRow_ = 1, leftCol_ = 1;
   int32_t activeRow_ = 1, activeCol_ = 1;
   int32_t lastTopRow_ = 1, lastLeftCol_ = 1;
+  bool HasHorzBar() const {
+    return scrollBars_ == platform::TScrollStyle::ssHorizontal || scrollBars_ == platform::TScrollStyle::ssBoth;
+  }
+  bool HasVertBar() const {
+    return scrollBars_ == platform::TScrollStyle::ssVertical || scrollBars_ == platform::TScrollStyle::ssBoth;
+  }
+  platform::TScrollStyle scrollBars_ = platform::TScrollStyle::ssBoth;
   TOvcTblOptionSet options_ = 0;
   TOvcTblAccess access_ = TOvcTblAccess::otxNormal;
   TOvcTblAdjust adjust_ = TOvcTblAdjust::otaCenterLeft;
@@ -276,6 +305,7 @@ class TOvcTable : public TOvcBase {
   bool hiddenEdit_ = false;      // the editor is open but hidden by a redraw lock
   bool editorHadFocus_ = false;  // it had the focus when it was hidden
   bool extend_ = false;
+  bool deselecting_ = false;  // extending the selection takes cells out of it (Ctrl on a selected cell)
   bool startEditPending_ = false;
   uint16_t forwardKey_ = 0;
   bool freshEditor_ = false;  // no typed character has reached the new editor yet

@@ -2,6 +2,7 @@
 #include "controls/ui/table_cells.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "controls/ui/table.h"
@@ -117,9 +118,19 @@ void TOvcBaseTableCell::SetTable(TOvcTable* t) {
 void TOvcBaseTableCell::Release() {
   if (--refs_ > 0) return;
   refs_ = 0;
+  // Nothing of the table uses the cell any more: it leaves the table.
+  if (table_ != nullptr) table_->ExcludeCell(this);
+  table_ = nullptr;
+  OnCellChanged = nullptr;
 }
 
 void TOvcBaseTableCell::TableChanged() {}
+
+void TOvcBaseTableCell::ScaleCell(int32_t m, int32_t d) {
+  if (tableFont_ || m <= 0 || d <= 0 || m == d) return;
+  font_.SetHeight(static_cast<int>(std::lround(static_cast<double>(m) * font_.Height() / d)));
+  Changed();
+}
 
 void TOvcBaseTableCell::ResolveAttributes(int32_t row, int32_t col, TOvcCellAttributes& a) {
   a.caAccess = Access;
@@ -245,17 +256,33 @@ void TOvcTCColHead::PaintCell(TCanvas& c, const TRect& r, int32_t row, int32_t c
                               const TOvcCellData& data) {
   TOvcBaseTableCell::PaintCell(c, r, row, col, attr, data);
   if (attr.caAccess == TOvcTblAccess::otxInvisible) return;
+  // The active column shows its heading with a mark; the others their letters or headings.
+  const bool markActive = ShowActiveCol && Table() != nullptr && col == Table()->ActiveCol();
   std::string text;
-  if (ShowLetters && Table() != nullptr) text = ColumnLetters(col - Table()->LockedCols() + 1);
+  if (ShowLetters && !markActive && Table() != nullptr) text = ColumnLetters(col - Table()->LockedCols() + 1);
   else if (!data.Empty()) text = data.Text();
   else if (col >= 0 && col < Headings.Count()) text = Headings[col];
   PaintText(c, r, attr, text.substr(0, kMaxShortString));
-  if (ShowActiveCol && Table() != nullptr && col == Table()->ActiveCol()) {
-    const int w = 8, x = r.Left + Margin(), y = r.Top + Margin();
-    c.Pen.Color = attr.caFontColor;
-    c.Brush.Color = attr.caFontColor;
-    c.Polygon({{x, y}, {x + w, y}, {x + w / 2, y + w / 2}});
-  }
+  if (markActive) PaintActiveMark(c, r, attr);
+}
+
+// A small triangle pointing down, outlined in the text colour, placed by the adjustment.
+void TOvcTCColHead::PaintActiveMark(TCanvas& c, const TRect& r, const TOvcCellAttributes& attr) {
+  constexpr int kMarkWidth = 8, kMarkHeight = kMarkWidth / 2;
+  const TOvcTblAdjust a = attr.caAdjust;
+  const int x = IsLeftAdjust(a)    ? r.Left + Margin()
+                : IsRightAdjust(a) ? r.Right - Margin() - kMarkWidth
+                                   : r.Left + (r.Width() - kMarkWidth) / 2;
+  const int y = IsTopAdjust(a)      ? r.Top + Margin()
+                : IsBottomAdjust(a) ? r.Bottom - Margin() - kMarkHeight
+                                    : r.Top + (r.Height() - kMarkHeight) / 2;
+  c.Pen.Style = TPenStyle::psSolid;
+  c.Pen.Mode = TPenMode::pmCopy;
+  c.Pen.Width = 1;
+  c.Pen.Color = attr.caFontColor;
+  c.Brush.Style = TBrushStyle::bsClear;
+  c.Polygon({{x, y}, {x + kMarkWidth, y}, {x + kMarkWidth / 2, y + kMarkHeight}});
+  c.Brush.Style = TBrushStyle::bsSolid;
 }
 
 // --- String cell with an edit ---------------------------------------------------------------
@@ -389,18 +416,24 @@ bool TOvcTCBaseEntryField::LoanFits(const TOvcCellData& data) const {
   return data.Kind == TOvcCellDataKind::cdFieldValue && data.Capacity >= edit_->Model().DataSize();
 }
 
+// A string loan is cut to what the value holds (a stripped string holds less than its
+// mask is long); nothing is read past the loan.
+void TOvcTCBaseEntryField::LoadValue(const TOvcCellData& data, std::vector<uint8_t>& value) {
+  if (data.Kind == TOvcCellDataKind::cdShortString) {
+    const std::string s = data.Text().substr(0, value.size() - 1);
+    value[0] = static_cast<uint8_t>(s.size());
+    std::memcpy(value.data() + 1, s.data(), s.size());
+  } else {
+    std::memcpy(value.data(), data.Data, std::min(value.size(), data.Capacity));
+  }
+}
+
 void TOvcTCBaseEntryField::PaintCell(TCanvas& c, const TRect& r, int32_t row, int32_t col,
                                      const TOvcCellAttributes& attr, const TOvcCellData& data) {
   TOvcBaseTableCell::PaintCell(c, r, row, col, attr, data);
   if (attr.caAccess == TOvcTblAccess::otxInvisible || !LoanFits(data)) return;
   std::vector<uint8_t> value(paint_->DataSize(), 0);
-  if (data.Kind == TOvcCellDataKind::cdShortString) {
-    const std::string s = data.Text().substr(0, paint_->MaxLength());
-    value[0] = static_cast<uint8_t>(s.size());
-    std::memcpy(value.data() + 1, s.data(), s.size());
-  } else {
-    std::memcpy(value.data(), data.Data, value.size());
-  }
+  LoadValue(data, value);
   try {
     paint_->SetValue(value);
   } catch (const EOvcException&) {
@@ -415,15 +448,7 @@ void TOvcTCBaseEntryField::StartEditing(int32_t, int32_t, const TRect& r, const 
                                         TOvcTblEditorStyle style, const TOvcCellData& data) {
   TEntryFieldModel& m = edit_->Model();
   buffer_.assign(m.DataSize(), 0);
-  if (LoanFits(data)) {
-    if (data.Kind == TOvcCellDataKind::cdShortString) {
-      const std::string s = data.Text().substr(0, m.MaxLength());
-      buffer_[0] = static_cast<uint8_t>(s.size());
-      std::memcpy(buffer_.data() + 1, s.data(), s.size());
-    } else {
-      std::memcpy(buffer_.data(), data.Data, buffer_.size());
-    }
-  }
+  if (LoanFits(data)) LoadValue(data, buffer_);
   edit_->SetParent(Table());
   TFont f = attr.caFont;
   f.Color = attr.caFontColor;

@@ -38,6 +38,8 @@ class TOvcTableCellAncestor : public platform::TComponent {
   void DoCellChanged() {
     if (OnCellChanged) OnCellChanged();
   }
+  // The form is scaled by m / d: a cell scales what it measures itself.
+  virtual void ScaleCell(int32_t m, int32_t d) { (void)m, (void)d; }
 };
 
 class TOvcBaseTableCell : public TOvcTableCellAncestor {
@@ -71,7 +73,8 @@ class TOvcBaseTableCell : public TOvcTableCellAncestor {
     refs_ = 0;
     OnCellChanged = nullptr;
   }
-  // References of the table parts that use the cell (columns, locked rows, overrides).
+  // References of the table parts that use the cell (columns, locked rows, overrides);
+  // the last one let go detaches the cell from its table.
   void AddRef() { ++refs_; }
   void Release();
   int RefCount() const { return refs_; }
@@ -80,6 +83,8 @@ class TOvcBaseTableCell : public TOvcTableCellAncestor {
 
   // The table's colour or font changed.
   virtual void TableChanged();
+  // Its own font grows or shrinks with the form; the table's font is scaled with the table.
+  void ScaleCell(int32_t m, int32_t d) override;
   virtual void ResolveAttributes(int32_t row, int32_t col, TOvcCellAttributes& attr);
   // OnOwnerDraw, then PaintCell unless the handler painted.
   void DoOwnerDraw(platform::TCanvas& c, const platform::TRect& r, int32_t row, int32_t col,
@@ -142,6 +147,9 @@ class TOvcTCColHead : public TOvcTCBaseString {
                  const TOvcCellAttributes& attr, const TOvcCellData& data) override;
   bool SetLayoutProperty(const std::string& name, const platform::TLayoutValue& value,
                          const platform::TEventTable& events) override;
+
+ private:
+  void PaintActiveMark(platform::TCanvas& c, const platform::TRect& r, const TOvcCellAttributes& attr);
 };
 
 class TOvcTCString;
@@ -219,6 +227,8 @@ class TOvcTCBaseEntryField : public TOvcTCBaseString {
   void ForBoth(const std::function<void(TEntryFieldModel&)>& set);
   // Whether the loan fits the field's value: its size, or a string loan for a String.
   bool LoanFits(const TOvcCellData& data) const;
+  // Copies a fitting loan into `value` (sized to the field's value).
+  static void LoadValue(const TOvcCellData& data, std::vector<uint8_t>& value);
 
  private:
   TOvcTCPictureFieldEdit* edit_;

@@ -1,5 +1,6 @@
 #include "controls/ui/table_columns.h"
 
+#include <cmath>
 #include <utility>
 
 #include "controls/ui/table_cells.h"
@@ -101,6 +102,13 @@ void TOvcTableColumns::SetHidden(int32_t index, bool hidden) {
   if (!InRange(index) || list_[static_cast<size_t>(index)].Hidden == hidden) return;
   list_[static_cast<size_t>(index)].Hidden = hidden;
   Changed(index, -1, TOvcTblActions::taSingle);
+}
+
+void TOvcTableColumns::ChangeScale(int32_t m, int32_t d) {
+  if (d <= 0 || m <= 0 || m == d) return;
+  for (TOvcTableColumn& c : list_)
+    c.Width = static_cast<int32_t>(std::lround(static_cast<double>(m) * c.Width / d));
+  Changed(-1, -1, TOvcTblActions::taAll);
 }
 
 void TOvcTableColumns::CellRemoved(TOvcBaseTableCell* cell) {

@@ -56,6 +56,8 @@ class TOvcTableColumns {
   void SetWidth(int32_t index, int32_t width);
   bool Hidden(int32_t index) const;
   void SetHidden(int32_t index, bool hidden);
+  // Every width becomes m * width / d, rounded (the form is scaled); one taAll report.
+  void ChangeScale(int32_t m, int32_t d);
   // A cell component leaves the form: every column using it forgets it.
   void CellRemoved(TOvcBaseTableCell* cell);
 

@@ -123,28 +123,33 @@ void TOvcTable::MoveActiveCellCommand(uint16_t command) {
       for (int32_t r = topRow_; r != top; r = NextRow(r, top > topRow_ ? 1 : -1)) ++steps;
       for (int32_t i = 0; i < steps; ++i) row = NextRow(row, top > topRow_ ? 1 : -1);
       if (top == topRow_) row = cmd == ccNextPage ? ClampRow(RowLimit() - 1) : ClampRow(lockedRows_);
-      DoActiveCellMoving(command, row, col);
-      if (row == activeRow_ && col == activeCol_) return;
-      SetRedrawEnabled(false);
-      SetTopLeftCell(top, leftCol_);
-      MoveActiveTo(row, col, extend_);
-      SetRedrawEnabled(true);
-      return;
+      return PageTo(command, row, col, top, leftCol_);
     }
     case ccPageLeft:
     case ccPageRight: {
-      int32_t shown = 0;
-      for (const VisibleEntry& e : visCols_)
-        if (e.Num >= lockedCols_ && ColFullyVisible(e.Num)) ++shown;
-      for (int32_t i = 0; i < std::max(1, shown); ++i) col = NextCol(col, cmd == ccPageRight ? 1 : -1);
-      break;
+      // The view pages as the scroll bar pages it; the active column keeps its place in it.
+      const int32_t left = cmd == ccPageRight ? PageRightCol() : PageLeftCol();
+      const int step = left > leftCol_ ? 1 : -1;
+      for (int32_t c = leftCol_; c != left && NextCol(c, step) != c; c = NextCol(c, step)) col = NextCol(col, step);
+      if (left == leftCol_) col = cmd == ccPageRight ? ClampCol(ColCount() - 1) : ClampCol(lockedCols_);
+      return PageTo(command, row, col, topRow_, left);
     }
     default: return;
   }
   if (cmd == ccLastPage && row == activeRow_ && col == activeCol_) return;
   DoActiveCellMoving(command, row, col);
   if (row == activeRow_ && col == activeCol_) return;
-  MoveActiveTo(row, col, extend_);
+  MoveActiveTo(row, col, extend_, CtrlHeld());
+}
+
+// A page command: the view moves to (top, left) and the active cell to (row, col), as one change.
+void TOvcTable::PageTo(uint16_t command, int32_t row, int32_t col, int32_t top, int32_t left) {
+  DoActiveCellMoving(command, row, col);
+  if (row == activeRow_ && col == activeCol_) return;
+  SetRedrawEnabled(false);
+  SetTopLeftCell(top, left);
+  MoveActiveTo(row, col, extend_, CtrlHeld());
+  SetRedrawEnabled(true);
 }
 
 // --- Mouse -------------------------------------------------------------------------------------
@@ -183,7 +188,10 @@ void TOvcTable::MouseDown(int x, int y, WPARAM keys) {
       PostMessage(Handle(), ctim_ForwardClick, 0, MAKELPARAM(x, y));
       return;
     }
-    MoveActiveTo(row, col, shift && !Has(otoNoSelection));
+    MoveActiveTo(row, col, shift && !Has(otoNoSelection), ctrl);
+    // Ctrl on a selected cell takes it out of the selection; a drag goes on taking out.
+    if (ctrl && !shift && deselecting_)
+      InvalidateSelectionChange([&] { selection_.DeselectRange(col, row, col, row); });
     if (Has(otoMouseDragSelect)) {
       mouseSelect_ = true;
       SetCapture(Handle());
@@ -213,7 +221,7 @@ void TOvcTable::MouseDown(int x, int y, WPARAM keys) {
   }
   if (hit == 2) {
     if (InEditingState() && !StopEditingState(true)) return;
-    MoveActiveTo(row >= 0 ? row : RowLimit() - 1, col >= 0 ? col : ColCount() - 1, false);
+    MoveActiveTo(row >= 0 ? row : RowLimit() - 1, col >= 0 ? col : ColCount() - 1, false, false);
   }
 }
 
@@ -232,7 +240,7 @@ void TOvcTable::MouseMove(int x, int y, WPARAM keys) {
     if (row < 0) row = RowLimit() - 1;
     if (col < 0) col = ColCount() - 1;
     DoActiveCellMoving(0, row, col);
-    MoveActiveTo(row, col, true);
+    MoveActiveTo(row, col, true, false);
     return;
   }
   // Over the right edge of a heading column the column can be sized.
@@ -469,13 +477,8 @@ void TOvcTable::ScrollMsg(bool vertical, int code, int pos) {
   switch (code) {
     case SB_LINELEFT: left = NextCol(leftCol_, -1); break;
     case SB_LINERIGHT: left = NextCol(leftCol_, 1); break;
-    case SB_PAGERIGHT:
-      for (const VisibleEntry& e : visCols_)
-        if (e.Num >= lockedCols_ && ColFullyVisible(e.Num)) left = e.Num;
-      break;
-    case SB_PAGELEFT:
-      for (int i = 0; i < 3; ++i) left = NextCol(left, -1);
-      break;
+    case SB_PAGERIGHT: left = PageRightCol(); break;
+    case SB_PAGELEFT: left = PageLeftCol(); break;
     case SB_LEFT: left = lockedCols_; break;
     case SB_RIGHT: left = lastLeftCol_; break;
     case SB_THUMBTRACK:
@@ -486,6 +489,27 @@ void TOvcTable::ScrollMsg(bool vertical, int code, int pos) {
     default: return;
   }
   SetTopLeftCell(topRow_, left);
+}
+
+// The last fully visible scrollable column: a page right makes it the first one.
+int32_t TOvcTable::PageRightCol() const {
+  int32_t left = leftCol_;
+  for (const VisibleEntry& e : visCols_)
+    if (e.Num >= lockedCols_ && ColFullyVisible(e.Num)) left = e.Num;
+  return std::min(left, std::max(lockedCols_, lastLeftCol_));
+}
+
+// The first column for which the present first one becomes the last fully visible.
+int32_t TOvcTable::PageLeftCol() const {
+  int32_t avail = ClientWidth();
+  for (const VisibleEntry& e : visCols_)
+    if (e.Num < lockedCols_) avail = ClientWidth() - (e.Offset + ColumnWidth(e.Num));
+  int32_t left = leftCol_, used = ColumnWidth(left);
+  for (int32_t p = NextCol(left, -1); p != left && used + ColumnWidth(p) <= avail; p = NextCol(left, -1)) {
+    used += ColumnWidth(p);
+    left = p;
+  }
+  return left;
 }
 
 // --- Window procedure ------------------------------------------------------------------------

@@ -31,14 +31,8 @@ const std::vector<std::string> kOptionNames = {
     "otoAlwaysEditing", "otoNoSelection",    "otoMouseDragSelect", "otoRowSelection", "otoColSelection",
     "otoThumbTrack",    "otoAllowColMoves",  "otoAllowRowMoves"};
 
-// The component part of a stored "Form.Cell" name.
-std::string CellPart(const std::string& name) {
-  const size_t dot = name.find('.');
-  return dot == std::string::npos ? name : name.substr(dot + 1);
-}
-
 TOvcBaseTableCell* FindCell(TComponent* owner, const std::string& name) {
-  return owner == nullptr ? nullptr : dynamic_cast<TOvcBaseTableCell*>(owner->FindComponent(CellPart(name)));
+  return owner == nullptr ? nullptr : dynamic_cast<TOvcBaseTableCell*>(owner->FindComponent(name));
 }
 
 TOvcGridPen* PenOf(TOvcGridPenSet& set, const std::string& name) {
@@ -75,7 +69,8 @@ bool TOvcTable::SetLayoutProperty(const std::string& name, const TLayoutValue& v
   else if (name == "Access") SetAccess(EnumOf<TOvcTblAccess>(LayoutIdent(v), kAccessNames));
   else if (name == "Adjust") SetAdjust(EnumOf<TOvcTblAdjust>(LayoutIdent(v), kAdjustNames));
   else if (name == "ColorUnused") ColorUnused = LayoutColor(v);
-  else if (name == "ScrollBars") return true;  // both bars, shown when there is something to scroll
+  else if (name == "ScrollBars")
+    SetScrollBars(EnumOf<TScrollStyle>(LayoutIdent(v), {"ssNone", "ssHorizontal", "ssVertical", "ssBoth"}));
   else if (name == "LockedRowsCell") pendingLockedRowsCell_ = LayoutIdent(v);
   else if (name == "Options") {
     TOvcTblOptionSet o = 0;
@@ -139,7 +134,12 @@ bool TOvcTable::SetLayoutProperty(const std::string& name, const TLayoutValue& v
 void TOvcTable::Loaded() {
   TOvcBase::Loaded();
   auto handler = std::exchange(columns_.OnChange, nullptr);
-  columns_.ResolvePendingCellNames([this](const std::string& name) { return FindCell(Owner(), name); });
+  // A column's cell may be stored under a second copy's name or the first one's.
+  columns_.ResolvePendingCellNames([this](const std::string& name) {
+    return FindStoredCell(name, [](const std::string& owner, const std::string& form) {
+      return FormNameMatches(owner, form) || FormNameMatches(form, owner);
+    });
+  });
   columns_.OnChange = std::move(handler);
   if (!pendingLockedRowsCell_.empty()) SetLockedRowsCell(FindCell(Owner(), pendingLockedRowsCell_));
   pendingLockedRowsCell_.clear();
@@ -161,30 +161,34 @@ std::vector<std::string> TOvcTable::CellDataNames() const {
   return names;
 }
 
+TOvcBaseTableCell* TOvcTable::FindStoredCell(const std::string& stored, const FormMatcher& matches,
+                                             StoredCellSearch where) const {
+  const std::size_t dot = stored.find('.');
+  const std::string ownerPart = dot == std::string::npos ? std::string() : stored.substr(0, dot);
+  const std::string cellName = dot == std::string::npos ? stored : stored.substr(dot + 1);
+  TComponent* ownForm = Owner();
+  if (where != StoredCellSearch::OtherForms &&
+      (ownerPart.empty() || (ownForm != nullptr && matches(ownerPart, ownForm->Name()))))
+    if (TOvcBaseTableCell* cell = FindCell(ownForm, cellName)) return cell;
+  if (where == StoredCellSearch::OwnForm || ownerPart.empty()) return nullptr;
+  for (TForm* form : Screen().AllForms())
+    if (form != ownForm && matches(ownerPart, form->Name()))
+      if (TOvcBaseTableCell* cell = FindCell(form, cellName)) return cell;
+  return nullptr;
+}
+
 void TOvcTable::ResolveCells() {
   std::vector<std::string> names = std::exchange(pendingCellData_, {});
-  if (names.empty()) return;
-  TComponent* ownForm = Owner();
-  // Attaches the cell `cellName` of `form` when there is one; true when it was found.
-  auto attach = [this](TComponent* form, const std::string& cellName) {
-    auto* cell = form != nullptr ? dynamic_cast<TOvcBaseTableCell*>(form->FindComponent(cellName)) : nullptr;
+  auto attach = [this](TOvcBaseTableCell* cell) {
     if (cell == nullptr) return false;
     if (cell->Table() != this) cell->SetTable(this);
     return true;
   };
-  std::vector<std::pair<std::string, std::string>> elsewhere;
-  for (auto it = names.rbegin(); it != names.rend(); ++it) {
-    const std::size_t dot = it->find('.');
-    const std::string ownerPart = dot == std::string::npos ? std::string() : it->substr(0, dot);
-    const std::string cellName = dot == std::string::npos ? *it : it->substr(dot + 1);
-    const bool ownOwner = ownerPart.empty() || (ownForm != nullptr && FormNameMatches(ownerPart, ownForm->Name()));
-    if (ownOwner && attach(ownForm, cellName)) continue;
-    if (!ownerPart.empty()) elsewhere.emplace_back(ownerPart, cellName);
-  }
-  for (const auto& [ownerPart, cellName] : elsewhere)
-    for (TForm* form : Screen().AllForms()) {
-      if (form != ownForm && FormNameMatches(ownerPart, form->Name()) && attach(form, cellName)) break;
-    }
+  // The table's own form first, from the last name to the first; then the other forms.
+  std::vector<std::string> elsewhere;
+  for (auto it = names.rbegin(); it != names.rend(); ++it)
+    if (!attach(FindStoredCell(*it, FormNameMatches, StoredCellSearch::OwnForm))) elsewhere.push_back(*it);
+  for (const std::string& name : elsewhere) attach(FindStoredCell(name, FormNameMatches, StoredCellSearch::OtherForms));
 }
 
 bool TOvcBaseTableCell::SetLayoutProperty(const std::string& name, const TLayoutValue& v, const TEventTable& events) {

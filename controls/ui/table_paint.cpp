@@ -161,9 +161,12 @@ void TOvcTable::UpdateScrollBars() {
     return;
   }
   scrollPending_ = false;
-  const int32_t d = VScrollDivisor();
-  SetScrollRange(Handle(), SB_VERT, lockedRows_, d == 1 ? lastTopRow_ : lastTopRow_ / d, false);
-  SetScrollPos(Handle(), SB_VERT, d == 1 ? topRow_ : topRow_ / d, true);
+  if (HasVertBar()) {
+    const int32_t d = VScrollDivisor();
+    SetScrollRange(Handle(), SB_VERT, lockedRows_, d == 1 ? lastTopRow_ : lastTopRow_ / d, false);
+    SetScrollPos(Handle(), SB_VERT, d == 1 ? topRow_ : topRow_ / d, true);
+  }
+  if (!HasHorzBar()) return;
   int32_t pos = 0, count = 0;
   for (int32_t c = lockedCols_; c < ColCount(); ++c) {
     if (columns_[static_cast<size_t>(c)].Hidden) continue;
@@ -240,9 +243,18 @@ void TOvcTable::PaintUnusedArea(TCanvas& c) {
   if (visRowsEnd_ < ClientHeight()) c.FillRect(TRect{0, visRowsEnd_, visColsEnd_, ClientHeight()});
 }
 
+// The frame around the active cell, or around the whole active row with otoBrowseRow.
+TRect TOvcTable::ActiveFrameArea() const {
+  if (!Has(otoBrowseRow)) return CellRect(activeRow_, activeCol_);
+  const int ri = VisibleRowIndex(activeRow_);
+  if (ri < 0 || visCols_.empty()) return {};
+  const int32_t top = visRows_[static_cast<size_t>(ri)].Offset;
+  return TRect{visCols_.front().Offset, top, std::min(visColsEnd_, ClientWidth()), top + RowHeight(activeRow_)};
+}
+
 void TOvcTable::DrawActiveFrame(TCanvas& c) {
-  if (InEditingState() || Has(otoBrowseRow)) return;
-  const TRect cell = CellRect(activeRow_, activeCol_);
+  if (InEditingState()) return;
+  const TRect cell = ActiveFrameArea();
   if (cell.IsEmpty()) return;
   const bool focused = Focused();
   const TOvcGridPen& pen = focused ? GridPenSet.CellWhenFocused : GridPenSet.CellWhenUnfocused;

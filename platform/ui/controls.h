@@ -111,6 +111,9 @@ class TControl : public TComponent {
 
   // The form this control is on (itself for a form), or null.
   TForm* ParentForm() const;
+  // The form is scaled by m / d (TForm::ScaleBy): after the control's bounds and font, it
+  // scales what else it measures in pixels. Nothing here.
+  virtual void ChangeScale(int m, int d) { (void)m, (void)d; }
 
   // Qt side of the layer only.
   QWidget* Widget() const { return widget_; }

@@ -277,30 +277,39 @@ void TForm::BuildFromLayout(const TLayoutObject& root) {
 }
 
 namespace {
+void ScaleFont(TControl* c, int m, int d) {
+  TFont f = c->Font();
+  f.SetHeight(MulDivRound(f.Height(), m, d));
+  c->SetFont(f);
+}
+
+void ScaleControl(TControl* c, int m, int d);
+
+// What a control measures beyond its font, then its children's places, sizes and fonts.
+void ScaleContents(TControl* c, int m, int d) {
+  c->ChangeScale(m, d);
+  auto* w = dynamic_cast<TWinControl*>(c);
+  if (w == nullptr) return;
+  for (int i = 0; i < w->ControlCount(); ++i) {
+    TControl* child = w->Controls(i);
+    child->SetBounds(MulDivRound(child->Left(), m, d), MulDivRound(child->Top(), m, d),
+                     MulDivRound(child->Width(), m, d), MulDivRound(child->Height(), m, d));
+    ScaleControl(child, m, d);
+  }
+}
+
+// A font that follows the parent's grows with it; an own font is scaled here.
 void ScaleControl(TControl* c, int m, int d) {
-  if (!c->ParentFont()) {
-    TFont f = c->Font();
-    f.SetHeight(MulDivRound(f.Height(), m, d));
-    c->SetFont(f);
-  }
-  if (auto* w = dynamic_cast<TWinControl*>(c)) {
-    for (int i = 0; i < w->ControlCount(); ++i) {
-      TControl* child = w->Controls(i);
-      child->SetBounds(MulDivRound(child->Left(), m, d), MulDivRound(child->Top(), m, d),
-                       MulDivRound(child->Width(), m, d), MulDivRound(child->Height(), m, d));
-      ScaleControl(child, m, d);
-    }
-  }
+  if (!c->ParentFont()) ScaleFont(c, m, d);
+  ScaleContents(c, m, d);
 }
 }  // namespace
 
 void TForm::ScaleBy(int m, int d) {
   if (m <= 0 || d <= 0 || m == d) return;
   TRect client = ClientRect();
-  TFont f = Font();
-  f.SetHeight(MulDivRound(f.Height(), m, d));
-  SetFont(f);
-  ScaleControl(this, m, d);
+  ScaleFont(this, m, d);  // once: the form's font is its own
+  ScaleContents(this, m, d);
   SetClientSize(MulDivRound(client.Width(), m, d), MulDivRound(client.Height(), m, d));
 }
 

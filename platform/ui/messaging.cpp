@@ -430,8 +430,17 @@ void InvalidateRect(HWND wnd, const TRect* r) {
     w->update();
     return;
   }
+  // What lies outside the client area is never painted, so it never leaves the region.
+  const TRect client = h->ClientRectOfControl();
+  const QRect clientQ(client.Left, client.Top, client.Width(), client.Height());
   QPoint o = h->ClientOrigin();
-  QRect q = r == nullptr ? w->rect() : QRect(r->Left + o.x(), r->Top + o.y(), r->Width(), r->Height());
+  if (r == nullptr) {
+    h->pending += clientQ;
+    w->update();  // the frame and the scroll bars' corner too
+    return;
+  }
+  const QRect q = QRect(r->Left + o.x(), r->Top + o.y(), r->Width(), r->Height()).intersected(clientQ);
+  if (q.isEmpty()) return;
   h->pending += q;
   w->update(q);
 }
@@ -460,7 +469,8 @@ void ScrollWindow(HWND wnd, int dx, int dy, const TRect* r) {
   TRect client = h->ClientRectOfControl();
   TRect area = r == nullptr ? TRect{0, 0, client.Width(), client.Height()} : *r;
   QPoint o = h->ClientOrigin();
-  QRect q(area.Left + o.x(), area.Top + o.y(), area.Width(), area.Height());
+  const QRect q = QRect(area.Left + o.x(), area.Top + o.y(), area.Width(), area.Height())
+                      .intersected(QRect(client.Left, client.Top, client.Width(), client.Height()));
   // What was invalid moves with the content; what the move uncovers becomes invalid.
   QRegion inside = h->pending.intersected(q);
   QRegion moved = inside.translated(dx, dy).intersected(q);

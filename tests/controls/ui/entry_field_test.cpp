@@ -299,6 +299,20 @@ TEST_F(EntryFieldTest, WindowTextReachesAReadOnlyField) {
   EXPECT_EQ(BeepCount(), beeps + 2);
 }
 
+// A string field that strips its mask's literals holds only the editable positions: the
+// phone mask's value is 10 characters and its length byte.
+TEST_F(EntryFieldTest, StrippedStringValueHoldsOnlyTheEditablePositions) {
+  TOvcPictureField* phone = form->Picture("fPhone");
+  phone->Model().StripLiterals = true;
+  EXPECT_EQ(SendMessage(phone->Handle(), EFM_GETDATASIZE, 0, 0), 11);
+  form->TypeInto("fPhone", "5551234567");
+  std::array<uint8_t, 11> value{};
+  EXPECT_EQ(phone->Model().GetValue(value), 0);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(value.data() + 1), value[0]), "5551234567");
+  phone->Model().StripLiterals = false;
+  EXPECT_EQ(SendMessage(phone->Handle(), EFM_GETDATASIZE, 0, 0), 15);
+}
+
 // Moving the caret invalidates nothing: the caret alone moves. Typing repaints.
 TEST_F(EntryFieldTest, CaretMoveRepaintsOnlyTheCaret) {
   TOvcBaseEntryField* f = form->Field("fString");

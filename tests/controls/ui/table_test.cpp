@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <set>
@@ -693,6 +694,211 @@ TEST_F(TableTest, ColumnListChangesMoveHeadingsAndOverrides) {
   EXPECT_EQ(heads->Headings[2], "");
   EXPECT_EQ(heads->Headings[1], "b");
   t->OnColumnsChanged = nullptr;
+}
+
+// A second table form from layout text: its locked areas come before its rows and columns,
+// it has only a vertical scroll bar, and its column cells are named by form: one on a
+// form of its own, one on another open form that has a cell of the same name.
+constexpr const char* kLockedFirstLayout = R"(object Own: TForm
+  ClientWidth = 300
+  ClientHeight = 200
+  object Grid: TOvcTable
+    Left = 0
+    Top = 0
+    Width = 300
+    Height = 200
+    LockedRows = 2
+    LockedCols = 3
+    ScrollBars = ssVertical
+    RowLimit = 40
+    RowData = (20)
+    ColData = (
+      60 False False
+      60 False False
+      60 False True 'Own.Extra'
+      90 False True 'CellHome.Extra'
+      90 False True 'CellHome_2.Spare'
+      90 False False)
+  end
+  object Extra: TOvcTCString
+  end
+  object OvcController1: TOvcController
+  end
+end
+)";
+
+TEST(TableLayout, LockedAreasScrollBarsAndColumnCellsFromTheLayout) {
+  RegisterTableClasses();
+  TForm home(nullptr);
+  home.SetName("CellHome");
+  auto* homeExtra = new TOvcTCString(&home);
+  homeExtra->SetName("Extra");
+  auto* homeSpare = new TOvcTCString(&home);
+  homeSpare->SetName("Spare");
+  TForm form(nullptr);
+  form.LoadLayoutText(kLockedFirstLayout);
+  auto* grid = form.Find<TOvcTable>("Grid");
+  form.Show();
+  ProcessPending();
+  // Set before the rows and columns were read, the locked areas are kept.
+  EXPECT_EQ(grid->LockedCols(), 3);
+  EXPECT_EQ(grid->LockedRows(), 2);
+  EXPECT_EQ(grid->LeftCol(), 3);
+  EXPECT_EQ(grid->ActiveCol(), 3);
+  EXPECT_EQ(grid->ActiveRow(), 2);
+  // The form part of a cell's name counts; a second copy's name finds the first's cells.
+  EXPECT_EQ(grid->Column(2).DefaultCell, form.Find<TOvcTCString>("Extra"));
+  EXPECT_EQ(grid->Column(3).DefaultCell, homeExtra);
+  EXPECT_EQ(grid->Column(4).DefaultCell, homeSpare);
+  // Only the vertical bar, though the columns are wider than the window.
+  ASSERT_GT(grid->CellRect(2, 4).Right, grid->ClientWidth());
+  EXPECT_FALSE(IsScrollBarShown(grid->Handle(), SB_HORZ));
+  EXPECT_TRUE(IsScrollBarShown(grid->Handle(), SB_VERT));
+}
+
+// A page left picks the first column for which the old first one becomes the last fully
+// visible one, from the scroll bar and from Ctrl+Left alike.
+TEST_F(TableTest, PageLeftMakesTheOldFirstColumnTheLastFullyVisible) {
+  t->SetColCount(12);
+  t->SetColumnWidth(0, 100);
+  for (int32_t c = 1; c < 12; ++c) t->SetColumnWidth(c, 90);
+  t->SetWidth(t->Width() + 582 - t->ClientWidth());
+  ProcessPending();
+  ASSERT_EQ(t->ClientWidth(), 582);
+  for (bool byKey : {false, true}) {
+    t->SetActiveCell(3, 6);
+    t->SetLeftCol(6);
+    ProcessPending();
+    ASSERT_EQ(t->LeftCol(), 6);
+    if (byKey) PressKey(VK_LEFT, ssCtrl);
+    else ScrollBarAction(t, SB_HORZ, SB_PAGELEFT);
+    EXPECT_EQ(t->LeftCol(), 2) << byKey;
+    if (byKey) EXPECT_EQ(t->ActiveCol(), 2);  // the active column keeps its place in the view
+  }
+}
+
+// Ctrl on a selected cell takes it out of the selection, and a Ctrl-drag from there takes
+// out what it covers; what lies outside stays selected.
+TEST_F(TableTest, CtrlClickAndCtrlDragDeselect) {
+  t->SetOptions(t->Options() | otoMouseDragSelect);
+  auto at = [&](int32_t r, int32_t c) {
+    const TRect cell = t->CellRect(r, c);
+    return TPoint{cell.Left + 5, cell.Top + 5};
+  };
+  auto drag = [&](TPoint from, TPoint to, TShiftState shift) {
+    MouseDown(t, from.X, from.Y, TMouseButton::mbLeft, shift);
+    MouseMove(t, to.X, to.Y);
+    MouseUp(t, to.X, to.Y, TMouseButton::mbLeft, shift);
+  };
+  drag(at(2, 1), at(5, 3), 0);
+  for (int32_t r = 2; r <= 5; ++r)
+    for (int32_t c = 1; c <= 3; ++c) ASSERT_TRUE(t->IsCellSelected(r, c)) << r << "," << c;
+  const TPoint p = at(3, 2);
+  MouseDown(t, p.X, p.Y, TMouseButton::mbLeft, ssCtrl);
+  MouseUp(t, p.X, p.Y, TMouseButton::mbLeft, ssCtrl);
+  EXPECT_FALSE(t->IsCellSelected(3, 2));
+  EXPECT_TRUE(t->IsCellSelected(3, 1));
+  drag(at(4, 2), at(5, 3), ssCtrl);
+  for (auto [r, c] : {std::pair{4, 2}, {4, 3}, {5, 2}, {5, 3}}) EXPECT_FALSE(t->IsCellSelected(r, c)) << r << "," << c;
+  for (auto [r, c] : {std::pair{2, 1}, {2, 3}, {4, 1}, {5, 1}}) EXPECT_TRUE(t->IsCellSelected(r, c)) << r << "," << c;
+  // A Ctrl-drag from a cell not selected adds to the selection.
+  drag(at(6, 1), at(7, 2), ssCtrl);
+  EXPECT_TRUE(t->IsCellSelected(7, 2));
+  EXPECT_TRUE(t->IsCellSelected(2, 1));
+}
+
+// The form scaled for the screen (3/2): widths, heights and the cells' own fonts grow with
+// the table's font, so the text still fits.
+TEST_F(TableTest, ScalingTheFormScalesColumnsRowsAndCellFonts) {
+  TOvcTCColHead* heads = form->Find<TOvcTCColHead>("Heads");
+  TFont own = t->Font();
+  own.SetHeight(-12);
+  heads->SetFont(own);
+  const int tableFont = t->Font().Height();
+  form->ScaleBy(3, 2);
+  ProcessPending();
+  EXPECT_EQ(t->ColumnWidth(3), 120);
+  EXPECT_EQ(t->ColumnWidth(1), 180);
+  EXPECT_EQ(t->Rows().DefaultHeight(), 30);
+  EXPECT_EQ(t->CellRect(2, 3).Width(), 120);
+  EXPECT_EQ(t->CellRect(2, 3).Height(), 30);
+  EXPECT_EQ(heads->Font().Height(), -18);
+  EXPECT_NEAR(t->Font().Height(), tableFont * 1.5, 1.0);
+  TBitmap probe(10, 10);
+  probe.Canvas().Font = t->Font();
+  EXPECT_LE(probe.Canvas().TextHeight("Ag"), t->Rows().DefaultHeight() - t->ResolveCell(2, 1)->Margin());
+  CaptureToPng(form.get(), "table_scaled");
+}
+
+// With otoBrowseRow the focus frame goes round the whole active row.
+TEST_F(TableTest, BrowseRowFramesTheWholeActiveRow) {
+  t->SetOptions(otoBrowseRow);
+  t->SetActiveCell(3, 2);
+  ProcessPending();
+  const std::string path = CaptureToPng(t, "table_browse_row");
+  const QImage img(QString::fromStdString(path));
+  ASSERT_FALSE(img.isNull());
+  const TPoint o = t->ClientOffset();
+  const int top = t->CellRect(3, 1).Top;
+  for (int32_t c : {1, 3, 4}) {
+    const TRect cell = t->CellRect(3, c);
+    const int x = o.X + cell.Left + cell.Width() / 2;
+    EXPECT_EQ(img.pixel(x, o.Y + top) & 0xFFFFFF, 0u) << c;  // the frame's black top line
+  }
+  const TRect first = t->CellRect(3, 0);
+  EXPECT_EQ(img.pixel(o.X + first.Left, o.Y + first.Top + 5) & 0xFFFFFF, 0u);  // its left side
+}
+
+// A heading cell with ShowActiveCol shows the active column's heading with its mark, and
+// letters over the other columns; the mark follows the active column.
+TEST_F(TableTest, ActiveColumnShowsItsHeadingWithTheMark) {
+  TOvcTCColHead* heads = form->Find<TOvcTCColHead>("Heads");
+  heads->ShowLetters = true;
+  heads->ShowActiveCol = true;
+  t->SetActiveCell(2, 3);
+  ProcessPending();
+  auto headingRow = [&] {
+    TRecordingCanvas canvas;
+    t->PaintTable(canvas, TRect{0, 0, t->ClientWidth(), t->CellRect(0, 1).Bottom});
+    std::string drawn;
+    for (const std::string& call : canvas.CallsStartingWith("DrawText")) drawn += call.substr(call.find('"')) + " ";
+    return std::make_pair(drawn, canvas.CallsStartingWith("Polygon").size());
+  };
+  auto [texts, marks] = headingRow();
+  EXPECT_NE(texts.find("\"Amount\""), std::string::npos) << texts;
+  EXPECT_NE(texts.find("\"A\""), std::string::npos) << texts;
+  EXPECT_EQ(texts.find("\"C\""), std::string::npos) << texts;
+  EXPECT_EQ(marks, 1u);
+  PressKey(VK_RIGHT);
+  EXPECT_EQ(Repainted().count({0, 3}), 1u);  // the mark leaves the old heading
+  std::tie(texts, marks) = headingRow();
+  EXPECT_NE(texts.find("\"C\""), std::string::npos) << texts;
+  EXPECT_NE(texts.find("\"Date\""), std::string::npos) << texts;
+  CaptureToPng(form.get(), "table_active_heading");
+}
+
+// A cell that no part of the table uses any more leaves the table.
+TEST_F(TableTest, ReleasedCellLeavesTheTable) {
+  TOvcTCPictureField* notes = form->Find<TOvcTCPictureField>("Notes");
+  ASSERT_EQ(notes->Table(), t);
+  ASSERT_EQ(notes->RefCount(), 1);
+  t->SetColumnCell(2, nullptr);
+  EXPECT_EQ(notes->Table(), nullptr);
+  EXPECT_EQ(std::count(t->CellList().begin(), t->CellList().end(), notes), 0);
+  t->SetColumnCell(2, notes);  // taken again, it joins again
+  EXPECT_EQ(notes->Table(), t);
+  EXPECT_EQ(notes->RefCount(), 1);
+}
+
+// A cell that reaches past the client area is invalidated only where it shows, so the
+// window's update region empties once it has painted.
+TEST_F(TableTest, UpdateRegionEmptiesForACellWiderThanTheClient) {
+  ProcessPending();
+  ASSERT_GT(t->CellRect(2, 5).Right, t->ClientWidth());
+  t->InvalidateCell(2, 5);
+  EXPECT_FALSE(GetUpdateRect(t->Handle()).IsEmpty());
+  ProcessPending();
+  EXPECT_TRUE(GetUpdateRect(t->Handle()).IsEmpty());
 }
 
 TEST(Xvfb, TableOnScreen) {
