@@ -104,6 +104,11 @@ char AcceleratorOf(const std::string& caption) {
   return 0;
 }
 
+bool RunMenuBarAccelerator(TForm& form, char letter) {
+  letter = Upper(letter);
+  return letter != 0 && OpenMenuBarItem(form, letter);
+}
+
 bool RunAccelerator(TForm& form, char letter) {
   letter = Upper(letter);
   if (letter == 0) return false;

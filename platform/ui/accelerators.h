@@ -21,5 +21,7 @@ char AcceleratorOf(const std::string& caption);
 
 // Runs the target of Alt+`letter` on `form`; false when the form has none.
 bool RunAccelerator(TForm& form, char letter);
+// Only the menu bar's part of it: the form's own key handlers never see a letter it takes.
+bool RunMenuBarAccelerator(TForm& form, char letter);
 
 }  // namespace platform

@@ -244,6 +244,9 @@ class InputFilter : public QObject {
     std::uint16_t key = static_cast<std::uint16_t>(vk);
     if (ShortCut(e, ctl, form, key)) return true;
     if (!IsWindow(wnd)) return true;
+    // The menu bar's letters come before the form's key preview and the focused control.
+    if (form != nullptr && IsAcceleratorKey(e) && RunMenuBarAccelerator(*form, static_cast<char>(key))) return true;
+    if (!IsWindow(wnd)) return true;
     if (key != 0) {
       if (form != nullptr && form != ctl && form->KeyPreview && form->DoKeyDown(key, shift)) return true;
       if (!IsWindow(wnd) || ctl->DoKeyDown(key, shift)) return true;
