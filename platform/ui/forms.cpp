@@ -47,6 +47,7 @@ class FormFrame : public QWidget {
   }
   int BarHeight() const { return bar != nullptr && !bar->isHidden() ? bar->sizeHint().height() : 0; }
   int barHeightUsed = 0;  // menu bar height the frame's size was computed with
+  QPointer<QWidget> activeBefore;  // the window that was active when the form showed
 
  protected:
   void showEvent(QShowEvent* e) override {
@@ -500,6 +501,7 @@ void TForm::Show() {
   Place();
   bool wasVisible = Widget()->isVisible();
   if (!wasVisible) ApplyFrame();
+  if (!wasVisible && QApplication::activeWindow() != Widget()) FrameOf(this)->activeBefore = QApplication::activeWindow();
   visible_ = true;
   // On activation Qt focuses the window's focus child, or else its first child in creation
   // order. The form's first control goes by tab order (or is its active control), so it is
@@ -521,13 +523,31 @@ void TForm::Show() {
   }
 }
 
+// Hiding the active window hands the activation on, as the window manager of Windows does:
+// to the window that was active when the form showed, else the modal window in charge, else
+// the main form. Otherwise the hidden window may keep the keys (a progress window shown for
+// a moment took every later key of the main window).
+static void HandOnActivation(QWidget* hidden, QWidget* before) {
+  TForm* main = Application().MainForm();
+  for (QWidget* next : {before, QApplication::activeModalWidget(), main != nullptr ? main->Widget() : nullptr}) {
+    if (next == nullptr || next == hidden || !next->isVisible()) continue;
+    next->activateWindow();
+    if (QApplication::activeWindow() != next) QApplication::setActiveWindow(next);
+    return;
+  }
+}
+
 void TForm::Hide() {
   if (!Widget()->isVisible()) {
     visible_ = false;
     return;
   }
   visible_ = false;
+  const QWindow* handle = Widget()->windowHandle();
+  const bool wasActive = QApplication::activeWindow() == Widget() ||
+                         (handle != nullptr && QGuiApplication::focusWindow() == handle);
   Widget()->hide();
+  if (wasActive) HandOnActivation(Widget(), FrameOf(this)->activeBefore);
   if (OnHide) OnHide(this);
 }
 

@@ -601,9 +601,11 @@ bool RunRebuild(const std::string& name, const RecordKeyBuilder& keyBuilder,
   if (ok)
     ok = rebuilder->RebuildIndexFile(name, kCookbookKeyCount, keys, logWritten, true, keyBuilder,
                                      true, CookbookRebuildProgress);
+  // Taken before the window goes: the window activated next may read files of its own.
+  ok = ok && IsamStatus.Ok;
   HideRebuildProgress();
   if (unreadable > 0) ReportUnreadable(unreadable, keptFile);
-  return ok && IsamStatus.Ok;
+  return ok;
 }
 
 std::string CookbookRecordKey(const uint8_t* record, uint16_t length, int keyNr) {

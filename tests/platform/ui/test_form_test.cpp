@@ -208,6 +208,23 @@ TEST_F(TestFormTest, EnterAndExitFollowTheFormsFocusedControl) {
   EXPECT_EQ(form->log, (std::vector<std::string>{"exit name", "enter category", "exit category", "enter category"}));
 }
 
+TEST_F(TestFormTest, HidingTheActiveFormGivesTheKeysBackToTheFormBefore) {
+  // A window shown for a moment (a progress window) and hidden again: the keys after it
+  // reach the form that was active before, not the hidden window.
+  form->NameEdit->SetFocus();
+  RunLoopFor(200);
+  TTestDialog flash(nullptr);
+  flash.Show();
+  RunLoopFor(200);
+  ASSERT_EQ(Screen().ActiveForm(), &flash);
+  flash.Hide();
+  RunLoopFor(300);
+  TypeText("kept");
+  EXPECT_EQ(form->NameEdit->Text(), "kept");
+  EXPECT_EQ(flash.ValueEdit->Text(), "");
+  EXPECT_EQ(Screen().ActiveForm(), form.get());
+}
+
 TEST_F(TestFormTest, ModalFormAnsweredByScript) {
   WhenIdle([] {
     // Runs inside the dialog's own loop.
