@@ -82,6 +82,7 @@ double TimeStart(const std::string& book, const std::string& scratch) {
   fs::remove_all(scratch);
   fs::create_directories(scratch + "/data");
   fs::create_directories(scratch + "/config");
+  fs::permissions(scratch + "/config", fs::perms::owner_all);  // settings stay private
   setenv("BRIMVALE_HOME", (scratch + "/data").c_str(), 1);
   setenv("BRIMVALE_CONFIG", (scratch + "/config").c_str(), 1);
   const auto t0 = Clock::now();

@@ -236,6 +236,7 @@ int RunWindow(int argc, char** argv) {
   const std::string scratch = std::filesystem::path(book).parent_path().string() + "/window";
   std::filesystem::create_directories(scratch + "/data");
   std::filesystem::create_directories(scratch + "/config");
+  std::filesystem::permissions(scratch + "/config", std::filesystem::perms::owner_all);  // settings stay private
   std::filesystem::create_directories(scratch + "/resources");
   std::ofstream(scratch + "/resources/VELL16.CAT") << "Soup\r\n";
   std::ofstream(scratch + "/resources/SERVINGS.LST") << "Servings\r\n";
