@@ -1,8 +1,18 @@
 #include "tests/reports/report_test_support.h"
 
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
 #include <sstream>
 
 namespace reports::testing {
+
+bool PeerMissing(const std::string& program, const std::string& what) {
+  if (std::filesystem::exists(program)) return false;
+  if (std::getenv("CI")) ADD_FAILURE() << what << " is not installed";
+  return true;
+}
 
 std::vector<TextCall> TextCalls(const std::vector<std::string>& page) {
   std::vector<TextCall> out;

@@ -60,4 +60,12 @@ std::string PlainOf(const std::string& coded);
 // The format in force at plain character `index` of coded text.
 TRunFormat FormatAt(const std::string& coded, std::size_t index);
 
+// The peers' programs where the test command installs them.
+inline constexpr const char* kSofficePath = "/usr/bin/soffice";
+inline constexpr const char* kChromiumPath = "/usr/bin/chromium";
+inline constexpr const char* kPythonPath = "/usr/bin/python3";
+
+// True when `program` is not there; in CI (where it must be) that is a test failure too.
+bool PeerMissing(const std::string& program, const std::string& what);
+
 }  // namespace reports::testing

@@ -27,16 +27,11 @@ namespace fs = std::filesystem;
 using reports::testing::RecordingDevice;
 using reports::testing::RunProgram;
 
-constexpr const char* kChromium = "/usr/bin/chromium";
-constexpr const char* kSoffice = "/usr/bin/soffice";
+using reports::testing::PeerMissing;
+constexpr const char* kChromium = reports::testing::kChromiumPath;
+constexpr const char* kSoffice = reports::testing::kSofficePath;
 constexpr std::size_t kRecipes = 300;
 constexpr const char* kScriptName = "<script>document.title='taken'</script>";
-
-bool PeerMissing(const char* program, const char* what) {
-  if (fs::exists(program)) return false;
-  if (std::getenv("CI")) ADD_FAILURE() << what << " is not installed";
-  return true;
-}
 
 std::string Squeezed(const std::string& text) {
   std::istringstream in(text);

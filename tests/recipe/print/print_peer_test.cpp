@@ -27,15 +27,10 @@ namespace fs = std::filesystem;
 using reports::testing::RecordingDevice;
 using reports::testing::RunProgram;
 
-constexpr const char* kSoffice = "/usr/bin/soffice";
-constexpr const char* kChromium = "/usr/bin/chromium";
-constexpr const char* kPython = "/usr/bin/python3";
-
-bool PeerMissing(const char* program) {
-  if (fs::exists(program)) return false;
-  if (std::getenv("CI")) ADD_FAILURE() << program << " is not installed";
-  return true;
-}
+using reports::testing::PeerMissing;
+constexpr const char* kSoffice = reports::testing::kSofficePath;
+constexpr const char* kChromium = reports::testing::kChromiumPath;
+constexpr const char* kPython = reports::testing::kPythonPath;
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> out;
@@ -48,7 +43,7 @@ std::vector<std::string> Lines(const std::string& text) {
 }
 
 TEST(RtfCookbookInLibreOffice, ContentsKeepNameAndPageApart) {
-  if (PeerMissing(kSoffice)) GTEST_SKIP() << "LibreOffice is not installed";
+  if (PeerMissing(kSoffice, "LibreOffice")) GTEST_SKIP() << "LibreOffice is not installed";
   const std::string dir = FreshFolder("rtf-contents");
   RecordingDevice device;
   MemoryBook book;
@@ -111,7 +106,7 @@ class HtmlPages : public ::testing::Test {
 };
 
 TEST_F(HtmlPages, DeclareTheirEncodingParseCleanlyAndAreTitledWithWhatTheyShow) {
-  if (PeerMissing(kPython)) GTEST_SKIP() << "python3 is not installed";
+  if (PeerMissing(kPython, "python3")) GTEST_SKIP() << "python3 is not installed";
   const std::string dir = FreshFolder("html-pages");
   MemoryBook book;
   HostLog log;
@@ -144,7 +139,7 @@ TEST_F(HtmlPages, DeclareTheirEncodingParseCleanlyAndAreTitledWithWhatTheyShow) 
     EXPECT_EQ(checked.find("error:"), std::string::npos) << c.file << "\n" << checked;
   }
 
-  if (PeerMissing(kChromium)) GTEST_SKIP() << "Chromium is not installed";
+  if (PeerMissing(kChromium, "Chromium")) GTEST_SKIP() << "Chromium is not installed";
   bool ok = false;
   const std::string dom = RunProgram({kChromium, "--headless", "--no-sandbox", "--disable-gpu",
                                       "--user-data-dir=" + dir + "/profile", "--dump-dom",
