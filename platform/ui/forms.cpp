@@ -33,6 +33,20 @@ namespace platform {
 
 namespace {
 
+// A hidden window hands the activation on, as the window manager of Windows does: to the
+// window that was active when the form showed, else the modal window in charge, else the
+// main form. Otherwise the hidden window may keep the keys (a progress window shown for a
+// moment took every later key of the main window).
+void HandOnActivation(QWidget* hidden, QWidget* before) {
+  TForm* main = Application().MainForm();
+  for (QWidget* next : {before, QApplication::activeModalWidget(), main != nullptr ? main->Widget() : nullptr}) {
+    if (next == nullptr || next == hidden || !next->isVisible()) continue;
+    next->activateWindow();
+    if (QApplication::activeWindow() != next) QApplication::setActiveWindow(next);
+    return;
+  }
+}
+
 // The top-level widget of a form: menu bar on top, client widget below.
 class FormFrame : public QWidget {
  public:
@@ -78,7 +92,17 @@ class FormFrame : public QWidget {
     Application().Guard([this] { form_->Close(); });
   }
   void changeEvent(QEvent* e) override {
-    if (e->type() == QEvent::ActivationChange && isActiveWindow()) form_->NotifyActivated();
+    if (e->type() == QEvent::ActivationChange && isActiveWindow()) {
+      // The window system's activation can arrive after the form was hidden again (a
+      // progress window shown for a moment): it is handed on once this event is done.
+      if (!isVisible()) {
+        QTimer::singleShot(0, this, [this] {
+          if (!isVisible() && isActiveWindow()) HandOnActivation(this, activeBefore);
+        });
+      } else {
+        form_->NotifyActivated();
+      }
+    }
     QWidget::changeEvent(e);
   }
 
@@ -520,20 +544,6 @@ void TForm::Show() {
   if (!wasVisible) {
     if (OnShow) OnShow(this);
     focusFirst();
-  }
-}
-
-// Hiding the active window hands the activation on, as the window manager of Windows does:
-// to the window that was active when the form showed, else the modal window in charge, else
-// the main form. Otherwise the hidden window may keep the keys (a progress window shown for
-// a moment took every later key of the main window).
-static void HandOnActivation(QWidget* hidden, QWidget* before) {
-  TForm* main = Application().MainForm();
-  for (QWidget* next : {before, QApplication::activeModalWidget(), main != nullptr ? main->Widget() : nullptr}) {
-    if (next == nullptr || next == hidden || !next->isVisible()) continue;
-    next->activateWindow();
-    if (QApplication::activeWindow() != next) QApplication::setActiveWindow(next);
-    return;
   }
 }
 

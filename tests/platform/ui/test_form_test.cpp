@@ -3,6 +3,7 @@
 // an exception that the loop survives, and a PNG capture.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
 #include <QWidget>
 
@@ -223,6 +224,14 @@ TEST_F(TestFormTest, HidingTheActiveFormGivesTheKeysBackToTheFormBefore) {
   EXPECT_EQ(form->NameEdit->Text(), "kept");
   EXPECT_EQ(flash.ValueEdit->Text(), "");
   EXPECT_EQ(Screen().ActiveForm(), form.get());
+  // The window system's activation of the window arriving only after it was hidden.
+  QApplication::setActiveWindow(flash.Widget());
+  RunLoopFor(300);
+  EXPECT_EQ(Screen().ActiveForm(), form.get());
+  EXPECT_TRUE(form->NameEdit->Focused());
+  TypeText("x");
+  EXPECT_NE(form->NameEdit->Text().find('x'), std::string::npos);
+  EXPECT_EQ(flash.ValueEdit->Text(), "");
 }
 
 TEST_F(TestFormTest, ModalFormAnsweredByScript) {
