@@ -3,36 +3,16 @@
 // removed with everything in it when the run ends.
 #pragma once
 
-#include <stdlib.h>
-
-#include <filesystem>
 #include <string>
 
+#include "tests/platform/base/scratch_folder.h"
+
 namespace fuzzing {
-
-class ScratchFolder {
- public:
-  ScratchFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "brimvale-fuzz-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) abort();
-    path_ = pattern;
-  }
-  ~ScratchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-  const std::string& Path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 // The run's folder, made on first use.
 inline const std::string& RunFolder() {
   static const ScratchFolder folder;
-  return folder.Path();
+  return folder.path();
 }
 
 }  // namespace fuzzing

@@ -16,7 +16,8 @@ class ScratchFolder {
  public:
   ScratchFolder() {
     std::string templ = (std::filesystem::temp_directory_path() / "brimvale-test-XXXXXX").string();
-    path_ = ::mkdtemp(templ.data());
+    if (::mkdtemp(templ.data()) == nullptr) abort();  // no folder of its own: nothing can run
+    path_ = templ;
   }
   ~ScratchFolder() {
     std::error_code ignored;
