@@ -28,6 +28,7 @@
 #include "platform/ui/modal_gate.h"
 #include "platform/ui/qt_internal.h"
 #include "platform/ui/stdctrls.h"
+#include "platform/ui/x11_focus.h"
 
 namespace platform {
 
@@ -43,6 +44,9 @@ void HandOnActivation(QWidget* hidden, QWidget* before) {
     if (next == nullptr || next == hidden || !next->isVisible()) continue;
     next->activateWindow();
     if (QApplication::activeWindow() != next) QApplication::setActiveWindow(next);
+    // The window manager may have given `next` the server's focus already, leaving Qt's
+    // focus window behind on the hidden one (see x11_focus.h).
+    ReassertServerFocus(next);
     return;
   }
 }

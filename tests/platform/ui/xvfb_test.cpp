@@ -2,9 +2,15 @@
 // QT_QPA_PLATFORM=xcb. In the offscreen run it has nothing to show and skips.
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
 #include <QImage>
 #include <QWidget>
+#include <QWindow>
 
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "platform/testing/ui_testing.h"
@@ -14,6 +20,58 @@ namespace platform::test {
 namespace {
 
 using namespace platform::testing;
+
+constexpr xcb_keysym_t kKeysymK = 0x6b;
+
+struct FreeReply {
+  void operator()(void* reply) const { std::free(reply); }
+};
+
+xcb_connection_t* Connection() {
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  return x11 != nullptr ? x11->connection() : nullptr;
+}
+
+xcb_window_t WindowOf(TForm& form) { return static_cast<xcb_window_t>(form.Widget()->windowHandle()->winId()); }
+
+xcb_window_t ServerFocus(xcb_connection_t* c) {
+  std::unique_ptr<xcb_get_input_focus_reply_t, FreeReply> reply(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+  return reply != nullptr ? reply->focus : xcb_window_t(XCB_NONE);
+}
+
+xcb_keycode_t KeycodeOf(xcb_connection_t* c, xcb_keysym_t keysym) {
+  const xcb_setup_t* setup = xcb_get_setup(c);
+  const int count = setup->max_keycode - setup->min_keycode + 1;
+  std::unique_ptr<xcb_get_keyboard_mapping_reply_t, FreeReply> map(xcb_get_keyboard_mapping_reply(
+      c, xcb_get_keyboard_mapping(c, setup->min_keycode, static_cast<uint8_t>(count)), nullptr));
+  if (map == nullptr) return 0;
+  const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map.get());
+  for (int i = 0; i < count; ++i)
+    if (syms[i * map->keysyms_per_keycode] == keysym) return static_cast<xcb_keycode_t>(setup->min_keycode + i);
+  return 0;
+}
+
+// An event as the server delivers it to `window` (SendEvent takes the 32 bytes of a core event).
+template <typename Event>
+void Deliver(xcb_connection_t* c, xcb_window_t window, uint32_t mask, const Event& e) {
+  alignas(8) char bytes[32] = {};
+  static_assert(sizeof e <= sizeof bytes);
+  std::memcpy(bytes, &e, sizeof e);
+  xcb_send_event(c, 0, window, mask, bytes);
+  xcb_flush(c);
+}
+
+void DeliverKey(xcb_connection_t* c, xcb_window_t window, xcb_keycode_t code) {
+  for (uint8_t type : {uint8_t(XCB_KEY_PRESS), uint8_t(XCB_KEY_RELEASE)}) {
+    xcb_key_press_event_t key{};
+    key.response_type = type;
+    key.detail = code;
+    key.root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    key.event = window;
+    key.same_screen = 1;
+    Deliver(c, window, type == XCB_KEY_PRESS ? XCB_EVENT_MASK_KEY_PRESS : XCB_EVENT_MASK_KEY_RELEASE, key);
+  }
+}
 
 TEST(Xvfb, TestFormShowsAsAnX11WindowAndIsScreenshotted) {
   if (PlatformName() != "xcb") GTEST_SKIP() << "runs under xvfb-run with QT_QPA_PLATFORM=xcb (test platform_ui_xvfb)";
@@ -37,6 +95,41 @@ TEST(Xvfb, TestFormShowsAsAnX11WindowAndIsScreenshotted) {
   QPoint edit = form->NameEdit->Widget()->mapTo(form->Widget(), QPoint(150, 10));
   EXPECT_EQ(shot.pixelColor(edit), QColor(255, 255, 255));
   EXPECT_EQ(shot.pixelColor(4, form->Height() - 40), QColor(0xC0, 0xC0, 0xC0));
+}
+
+TEST(Xvfb, AFocusInHandledAfterItsWindowHidSendsNoKeysThere) {
+  if (PlatformName() != "xcb") GTEST_SKIP() << "runs under xvfb-run with QT_QPA_PLATFORM=xcb (test platform_ui_xvfb)";
+  xcb_connection_t* c = Connection();
+  ASSERT_NE(c, nullptr);
+  auto form = std::make_unique<TTestForm>(nullptr);
+  form->Show();
+  RunLoopFor(300);
+  form->NameEdit->SetFocus();
+  TTestDialog flash(nullptr);  // a progress window, shown for a moment
+  flash.Show();
+  RunLoopFor(200);
+  flash.Hide();
+  RunLoopFor(300);
+  ASSERT_EQ(ServerFocus(c), WindowOf(*form));
+  // The server's FocusIn for the flashed window, handled only once it was unmapped; the
+  // server's own focus stays on the form.
+  xcb_focus_in_event_t late{};
+  late.response_type = XCB_FOCUS_IN;
+  late.detail = XCB_NOTIFY_DETAIL_NONLINEAR;
+  late.event = WindowOf(flash);
+  late.mode = XCB_NOTIFY_MODE_NORMAL;
+  Deliver(c, WindowOf(flash), XCB_EVENT_MASK_FOCUS_CHANGE, late);
+  RunLoopFor(300);
+  EXPECT_EQ(QGuiApplication::focusWindow(), form->Widget()->windowHandle());
+  // A key the server gives the form's window reaches the form's control.
+  const xcb_keycode_t k = KeycodeOf(c, kKeysymK);
+  ASSERT_NE(k, 0);
+  const std::string before = form->NameEdit->Text();
+  DeliverKey(c, WindowOf(*form), k);
+  RunLoopFor(300);
+  EXPECT_EQ(form->NameEdit->Text().size(), before.size() + 1);
+  EXPECT_NE(form->NameEdit->Text().find('k'), std::string::npos);
+  EXPECT_EQ(flash.ValueEdit->Text(), "");
 }
 
 }  // namespace
