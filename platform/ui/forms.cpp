@@ -34,6 +34,14 @@ namespace platform {
 
 namespace {
 
+// Asks the window system to activate `window` and makes it Qt's active window now, as a
+// window manager does (some platforms leave a window shown again after hiding inactive, and
+// the window system's answer comes later).
+void MakeActive(QWidget* window) {
+  window->activateWindow();
+  if (QApplication::activeWindow() != window) QApplication::setActiveWindow(window);
+}
+
 // A hidden window hands the activation on, as the window manager of Windows does: to the
 // window that was active when the form showed, else the modal window in charge, else the
 // main form. Otherwise the hidden window may keep the keys (a progress window shown for a
@@ -42,8 +50,7 @@ void HandOnActivation(QWidget* hidden, QWidget* before) {
   TForm* main = Application().MainForm();
   for (QWidget* next : {before, QApplication::activeModalWidget(), main != nullptr ? main->Widget() : nullptr}) {
     if (next == nullptr || next == hidden || !next->isVisible()) continue;
-    next->activateWindow();
-    if (QApplication::activeWindow() != next) QApplication::setActiveWindow(next);
+    MakeActive(next);
     // The window manager may have given `next` the server's focus already, leaving Qt's
     // focus window behind on the hidden one (see x11_focus.h).
     ReassertServerFocus(next);
@@ -541,10 +548,7 @@ void TForm::Show() {
   if (!wasVisible) focusFirst();
   Widget()->show();
   Widget()->raise();
-  Widget()->activateWindow();
-  // A shown form is the active window, as a window manager makes it (some platforms
-  // leave a window shown again after hiding inactive).
-  if (QApplication::activeWindow() != Widget()) QApplication::setActiveWindow(Widget());
+  MakeActive(Widget());  // a shown form is the active window
   if (!wasVisible) {
     if (OnShow) OnShow(this);
     focusFirst();
@@ -579,10 +583,7 @@ int TForm::ShowModal() {
     ~ModalScope() {
       --form->modalLevel_;
       form->Hide();
-      if (previous != nullptr && previous->isVisible()) {
-        previous->activateWindow();
-        if (QApplication::activeWindow() != previous) QApplication::setActiveWindow(previous);
-      }
+      if (previous != nullptr && previous->isVisible()) MakeActive(previous);
     }
   };
   // As in the class library, only the windows shown now are held; one opened beside the

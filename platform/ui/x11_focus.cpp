@@ -22,36 +22,42 @@ struct FreeReply {
   void operator()(void* reply) const { std::free(reply); }
 };
 
-xcb_window_t ServerFocus(xcb_connection_t* connection) {
-  std::unique_ptr<xcb_get_input_focus_reply_t, FreeReply> reply(
-      xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
-  return reply != nullptr ? reply->focus : xcb_window_t(XCB_NONE);
-}
-
-void SendFocusIn(xcb_connection_t* connection, xcb_window_t window) {
-  xcb_focus_in_event_t focusIn{};
-  focusIn.response_type = XCB_FOCUS_IN;
-  focusIn.detail = XCB_NOTIFY_DETAIL_NONLINEAR;
-  focusIn.event = window;
-  focusIn.mode = XCB_NOTIFY_MODE_NORMAL;
-  alignas(8) char event[kCoreEventBytes] = {};
-  static_assert(sizeof focusIn <= kCoreEventBytes);
-  std::memcpy(event, &focusIn, sizeof focusIn);
-  xcb_send_event(connection, 0, window, XCB_EVENT_MASK_FOCUS_CHANGE, event);
-  xcb_flush(connection);
+xcb_connection_t* X11Connection() {
+  auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  return x11 != nullptr ? x11->connection() : nullptr;
 }
 
 }  // namespace
 
+WId ServerFocusWindow() {
+  xcb_connection_t* connection = X11Connection();
+  if (connection == nullptr) return 0;
+  std::unique_ptr<xcb_get_input_focus_reply_t, FreeReply> reply(
+      xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+  return reply != nullptr ? WId(reply->focus) : 0;
+}
+
+void SendServerFocusIn(WId window) {
+  xcb_connection_t* connection = X11Connection();
+  if (connection == nullptr) return;
+  xcb_focus_in_event_t focusIn{};
+  focusIn.response_type = XCB_FOCUS_IN;
+  focusIn.detail = XCB_NOTIFY_DETAIL_NONLINEAR;
+  focusIn.event = static_cast<xcb_window_t>(window);
+  focusIn.mode = XCB_NOTIFY_MODE_NORMAL;
+  alignas(8) char event[kCoreEventBytes] = {};
+  static_assert(sizeof focusIn <= kCoreEventBytes);
+  std::memcpy(event, &focusIn, sizeof focusIn);
+  xcb_send_event(connection, 0, focusIn.event, XCB_EVENT_MASK_FOCUS_CHANGE, event);
+  xcb_flush(connection);
+}
+
 bool ReassertServerFocus(QWidget* window) {
-  auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  if (x11 == nullptr || window == nullptr || !window->isVisible()) return false;
+  if (window == nullptr || !window->isVisible()) return false;
   QWindow* handle = window->window()->windowHandle();
   if (handle == nullptr || QGuiApplication::focusWindow() == handle) return false;
-  xcb_connection_t* connection = x11->connection();
-  const auto target = static_cast<xcb_window_t>(handle->winId());
-  if (connection == nullptr || ServerFocus(connection) != target) return false;
-  SendFocusIn(connection, target);
+  if (ServerFocusWindow() != handle->winId()) return false;
+  SendServerFocusIn(handle->winId());
   return true;
 }
 

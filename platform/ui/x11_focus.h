@@ -8,9 +8,18 @@
 // either: the window it would focus is already focused.
 #pragma once
 
+#include <QtGui/qwindowdefs.h>
+
 class QWidget;
 
 namespace platform {
+
+// The window holding the X server's input focus; 0 off X11 or when the server names none.
+WId ServerFocusWindow();
+
+// Sends `window` a FocusIn as the server sends one when it gives the window the focus.
+// Does nothing off X11.
+void SendServerFocusIn(WId window);
 
 // When the X server's input focus is on `window` but Qt's focus window is another, tells
 // Qt where the focus is with a FocusIn of its own. Returns whether it did; does nothing on

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "platform/testing/ui_testing.h"
+#include "platform/ui/x11_focus.h"
 #include "test_form.h"
 
 namespace platform::test {
@@ -32,12 +33,7 @@ xcb_connection_t* Connection() {
   return x11 != nullptr ? x11->connection() : nullptr;
 }
 
-xcb_window_t WindowOf(TForm& form) { return static_cast<xcb_window_t>(form.Widget()->windowHandle()->winId()); }
-
-xcb_window_t ServerFocus(xcb_connection_t* c) {
-  std::unique_ptr<xcb_get_input_focus_reply_t, FreeReply> reply(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
-  return reply != nullptr ? reply->focus : xcb_window_t(XCB_NONE);
-}
+WId WindowOf(TForm& form) { return form.Widget()->windowHandle()->winId(); }
 
 xcb_keycode_t KeycodeOf(xcb_connection_t* c, xcb_keysym_t keysym) {
   const xcb_setup_t* setup = xcb_get_setup(c);
@@ -51,26 +47,23 @@ xcb_keycode_t KeycodeOf(xcb_connection_t* c, xcb_keysym_t keysym) {
   return 0;
 }
 
-// An event as the server delivers it to `window` (SendEvent takes the 32 bytes of a core event).
-template <typename Event>
-void Deliver(xcb_connection_t* c, xcb_window_t window, uint32_t mask, const Event& e) {
-  alignas(8) char bytes[32] = {};
-  static_assert(sizeof e <= sizeof bytes);
-  std::memcpy(bytes, &e, sizeof e);
-  xcb_send_event(c, 0, window, mask, bytes);
-  xcb_flush(c);
-}
-
-void DeliverKey(xcb_connection_t* c, xcb_window_t window, xcb_keycode_t code) {
+// A key pressed and released as the server delivers it to `window` (SendEvent takes the 32
+// bytes of a core event).
+void DeliverKey(xcb_connection_t* c, WId window, xcb_keycode_t code) {
   for (uint8_t type : {uint8_t(XCB_KEY_PRESS), uint8_t(XCB_KEY_RELEASE)}) {
     xcb_key_press_event_t key{};
     key.response_type = type;
     key.detail = code;
     key.root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    key.event = window;
+    key.event = static_cast<xcb_window_t>(window);
     key.same_screen = 1;
-    Deliver(c, window, type == XCB_KEY_PRESS ? XCB_EVENT_MASK_KEY_PRESS : XCB_EVENT_MASK_KEY_RELEASE, key);
+    alignas(8) char bytes[32] = {};
+    static_assert(sizeof key <= sizeof bytes);
+    std::memcpy(bytes, &key, sizeof key);
+    xcb_send_event(c, 0, key.event, type == XCB_KEY_PRESS ? XCB_EVENT_MASK_KEY_PRESS : XCB_EVENT_MASK_KEY_RELEASE,
+                   bytes);
   }
+  xcb_flush(c);
 }
 
 TEST(Xvfb, TestFormShowsAsAnX11WindowAndIsScreenshotted) {
@@ -110,15 +103,10 @@ TEST(Xvfb, AFocusInHandledAfterItsWindowHidSendsNoKeysThere) {
   RunLoopFor(200);
   flash.Hide();
   RunLoopFor(300);
-  ASSERT_EQ(ServerFocus(c), WindowOf(*form));
+  ASSERT_EQ(ServerFocusWindow(), WindowOf(*form));
   // The server's FocusIn for the flashed window, handled only once it was unmapped; the
   // server's own focus stays on the form.
-  xcb_focus_in_event_t late{};
-  late.response_type = XCB_FOCUS_IN;
-  late.detail = XCB_NOTIFY_DETAIL_NONLINEAR;
-  late.event = WindowOf(flash);
-  late.mode = XCB_NOTIFY_MODE_NORMAL;
-  Deliver(c, WindowOf(flash), XCB_EVENT_MASK_FOCUS_CHANGE, late);
+  SendServerFocusIn(WindowOf(flash));
   RunLoopFor(300);
   EXPECT_EQ(QGuiApplication::focusWindow(), form->Widget()->windowHandle());
   // A key the server gives the form's window reaches the form's control.
