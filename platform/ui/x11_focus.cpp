@@ -5,34 +5,14 @@
 #include <QWidget>
 #include <QWindow>
 
-#include <xcb/xcb.h>
-
-#include <cstdlib>
-#include <cstring>
-#include <memory>
+#include "platform/ui/x11_events.h"
 
 namespace platform {
-
-namespace {
-
-// SendEvent always sends the 32 bytes of a core event, whatever its type's struct holds.
-constexpr std::size_t kCoreEventBytes = 32;
-
-struct FreeReply {
-  void operator()(void* reply) const { std::free(reply); }
-};
-
-xcb_connection_t* X11Connection() {
-  auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  return x11 != nullptr ? x11->connection() : nullptr;
-}
-
-}  // namespace
 
 WId ServerFocusWindow() {
   xcb_connection_t* connection = X11Connection();
   if (connection == nullptr) return 0;
-  std::unique_ptr<xcb_get_input_focus_reply_t, FreeReply> reply(
+  X11Reply<xcb_get_input_focus_reply_t> reply(
       xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
   return reply != nullptr ? WId(reply->focus) : 0;
 }
@@ -45,10 +25,7 @@ void SendServerFocusIn(WId window) {
   focusIn.detail = XCB_NOTIFY_DETAIL_NONLINEAR;
   focusIn.event = static_cast<xcb_window_t>(window);
   focusIn.mode = XCB_NOTIFY_MODE_NORMAL;
-  alignas(8) char event[kCoreEventBytes] = {};
-  static_assert(sizeof focusIn <= kCoreEventBytes);
-  std::memcpy(event, &focusIn, sizeof focusIn);
-  xcb_send_event(connection, 0, focusIn.event, XCB_EVENT_MASK_FOCUS_CHANGE, event);
+  SendCoreEvent(connection, focusIn.event, XCB_EVENT_MASK_FOCUS_CHANGE, focusIn);
   xcb_flush(connection);
 }
 

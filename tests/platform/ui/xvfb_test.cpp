@@ -7,13 +7,10 @@
 #include <QWidget>
 #include <QWindow>
 
-#include <xcb/xcb.h>
-
-#include <cstdlib>
-#include <cstring>
 #include <memory>
 
 #include "platform/testing/ui_testing.h"
+#include "platform/ui/x11_events.h"
 #include "platform/ui/x11_focus.h"
 #include "test_form.h"
 
@@ -24,21 +21,12 @@ using namespace platform::testing;
 
 constexpr xcb_keysym_t kKeysymK = 0x6b;
 
-struct FreeReply {
-  void operator()(void* reply) const { std::free(reply); }
-};
-
-xcb_connection_t* Connection() {
-  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-  return x11 != nullptr ? x11->connection() : nullptr;
-}
-
 WId WindowOf(TForm& form) { return form.Widget()->windowHandle()->winId(); }
 
 xcb_keycode_t KeycodeOf(xcb_connection_t* c, xcb_keysym_t keysym) {
   const xcb_setup_t* setup = xcb_get_setup(c);
   const int count = setup->max_keycode - setup->min_keycode + 1;
-  std::unique_ptr<xcb_get_keyboard_mapping_reply_t, FreeReply> map(xcb_get_keyboard_mapping_reply(
+  X11Reply<xcb_get_keyboard_mapping_reply_t> map(xcb_get_keyboard_mapping_reply(
       c, xcb_get_keyboard_mapping(c, setup->min_keycode, static_cast<uint8_t>(count)), nullptr));
   if (map == nullptr) return 0;
   const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map.get());
@@ -47,8 +35,7 @@ xcb_keycode_t KeycodeOf(xcb_connection_t* c, xcb_keysym_t keysym) {
   return 0;
 }
 
-// A key pressed and released as the server delivers it to `window` (SendEvent takes the 32
-// bytes of a core event).
+// A key pressed and released as the server delivers it to `window`.
 void DeliverKey(xcb_connection_t* c, WId window, xcb_keycode_t code) {
   for (uint8_t type : {uint8_t(XCB_KEY_PRESS), uint8_t(XCB_KEY_RELEASE)}) {
     xcb_key_press_event_t key{};
@@ -57,11 +44,7 @@ void DeliverKey(xcb_connection_t* c, WId window, xcb_keycode_t code) {
     key.root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
     key.event = static_cast<xcb_window_t>(window);
     key.same_screen = 1;
-    alignas(8) char bytes[32] = {};
-    static_assert(sizeof key <= sizeof bytes);
-    std::memcpy(bytes, &key, sizeof key);
-    xcb_send_event(c, 0, key.event, type == XCB_KEY_PRESS ? XCB_EVENT_MASK_KEY_PRESS : XCB_EVENT_MASK_KEY_RELEASE,
-                   bytes);
+    SendCoreEvent(c, key.event, type == XCB_KEY_PRESS ? XCB_EVENT_MASK_KEY_PRESS : XCB_EVENT_MASK_KEY_RELEASE, key);
   }
   xcb_flush(c);
 }
@@ -92,7 +75,7 @@ TEST(Xvfb, TestFormShowsAsAnX11WindowAndIsScreenshotted) {
 
 TEST(Xvfb, AFocusInHandledAfterItsWindowHidSendsNoKeysThere) {
   if (PlatformName() != "xcb") GTEST_SKIP() << "runs under xvfb-run with QT_QPA_PLATFORM=xcb (test platform_ui_xvfb)";
-  xcb_connection_t* c = Connection();
+  xcb_connection_t* c = X11Connection();
   ASSERT_NE(c, nullptr);
   auto form = std::make_unique<TTestForm>(nullptr);
   form->Show();
