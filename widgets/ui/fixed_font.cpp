@@ -2,7 +2,6 @@
 #include "widgets/ui/fixed_font.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "controls/ovc_exceptions.h"
 #include "platform/ui/fonts.h"
@@ -10,7 +9,7 @@
 namespace widgets {
 
 namespace {
-constexpr const char* kPreferredFace = "Courier New";
+constexpr const char* kFallbackFace = "Courier New";
 constexpr int kDefaultPoints = 10;
 
 bool InList(const std::string& name) {
@@ -36,14 +35,7 @@ bool IsFixedFont(const std::string& name) {
 }
 
 const std::string& DefaultFixedFace() {
-  static const std::string face = [] {
-    if (IsFixedFont(kPreferredFace)) return std::string(kPreferredFace);
-    const auto& list = FixedFontList();
-    std::string chosen = list.empty() ? std::string(kPreferredFace) : list.front();
-    std::fprintf(stderr, "fixed font: %s (%s) is not installed; using %s\n", kPreferredFace,
-                 platform::MapFontFace(kPreferredFace).c_str(), chosen.c_str());
-    return chosen;
-  }();
+  static const std::string face = FixedFontList().empty() ? kFallbackFace : FixedFontList().front();
   return face;
 }
 

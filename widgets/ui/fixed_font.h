@@ -2,8 +2,9 @@
 // the screen reports as fixed pitch, and tells its owner when it changes.
 //
 // The list of fixed faces is made once, from the screen's families in the order the font
-// system gives them. A Windows face name is accepted when the face the window layer
-// maps it to (Courier New -> Liberation Mono) is in the list.
+// system gives them; a new holder takes the first of them. A Windows face name is
+// accepted when the face the window layer maps it to (Courier New -> Liberation Mono) is
+// in the list.
 #pragma once
 
 #include <functional>
@@ -18,8 +19,8 @@ namespace widgets {
 const std::vector<std::string>& FixedFontList();
 // True when `name` is in the list, or is a Windows face whose installed twin is.
 bool IsFixedFont(const std::string& name);
-// The face a new holder takes: "Courier New" when its twin is installed, else the first
-// fixed face (with a line on standard error saying so).
+// The face a new holder takes: the first fixed face listed ("Courier New", which the
+// window layer maps to an installed face, when the screen lists none).
 const std::string& DefaultFixedFace();
 
 class TOvcFixedFont {
