@@ -1,6 +1,8 @@
 // The shared printer device.
 #include "reports/device.h"
 
+#include <algorithm>
+
 #include "platform/base/codepage.h"
 #include "reports/report_error.h"
 
@@ -266,6 +268,17 @@ bool TRPDevice::SelectNamed(const platform::TStringList& list, const std::string
 
 bool TRPDevice::SelectBin(const std::string& name, bool exact) {
   return SelectNamed(Bins(), name, exact, &TRPDevMode::DefaultSource, dmDefaultSource);
+}
+
+void TRPDevice::SetDefaultSource(int code) {
+  Bins();
+  if (std::find(binCodes_.begin(), binCodes_.end(), code) != binCodes_.end())
+    ChangeSetting(&TRPDevMode::DefaultSource, code, dmDefaultSource);
+}
+
+int TRPDevice::DefaultSource() {
+  const TRPDevMode* dm = DevMode();
+  return dm ? dm->DefaultSource : 0;
 }
 
 bool TRPDevice::SelectPaper(const std::string& name, bool exact) {

@@ -63,6 +63,10 @@ class TRPDevice {
 
   const platform::TStringList& Bins();
   bool SelectBin(const std::string& name, bool exact);
+  // The paper source by its code (a code of Bins(), as report files keep it); a code the
+  // printer does not offer changes nothing.
+  void SetDefaultSource(int code);
+  int DefaultSource();
   const platform::TStringList& Papers();
   bool SelectPaper(const std::string& name, bool exact);
   // The paper by its code (a code of Papers(), as the settings and report files keep it);

@@ -489,8 +489,11 @@ void TFilePrinter::ExecuteCustom(int first, int last, int copies) {
     // The pages were laid out on the recorded paper, whatever the printer was set to since.
     dev.SetPaperSize(header_.PaperSize);
     if (!KeepSetup) {
-      dev.SetCollate(header_.Collate != 0);
-      dev.SetDuplex(header_.Duplex);
+      if (header_.Version >= kVersionPrinterBlock) {  // older files do not record these
+        dev.SetDefaultSource(header_.PaperSource);
+        dev.SetCollate(header_.Collate != 0);
+        dev.SetDuplex(header_.Duplex);
+      }
       dev.SetCopies(header_.Copies);
     }
     if (!header_.OutputFileName.empty() && header_.OutputFileName == AllowedOutputFile)

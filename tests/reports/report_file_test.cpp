@@ -334,6 +334,41 @@ TEST(ReportFile, TheHeadersOutputFileIsTakenOnlyWhenTheProgramChoseIt) {
   }
 }
 
+// The recorded paper source is taken unless the program keeps the printer's own setup; a
+// source the printer does not offer (a file written without a printer) changes nothing.
+// The recorded paper is taken either way.
+TEST(ReportFile, TheHeadersPaperSourceIsTakenUnlessTheSetupIsKept) {
+  RecordingDevice rec;  // bins "Upper" (1) and "Manual" (4); papers "Letter" (1) and "A4" (9)
+  ASSERT_TRUE(RPDev().SelectBin("Manual", true));
+  ASSERT_TRUE(RPDev().SelectPaper("A4", true));
+  const Bytes recorded = Record(smMemory);
+  Bytes unoffered = recorded;
+  const std::size_t source = PageCountOffset("Three pages") + 2 + 2 + 2 + 4 * 6 + 1;
+  unoffered[source] = 265 & 0xFF;
+  unoffered[source + 1] = 265 >> 8;
+  struct Case {
+    const Bytes* file;
+    bool keepSetup;
+    int source;
+  };
+  for (const Case& c : {Case{&recorded, false, 4}, Case{&recorded, true, 1}, Case{&unoffered, false, 1}}) {
+    ASSERT_TRUE(RPDev().SelectBin("Upper", true) || RPDev().DefaultSource() == 1);
+    RPDev().SelectPaper("Letter", true);
+    zip::TAbMemoryStream stream;
+    stream.Data() = *c.file;
+    TFilePrinter fp(nullptr);
+    fp.StreamMode = smUser;
+    fp.Stream = &stream;
+    fp.KeepSetup = c.keepSetup;
+    fp.ExecuteCustom(0, 0, 0);
+    ASSERT_EQ(rec.Service().PageSettings().size(), 3u);
+    for (const TRPDevMode& page : rec.Service().PageSettings()) {
+      EXPECT_EQ(page.DefaultSource, c.source) << "keep setup " << c.keepSetup;
+      EXPECT_EQ(page.PaperSize, 9) << "keep setup " << c.keepSetup;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace reports
 
