@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "reports/base_report.h"
+#include "reports/date_time_text.h"
 #include "storage/util/calendar.h"
 #include "storage/util/intl_profile.h"
 
@@ -114,19 +115,21 @@ std::string Format(std::string_view p, const DateTimeParts& t, int depth) {
 
 }  // namespace
 
+std::string DateTimeText(std::string_view pattern, std::int32_t day, std::int32_t seconds) {
+  DateTimeParts t;
+  storage::DateToDMY(day, t.day, t.month, t.year);
+  if (t.month < 1) return {};
+  t.weekday = storage::DayOfWeek(day) % 7;
+  t.hour = seconds / kSecondsPerHour;
+  t.minute = seconds % kSecondsPerHour / kSecondsPerMinute;
+  t.second = seconds % kSecondsPerMinute;
+  return Format(pattern, t);
+}
+
 std::string TBaseReport::MacroText(int code) const {
   static constexpr std::array<const char*, 8> kPatterns = {"ddddd", "dddddd",     "mm/dd/yy", "dd/mm/yy",
                                                            "t",     "tt",         "hh:nn ampm", "hh:nn"};
-  if (code >= 0 && code < static_cast<int>(kPatterns.size())) {
-    DateTimeParts t;
-    storage::DateToDMY(StartDate, t.day, t.month, t.year);
-    if (t.month < 1) return {};
-    t.weekday = storage::DayOfWeek(StartDate) % 7;
-    t.hour = StartTime / kSecondsPerHour;
-    t.minute = StartTime % kSecondsPerHour / kSecondsPerMinute;
-    t.second = StartTime % kSecondsPerMinute;
-    return Format(kPatterns[code], t);
-  }
+  if (code >= 0 && code < static_cast<int>(kPatterns.size())) return DateTimeText(kPatterns[code], StartDate, StartTime);
   switch (code) {
     case 8: return std::to_string(FirstPage);
     case 9: return std::to_string(LastPage);

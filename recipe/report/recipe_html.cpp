@@ -5,10 +5,10 @@
 
 #include "platform/base/version.h"
 #include "reports/base_report.h"
+#include "reports/date_time_text.h"
 #include "reports/html_filer.h"
 #include "reports/memo_buf.h"
 #include "reports/text_codes.h"
-#include "storage/util/calendar.h"
 
 namespace recipe {
 
@@ -16,8 +16,6 @@ namespace {
 
 constexpr const char* kNL = "\n";
 constexpr const char* kCloseFonts = "</FONT></FONT></FONT>";
-constexpr int kSecondsPerHour = 3600;
-constexpr int kSecondsPerMinute = 60;
 
 std::string Quoted(const std::string& v) { return "\"" + v + "\""; }
 
@@ -40,12 +38,8 @@ std::string HtmlColor(platform::TColor color) {
 std::string HtmlEscape(const std::string& text) { return reports::TRPHTMLFiler::Escape(text); }
 
 std::string HtmlPageStamp(std::int32_t day, std::int32_t seconds) {
-  std::int32_t d = 0, m = 0, y = 0;
-  storage::DateToDMY(day, d, m, y);
-  char buf[40];
-  std::snprintf(buf, sizeof buf, "%02d/%02d/%04d-%02d:%02d", m, d, y, seconds / kSecondsPerHour,
-                seconds % kSecondsPerHour / kSecondsPerMinute);
-  return buf;
+  return reports::DateTimeText(reports::kShortDatePattern, day, seconds) + "-" +
+         reports::DateTimeText(reports::kShortTimePattern, day, seconds);
 }
 
 void TRecipeHtmlWriter::Put(const std::string& text) { report_.PrintData(text); }

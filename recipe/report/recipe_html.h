@@ -39,7 +39,8 @@ struct HtmlSectionFont {
 std::string HtmlColor(platform::TColor color);
 // Text escaped for HTML (&, <, >, ").
 std::string HtmlEscape(const std::string& text);
-// "MM/DD/YYYY-HH:MM" of a day number and seconds of the day, for the index footer.
+// A day number and seconds of the day as the index footer shows them: the short date, "-"
+// and the short time, in the formats of the program's [intl] settings.
 std::string HtmlPageStamp(std::int32_t day, std::int32_t seconds);
 
 inline constexpr const char* kHtmlWebAddress = "https://brimvale.invalid/";

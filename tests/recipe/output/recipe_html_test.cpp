@@ -5,6 +5,8 @@
 #include "recipe/report/recipe_html.h"
 #include "reports/html_filer.h"
 #include "reports/memo_buf.h"
+#include "storage/util/calendar.h"
+#include "tests/platform/base/scratch_folder.h"
 #include "tests/reports/report_test_support.h"
 
 namespace recipe {
@@ -51,6 +53,29 @@ TEST(RecipeHtml, IndexLinksEveryMarkedRecipeEscaped) {
       << html;
   EXPECT_NE(html.find("Page Created: 12/13/2026-02:30</FONT>"), std::string::npos);
   EXPECT_EQ(anchorAfter, 1);
+}
+
+// The footer's stamp follows the short date and time of WIN.INI's [intl] section, as every
+// other date the program shows does; a missing key takes the usual default.
+TEST(RecipeHtml, PageStampUsesTheShortDateAndTimeOfTheIntlSettings) {
+  struct Case {
+    std::string intl, stamp;
+  };
+  const Case cases[] = {
+      {"", "12/13/26-2:30 PM"},
+      {"sShortDate=M/d/yy\r\n", "12/13/26-2:30 PM"},
+      {"sShortDate=dd.MM.yyyy\r\nsDate=.\r\niTime=1\r\n", "13.12.2026-14:30"},
+      {"sShortDate=yy/MM/dd\r\nsDate=-\r\nsTime=.\r\ns2359=pm\r\n", "26-12-13-2.30 pm"},
+  };
+  const std::int32_t day = storage::DMYtoDate(13, 12, 2026, 0);
+  const std::int32_t seconds = 14 * 3600 + 30 * 60;
+  SavedEnvironment environment({"BRIMVALE_CONFIG"});
+  for (const Case& c : cases) {
+    ScratchFolder config;
+    WriteWholeFile(config / "WIN.INI", "[intl]\r\n" + c.intl);
+    ::setenv("BRIMVALE_CONFIG", config.path().c_str(), 1);
+    EXPECT_EQ(HtmlPageStamp(day, seconds), c.stamp) << c.intl;
+  }
 }
 
 TEST(RecipeHtml, RecipeSectionsCarryTheirFontsAndAnchor) {
