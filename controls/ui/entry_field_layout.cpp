@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <map>
 
+#include "controls/ui/caret_layout.h"
 #include "controls/ui/meter.h"
 #include "controls/ui/picture_field.h"
 
@@ -61,6 +62,8 @@ bool TOvcBaseEntryField::SetLayoutProperty(const std::string& name, const TLayou
   } else if (name == "ZeroDisplayValue") m.ZeroDisplayValue = LayoutFloat(v);
   else if (name == "RangeHi") pendingRangeHi_ = LayoutString(v);
   else if (name == "RangeLo") pendingRangeLo_ = LayoutString(v);
+  else if (name.rfind("CaretIns.", 0) == 0) return SetCaretLayoutProperty(*Carets().InsCaret(), name.substr(9), v);
+  else if (name.rfind("CaretOvr.", 0) == 0) return SetCaretLayoutProperty(*Carets().OvrCaret(), name.substr(9), v);
   else if (name == "AutoSize") return true;  // the layout gives the height
   else if (name == "OnChange") OnChange = events.Get<TNotifyEvent>(LayoutIdent(v));
   else if (name == "OnError") OnError = events.Get<TValidationErrorEvent>(LayoutIdent(v));

@@ -410,6 +410,21 @@ void TOvcTCBaseEntryField::ForBoth(const std::function<void(TEntryFieldModel&)>&
   Changed();
 }
 
+void TOvcTCBaseEntryField::PaintLikeEditField() {
+  const TEntryFieldModel& from = edit_->Model();
+  TEntryFieldModel& to = *paint_;
+  to.DecimalPlaces = from.DecimalPlaces;
+  to.Epoch = from.Epoch;
+  to.PadChar = from.PadChar;
+  to.PasswordChar = from.PasswordChar;
+  to.PasswordMode = from.PasswordMode;
+  to.RightAlign = from.RightAlign;
+  to.RightJustify = from.RightJustify;
+  to.StripLiterals = from.StripLiterals;
+  to.TrimBlanks = from.TrimBlanks;
+  Changed();
+}
+
 bool TOvcTCBaseEntryField::LoanFits(const TOvcCellData& data) const {
   if (data.Empty()) return false;
   if (edit_->Model().DataType() == fdString && data.Kind == TOvcCellDataKind::cdShortString) return true;

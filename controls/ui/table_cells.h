@@ -225,6 +225,10 @@ class TOvcTCBaseEntryField : public TOvcTCBaseString {
  protected:
   // Settings that change how values show are made on both fields.
   void ForBoth(const std::function<void(TEntryFieldModel&)>& set);
+  // The painting field takes the editing field's settings that change how values show
+  // (decimal places, epoch, pad and password characters, password mode, alignment,
+  // justification, literal stripping and blank trimming).
+  void PaintLikeEditField();
   // Whether the loan fits the field's value: its size, or a string loan for a String.
   bool LoanFits(const TOvcCellData& data) const;
   // Copies a fitting loan into `value` (sized to the field's value).

@@ -3,6 +3,8 @@
 //   ColData = (145 False True 'Form1.item' 60 False False)
 //                                     per column: width, hidden, has a cell, its name
 #include <map>
+#include <set>
+#include <string_view>
 #include <utility>
 
 #include "controls/ui/meter.h"
@@ -53,6 +55,29 @@ bool SetPenProperty(TOvcGridPen& pen, const std::string& prop, const TLayoutValu
                                                    "psClear", "psInsideFrame"}));
   else return false;
   return true;
+}
+
+bool StartsWith(const std::string& name, std::string_view prefix) { return name.rfind(prefix, 0) == 0; }
+
+// Properties of a picture cell that are its editing field's own: the field takes them as a
+// picture field on a form would (the stored range cells, colours, carets and events too).
+bool IsEditFieldProperty(const std::string& name) {
+  static const std::set<std::string> names = {
+      "AutoAdvanceChar", "AutoAdvanceLeftRight", "AutoSelect",    "BeepOnError", "CaretToEnd",
+      "ControlCharColor", "ForceInsert",         "ForceOvertype", "InsertPushes", "TextMargin",
+      "RangeHigh",       "RangeLow",             "OnChange",      "OnError",     "OnUserCommand",
+      "OnUserValidation"};
+  return names.count(name) != 0 || StartsWith(name, "HighlightColors.") || StartsWith(name, "CaretIns.") ||
+         StartsWith(name, "CaretOvr.");
+}
+
+// Properties of the editing field that change how a value shows: the painting field
+// follows them.
+bool IsShownFieldProperty(const std::string& name) {
+  static const std::set<std::string> names = {"DecimalPlaces", "Epoch",        "PadChar",       "PasswordChar",
+                                              "PasswordMode",  "RightAlign",   "RightJustify", "StripLiterals",
+                                              "TrimBlanks"};
+  return names.count(name) != 0;
 }
 
 }  // namespace
@@ -252,12 +277,12 @@ bool TOvcTCPictureField::SetLayoutProperty(const std::string& name, const TLayou
                                                           "pftSingle", "pftComp", "pftDate", "pftTime"}));
   else if (name == "PictureMask") SetPictureMask(LayoutString(v));
   else if (name == "MaxLength") SetMaxLength(static_cast<uint16_t>(LayoutInt(v)));
-  else if (name == "OnError") EditField().OnError = events.Get<TValidationErrorEvent>(LayoutIdent(v));
   else if (name == "RangeHi") ForBoth([&](TEntryFieldModel& m) { m.SetRangeHi(LayoutString(v)); });
   else if (name == "RangeLo") ForBoth([&](TEntryFieldModel& m) { m.SetRangeLo(LayoutString(v)); });
-  else if (name.rfind("Auto", 0) == 0 || name == "InsertPushes" ||
-           name == "ForceInsert" || name == "ForceOvertype" || name == "TrimBlanks")
-    return EditField().SetLayoutProperty(name, v, events);
+  else if (IsShownFieldProperty(name)) {
+    EditField().SetLayoutProperty(name, v, events);
+    PaintLikeEditField();
+  } else if (IsEditFieldProperty(name)) return EditField().SetLayoutProperty(name, v, events);
   else return TOvcTCBaseString::SetLayoutProperty(name, v, events);
   return true;
 }

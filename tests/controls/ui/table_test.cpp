@@ -756,6 +756,81 @@ TEST(TableLayout, LockedAreasScrollBarsAndColumnCellsFromTheLayout) {
   EXPECT_TRUE(IsScrollBarShown(grid->Handle(), SB_VERT));
 }
 
+// A picture cell takes every property of its picture field from the layout: the editing
+// field gets them all, and the painting field those that change how a value shows.
+constexpr const char* kPictureCellLayout = R"(object Cells: TForm
+  object Phone: TOvcTCPictureField
+    DataType = pftString
+    PictureMask = '(999) 999-9999'
+    MaxLength = 14
+    AutoSelect = False
+    BeepOnError = False
+    CaretIns.Shape = csHalfBlock
+    CaretOvr.CaretWidth = 5
+    CaretToEnd = False
+    ControlCharColor = clLime
+    DecimalPlaces = 3
+    Epoch = 1950
+    ForceInsert = True
+    HighlightColors.BackColor = clNavy
+    HighlightColors.TextColor = clYellow
+    InsertPushes = False
+    PadChar = '_'
+    PasswordChar = '#'
+    PasswordMode = True
+    RightAlign = True
+    RightJustify = True
+    StripLiterals = True
+    TextMargin = 6
+    TrimBlanks = False
+    OnChange = PhoneChange
+    OnError = PhoneError
+    OnUserCommand = PhoneCommand
+    OnUserValidation = PhoneValidation
+  end
+end
+)";
+
+TEST(TableLayout, PictureCellTakesEveryPropertyOfItsField) {
+  RegisterTableClasses();
+  TForm form(nullptr);
+  form.Events().Add<TNotifyEvent>("PhoneChange", [](TObject*) {});
+  form.Events().Add<TValidationErrorEvent>("PhoneError", [](TObject*, uint16_t, const std::string&) {});
+  form.Events().Add<TUserCommandEvent>("PhoneCommand", [](TObject*, uint16_t) {});
+  form.Events().Add<TUserValidationEvent>("PhoneValidation", [](TObject*, uint16_t&) {});
+  form.LoadLayoutText(kPictureCellLayout);
+  auto* cell = form.Find<TOvcTCPictureField>("Phone");
+  TOvcPictureField& edit = cell->EditField();
+  EXPECT_FALSE(edit.Model().AutoSelect);
+  EXPECT_FALSE(edit.Model().BeepOnError);
+  EXPECT_EQ(edit.Carets().InsCaret()->Shape(), TOvcCaretShape::csHalfBlock);
+  EXPECT_EQ(edit.Carets().OvrCaret()->CaretWidth(), 5);
+  EXPECT_FALSE(edit.Model().CaretToEnd);
+  EXPECT_EQ(edit.ControlCharColor, clLime);
+  EXPECT_TRUE(edit.Model().ForceInsert);
+  EXPECT_EQ(edit.HighlightColors.BackColor(), clNavy);
+  EXPECT_EQ(edit.HighlightColors.TextColor(), clYellow);
+  EXPECT_FALSE(edit.Model().InsertPushes);
+  EXPECT_EQ(edit.TextMargin, 6);
+  EXPECT_TRUE(edit.OnChange && edit.OnError && edit.OnUserCommand && edit.OnUserValidation);
+  for (const TEntryFieldModel* m : {static_cast<const TEntryFieldModel*>(&edit.Model()),
+                                    static_cast<const TEntryFieldModel*>(&cell->PaintModel())}) {
+    const bool painting = m == &cell->PaintModel();
+    EXPECT_EQ(m->DecimalPlaces, 3) << painting;
+    EXPECT_EQ(m->Epoch, 1950) << painting;
+    EXPECT_EQ(m->PadChar, '_') << painting;
+    EXPECT_EQ(m->PasswordChar, '#') << painting;
+    EXPECT_TRUE(m->PasswordMode) << painting;
+    EXPECT_TRUE(m->RightAlign) << painting;
+    EXPECT_TRUE(m->RightJustify) << painting;
+    EXPECT_TRUE(m->StripLiterals) << painting;
+    EXPECT_FALSE(m->TrimBlanks) << painting;
+  }
+  // Both fields read and write a value of the same (stripped) size: ten digits.
+  EXPECT_EQ(edit.Model().DataSize(), 11);
+  EXPECT_EQ(cell->PaintModel().DataSize(), edit.Model().DataSize());
+}
+
 // A page left picks the first column for which the old first one becomes the last fully
 // visible one, from the scroll bar and from Ctrl+Left alike.
 TEST_F(TableTest, PageLeftMakesTheOldFirstColumnTheLastFullyVisible) {
