@@ -301,9 +301,9 @@ class MealMasterReader {
   void Continue(const std::string& more) {
     if (more.empty()) return;
     const std::string joined = lastText_ + " " + more;
-    if (FieldsOf(lastQty_, joined).Fit()) {
+    if (const Fields f = FieldsOf(lastQty_, joined); f.Fit()) {
       lastText_ = joined;
-      return Store(last_, FieldsOf(lastQty_, lastText_));
+      return Store(last_, f);
     }
     unitInText_ = false;
     AddLines("", more);
@@ -314,12 +314,13 @@ class MealMasterReader {
   void AddLines(std::string qty, std::string text) {
     for (;;) {
       if (s_.IngredientCount() >= storage::kMaxIngredientLines) return s_.TooManyIngredients();
-      const size_t cut = FittingLength(qty, text);
+      size_t cut = 0;
+      const Fields f = FittingFields(qty, text, cut);
       s_.AddIngredient("", "", "");
       last_ = s_.IngredientCount();
       lastQty_ = qty;
       lastText_ = text.substr(0, cut);
-      Store(last_, FieldsOf(lastQty_, lastText_));
+      Store(last_, f);
       text = TrimText(std::string_view(text).substr(cut));
       if (text.empty()) return;
       qty.clear();
@@ -332,15 +333,17 @@ class MealMasterReader {
     bool Fit() const { return Name.size() <= kFieldWidth && Preparation.size() <= kFieldWidth; }
   };
 
-  // The longest start of `text` whose fields fit: the whole, else up to a blank, else
-  // (one long word) as many characters as fit.
-  size_t FittingLength(const std::string& qty, const std::string& text) {
-    if (FieldsOf(qty, text).Fit()) return text.size();
-    for (size_t at = std::min(text.size() - 1, 2 * kFieldWidth + 1); at > 0; --at)
-      if (text[at] == ' ' && FieldsOf(qty, text.substr(0, at)).Fit()) return at;
-    size_t n = std::min(text.size(), kFieldWidth);
-    while (n > 1 && !FieldsOf(qty, text.substr(0, n)).Fit()) --n;
-    return n;
+  // The fields of the longest start of `text` they hold, and its `length`: the whole
+  // text, else up to a blank, else (one long word) as many characters as fit.
+  Fields FittingFields(const std::string& qty, const std::string& text, size_t& length) {
+    length = text.size();
+    if (Fields f = FieldsOf(qty, text); f.Fit()) return f;
+    for (length = std::min(text.size() - 1, 2 * kFieldWidth + 1); length > 0; --length)
+      if (text[length] == ' ')
+        if (Fields f = FieldsOf(qty, text.substr(0, length)); f.Fit()) return f;
+    for (length = std::min(text.size(), kFieldWidth); length > 1; --length)
+      if (Fields f = FieldsOf(qty, text.substr(0, length)); f.Fit()) return f;
+    return FieldsOf(qty, text.substr(0, length));
   }
 
   // The fields a line's text (all of its continuations joined) gives: the unit words of a
