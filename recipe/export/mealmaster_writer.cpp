@@ -66,17 +66,16 @@ const std::vector<UnitCode>& UnitTable() {
   return t;
 }
 
-// Splits `text` so that the first part holds at most `width` characters: at the last
-// blank (dropped), else after the last "," ":" or ";", else hard. The reader joins the
-// parts with one blank, so only the first kind gives back the text unchanged.
+// Splits `text` at the last blank (dropped) that leaves at most `width` characters in
+// the first part, which the reader takes back by joining the parts with one blank. A
+// word longer than `width` stays whole on its line: a line that runs past column 40
+// without a gap of blanks is read as one column.
 std::pair<std::string, std::string> SplitAt(const std::string& text, size_t width) {
   if (text.size() <= width) return {text, ""};
-  for (size_t i = width; i >= 1; --i)
-    if (text[i] == ' ') return {text.substr(0, i), text.substr(i + 1)};
-  for (size_t i = width - 1; i >= 1; --i)
-    if (text[i] == ',' || text[i] == ':' || text[i] == ';')
-      return {text.substr(0, i + 1), text.substr(i + 1)};
-  return {text.substr(0, width), text.substr(width)};
+  size_t at = text.rfind(' ', width);
+  if (at == std::string::npos || at == 0) at = text.find(' ', width);
+  if (at == std::string::npos) return {text, ""};
+  return {text.substr(0, at), text.substr(at + 1)};
 }
 
 std::string TrimRight(const std::string& s) {
@@ -173,6 +172,8 @@ std::vector<std::string> MealMasterIngredientLines(const std::string& quantity,
   // Text the reader would take for nothing, or for the continuation of the line before.
   if (body.empty()) body = ";";
   if (c.Amount.empty() && c.Code == kNoCode && body.starts_with('-')) c.Code = kMealMasterUnitInText;
+  // A lone "-" one column to the right, so that columns 13-40 hold text.
+  if (body == "-") body = " -";
   const std::string head = storage::PadLeftTo(c.Amount, int(kAmountWidth)) + " " + c.Code + " ";
   return WrappedLines(head, body);
 }

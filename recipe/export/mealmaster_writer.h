@@ -11,11 +11,15 @@
 //     12-39 ingredient text (28 characters)
 //   a continuation line: blanks in 1-11, "-" in 12, at most 27 characters of text after
 //   it (so a line never reaches column 40, where a second column would start); text is
-//   broken at blanks, which the reader puts back
+//   broken at blanks, which the reader puts back; a word longer than a line holds stays
+//   whole and makes its line longer (with no gap of blanks, so it reads as one column)
 //   a heading: "----- " + text + " " padded with "=" to 40 characters
 //   (empty), the directions (a note first as "[Note: ...]"), (empty), "-----", (empty)
-// A directions line that begins with "-----" or "MMMMM" is indented by two blanks so
-// that it cannot end the recipe when read back.
+// No empty line stands among the ingredient lines: in a file this program wrote, the
+// reader takes the empty line before them and the one after them for the bounds of the
+// ingredients (directions may start like an ingredient line, and a recipe may have no
+// ingredient). A directions line that begins with "-----" or "MMMMM" is indented by two
+// blanks so that it cannot end the recipe when read back.
 //
 // Every ingredient line is written so that the reader gives it back as it was:
 //   - the amount (a range "1-2" too) goes in columns 1-7 and the unit as its code when
@@ -26,7 +30,9 @@
 //   - name and preparation are joined by ",", or by ";" when the name holds a "," or the
 //     preparation a ";" (the reader splits at the first ";", else the first ",");
 //   - a line with no name gets the text ";"; a line with neither amount nor unit whose
-//     text starts with "-" gets the code "x ", so that it is not read as a continuation;
+//     text starts with "-" gets the code "x ", so that it is not read as a continuation,
+//     and a text of "-" alone goes in column 13 (a reader takes a line whose columns
+//     13-40 are blank for no ingredient);
 //   - a heading name is written as a heading line when one reads back unchanged (see
 //     recipe/mealmaster_columns.h), else as an ingredient line.
 #pragma once

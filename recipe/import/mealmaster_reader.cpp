@@ -3,13 +3,17 @@
 //
 // Amounts may be ranges ("1-2"). Header: a "Title:" line, then "Categories:", then "Yield:" or "Servings:" (a recipe
 // without that line is stored with servings 1 and noted). Ingredient lines (columns 1-7
-// amount, 9-10 unit code, 12 on text) in one column, or two columns when a line reaches
-// past column 40 (the right column starts at column 42); headings "-----...TEXT..." or
-// "MMMMM...TEXT..."; a line with blanks in columns 1-11 and "-" in column 12 continues
-// the ingredient before it (also when it runs past column 40). In a file this program
-// wrote, a line with the code "x " may carry its unit words in the text (see
-// recipe/mealmaster_columns.h). Then directions, with "[Note: ...]" taken into the note
-// (up to the "]" that closes it: brackets inside the note pair up).
+// amount, 9-10 unit code, 8 and 11 blank, 12 on text) in one column, or two columns when
+// a line goes on past column 41 after blanks in columns 40-41 (the right column starts at
+// column 42); a line without that gap is one ingredient however long its text. Headings
+// "-----...TEXT..." or "MMMMM...TEXT...". A line with blanks in columns 1-11 and "-" in
+// column 12 continues the ingredient before it while the joined text fits the name and
+// preparation fields; otherwise it is an ingredient line of its own, and so is the rest
+// of any text the fields cannot hold (no text is cut). A "-" with nothing after it adds
+// nothing. In a file this program wrote, a line with the code "x " may carry its unit
+// words in the text (see recipe/mealmaster_columns.h). Then directions, with
+// "[Note: ...]" taken into the note (up to the "]" that closes it: brackets inside the
+// note pair up).
 // The recipe ends at a line that starts (in column 1) with "-----" or "MMMMM" followed
 // only by "-" and blanks; the header line of the next recipe ends it too and is left for
 // the driver, and so does the end of the file.
@@ -37,6 +41,8 @@ constexpr size_t kColumnWidth = 40;      // a one-column line ends by column 40
 constexpr size_t kLeftColumn = 39;       // columns 1-39
 constexpr size_t kRightColumnAt = 41;    // column 42
 constexpr size_t kMaxHeld = 25;
+// Ingredient name and preparation each hold this many characters.
+constexpr size_t kFieldWidth = decltype(storage::TRecipeRec::IngName)::value_type::kCapacity;
 constexpr const char* kDefaultServings = "1";
 
 std::string Upper(std::string_view s) { return platform::AnsiUpperCase(s); }
@@ -71,16 +77,6 @@ bool IsEndLine(const std::string& line) {
   return AllOf(TrimRight(std::string_view(line).substr(5)), "- ");
 }
 
-// Blanks in columns 1-11 and "-" in column 12.
-bool IsContinuation(const std::string& l) {
-  return l.size() > 12 && l[11] == '-' && TrimText(l.substr(0, 11)).empty();
-}
-
-// A continuation that runs on past column 40 without a gap for a second column.
-bool IsLongContinuation(const std::string& raw) {
-  return raw.size() > kColumnWidth && IsContinuation(raw) && (raw[39] != ' ' || raw[40] != ' ');
-}
-
 // The character at a 0-based column, a blank past the end.
 char At(std::string_view l, size_t column) { return column < l.size() ? l[column] : ' '; }
 
@@ -90,19 +86,41 @@ bool BlankColumns(std::string_view l, size_t from, size_t count) {
   return true;
 }
 
-bool IsIngredientLine(const std::string& raw) {
-  if (IsLongContinuation(raw)) return true;
-  const std::string_view l(raw);
+// Blanks in columns 1-11 and "-" in column 12.
+bool IsContinuation(std::string_view l) { return At(l, 11) == '-' && BlankColumns(l, 0, 11); }
+
+// A continuation with nothing after its "-".
+bool IsEmptyContinuation(std::string_view l) {
+  return IsContinuation(l) && BlankColumns(l, 12, l.size());
+}
+
+// Text past column 41 after blanks in columns 40-41: a second column.
+bool HasSecondColumn(std::string_view l) {
+  return l.size() > kRightColumnAt && BlankColumns(l, kLeftColumn, 2);
+}
+
+// Amount, unit code and the blank columns between them as an ingredient line has them,
+// and text in columns 12-40.
+bool HasIngredientColumns(std::string_view l) {
   for (size_t i = 0; i < 7; ++i)
     if (!std::strchr("0123456789./- ", At(l, i)) || At(l, i) == 0) return false;  // ranges too
   const auto up = [](char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; };
   const char code[2] = {up(At(l, 8)), up(At(l, 9))};
   if (std::string_view(kUnitCodeText).find(std::string_view(code, 2)) == std::string_view::npos)
     return false;
-  // Text in columns 12-40; a lone "-" in column 12 is no ingredient (a one-letter name is).
-  if (BlankColumns(l, 11, 29) || (At(l, 11) == '-' && BlankColumns(l, 12, 28))) return false;
-  if (At(l, 7) != ' ' || At(l, 10) != ' ') return false;
-  return raw.size() < kColumnWidth || (At(l, 39) == ' ' && At(l, 40) == ' ');
+  return At(l, 7) == ' ' && At(l, 10) == ' ' && !BlankColumns(l, 11, 29);
+}
+
+enum class IngredientLayout { kNone, kOneColumn, kTwoColumns };
+
+// How a line of the ingredient block (trimmed on the right) holds its ingredients. A
+// line that runs past column 40 without the gap of a second column is one ingredient
+// when its text starts in column 12 (indented prose starts further right).
+IngredientLayout LayoutOf(std::string_view l) {
+  if (!IsContinuation(l) && !HasIngredientColumns(l)) return IngredientLayout::kNone;
+  if (HasSecondColumn(l)) return IngredientLayout::kTwoColumns;
+  if (l.size() <= kColumnWidth || At(l, 11) != ' ') return IngredientLayout::kOneColumn;
+  return IngredientLayout::kNone;
 }
 
 class MealMasterReader {
@@ -111,8 +129,14 @@ class MealMasterReader {
 
   void Read() {
     if (!ReadTitle() || !ReadCategories() || !ReadServings()) return;
-    if (!SkipEmpty()) return s_.GiveUp(kEmptyInput);
-    if (!ReadIngredients()) return;
+    int empty = 0;
+    if (!SkipEmpty(&empty)) return s_.GiveUp(kEmptyInput);
+    // This program writes one empty line before the ingredients, two without them.
+    if (s_.MealMasterFromBrimvale && empty > 1) {
+      Reuse();
+    } else if (!ReadIngredients()) {
+      return;
+    }
     ReadDirections();
   }
 
@@ -191,10 +215,13 @@ class MealMasterReader {
     return true;
   }
 
-  bool SkipEmpty() {
+  // Reads up to the next line that is not empty (counting the empty ones in `skipped`);
+  // false at the end.
+  bool SkipEmpty(int* skipped = nullptr) {
     for (;;) {
       if (!Next()) return false;
       if (!TrimText(Line()).empty()) return true;
+      if (skipped) ++*skipped;
     }
   }
 
@@ -203,12 +230,14 @@ class MealMasterReader {
     for (;;) {
       const std::string line(TrimRight(Line()));
       if (StopAtHeader()) return Finish(), false;
-      if (IsIngredientLine(line)) {
-        if (line.size() <= kColumnWidth || IsLongContinuation(line)) {
-          Parse(line);
-        } else if (!TwoColumns(line)) {
-          return false;
-        }
+      // A lone "-" before any ingredient is text, not a continuation.
+      const IngredientLayout layout = IsEmptyContinuation(line) && s_.IngredientCount() == 0
+                                          ? IngredientLayout::kNone
+                                          : LayoutOf(line);
+      if (layout == IngredientLayout::kOneColumn) {
+        Parse(line);
+      } else if (layout == IngredientLayout::kTwoColumns) {
+        if (!TwoColumns(line)) return false;
       } else if (IsMealMasterHeadingLine(line) && !IsEndLine(line)) {
         ParseHeld();
         if (s_.IngredientCount() >= storage::kMaxIngredientLines) s_.TooManyIngredients();
@@ -218,7 +247,13 @@ class MealMasterReader {
         Reuse();
         return true;
       }
-      if (!SkipEmpty()) return Finish(), false;
+      // In a file this program wrote the empty line after the ingredients ends them.
+      if (s_.MealMasterFromBrimvale) {
+        if (!Next()) return Finish(), false;
+        if (TrimText(Line()).empty()) return true;
+      } else if (!SkipEmpty()) {
+        return Finish(), false;
+      }
     }
   }
 
@@ -246,57 +281,101 @@ class MealMasterReader {
 
   void Parse(const std::string& column) {
     const std::string_view l(column);
-    const std::string text = TrimText(l.size() > 11 ? l.substr(11, 80) : std::string_view());
-    if (BlankColumns(l, 0, 11) && text.starts_with('-') && last_ > 0) {
-      lastText_ += " " + TrimText(std::string_view(text).substr(1));
-      Store(last_, lastQty_, lastText_);
-      return;
-    }
-    if (s_.IngredientCount() >= storage::kMaxIngredientLines) {
-      s_.TooManyIngredients();
-      return;
-    }
-    lastQty_ = TrimText(l.substr(0, std::min<size_t>(10, l.size())));
+    const std::string text = TrimText(l.size() > 11 ? l.substr(11) : std::string_view());
+    if (IsContinuation(l) && (last_ > 0 || IsEmptyContinuation(l)))
+      return Continue(TrimText(std::string_view(text).substr(1)));
+    std::string qty = TrimText(l.substr(0, std::min<size_t>(10, l.size())));
     // A code one column to the right (" c") is read as written in its place ("c ").
     const bool shifted = At(l, 8) == ' ' && At(l, 9) != ' ';
     const char c0 = shifted ? At(l, 9) : At(l, 8), c1 = shifted ? ' ' : At(l, 9);
     const std::string code{c0, c1};
     std::string_view word;
     if (MealMasterCodeWord(code, word))
-      lastQty_ = TrimText(l.substr(0, std::min<size_t>(8, l.size()))) + std::string(word);
+      qty = TrimText(l.substr(0, std::min<size_t>(8, l.size()))) + std::string(word);
     unitInText_ = s_.MealMasterFromBrimvale && code == kMealMasterUnitInText;
-    s_.AddIngredient("", "", "");
-    last_ = s_.IngredientCount();
-    lastText_ = text;
-    Store(last_, lastQty_, lastText_);
+    AddLines(qty, text);
   }
 
-  // The line's text (all of its continuations joined) into the record: the unit words
-  // of a line written with its unit in the text go back into the quantity.
-  void Store(int line, const std::string& qty, const std::string& raw) {
+  // A continuation joins the line before while its fields hold the joined text; else it
+  // starts a line of its own.
+  void Continue(const std::string& more) {
+    if (more.empty()) return;
+    const std::string joined = lastText_ + " " + more;
+    if (const Fields f = FieldsOf(lastQty_, joined); f.Fit()) {
+      lastText_ = joined;
+      return Store(last_, f);
+    }
+    unitInText_ = false;
+    AddLines("", more);
+  }
+
+  // New ingredient lines for one text: what the name and preparation fields of a line
+  // cannot hold goes on in the next line, without quantity.
+  void AddLines(std::string qty, std::string text) {
+    for (;;) {
+      if (s_.IngredientCount() >= storage::kMaxIngredientLines) return s_.TooManyIngredients();
+      size_t cut = 0;
+      const Fields f = FittingFields(qty, text, cut);
+      s_.AddIngredient("", "", "");
+      last_ = s_.IngredientCount();
+      lastQty_ = qty;
+      lastText_ = text.substr(0, cut);
+      Store(last_, f);
+      text = TrimText(std::string_view(text).substr(cut));
+      if (text.empty()) return;
+      qty.clear();
+      unitInText_ = false;
+    }
+  }
+
+  struct Fields {
+    std::string Quantity, Name, Preparation;
+    bool Fit() const { return Name.size() <= kFieldWidth && Preparation.size() <= kFieldWidth; }
+  };
+
+  // The fields of the longest start of `text` they hold, and its `length`: the whole
+  // text, else up to a blank, else (one long word) as many characters as fit.
+  Fields FittingFields(const std::string& qty, const std::string& text, size_t& length) {
+    length = text.size();
+    if (Fields f = FieldsOf(qty, text); f.Fit()) return f;
+    for (length = std::min(text.size() - 1, 2 * kFieldWidth + 1); length > 0; --length)
+      if (text[length] == ' ')
+        if (Fields f = FieldsOf(qty, text.substr(0, length)); f.Fit()) return f;
+    for (length = std::min(text.size(), kFieldWidth); length > 1; --length)
+      if (Fields f = FieldsOf(qty, text.substr(0, length)); f.Fit()) return f;
+    return FieldsOf(qty, text.substr(0, length));
+  }
+
+  // The fields a line's text (all of its continuations joined) gives: the unit words of a
+  // line written with its unit in the text go back into the quantity; the text splits
+  // at its first ";", else its first ",", into name and preparation.
+  Fields FieldsOf(const std::string& qty, const std::string& raw) {
     std::string unit, rest;
     if (unitInText_ && SplitUnitInText(TrimView(raw), unit, rest))
-      return StoreNameAndPreparation(line, TrimText(qty + " " + unit), rest);
-    StoreNameAndPreparation(line, qty, raw);
+      return NameAndPreparation(TrimText(qty + " " + unit), rest);
+    return NameAndPreparation(qty, raw);
   }
 
-  void StoreNameAndPreparation(int line, const std::string& qty, const std::string& raw) {
+  Fields NameAndPreparation(const std::string& qty, const std::string& raw) {
     std::string_view t = TrimView(raw), prep;
     size_t at = t.find(';');
     if (at == std::string_view::npos) at = t.find(',');
     const bool split = at != std::string_view::npos;
     if (split) {
-      prep = TrimView(t.substr(at + 1)).substr(0, 40);
+      prep = TrimView(t.substr(at + 1));
       t = t.substr(0, at);
     }
     // A file this program wrote holds names and preparations as they were kept.
     const bool asWritten = s_.MealMasterFromBrimvale;
-    std::string name(TrimView(t).substr(0, 40));
-    if (!asWritten) name = WrapAlternative(name);
-    if (split || asWritten) return s_.ReplaceIngredient(line, qty, name, prep);
-    std::string moved;
-    SplitPreparationWord(name, moved, s_.Host().PreparationWords());
-    s_.ReplaceIngredient(line, qty, name, moved);
+    Fields f{qty, std::string(TrimView(t)), std::string(prep)};
+    if (!asWritten) f.Name = WrapAlternative(f.Name);
+    if (!split && !asWritten)
+      SplitPreparationWord(f.Name, f.Preparation, s_.Host().PreparationWords());
+    return f;
+  }
+
+  void Store(int line, const Fields& f) {
+    s_.ReplaceIngredient(line, f.Quantity, f.Name, f.Preparation);
   }
 
   void ReadDirections() {

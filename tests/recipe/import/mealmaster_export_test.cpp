@@ -65,6 +65,11 @@ TEST(MealMasterWriter, IngredientLinesKeepAmountsUnitsAndText) {
       {"", "", "(2 Tbsp. + 1 Tsp.)", {"           ,(2 Tbsp. + 1 Tsp.)"}},
       {"2 Cup", "", "", {"      2 c  ;"}},
       {"", "---Sauce---", "", {"        x  ---Sauce---"}},
+      {"", "-", "", {"        x   -"}},
+      {"1 Cup", "abcdefghijklmnopqrstuvwxyzabcdefghijk", "",
+       {"      1 c  abcdefghijklmnopqrstuvwxyzabcdefghijk"}},
+      {"", "see www.example.com/recipes/grandmas-apple-pie", "",
+       {"           see", "           -www.example.com/recipes/grandmas-apple-pie"}},
       {"1 Cup", "beef chuck cut in large cubes for stew", "trimmed of all the visible fat",
        {"      1 c  beef chuck cut in large", "           -cubes for stew,trimmed of",
         "           -all the visible fat"}},
@@ -134,6 +139,53 @@ TEST_F(MealMasterRoundTrip, RecipesComeBackEqual) {
         << NoteOf(back[i]) << "\n"
         << DirectionsOf(back[i]);
   }
+}
+
+// Lines the reader once took for the end of the ingredients or for more of them: "-"
+// lines between groups (and the form older exports gave them), words longer than a
+// line holds, and directions that begin like an ingredient line, with and without
+// ingredients before them.
+TEST_F(MealMasterRoundTrip, LinesThatLookLikeOthersComeBackAsTheyWere) {
+  const std::string looksLikeIngredient =
+      "2-2 1/2 tb very cold water The low-calorie rice pudding flan is so good.";
+  std::vector<TRecipeRec> book = {
+      Recipe("Dashes", "Dessert", "",
+             {{"1 Cup", "flour"}, {"", "-"}, {"2 Tbl", "butter"}, {"", "-"}, {"", "-", "to taste"},
+              {"1 Tsp", "abcdefghijklmnopqrstuvwxyzabcdefghijk"}, {"1", "salt"}},
+             "", looksLikeIngredient),
+      Recipe("No Ingredients", "Dessert", "", {}, "", looksLikeIngredient),
+  };
+  for (auto& r : book) {
+    storage::CurRecipe = r;
+    int32_t ref = 0;
+    ASSERT_TRUE(storage::InsertRecipe(ref));
+  }
+  book = Stored();
+  {
+    RecipeExportFile out;
+    ASSERT_TRUE(out.Open(Data("MM.TXT"), false));
+    for (const auto& r : book) out.ExportMealMaster(r);
+    EXPECT_TRUE(out.Close());
+  }
+  FreshCookbook("NEW.RWZ");
+  ASSERT_EQ(ImportFile(Data("MM.TXT")).Accepted, 2) << Rejected();
+  const auto back = Stored();
+  ASSERT_EQ(back.size(), 2u);
+  for (size_t i = 0; i < back.size(); ++i) {
+    EXPECT_EQ(LinesOf(back[i]), LinesOf(book[i])) << book[i].RecipeName.str();
+    EXPECT_EQ(Words(DirectionsOf(back[i])), looksLikeIngredient) << book[i].RecipeName.str();
+  }
+
+  FreshCookbook("OLD.RWZ");
+  const std::string older = ReadFileText(Data("MM.TXT"));
+  std::string asBefore;
+  for (size_t at = 0, end; at < older.size(); at = end + 2) {
+    end = older.find("\r\n", at);
+    const std::string line = older.substr(at, end - at);
+    asBefore += (line == "        x   -" ? "        x  -" : line) + "\r\n";
+  }
+  ImportText(asBefore, "OLDER.TXT");
+  EXPECT_EQ(LinesOf(Stored().at(0)), LinesOf(book[0]));
 }
 
 }  // namespace

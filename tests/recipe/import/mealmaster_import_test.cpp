@@ -60,6 +60,51 @@ TEST_F(MealMasterImport, ContinuationLinesJoinTheIngredientBefore) {
                                       "1 Cup|Flour|sifted and mixed"}));
 }
 
+// A continuation joins the line before only while the name and preparation fields hold
+// the joined text; the rest of a text no field holds goes on in a line of its own.
+TEST_F(MealMasterImport, TextTheFieldsCannotHoldGoesOnInItsOwnLine) {
+  const std::string word45(45, 'w');
+  const struct {
+    std::string lines;
+    std::vector<std::string> expected;
+  } table[] = {
+      {"      1    8 oz cans refrigerated quick\r\n           -crescent dinner rolls\r\n",
+       {"1|8 oz cans refrigerated quick|", "|crescent dinner rolls|"}},
+      {"      1    Bread; crusts removed, soaked\r\n           -in water, and squeezed dry\r\n",
+       {"1|Bread|crusts removed, soaked", "|in water|and squeezed dry"}},
+      // One line longer than both fields together, and a word longer than the name.
+      {"      2 c  Tomatoes; peeled, seeded and chopped, juice kept for the sauce, stems "
+       "and skins thrown away\r\n",
+       {"2 Cup|Tomatoes|peeled, seeded and chopped, juice kept",
+        "|for the sauce|stems and skins thrown away"}},
+      {"      1    " + word45 + "\r\n", {"1|" + word45.substr(0, 40) + "|", "|wwwww|"}},
+  };
+  for (const auto& t : table) {
+    FreshCookbook("T" + std::to_string(&t - table) + ".RWZ");
+    ASSERT_EQ(ImportText(Mm(t.lines + "      1 T  Oil\r\n\r\nBake.\r\n")).Accepted, 1) << t.lines;
+    std::vector<std::string> expected = t.expected;
+    expected.push_back("1 Tbl|Oil|");
+    EXPECT_EQ(LinesOf(StoredOne()), expected) << t.lines;
+  }
+}
+
+// Lines that do not end the ingredient block: a one-column text past column 40 (the
+// format's 28 characters are often exceeded), a two-column line after it, and a "-"
+// continuation with nothing after it. Prose indented past column 12 is no ingredient.
+TEST_F(MealMasterImport, LongLinesAndEmptyContinuationsKeepTheBlockGoing) {
+  ImportText(Mm("      2 c  all-purpose flour, sifted with soda\r\n"  // 35 characters
+                "      1 c  sugars, white or golden brown\r\n"         // ends in column 40
+                "      1    egg" + std::string(27, ' ') + "      1 ts vanilla\r\n"  // two columns
+                "           -\r\n"
+                "    1/2 ts salt\r\n\r\n"
+                "                              Typed by a friend of the house\r\n"));
+  const storage::TRecipeRec r = StoredOne();
+  EXPECT_EQ(LinesOf(r), (std::vector<std::string>{"2 Cup|all-purpose flour|sifted with soda",
+                                                  "1 Cup|sugars|white or golden brown", "1|egg|",
+                                                  "1/2 Tsp|salt|", "1 Tsp|vanilla|"}));
+  EXPECT_EQ(DirectionsOf(r), "Typed by a friend of the house");
+}
+
 TEST_F(MealMasterImport, HeadingLinesBecomeCentredNames) {
   ImportText(Mm("      1 c  Flour\r\nMMMMM----------------SAUCE-----------------\r\n"
                 "      2 T  Butter\r\n\r\nGo.\r\n"));
