@@ -75,7 +75,10 @@ std::optional<ChaChaKey> ReadKey(const std::string& path, std::string& why) {
   why.clear();
   const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) {
-    if (errno != ENOENT) why = "The key file " + Utf8ToCp1252(path) + " cannot be read: it is a link or not yours.";
+    struct stat st {};
+    if (errno == ENOENT || ::lstat(path.c_str(), &st) != 0) return std::nullopt;
+    why = KeyFileProblem(st, path);
+    if (why.empty()) why = "The key file " + Utf8ToCp1252(path) + " cannot be read.";
     return std::nullopt;
   }
   ChaChaKey key{};

@@ -101,6 +101,11 @@ TEST_F(SealedSecretTest, AKeyFileNotToTrustIsNamedWithItsFault) {
   std::string why;
   EXPECT_FALSE(SealSecret("secret", why));
   EXPECT_EQ(why, "The key file " + KeyFile() + " is damaged: it does not hold a key.");
+  // A link is never followed to a key elsewhere.
+  ASSERT_EQ(::rename(KeyFile().c_str(), (KeyFile() + ".old").c_str()), 0);
+  ASSERT_EQ(::symlink((KeyFile() + ".old").c_str(), KeyFile().c_str()), 0);
+  EXPECT_FALSE(SealSecret("secret", why));
+  EXPECT_EQ(why, "The key file " + KeyFile() + " is not a plain file.");
 }
 
 }  // namespace
