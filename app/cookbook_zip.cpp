@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "platform/base/dialogs.h"
 #include "platform/base/folders.h"
 #include "platform/base/paths.h"
 #include "zip/messages.h"
@@ -28,6 +29,13 @@ void ConfigureCookbookZipKit(zip::TAbZipKit& kit, zip::TAbMeter* meter) {
   kit.SetLogging(true);
   kit.ArchiveProgressMeter = meter;
   kit.TempDirectory = platform::WorkFolder();  // swap files of large saves stay private
+  ShowItemNotices(kit);
+}
+
+void ShowItemNotices(zip::TAbBaseBrowser& kit) {
+  kit.OnItemNotice = [](zip::TAbBaseBrowser&, zip::TAbArchiveItem*, const std::string& text) {
+    platform::Dialogs().MessageBox(text, "", platform::MessageKind::Warning, platform::MessageButtons::OK);
+  };
 }
 
 // ---- the adapter -------------------------------------------------------------------------

@@ -21,8 +21,11 @@ namespace app {
 // Sets the zip kit up as the main window's: fastest deflation, stored names without
 // drive, folders or leading dots, extraction into the base folder only, logging on
 // without a log file, `meter` (may be null) as its archive progress meter, and the
-// private work folder for the swap files of a save.
+// private work folder for the swap files of a save, and ShowItemNotices.
 void ConfigureCookbookZipKit(zip::TAbZipKit& kit, zip::TAbMeter* meter);
+// Shows what the component tells about an item whose processing goes on (a local
+// header that names an entry otherwise) in a warning box.
+void ShowItemNotices(zip::TAbBaseBrowser& kit);
 
 class CookbookZip : public storage::CookbookZipKit {
  public:

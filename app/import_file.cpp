@@ -9,6 +9,7 @@
 #include <limits>
 #include <string_view>
 
+#include "app/cookbook_zip.h"
 #include "mail/mimedecode.h"
 #include "platform/base/codepage.h"
 #include "platform/base/folders.h"
@@ -116,6 +117,7 @@ std::string DecodeMailFile(const std::string& fileName, const std::string& targe
 ImportArchive::ImportArchive() : kit_(std::make_unique<zip::TAbUnZipper>()) {
   kit_->SetExtractOptions(0);
   kit_->TempDirectory = platform::WorkFolder();
+  ShowItemNotices(*kit_);
 }
 
 ImportArchive::~ImportArchive() {

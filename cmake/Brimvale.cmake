@@ -54,12 +54,12 @@ function(brimvale_test name)
   set_tests_properties(${name} PROPERTIES TIMEOUT ${A_TIMEOUT} LABELS "${A_LABELS}")
 endfunction()
 
-# brimvale_fuzz(<name> SOURCES ... [DEPS ...] [CORPUS dir] [SECONDS n])
+# brimvale_fuzz(<name> SOURCES ... [DEPS ...] [CORPUS dir ...] [SECONDS n])
 # A libFuzzer target, built only in the clang sanitizer build. It runs as a test for a
 # bounded time on its seed corpus (copied to a scratch folder so the tree stays clean),
 # with a temporary folder of its own as TMPDIR that is removed when the run ends.
 function(brimvale_fuzz name)
-  cmake_parse_arguments(A "" "CORPUS;SECONDS" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "SECONDS" "SOURCES;DEPS;CORPUS" ${ARGN})
   if(NOT BRIMVALE_SANITIZE OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     return()
   endif()
@@ -73,13 +73,13 @@ function(brimvale_fuzz name)
   endif()
   set(work ${CMAKE_CURRENT_BINARY_DIR}/${name}.corpus)
   set(tmp ${CMAKE_CURRENT_BINARY_DIR}/${name}.tmp)
-  if(A_CORPUS)
-    set(seed ${A_CORPUS})
-  else()
-    set(seed "")
-  endif()
+  # Every seed folder given (one may be absent) is copied into the working corpus.
+  set(seeds "")
+  foreach(seed ${A_CORPUS})
+    string(APPEND seeds " && { cp -r '${seed}'/. '${work}'/ 2>/dev/null || true; }")
+  endforeach()
   add_test(NAME ${name}
     COMMAND ${CMAKE_COMMAND} -E env bash -c
-      "rm -rf '${work}' '${tmp}' && mkdir -p '${work}' '${tmp}' && { [ -z '${seed}' ] || cp -r '${seed}'/. '${work}'/ 2>/dev/null || true; } && TMPDIR='${tmp}' '$<TARGET_FILE:${name}>' -max_total_time=${A_SECONDS} -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 '${work}'; status=$?; rm -rf '${tmp}'; exit $status")
+      "rm -rf '${work}' '${tmp}' && mkdir -p '${work}' '${tmp}'${seeds} && TMPDIR='${tmp}' '$<TARGET_FILE:${name}>' -max_total_time=${A_SECONDS} -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 '${work}'; status=$?; rm -rf '${tmp}'; exit $status")
   set_tests_properties(${name} PROPERTIES TIMEOUT 300 LABELS "fuzz")
 endfunction()

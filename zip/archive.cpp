@@ -160,6 +160,10 @@ void TAbArchive::DoProcessItemFailure(TAbArchiveItem* item, TAbProcessType type,
   if (OnProcessItemFailure) Fire([&] { OnProcessItemFailure(*this, item, type, cls, code); });
 }
 
+void TAbArchive::DoItemNotice(TAbArchiveItem* item, const std::string& text) {
+  if (OnItemNotice) Fire([&] { OnItemNotice(*this, item, text); });
+}
+
 void TAbArchive::DoArchiveProgress(uint8_t progress, bool& abort) {
   abort = false;
   if (OnArchiveProgress) Fire([&] { OnArchiveProgress(*this, progress, abort); });

@@ -103,6 +103,8 @@ class TAbArchive {
   using TAbArchiveItemConfirmEvent = std::function<void(TAbArchive&, TAbArchiveItem*, TAbProcessType, bool&)>;
   using TAbArchiveItemFailureEvent =
       std::function<void(TAbArchive&, TAbArchiveItem*, TAbProcessType, TAbErrorClass, int errorCode)>;
+  // Something the user should know about an item whose processing goes on (program text).
+  using TAbArchiveItemNoticeEvent = std::function<void(TAbArchive&, TAbArchiveItem*, const std::string& text)>;
 
   // Opens `fileName` (a missing file is created when `mode` is fmCreate).
   TAbArchive(const std::string& fileName, TAbFileMode mode);
@@ -119,6 +121,7 @@ class TAbArchive {
   virtual void TestItemAt(int index) = 0;
 
   virtual void DoProcessItemFailure(TAbArchiveItem* item, TAbProcessType type, TAbErrorClass cls, int code);
+  virtual void DoItemNotice(TAbArchiveItem* item, const std::string& text);
   virtual void DoArchiveProgress(uint8_t progress, bool& abort);
   virtual void DoArchiveItemProgress(TAbArchiveItem* item, uint8_t progress, bool& abort);
   virtual void DoConfirmProcessItem(TAbArchiveItem* item, TAbProcessType type, bool& confirm);
@@ -175,6 +178,7 @@ class TAbArchive {
 
   // Events.
   TAbArchiveItemFailureEvent OnProcessItemFailure;
+  TAbArchiveItemNoticeEvent OnItemNotice;
   TAbArchiveProgressEvent OnArchiveProgress;
   TAbArchiveItemProgressEvent OnArchiveItemProgress;
   TAbArchiveItemConfirmEvent OnConfirmProcessItem;

@@ -167,6 +167,9 @@ void TAbBaseBrowser::InitArchive() {
   a.OnRequestImage = [this](TAbZipArchive&, int n, std::string& name, bool& abort) {
     if (OnRequestImage) OnRequestImage(*this, n, name, abort);
   };
+  a.OnItemNotice = [this](TAbArchive&, TAbArchiveItem* i, const std::string& text) {
+    if (OnItemNotice) OnItemNotice(*this, i, text);
+  };
 }
 
 // ---------------- zip browser ----------------

@@ -63,6 +63,8 @@ using TAbBrowserItemConfirmEvent =
     std::function<void(TAbBaseBrowser& sender, TAbArchiveItem* item, TAbProcessType type, bool& confirm)>;
 using TAbBrowserItemFailureEvent = std::function<void(TAbBaseBrowser& sender, TAbArchiveItem* item,
                                                       TAbProcessType type, TAbErrorClass cls, int errorCode)>;
+using TAbBrowserItemNoticeEvent =
+    std::function<void(TAbBaseBrowser& sender, TAbArchiveItem* item, const std::string& text)>;
 using TAbRequestDiskEvent = std::function<void(TAbBaseBrowser& sender, bool& abort)>;
 using TAbRequestNthDiskEvent = std::function<void(TAbBaseBrowser& sender, int diskNumber, bool& abort)>;
 using TAbRequestImageEvent =
@@ -100,6 +102,7 @@ class TAbBaseBrowser : public TAbBaseComponent {
   TAbBrowserEvent OnChange, OnLoad;
   TAbBrowserItemConfirmEvent OnConfirmProcessItem;
   TAbBrowserItemFailureEvent OnProcessItemFailure;
+  TAbBrowserItemNoticeEvent OnItemNotice;
   TAbRequestImageEvent OnRequestImage;
 
   int Count() const { return archive_ ? archive_->Count() : 0; }

@@ -58,6 +58,10 @@ void DecodeItem(TAbZipArchive& a, TAbZipItem& item, const AbWriteFn& sink) {
   if (s.Seek(h.RelativeOffset, 0) != int64_t(h.RelativeOffset)) throw EAbZipInvalid();
   TAbZipLocalFileHeader local;
   local.LoadFromStream(s);
+  // The central directory's name is the one used; another in the local header is said.
+  if (local.FileName != h.FileName)
+    a.DoItemNotice(&item, AbFormatStr(AbFormatStr(AbStrRes(AbLocalNameDiffers), item.FileName()),
+                                      AbStoredNameText(local.FileName, local.GeneralPurposeBitFlag)));
   uint32_t compressed = h.CompressedSize;
   if (!a.Spanned() && s.Position() + int64_t(compressed) > a.DataEnd()) throw EAbZipInvalid();
 

@@ -28,7 +28,7 @@ enum : int {
   AbVMSWriteFail = 205,
   // Texts of our own for refusals the format cannot express in the table above.
   AbTooManyItems = 400, AbTooLarge = 401, AbUnsafeName = 402,
-  AbDiskFull = 404, AbInvalidData = 405,
+  AbDiskFull = 404, AbInvalidData = 405, AbOverlappingEntries = 406, AbLocalNameDiffers = 407,
 };
 
 // Texts of the "ABSRMGR_STRINGS" table of the string reader itself.
@@ -121,6 +121,14 @@ class EAbBBSWriteTooManyBytes : public EAbZipException {
  public:
   explicit EAbBBSWriteTooManyBytes(long long count)
       : EAbZipException(AbBBSWriteTooManyBytes, AbFormatInt(AbStrRes(AbBBSWriteTooManyBytes), count)) {}
+};
+// Two entries of the central directory claim the same bytes of the archive: the way of
+// archives that unpack to far more than they hold. Names are program text.
+class EAbZipOverlap : public EAbZipException {
+ public:
+  EAbZipOverlap(const std::string& first, const std::string& second)
+      : EAbZipException(AbOverlappingEntries,
+                        AbFormatStr(AbFormatStr(AbStrRes(AbOverlappingEntries), first), second)) {}
 };
 class EAbVMSInvalidOrigin : public EAbZipException {
  public:

@@ -158,8 +158,8 @@ TAbVirtualMemoryStream::TAbVirtualMemoryStream() { SetMemorySize(102400); }
 
 TAbVirtualMemoryStream::~TAbVirtualMemoryStream() {
   pages_.clear();
-  if (swapFd_ >= 0) ::close(swapFd_);
-  if (!swapName_.empty()) ::unlink(swapName_.c_str());
+  if (!swapName_.empty()) ::unlink(swapName_.c_str());  // while still locked
+  swapLock_.Release();
 }
 
 void TAbVirtualMemoryStream::SetMemorySize(int64_t bytes) {
@@ -218,28 +218,25 @@ TAbVirtualMemoryStream::Page* TAbVirtualMemoryStream::PageFor(int64_t pos) {
 }
 
 void TAbVirtualMemoryStream::OpenSwap() {
-  if (swapFd_ >= 0) return;
-  swapName_ = AbCreateTempFile(swapDir_, true);
-  swapFd_ = swapName_.empty() ? -1 : ::open(swapName_.c_str(), O_RDWR | O_CLOEXEC);
-  if (swapFd_ < 0) {
-    if (!swapName_.empty()) ::unlink(swapName_.c_str());
-    std::string name = swapName_;
-    swapName_.clear();
-    throw EAbVMSErrorOpenSwap(name);
-  }
+  if (swapLock_.Held()) return;
+  const std::string folder = AbTempFolderFor(swapDir_);
+  swapName_ = platform::MakeLockedScratchFile(folder, platform::kSwapScratchPrefix, swapLock_);
+  if (swapName_.empty()) throw EAbVMSErrorOpenSwap(folder + "/" + std::string(platform::kSwapScratchPrefix));
 }
 
 void TAbVirtualMemoryStream::SwapWrite(Page* p) {
   OpenSwap();
-  if (::lseek(swapFd_, p->start, SEEK_SET) < 0) throw EAbVMSSeekFail(swapName_);
-  if (::write(swapFd_, p->data, kPageSize) != kPageSize) throw EAbVMSWriteFail(kPageSize, swapName_);
+  const int fd = swapLock_.Descriptor();
+  if (::lseek(fd, p->start, SEEK_SET) < 0) throw EAbVMSSeekFail(swapName_);
+  if (::write(fd, p->data, kPageSize) != kPageSize) throw EAbVMSWriteFail(kPageSize, swapName_);
   swapSize_ = std::max<int64_t>(swapSize_, p->start + kPageSize);
   p->dirty = false;
 }
 
 void TAbVirtualMemoryStream::SwapRead(Page* p) {
-  if (::lseek(swapFd_, p->start, SEEK_SET) < 0) throw EAbVMSSeekFail(swapName_);
-  if (::read(swapFd_, p->data, kPageSize) != kPageSize) throw EAbVMSReadFail(kPageSize, swapName_);
+  const int fd = swapLock_.Descriptor();
+  if (::lseek(fd, p->start, SEEK_SET) < 0) throw EAbVMSSeekFail(swapName_);
+  if (::read(fd, p->data, kPageSize) != kPageSize) throw EAbVMSReadFail(kPageSize, swapName_);
 }
 
 int64_t TAbVirtualMemoryStream::Read(void* buffer, int64_t count) {
@@ -295,9 +292,9 @@ void TAbVirtualMemoryStream::SetSize(int64_t size) {
         std::memset(p->data + from, 0, static_cast<size_t>(kPageSize - from));
         p->dirty = true;
       }
-    if (swapFd_ >= 0 && swapSize_ > size) {
+    if (swapLock_.Held() && swapSize_ > size) {
       int64_t keep = size - size % kPageSize;
-      if (::ftruncate(swapFd_, keep) == 0) swapSize_ = keep;
+      if (::ftruncate(swapLock_.Descriptor(), keep) == 0) swapSize_ = keep;
     }
   }
   size_ = size;

@@ -5,7 +5,9 @@
 // plain ones. The three work streams:
 //  - TAbVirtualMemoryStream: a new archive image in at most 256 pages of 4,096 bytes
 //    in memory (25 by default), the rest paged out to a "VMS" swap file that is
-//    deleted when the stream goes; the least recently used page leaves first.
+//    deleted when the stream goes; the least recently used page leaves first. The
+//    swap file stays locked while it exists (platform/base/scratch.h), so one that a
+//    killed process left is told from one in use and cleaned by a later copy.
 //  - TabSlidingWindowStream: writes only at its end through five 8,192-byte chunks,
 //    so the last 32,768 bytes (at least) can be read back; older chunks go to the
 //    underlying stream.
@@ -17,6 +19,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/base/scratch.h"
 
 namespace zip {
 
@@ -117,7 +121,7 @@ class TAbVirtualMemoryStream : public TStream {
   int maxPages_ = 25;
   int64_t pos_ = 0, size_ = 0;
   std::string swapDir_, swapName_;
-  int swapFd_ = -1;
+  platform::ScratchLock swapLock_;  // holds the swap file's descriptor
   int64_t swapSize_ = 0;
 };
 

@@ -216,8 +216,12 @@ std::string AbTempDirectory() {
   return (t && *t) ? t : "/tmp";
 }
 
+std::string AbTempFolderFor(std::string_view dir) {
+  return AbDirectoryExists(dir) ? AbNativePath(dir) : AbTempDirectory();
+}
+
 std::string AbCreateTempFile(std::string_view dir, bool create) {
-  std::string base = AbDirectoryExists(dir) ? AbNativePath(dir) : AbTempDirectory();
+  std::string base = AbTempFolderFor(dir);
   if (base.back() != '/') base += '/';
   std::string templ = base + "VMSXXXXXX";
   int fd = ::mkstemp(templ.data());

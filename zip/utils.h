@@ -62,8 +62,11 @@ bool AbDirectoryExists(std::string_view dir);  // false for names holding "*" or
 bool AbFileExists(std::string_view name);
 bool AbIsSymlink(std::string_view name);
 void AbCreateDirs(std::string_view path);      // every missing level
-// A new empty file with the prefix "VMS" in `dir` (the system's temporary folder when
-// `dir` does not exist). Returns its name; with create false only a free name.
+// The folder that takes temporary files for `dir`: `dir` itself (native form) when it
+// exists, else the system's temporary folder.
+std::string AbTempFolderFor(std::string_view dir);
+// A new empty file with the prefix "VMS" in AbTempFolderFor(dir). Returns its name;
+// with create false only a free name.
 std::string AbCreateTempFile(std::string_view dir, bool create = true);
 std::string AbTempDirectory();
 int64_t AbGetDriveFreeSpace(std::string_view fileName);

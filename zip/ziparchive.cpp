@@ -26,6 +26,8 @@ void Put32(std::vector<uint8_t>& v, uint32_t x) {
 void PutText(std::vector<uint8_t>& v, const std::string& s) { v.insert(v.end(), s.begin(), s.end()); }
 
 constexpr int kMaxDisks = 100;
+constexpr int kDataDescriptorSize = 12;  // without its optional signature
+constexpr int kLocalNameLengthAt = 26;
 
 }  // namespace
 
@@ -111,12 +113,14 @@ std::vector<uint8_t> TAbZipDirectoryFileFooter::Encode() const {
 
 // ---------------- items ----------------
 
+std::string AbStoredNameText(const std::string& raw, uint16_t flags) {
+  if ((flags & 0x800) && platform::IsValidUtf8(raw)) return platform::Utf8ToCp1252(raw);
+  return platform::Cp437ToCp1252(raw);
+}
+
 void TAbZipItem::SetRawName(const std::string& raw) {
   Header.FileName = raw;
-  if ((Header.GeneralPurposeBitFlag & 0x800) && platform::IsValidUtf8(raw))
-    fileName_ = platform::Utf8ToCp1252(raw);
-  else
-    fileName_ = platform::Cp437ToCp1252(raw);
+  fileName_ = AbStoredNameText(raw, Header.GeneralPurposeBitFlag);
 }
 
 void TAbZipItem::StoreName(const std::string& utf8) {
@@ -376,6 +380,42 @@ void TAbZipArchive::ReadCentralDirectory() {
     if (abort) throw EAbUserAbort();
   }
   stubSize_ = executable_ && minOffset != INT64_MAX ? minOffset : 0;
+  CheckEntriesApart();
+}
+
+int64_t TAbZipArchive::EntryLength(int index) {
+  const TAbZipDirectoryFileHeader& h = ZipItem(index)->Header;
+  int64_t length = TAbZipLocalFileHeader::kFixedSize + int64_t(h.CompressedSize);
+  if (h.HasDataDescriptor()) length += kDataDescriptorSize;
+  if (spanned_) return length;  // the header may lie on a disk not at hand
+  uint8_t fixed[TAbZipLocalFileHeader::kFixedSize];
+  if (stream_->Seek(h.RelativeOffset, 0) == int64_t(h.RelativeOffset) &&
+      stream_->Read(fixed, sizeof fixed) == int64_t(sizeof fixed) && Get32(fixed) == TAbZipLocalFileHeader::kSignature)
+    length += Get16(fixed + kLocalNameLengthAt) + Get16(fixed + kLocalNameLengthAt + 2);
+  return length;
+}
+
+void TAbZipArchive::CheckEntriesApart() {
+  struct Extent {
+    uint16_t disk;
+    int64_t start, end;
+    int index;
+  };
+  std::vector<Extent> extents;
+  for (int i = 0; i < Count(); ++i) {
+    const TAbZipDirectoryFileHeader& h = ZipItem(i)->Header;
+    extents.push_back({h.DiskNumberStart, int64_t(h.RelativeOffset), int64_t(h.RelativeOffset) + EntryLength(i), i});
+  }
+  std::sort(extents.begin(), extents.end(), [](const Extent& a, const Extent& b) {
+    return a.disk != b.disk ? a.disk < b.disk : a.start != b.start ? a.start < b.start : a.index < b.index;
+  });
+  // The entry reaching furthest so far on the disk; any later start before its end overlaps it.
+  const Extent* furthest = nullptr;
+  for (const Extent& e : extents) {
+    if (furthest != nullptr && furthest->disk == e.disk && e.start < furthest->end)
+      throw EAbZipOverlap(Items(furthest->index)->FileName(), Items(e.index)->FileName());
+    if (furthest == nullptr || furthest->disk != e.disk || e.end > furthest->end) furthest = &e;
+  }
 }
 
 }  // namespace zip

@@ -14,6 +14,10 @@
 // Flag bits: 0 encrypted, 1-2 implode options, 3 data descriptor, 11 name is UTF-8.
 // Sizes and offsets of 0xFFFFFFFF and 0xFFFF entries mean 64-bit extensions, which are
 // refused.
+// Each entry owns the bytes from its local header to the end of its data (and data
+// descriptor) on its disk; an archive whose entries share bytes is refused when it is
+// loaded (EAbZipOverlap). An entry is extracted under its central directory name; a
+// local header that names it otherwise is reported through OnItemNotice.
 #pragma once
 
 #include <cstdint>
@@ -37,6 +41,9 @@ struct TAbZipFileHeader {
   bool IsEncrypted() const { return GeneralPurposeBitFlag & 1; }
   bool HasDataDescriptor() const { return GeneralPurposeBitFlag & 8; }
 };
+
+// The program text (1252) of a stored name: UTF-8 with flag bit 11, else CP437.
+std::string AbStoredNameText(const std::string& raw, uint16_t flags);
 
 struct TAbZipLocalFileHeader : TAbZipFileHeader {
   static constexpr uint32_t kSignature = 0x04034B50;
@@ -165,6 +172,12 @@ class TAbZipArchive : public TAbArchive {
   int64_t FindEndRecord(TStream& s, TAbZipDirectoryFileFooter& footer);
   std::string DiskName(int disk) const;
   void ReadCentralDirectory();
+  // The bytes entry `index` owns on its disk: its local header with the name and extra
+  // field it has there (the fixed part alone when that header cannot be read), its data
+  // and its data descriptor.
+  int64_t EntryLength(int index);
+  // Raises EAbZipOverlap for the first two entries that share bytes.
+  void CheckEntriesApart();
 
   TAbZipDirectoryFileFooter footer_;
   bool spanned_ = false, executable_ = false, altNaming_ = false;

@@ -198,6 +198,8 @@ void TAbZipArchive::SaveArchive() {
     throw EAbZipSpanOverwrite();
   }
   if (Count() == 0) return;
+  // Swap files that a killed save left in the work folder go before new ones are made.
+  if (AbDirectoryExists(TempDirectory)) platform::RemoveAbandonedScratch(AbNativePath(TempDirectory));
   const bool toFiles = ownedStream_ != nullptr && ownedStream_->IsFileStream();
   const bool spanningPossible = toFiles && GetSpanningThreshold() > 0;
   const int64_t diskSize = spanningPossible ? GetSpanningThreshold() : INT64_MAX;

@@ -9,6 +9,7 @@
 #include "app/planning_links.h"
 #include "app/program_state.h"
 #include "app/sound.h"
+#include "app/startup_folders.h"
 #include "app/startup_settings.h"
 #include "app/trace.h"
 #include "app/ui/browser.h"
@@ -173,14 +174,9 @@ void Program::Finish() {
 
 int RunProgram(int argc, char** argv) {
   TApplication::Initialize(argc, argv);
-  try {
-    // The private folders are checked before anything is kept in them.
-    SettingsFolder();
-    WorkFolder();
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "Brimvale could not start: %s\n", e.what());
-    return 1;
-  }
+  // The window system is up: a refused folder is shown in a box as well.
+  InstallQtDialogs();
+  if (!CheckStartupFolders(&Dialogs())) return 1;
   // Named before the program sets its title: copies under other program names run apart.
   InstanceGuard guard(InstanceName());
   // The engine's exit procedure closes every fileblock still open when the program ends.
@@ -190,7 +186,6 @@ int RunProgram(int argc, char** argv) {
     return 0;
   }
   guard.Listen();
-  InstallQtDialogs();
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.push_back(argv[i]);
   Program program;

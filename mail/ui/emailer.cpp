@@ -70,10 +70,18 @@ std::vector<std::string> Recipients(const std::string& to) {
 }
 
 // The password is kept sealed (sealed_secret.h) in a settings file private to the user;
-// false when it could not be kept.
+// false when it could not be kept, and then `why` says why.
+bool KeepPassword(const std::string& password, std::string& why) {
+  const std::optional<std::string> sealed = SealSecret(password, why);
+  if (!sealed) return false;
+  if (WritePrivateProfileSecret("EMailer", "SealedPassword", *sealed, kSettingsFile)) return true;
+  why = "The settings file " + std::string(kSettingsFile) + " cannot be written.";
+  return false;
+}
+
 bool KeepPassword(const std::string& password) {
-  const std::optional<std::string> sealed = SealSecret(password);
-  return sealed && WritePrivateProfileSecret("EMailer", "SealedPassword", *sealed, kSettingsFile);
+  std::string ignored;
+  return KeepPassword(password, ignored);
 }
 
 // The remembered password, "" when there is none. One an earlier version kept in the
@@ -189,7 +197,9 @@ void TEmailer::FormClose(TObject*, TCloseAction&) {
   Write("EMailer", "Account", SignOnEdit->Text());
   WriteFlag("EMailer", "RememberPassword", RememberPassword->Checked());
   if (RememberPassword->Checked()) {
-    KeepPassword(PasswordEdit->Text());
+    std::string why;
+    if (!KeepPassword(PasswordEdit->Text(), why))
+      Dialogs().MessageBox("The password was not remembered. " + why, "", MessageKind::Warning, MessageButtons::OK);
   } else {
     Write("EMailer", "SealedPassword", std::nullopt);  // never kept unless asked for
   }

@@ -53,12 +53,6 @@ std::string ChosenFolder(const char* override, const char* xdgVariable, const ch
   return folder;
 }
 
-std::string OctalMode(mode_t mode) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode & kPermissionBits));
-  return text;
-}
-
 // The folder when it is a private folder of the user: a folder (or a link of the user's
 // own to one) that the user owns and no one else may enter. A folder that is missing
 // and cannot be made is left to the file calls, which report it.
@@ -74,11 +68,17 @@ std::string CheckedPrivateFolder(const std::string& folder, const char* what) {
   if (!S_ISDIR(st.st_mode)) throw FolderRefused(refused + "is not a folder." + rule);
   if (st.st_uid != ::geteuid()) throw FolderRefused(refused + "belongs to another user." + rule);
   if ((st.st_mode & kPermissionBits) != kPrivateMode)
-    throw FolderRefused(refused + "has mode " + OctalMode(st.st_mode) + "." + rule);
+    throw FolderRefused(refused + "has mode " + PermissionText(st.st_mode) + "." + rule);
   return folder;
 }
 
 }  // namespace
+
+std::string PermissionText(unsigned mode) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%04o", mode & kPermissionBits);
+  return text;
+}
 
 bool IsFolder(const std::string& path) {
   struct stat st;

@@ -33,6 +33,9 @@ std::string WorkFolder();
 // for a file name to be appended.
 std::string DataDir();
 
+// The permission bits of a file mode as four octal digits ("0644").
+std::string PermissionText(unsigned mode);
+
 // True when the OS path names a folder (symbolic links followed).
 bool IsFolder(const std::string& path);
 

@@ -18,7 +18,8 @@ namespace platform {
 namespace {
 
 constexpr std::string_view kUniqueSuffix = "XXXXXX";
-constexpr std::string_view kScratchPrefixes[] = {kUnpackScratchPrefix, kArchiveSaveScratchPrefix};
+constexpr std::string_view kScratchPrefixes[] = {kUnpackScratchPrefix, kArchiveSaveScratchPrefix,
+                                                 kSwapScratchPrefix};
 
 bool LockExclusive(int fd) {
   while (::flock(fd, LOCK_EX | LOCK_NB) != 0)

@@ -1,6 +1,7 @@
 // Scratch work made beside the user's files: folders that take the copies unpacked from
-// a cookbook archive, and the files an archive is saved into before it is renamed over
-// the old one. A process that dies leaves them behind, so each one is held locked
+// a cookbook archive, the files an archive is saved into before it is renamed over the
+// old one, and the swap files that hold the pages of a large archive image while it is
+// built (in the work folder). A process that dies leaves them behind, so each one is held locked
 // (flock, exclusive) by the process that made it for as long as it exists: one whose
 // lock can be taken belongs to no running copy and is removed by the next copy that
 // cleans the folder.
@@ -14,6 +15,7 @@ namespace platform {
 // Names of scratch work begin with one of these.
 inline constexpr std::string_view kUnpackScratchPrefix = ".brimvale-zip-";
 inline constexpr std::string_view kArchiveSaveScratchPrefix = ".zipsave";
+inline constexpr std::string_view kSwapScratchPrefix = "VMS";
 
 // An exclusive flock on a scratch file or folder, held until it is destroyed.
 class ScratchLock {
@@ -29,6 +31,8 @@ class ScratchLock {
   // lock cannot be had.
   bool Adopt(int fd);
   bool Held() const { return fd_ >= 0; }
+  // The locked descriptor, for reading and writing the file it holds; -1 when none.
+  int Descriptor() const { return fd_; }
   void Release();
 
  private:

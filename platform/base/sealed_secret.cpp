@@ -6,8 +6,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 
 #include "platform/base/chacha20.h"
+#include "platform/base/codepage.h"
 #include "platform/base/folders.h"
 
 namespace platform {
@@ -17,6 +19,7 @@ constexpr std::string_view kVersion = "1:";
 constexpr size_t kCheckBytes = 8;
 constexpr uint32_t kFirstBlock = 1;
 constexpr char kHexDigits[] = "0123456789abcdef";
+constexpr mode_t kKeyFileMode = S_IRUSR | S_IWUSR;
 
 std::string ToHex(std::string_view bytes) {
   std::string out;
@@ -54,18 +57,44 @@ bool FillRandom(uint8_t* data, size_t size) {
 
 std::string KeyPath() { return SettingsFolder() + "/" + kSealingKeyFile; }
 
-// The key of the file: a plain file of the user's own that no one else may read.
-std::optional<ChaChaKey> ReadKey(const std::string& path) {
+// What is wrong with the key file `st` describes, "" when it is a key to trust: a plain
+// file of the user's own of the key's size that no one else may read.
+std::string KeyFileProblem(const struct stat& st, const std::string& path) {
+  const std::string file = "The key file " + Utf8ToCp1252(path);
+  if (!S_ISREG(st.st_mode)) return file + " is not a plain file.";
+  if (st.st_uid != ::geteuid()) return file + " belongs to another user.";
+  if ((st.st_mode & (S_IRWXG | S_IRWXO)) != 0)
+    return file + " has mode " + PermissionText(st.st_mode) + "; it must have mode " + PermissionText(kKeyFileMode) + ".";
+  if (st.st_size != static_cast<off_t>(sizeof(ChaChaKey))) return file + " is damaged: it does not hold a key.";
+  return "";
+}
+
+// The key of the file, when it is one to trust. `why` says what is wrong with a key
+// file that is there; it stays empty when there is none.
+std::optional<ChaChaKey> ReadKey(const std::string& path, std::string& why) {
+  why.clear();
   const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
+  if (fd < 0) {
+    struct stat st {};
+    if (errno == ENOENT || ::lstat(path.c_str(), &st) != 0) return std::nullopt;
+    why = KeyFileProblem(st, path);
+    if (why.empty()) why = "The key file " + Utf8ToCp1252(path) + " cannot be read.";
+    return std::nullopt;
+  }
   ChaChaKey key{};
   struct stat st {};
-  const bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
-                  (st.st_mode & (S_IRWXG | S_IRWXO)) == 0 && st.st_size == static_cast<off_t>(key.size()) &&
-                  ::read(fd, key.data(), key.size()) == static_cast<ssize_t>(key.size());
+  if (::fstat(fd, &st) != 0) why = "The key file " + Utf8ToCp1252(path) + " cannot be read.";
+  else why = KeyFileProblem(st, path);
+  if (why.empty() && ::read(fd, key.data(), key.size()) != static_cast<ssize_t>(key.size()))
+    why = "The key file " + Utf8ToCp1252(path) + " cannot be read.";
   ::close(fd);
-  if (!ok) return std::nullopt;
+  if (!why.empty()) return std::nullopt;
   return key;
+}
+
+std::optional<ChaChaKey> ReadKey(const std::string& path) {
+  std::string ignored;
+  return ReadKey(path, ignored);
 }
 
 // A new key, written beside and linked into place so that a copy starting at the same
@@ -76,7 +105,7 @@ std::optional<ChaChaKey> MakeKey(const std::string& path) {
   std::string temp = path + ".XXXXXX";
   const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) return std::nullopt;
-  const bool written = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0 &&
+  const bool written = ::fchmod(fd, kKeyFileMode) == 0 &&
                        ::write(fd, key.data(), key.size()) == static_cast<ssize_t>(key.size()) && ::fsync(fd) == 0;
   ::close(fd);
   const bool linked = written && ::link(temp.c_str(), path.c_str()) == 0;
@@ -88,15 +117,22 @@ std::optional<ChaChaKey> MakeKey(const std::string& path) {
 }  // namespace
 
 std::optional<std::string> SealSecret(std::string_view secret) {
+  std::string ignored;
+  return SealSecret(secret, ignored);
+}
+
+std::optional<std::string> SealSecret(std::string_view secret, std::string& why) {
   const std::string path = KeyPath();
-  std::optional<ChaChaKey> key = ReadKey(path);
+  std::optional<ChaChaKey> key = ReadKey(path, why);
   if (!key) {
     struct stat st {};
     if (::lstat(path.c_str(), &st) == 0) return std::nullopt;  // there, but not a key to trust
     key = MakeKey(path);
+    if (!key) why = "The key file " + Utf8ToCp1252(path) + " cannot be made.";
   }
   ChaChaNonce nonce{};
-  if (!key || !FillRandom(nonce.data(), nonce.size())) return std::nullopt;
+  if (key && !FillRandom(nonce.data(), nonce.size())) why = "No random numbers can be had for sealing.";
+  if (!why.empty()) return std::nullopt;
   const std::string plain = std::string(kCheckBytes, '\0') + std::string(secret);
   const std::string_view nonceBytes(reinterpret_cast<const char*>(nonce.data()), nonce.size());
   return std::string(kVersion) + ToHex(nonceBytes) + ":" + ToHex(ChaCha20(*key, nonce, kFirstBlock, plain));

@@ -22,6 +22,9 @@ inline constexpr const char* kSealingKeyFile = "BRIMVALE.KEY";
 
 // The sealed form of `secret`; nullopt when no sealing key can be had.
 std::optional<std::string> SealSecret(std::string_view secret);
+// As above; without a key `why` gets a sentence (program text) that says why, naming
+// the key file and, when its mode is at fault, the mode it must have.
+std::optional<std::string> SealSecret(std::string_view secret, std::string& why);
 // The secret of a sealed value; nullopt when the value is no sealed value, the key is
 // missing or not the user's own, or the value was sealed under another key.
 std::optional<std::string> UnsealSecret(std::string_view sealed);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/zip/test_support.h"
+#include "zip/components.h"
 #include "zip/extract.h"
 #include "zip/messages.h"
 #include "zip/utils.h"
@@ -65,6 +66,67 @@ void MakeSourceFiles(const ScratchDir& d) {
 void ExpectSameFiles(const ScratchDir& d, const std::string& from, const std::string& to,
                      const std::vector<std::string>& names) {
   for (const auto& n : names) EXPECT_EQ(ReadFile(d / (to + "/" + n)), ReadFile(d / (from + "/" + n))) << n;
+}
+
+
+// A stored archive laid out by hand: local records in order, then central entries that
+// each point at one of them (several may point at the same one) under a name of their
+// own, optionally claiming more data than the local record holds.
+struct LocalRecord {
+  std::string name, data;
+};
+struct CentralEntry {
+  std::string name;
+  std::size_t local;
+  uint32_t claimedSize = 0;  // 0: the local record's own size
+};
+
+void Put16(std::string& out, uint16_t v) {
+  for (int i = 0; i < 2; ++i) out += static_cast<char>(v >> (8 * i));
+}
+void Put32(std::string& out, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out += static_cast<char>(v >> (8 * i));
+}
+
+std::string HandMadeZip(const std::vector<LocalRecord>& locals, const std::vector<CentralEntry>& entries) {
+  constexpr uint16_t kVersion = 20, kDate = 0x5A21;
+  std::string image;
+  std::vector<uint32_t> offsets;
+  auto crc = [](const std::string& data) { return ~AbUpdateCRC(0xFFFFFFFFu, data.data(), data.size()); };
+  for (const LocalRecord& l : locals) {
+    offsets.push_back(static_cast<uint32_t>(image.size()));
+    Put32(image, 0x04034B50);
+    for (uint16_t v : {kVersion, uint16_t(0), uint16_t(0), uint16_t(0), kDate}) Put16(image, v);
+    Put32(image, crc(l.data));
+    Put32(image, static_cast<uint32_t>(l.data.size()));
+    Put32(image, static_cast<uint32_t>(l.data.size()));
+    Put16(image, static_cast<uint16_t>(l.name.size()));
+    Put16(image, 0);
+    image += l.name + l.data;
+  }
+  const uint32_t directoryAt = static_cast<uint32_t>(image.size());
+  for (const CentralEntry& e : entries) {
+    const LocalRecord& l = locals[e.local];
+    const uint32_t size = e.claimedSize ? e.claimedSize : static_cast<uint32_t>(l.data.size());
+    Put32(image, 0x02014B50);
+    for (uint16_t v : {kVersion, kVersion, uint16_t(0), uint16_t(0), uint16_t(0), kDate}) Put16(image, v);
+    Put32(image, crc(l.data));
+    Put32(image, size);
+    Put32(image, size);
+    for (uint16_t v : {static_cast<uint16_t>(e.name.size()), uint16_t(0), uint16_t(0), uint16_t(0), uint16_t(0)})
+      Put16(image, v);
+    Put32(image, 0);
+    Put32(image, offsets[e.local]);
+    image += e.name;
+  }
+  const uint32_t directorySize = static_cast<uint32_t>(image.size()) - directoryAt;
+  Put32(image, 0x06054B50);
+  for (uint16_t v : {uint16_t(0), uint16_t(0), static_cast<uint16_t>(entries.size()), static_cast<uint16_t>(entries.size())})
+    Put16(image, v);
+  Put32(image, directorySize);
+  Put32(image, directoryAt);
+  Put16(image, 0);
+  return image;
 }
 
 }  // namespace
@@ -414,6 +476,75 @@ TEST(ZipHostile, BombsAndBadCrcLeaveEarlierFilesIntact) {
   EXPECT_EQ(ReadFile(d / "base/bomb.bin"), "earlier bomb.bin");
   EXPECT_EQ(ReadFile(d / "base/crc.txt"), "earlier crc.txt");
   EXPECT_EQ(d.List(), (std::vector<std::string>{"bad.zip", "base/bomb.bin", "base/crc.txt"}));
+}
+
+// Entries that share bytes (one local record under several central names, or data that
+// runs over the next entry's header) are how small archives unpack to huge ones: the
+// archive is refused when it is opened and nothing is written.
+TEST(ZipHostile, OverlappingEntriesAreRefusedAndWriteNothing) {
+  const std::vector<LocalRecord> locals = {{"a.txt", std::string(1000, 'a')}, {"b.txt", "bee"}};
+  struct Case {
+    const char* file;
+    std::vector<CentralEntry> entries;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"shared.zip", {{"x.txt", 0}, {"y.txt", 0}, {"z.txt", 0}}, "Cannot open archive - entries x.txt and y.txt overlap"},
+      {"covering.zip", {{"outer.txt", 0, 1000 + 30 + 5 + 3}, {"b.txt", 1}},
+       "Cannot open archive - entries outer.txt and b.txt overlap"},
+      {"listed_backwards.zip", {{"b.txt", 1}, {"outer.txt", 0, 1000 + 30 + 1}},
+       "Cannot open archive - entries outer.txt and b.txt overlap"},
+  };
+  for (const Case& c : cases) {
+    ScratchDir d;
+    std::filesystem::create_directories(d / "base");
+    WriteFile(d / c.file, HandMadeZip(locals, c.entries));
+    TAbUnZipper kit;
+    kit.SetBaseDirectory(d / "base");
+    try {
+      kit.SetFileName(d / c.file);
+      ADD_FAILURE() << c.file << " was opened";
+      kit.ExtractFiles("*.*");
+    } catch (const EAbZipOverlap& e) {
+      EXPECT_EQ(e.Message(), c.message);
+      EXPECT_EQ(e.ErrorCode, AbOverlappingEntries);
+    }
+    EXPECT_EQ(kit.Archive(), nullptr);
+    EXPECT_EQ(d.List(), std::vector<std::string>{c.file});
+  }
+  // The same records, each entry on its own bytes, open and extract.
+  ScratchDir d;
+  WriteFile(d / "apart.zip", HandMadeZip(locals, {{"a.txt", 0}, {"b.txt", 1}}));
+  auto a = OpenArchive(d / "apart.zip");
+  std::filesystem::create_directories(d / "base");
+  EXPECT_TRUE(ExtractAll(*a, d / "base").empty());
+  EXPECT_EQ(ReadFile(d / "base/b.txt"), "bee");
+}
+
+// An entry whose local header names it otherwise is extracted under its central name;
+// the other name is said and never used.
+TEST(ZipHostile, ALocalNameThatDiffersIsSaidAndNotUsed) {
+  ScratchDir d;
+  std::filesystem::create_directories(d / "base");
+  WriteFile(d / "renamed.zip",
+            HandMadeZip({{"evil.txt", "text"}, {"same.txt", "same"}}, {{"good.txt", 0}, {"same.txt", 1}}));
+  TAbUnZipper kit;
+  kit.SetBaseDirectory(d / "base");
+  std::vector<std::string> notices;
+  kit.OnItemNotice = [&](TAbBaseBrowser&, TAbArchiveItem* item, const std::string& text) {
+    notices.push_back(item->FileName() + ": " + text);
+  };
+  std::vector<int> failures;
+  kit.OnProcessItemFailure = [&](TAbBaseBrowser&, TAbArchiveItem*, TAbProcessType, TAbErrorClass, int code) {
+    failures.push_back(code);
+  };
+  kit.SetFileName(d / "renamed.zip");
+  kit.ExtractFiles("*.*");
+  EXPECT_TRUE(failures.empty());
+  EXPECT_EQ(notices, std::vector<std::string>{
+                         "good.txt: Entry good.txt is named evil.txt in its local header; that name is not used"});
+  EXPECT_EQ(d.List(), (std::vector<std::string>{"base/good.txt", "base/same.txt", "renamed.zip"}));
+  EXPECT_EQ(ReadFile(d / "base/good.txt"), "text");
 }
 
 TEST(ZipExtract, OptionsDecideFoldersAndTheCurrentFolderNeverChanges) {

@@ -337,6 +337,28 @@ TEST_F(EmailerTest, PasswordKeptInTheClearIsSealedOnFirstUse) {
   EXPECT_EQ(form->PasswordEdit->Text(), "");
 }
 
+// A key file that others may read is not used: the password is not kept, and the
+// person is told which file is at fault and the mode it must have.
+TEST_F(EmailerTest, AKeyFileOfAnotherModeIsNamedWhenNothingIsKept) {
+  const std::string key = home.Path() + "/config/BRIMVALE.KEY";
+  ASSERT_TRUE(MakeFolders(home.Path() + "/config", 0700));
+  mailtest::WriteFileText(key, std::string(32, 'k'));
+  ASSERT_EQ(::chmod(key.c_str(), 0644), 0);
+  Open();
+  form->PasswordEdit->SetText("s3cret");
+  form->RememberPassword->SetChecked(true);
+  ScriptedDialogs dialogs;
+  dialogs.ExpectMessage("The password was not remembered. The key file " + key +
+                            " has mode 0644; it must have mode 0600.",
+                        DialogResult::OK);
+  form->Close();
+  ProcessPending();
+  EXPECT_EQ(dialogs.Pending(), 0u);
+  EXPECT_TRUE(dialogs.Failures().empty());
+  EXPECT_EQ(Settings().find("SealedPassword"), std::string::npos);
+  EXPECT_EQ(Settings().find("s3cret"), std::string::npos);
+}
+
 TEST_F(EmailerTest, MapiHandsTheBodyToTheMailProgram) {
   if (!mailtest::PeerAvailable("/usr/bin/xdg-email", "xdg-utils")) return;
   mailtest::ScratchDesktop desktop;

@@ -77,5 +77,36 @@ TEST_F(SealedSecretTest, SecretsComeBackOnlyWithTheUsersKey) {
   EXPECT_EQ(UnsealSecret(*third), secret);
 }
 
+// Without a key to trust nothing is sealed, and the reason names the key file and
+// what is wrong with it.
+TEST_F(SealedSecretTest, AKeyFileNotToTrustIsNamedWithItsFault) {
+  ASSERT_TRUE(SealSecret("first"));  // makes the key file
+  struct Case {
+    mode_t mode;
+    std::string why;
+  };
+  const Case cases[] = {
+      {0644, "The key file " + KeyFile() + " has mode 0644; it must have mode 0600."},
+      {0640, "The key file " + KeyFile() + " has mode 0640; it must have mode 0600."},
+      {0604, "The key file " + KeyFile() + " has mode 0604; it must have mode 0600."},
+      {0600, ""},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(::chmod(KeyFile().c_str(), c.mode), 0);
+    std::string why = "stale";
+    EXPECT_EQ(SealSecret("secret", why).has_value(), c.why.empty()) << std::oct << c.mode;
+    EXPECT_EQ(why, c.why);
+  }
+  ASSERT_EQ(::truncate(KeyFile().c_str(), 5), 0);
+  std::string why;
+  EXPECT_FALSE(SealSecret("secret", why));
+  EXPECT_EQ(why, "The key file " + KeyFile() + " is damaged: it does not hold a key.");
+  // A link is never followed to a key elsewhere.
+  ASSERT_EQ(::rename(KeyFile().c_str(), (KeyFile() + ".old").c_str()), 0);
+  ASSERT_EQ(::symlink((KeyFile() + ".old").c_str(), KeyFile().c_str()), 0);
+  EXPECT_FALSE(SealSecret("secret", why));
+  EXPECT_EQ(why, "The key file " + KeyFile() + " is not a plain file.");
+}
+
 }  // namespace
 }  // namespace platform
