@@ -174,6 +174,9 @@ void Teditdlg::BindEvents() {
                                    [this](TObject* s, int32_t r) { IngredientTableLeavingRow(s, r); });
   e.Add<controls::TRowNotifyEvent>("IngredientTableEnteringRow",
                                    [this](TObject* s, int32_t r) { IngredientTableEnteringRow(s, r); });
+  e.Add<controls::TCellNotifyEvent>("IngredientTableActiveCellChanged", [this](TObject* s, int32_t r, int32_t c) {
+    IngredientTableActiveCellChanged(s, r, c);
+  });
   e.Add<controls::TUserCommandEvent>("IngredientTableUserCommand",
                                      [this](TObject* s, uint16_t c) { IngredientTableUserCommand(s, c); });
   e.Add<controls::TCellNotifyEvent>("IngredientTableDoneEdit",
@@ -291,18 +294,18 @@ void Teditdlg::FormActivate(TObject*) {
   editservingsexit(this);
 }
 
-void Teditdlg::FormClose(TObject*, TCloseAction&) {
-  if (TheEditorLinks().NutritionLink) {
-    // The nutrient database window belongs to the nutrition forms, which close it.
-  }
+// The nutrient database window belongs to the nutrition forms, which close it. Leaving
+// without OK keeps the text of a cell still being edited (see KeepCellEditQuietly).
+void Teditdlg::FormClose(TObject*, TCloseAction& Action) {
+  if (ModalResult != mrOk && !KeepCellEditQuietly()) Action = TCloseAction::caNone;
 }
 
-void Teditdlg::FormKeyDown(TObject*, uint16_t& Key, TShiftState) {
-  if (Key == VK_F1) {
-    const auto& topic = TheEditorLinks().HelpTopic;
-    RunLink(topic ? std::function<void()>([&topic] { topic("IDH_EDIT"); }) : nullptr, "Help topic IDH_EDIT");
-    Key = 0;
-  }
+bool Teditdlg::KeepCellEditQuietly() {
+  if (!IngredientTable->InEditingState()) return true;
+  cellEditFeedsLists_ = false;
+  const bool stored = IngredientTable->StopEditingState(true);
+  cellEditFeedsLists_ = true;
+  return stored;
 }
 
 void Teditdlg::FormKeyPress(TObject*, char& Key) {
@@ -553,15 +556,23 @@ void Teditdlg::IngredientTableEnteringRow(TObject*, int32_t RowNum) {
   TheEditorLinks().LineEntered(EditIngName[RowNum].str(), noAutoConnect_ ? "" : Trim(EditLink[RowNum].str()));
 }
 
+// The table tells of a row entered only when a cell's edit starts or ends; moving the
+// active cell to another row (keys, mouse, code) enters that row as well.
+void Teditdlg::IngredientTableActiveCellChanged(TObject* Sender, int32_t RowNum, int32_t) {
+  if (RowNum == enteredRow_) return;
+  enteredRow_ = RowNum;
+  IngredientTableEnteringRow(Sender, RowNum);
+}
+
 void Teditdlg::IngredientTableDoneEdit(TObject*, int32_t RowNum, int32_t ColNum) {
   if (RowNum < 1 || RowNum > kEditorLines) return;
   if (ColNum == kColQty) EditQty[RowNum] = WithoutFieldSeparators(EditQty[RowNum].str());
   else if (ColNum == kColName) {
     EditIngName[RowNum] = WithoutFieldSeparators(EditIngName[RowNum].str());
-    LinkLineByName(RowNum);
+    if (cellEditFeedsLists_) LinkLineByName(RowNum);
   } else if (ColNum == kColPrep) {
     EditPrep[RowNum] = WithoutFieldSeparators(EditPrep[RowNum].str());
-    RememberLinePreparation(RowNum);
+    if (cellEditFeedsLists_) RememberLinePreparation(RowNum);
   }
 }
 

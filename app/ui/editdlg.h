@@ -136,6 +136,8 @@ class Teditdlg : public platform::TForm {
   void IngredientTableLeavingColumn(platform::TObject* Sender, int32_t ColNum);
   void IngredientTableLeavingRow(platform::TObject* Sender, int32_t RowNum);
   void IngredientTableEnteringRow(platform::TObject* Sender, int32_t RowNum);
+  // The active cell moved: a new row is entered as above.
+  void IngredientTableActiveCellChanged(platform::TObject* Sender, int32_t RowNum, int32_t ColNum);
   void IngredientTableUserCommand(platform::TObject* Sender, uint16_t Command);
   // Up on line 1 goes to the notes; Ctrl+Enter ends a cell edit and runs OK.
   void IngredientTableKeyDown(platform::TObject* Sender, uint16_t& Key, platform::TShiftState Shift);
@@ -195,6 +197,10 @@ class Teditdlg : public platform::TForm {
 
   // Ends a pending cell edit, storing it; false when the value is refused.
   bool EndCellEdit();
+  // Closing without OK: a pending cell edit is stored in its line, so that the caller sees
+  // the change and asks before dropping it, but it reaches neither the aisle nor the
+  // preparation list (nor links the line). False when the value is refused.
+  bool KeepCellEditQuietly();
   // False (after saying why) when the edited recipe would not fit a stored record.
   bool RecipeFitsRecord();
   // Sets the "x" (capitals) or "X" (plain) masks of the name fields and grid cells.
@@ -215,6 +221,13 @@ class Teditdlg : public platform::TForm {
   void BindEvents();
   void FindControls();
   void MoveDown();
+  // Tab and Shift+Tab leave the grid for the next or previous control when Tab does not
+  // move between its cells; true when the key was used.
+  bool LeaveGridByTab(bool forward);
+  // The next (step 1) or previous (-1) page of the notebook while the focus is on it; focus
+  // that was on the page left goes to the first control of the page shown. True when the
+  // key was used.
+  bool TurnPage(int step);
   // A command of another part of the program that is not built yet says so.
   void RunLink(const std::function<void()>& link, const std::string& command);
   // Typing "^" in a grid cell is replaced (it separates the aisle list's fields).
@@ -232,6 +245,8 @@ class Teditdlg : public platform::TForm {
   int designedWidth_ = 0, designedHeight_ = 0;
   bool rowEntryAttached_ = true;
   bool noAutoConnect_ = false;
+  bool cellEditFeedsLists_ = true;
+  int32_t enteredRow_ = -1;
 };
 
 // The form global: the one editor of the program (null while none exists).

@@ -1,14 +1,17 @@
 // The recipe editor from the main window over a real cookbook: a recipe added through the
 // editor is stored and reads back identical when edited; Cancel with changes asks
 // "Discard the changes you've made?" (No saves, Yes drops); Cancel without changes asks
-// nothing. Also captures of the editor holding a full recipe, offscreen and under Xvfb.
+// nothing; a cell still being edited counts as a change and a cancelled cell is listed
+// nowhere. Also captures of the editor holding a full recipe, offscreen and under Xvfb.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/editor_lines.h"
+#include "app/support_lists.h"
 #include "app/ui/browser.h"
 #include "app/ui/editdlg.h"
 #include "controls/browser/fvc_browser.h"
@@ -72,6 +75,8 @@ class EditorFlowTest : public ::testing::Test {
     window.reset();
     editor.reset();
     ProcessPending();
+    AisleList = {"aisle.lst", {}};
+    PrepList = {"prep.lst", {}};
   }
   std::string CurrentName() {
     bool same = false;
@@ -138,6 +143,75 @@ TEST_F(EditorFlowTest, CancelWithChangesAsksBeforeDiscarding) {
   dialogs.ExpectMessage("Delete this recipe?", DialogResult::Yes);
   window->Find<TMenuItem>("Deletethisrecipe1")->Click();
   EXPECT_EQ(CurrentName(), "Bean Soup");
+  EXPECT_EQ(dialogs.Pending(), 0u);
+  EXPECT_TRUE(dialogs.Failures().empty());
+}
+
+// Text typed into a grid cell and not yet stored is a change: Cancel asks before dropping
+// it, and a cancelled cell reaches neither the aisle nor the preparation list, then or later.
+TEST_F(EditorFlowTest, CancelWhileACellIsEditedAsksAndListsNothing) {
+  const std::vector<std::string> aisle = {"Item Name^Nutri^^^^^^^^^^", "Butter^01001^^^^^^^^^^"};
+  AisleList.Lines = aisle;
+  AisleList.Loaded = true;
+  PrepList.Lines = {"Chopped"};
+  const std::vector<std::string> preps = PrepList.Lines;
+  // Types into an empty cell and presses Cancel while the cell is still being edited.
+  auto typeThenCancel = [&](int row, int col, const std::string& text) {
+    WhenIdle([&, row, col, text] {
+      editor->IngredientTable->SetFocus();
+      editor->IngredientTable->SetActiveCell(row, col);
+      ProcessPending();
+      TypeText(text);
+      ProcessPending();
+      EXPECT_TRUE(editor->IngredientTable->InEditingState());
+      Click(editor->CancelBtn);
+    });
+  };
+  // Yes drops the typed name.
+  dialogs.ExpectMessage("Discard the changes you've made?", DialogResult::Yes);
+  typeThenCancel(4, 1, "Ricotta Cheese");
+  window->Find<TMenuItem>("E1")->Click();
+  EXPECT_EQ(dialogs.Pending(), 0u);
+  // Nothing was stored and nothing listed, also once the editor is shown again.
+  WhenIdle([&] {
+    EXPECT_EQ(EditIngName[4].str(), "");
+    Click(editor->CancelBtn);
+  });
+  window->Find<TMenuItem>("E1")->Click();
+  EXPECT_EQ(AisleList.Lines, aisle);
+  EXPECT_FALSE(std::filesystem::exists(folders.Data("aisle.lst")));
+  // No keeps the typed preparation: the recipe is saved with it; still nothing is listed.
+  dialogs.ExpectMessage("Discard the changes you've made?", DialogResult::No);
+  typeThenCancel(3, 2, "Grated");
+  window->Find<TMenuItem>("E1")->Click();
+  WhenIdle([&] {
+    EXPECT_EQ(EditPrep[3].str(), "Grated");
+    Click(editor->CancelBtn);
+  });
+  window->Find<TMenuItem>("E1")->Click();
+  EXPECT_EQ(PrepList.Lines, preps);
+  EXPECT_EQ(AisleList.Lines, aisle);
+  // A new recipe: No to "Discard this new recipe?" shows the editor again with the text.
+  dialogs.ExpectMessage("Discard this new recipe?", DialogResult::No);
+  WhenIdle([&] {
+    editor->editname->SetCaption("Cheese Tart");
+    editor->IngredientTable->SetFocus();
+    editor->IngredientTable->SetActiveCell(1, 1);
+    ProcessPending();
+    TypeText("Ricotta Cheese");
+    ProcessPending();
+    Click(editor->CancelBtn);
+    WhenIdle([&] {
+      EXPECT_TRUE(editor->Visible());
+      EXPECT_EQ(EditIngName[1].str(), "Ricotta Cheese");
+      CaptureToPng(editor.get(), "editor_after_cancelled_cell_kept");
+      Click(editor->OKBtn);
+    });
+  });
+  window->Find<TMenuItem>("Addarecipe1")->Click();
+  EXPECT_EQ(CurrentName(), "Cheese Tart");
+  EXPECT_EQ(CurRecipe.IngName[0].str(), "Ricotta Cheese");
+  EXPECT_EQ(AisleList.Lines, aisle);
   EXPECT_EQ(dialogs.Pending(), 0u);
   EXPECT_TRUE(dialogs.Failures().empty());
 }

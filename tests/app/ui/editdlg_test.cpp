@@ -2,7 +2,7 @@
 // form and stored, the ReCalc column against the quantity scaler, the over-long recipe
 // refused with the editor open by OK and by File > Exit, the fields as stored on the first
 // showing, Up and Down between the header fields, the first click into the grid, and the
-// keys (Ctrl+A, one target for each Alt letter).
+// keys (Ctrl+A, one target for each Alt letter, Tab out of the grid, the page keys).
 #include <gtest/gtest.h>
 
 #include <QMenu>
@@ -15,8 +15,10 @@
 
 #include "app/editor_lines.h"
 #include "app/editor_text_tools.h"
+#include "app/settings.h"
 #include "app/ui/editdlg.h"
 #include "controls/ui/picture_field.h"
+#include "controls/ui/table.h"
 #include "platform/testing/ui_testing.h"
 #include "recipe/quantity.h"
 #include "storage/cookbook/recipe_record.h"
@@ -293,6 +295,88 @@ TEST_F(EditorTest, CtrlASelectsAllAndEachAltLetterHasOneTarget) {
   result = form->ShowModal();
   EXPECT_EQ(result, mrCancel);
   EXPECT_TRUE(dialogs.Failures().empty());
+}
+
+// With Tab not moving between cells, Tab and Shift+Tab leave the grid (a cell being edited
+// is stored first) for the next control or the notebook's tabs; Ctrl+Tab, Ctrl+Shift+Tab,
+// Ctrl+PgDn and Ctrl+PgUp turn the notebook's pages while the focus is on the notebook;
+// with Tab moving between cells it does so.
+TEST_F(EditorTest, TabLeavesTheGridAndPageKeysTurnThePages) {
+  Options.UseTabs = false;
+  form->autoguess->SetChecked(false);  // the cells keep what is typed
+  controls::TOvcTable* t = form->IngredientTable;
+  auto editCell = [&](int row, int col, const std::string& text) {
+    form->tabs->SetActivePage(form->TabSheet1);
+    t->SetFocus();
+    t->SetActiveCell(row, col);
+    ProcessPending();
+    TypeText(text);
+    ProcessPending();
+  };
+  auto press = [](int key, TShiftState shift) {
+    PressKey(key, shift);
+    ProcessPending();
+  };
+  WhenIdle([&] {
+    editCell(2, 1, "Salt");
+    press(VK_TAB, 0);
+    EXPECT_TRUE(form->OKBtn->Focused());
+    EXPECT_FALSE(t->InEditingState());
+    EXPECT_EQ(EditIngName[2].str(), "Salt");
+    editCell(3, 0, "2 Tsp");
+    press(VK_TAB, ssShift);
+    EXPECT_TRUE(form->tabs->Focused());
+    EXPECT_EQ(EditQty[3].str(), "2 Tsp");
+    press(VK_TAB, ssShift);
+    EXPECT_TRUE(form->EditNote->Focused());
+    // Back through the tabs into the grid and out again without an edit.
+    press(VK_TAB, 0);
+    press(VK_TAB, 0);
+    EXPECT_TRUE(t->Focused());
+    press(VK_TAB, 0);
+    EXPECT_TRUE(form->OKBtn->Focused());
+    // Page keys: from a cell being edited the focus goes with the page; on the tabs it stays.
+    struct Turn {
+      int key;
+      TShiftState shift;
+      TTabSheet* page;
+      TWinControl* focus;
+    };
+    const Turn turns[] = {{VK_TAB, ssCtrl, form->TabSheet2, form->editpreparation},
+                          {VK_TAB, ssCtrl, form->TabSheet1, t},
+                          {VK_NEXT, ssCtrl, form->TabSheet2, form->editpreparation},
+                          {VK_PRIOR, ssCtrl, form->TabSheet1, t},
+                          {VK_TAB, ssCtrl | ssShift, form->TabSheet2, form->editpreparation},
+                          {VK_TAB, ssCtrl | ssShift, form->TabSheet1, t},
+                          {VK_TAB, ssShift, form->TabSheet1, form->tabs},
+                          {VK_NEXT, ssCtrl, form->TabSheet2, form->tabs},
+                          {VK_TAB, ssCtrl, form->TabSheet1, form->tabs}};
+    editCell(4, 2, "Sifted");
+    for (const Turn& turn : turns) {
+      press(turn.key, turn.shift);
+      EXPECT_EQ(form->tabs->ActivePage(), turn.page) << turn.key << " " << turn.shift;
+      EXPECT_TRUE(turn.focus->Focused()) << turn.key << " " << turn.shift;
+      if (turn.focus == form->editpreparation) CaptureToPng(form.get(), "editor_preparation_page_by_keys");
+    }
+    EXPECT_EQ(EditPrep[4].str(), "Sifted");
+    // Outside the notebook the page keys leave the page alone.
+    form->editname->SetFocus();
+    ProcessPending();
+    press(VK_TAB, ssCtrl);
+    press(VK_NEXT, ssCtrl);
+    EXPECT_EQ(form->tabs->ActivePage(), form->TabSheet1);
+    // With Tab moving between cells it stays in the grid.
+    Options.UseTabs = true;
+    form->FormActivate(form.get());
+    editCell(5, 0, "1");
+    press(VK_TAB, 0);
+    EXPECT_EQ(t->ActiveCol(), 1);
+    press(VK_TAB, ssShift);
+    EXPECT_EQ(t->ActiveCol(), 0);
+    EXPECT_TRUE(t->Focused() || t->InEditingState());
+    Click(form->OKBtn);
+  });
+  EXPECT_EQ(form->ShowModal(), mrOk);
 }
 
 }  // namespace

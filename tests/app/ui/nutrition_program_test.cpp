@@ -2,7 +2,8 @@
 // Data" opens the database window to browse, and the recipe editor's "Nutrition Link",
 // "Calc Nutritional Values" and "Edit Nutritional Data" reach the database window, the
 // analysis and the item editor, all on the real forms the program creates. The database
-// window beside the modal editor takes clicks and follows the line entered in the grid.
+// window beside the modal editor takes clicks and follows the line entered in the grid, by
+// keys and by mouse, and Connect links that line.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -16,6 +17,7 @@
 
 #include "app/editor_lines.h"
 #include "app/program_state.h"
+#include "app/support_lists.h"
 #include "app/ui/browser.h"
 #include "app/ui/editdlg.h"
 #include "app/ui/fnutri.h"
@@ -23,6 +25,7 @@
 #include "app/ui/program.h"
 #include "app/ui/usda.h"
 #include "controls/ui/picture_field.h"
+#include "controls/ui/table.h"
 #include "planning/nutrient_database.h"
 #include "platform/testing/ui_testing.h"
 #include "storage/engine/isam.h"
@@ -183,6 +186,72 @@ TEST_F(NutritionProgramTest, DatabaseBesideTheModalEditorFollowsLinesAndTakesCli
     EXPECT_EQ(EditLink[1].str(), "");
     EXPECT_EQ(USDA->connectto->Caption(), "");
     CaptureToPng(USDA, "nutrition_beside_modal_editor");
+    reached = true;
+    dialogs.ExpectMessage("Discard the changes you've made?", DialogResult::Yes);
+    Click(editor->CancelBtn);
+  });
+  program->Browser->Find<TMenuItem>("E1")->Click();
+  EXPECT_TRUE(reached);
+  USDA->Hide();
+}
+
+// Moving to another line with the arrow keys or a click relabels the database window
+// beside the editor, and Connect files the item under the ingredient of the line it
+// links, in the line and in the aisle list.
+TEST_F(NutritionProgramTest, DatabaseWindowFollowsTheEditorsRowAndConnectsIt) {
+  Teditdlg* editor = program->EditDlg.get();
+  controls::TOvcTable* grid = editor->IngredientTable;
+  bool reached = false;
+  auto clickLine = [&](int line) {
+    const TRect cell = grid->CellRect(line, 1);
+    Click(grid, (cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2);
+    ProcessPending();
+  };
+  WhenIdle([&] {
+    ProcessPending();
+    EditIngName[1] = "Ricotta Cheese";
+    EditLink[1].clear();
+    EditIngName[2] = "Sugar";
+    EditIngName[3] = "Butter";
+    EditLink[3] = "01001";
+    grid->InvalidateTable();
+    grid->SetFocus();
+    grid->SetActiveCell(1, 1);
+    editor->Find<TMenuItem>("NutritionLink1")->Click();
+    ProcessPending();
+    ASSERT_TRUE(USDA->Visible());
+    EXPECT_EQ(USDA->recipeing->Caption(), "Ricotta Cheese");
+    QApplication::setActiveWindow(editor->Widget());
+    grid->SetFocus();
+    ProcessPending();
+    struct Step {
+      int key;  // an arrow key, or 0 for a click on `line`
+      int line;
+      const char* name;
+      const char* linked;
+    };
+    const Step steps[] = {{VK_DOWN, 2, "Sugar", ""},         {VK_DOWN, 3, "Butter", "butter,with salt"},
+                          {VK_UP, 2, "Sugar", ""},           {0, 1, "Ricotta Cheese", ""},
+                          {0, 3, "Butter", "butter,with salt"}, {0, 2, "Sugar", ""}};
+    for (const Step& step : steps) {
+      if (step.key != 0) {
+        PressKey(step.key);
+        ProcessPending();
+      } else {
+        clickLine(step.line);
+      }
+      EXPECT_EQ(grid->ActiveRow(), step.line);
+      EXPECT_EQ(USDA->recipeing->Caption(), step.name) << "line " << step.line;
+      EXPECT_EQ(USDA->connectto->Caption(), step.linked) << "line " << step.line;
+    }
+    // Connect on line 2 with the sugar highlighted: the sugar line and SUGAR are linked.
+    USDA->FindNutrientByNumber("19335");
+    SystemClick(USDA->BConnect);
+    EXPECT_EQ(EditLink[2].str(), "19335");
+    EXPECT_EQ(EditLink[1].str(), "");
+    EXPECT_EQ(AisleList.Lines.back(), "SUGAR^19335^^^^^^^^^^");
+    for (const std::string& line : AisleList.Lines) EXPECT_EQ(line.find("RICOTTA"), std::string::npos) << line;
+    CaptureToPng(editor, "editor_with_database_window_on_line_2");
     reached = true;
     dialogs.ExpectMessage("Discard the changes you've made?", DialogResult::Yes);
     Click(editor->CancelBtn);
