@@ -9,9 +9,9 @@
 
 namespace app {
 
-SupportList AisleList{"aisle.lst", {}, false, false};
-SupportList PrepList{"prep.lst", {}, false, false};
-SupportList CouponList{"coupon.lst", {}, false, false};
+SupportList AisleList{"aisle.lst", {}, false, false, false};
+SupportList PrepList{"prep.lst", {}, false, false, false};
+SupportList CouponList{"coupon.lst", {}, false, false, false};
 
 namespace {
 
@@ -26,8 +26,10 @@ void LoadSupportList(SupportList& list) {
   list.Lines.clear();
   list.Loaded = false;
   list.Changed = false;
+  list.Unreadable = false;
   const std::string name = ListFile(list);
   if (!platform::FileExists(name)) return;
+  list.Unreadable = true;
   const int h = platform::FileOpen(name, platform::FileAccess::ReadOnly, platform::FileShare::Shared);
   if (h < 0) return;
   std::string bytes;
@@ -43,10 +45,11 @@ void LoadSupportList(SupportList& list) {
   bytes.resize(done);
   list.Lines = platform::SplitTextLines(bytes);
   list.Loaded = true;
+  list.Unreadable = false;
 }
 
 bool SaveSupportList(const SupportList& list) {
-  if (!list.Loaded && !list.Changed) return true;
+  if (list.Unreadable && !list.Changed) return true;
   std::string text;
   for (const std::string& line : list.Lines) text += line + "\r\n";
   return platform::ReplaceFileContents(platform::ToOsPath(ListFile(list)), text, kFileMode);

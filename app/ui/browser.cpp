@@ -295,21 +295,15 @@ void TBrowser::ShutDownCookbook() {
   if (!noBook_) storage::CloseCookbook();
 }
 
-// The list lets go of whatever it showed; the record commands go off with the book.
+// The list lets go of whatever it showed; what works on a cookbook goes off with it.
 void TBrowser::ShowNoBook() {
-  noBook_ = true;
   FvcBrowser1->AttachBrowseList(nullptr);
   BookName->SetCaption("");
-  DisableBookCommands();
-  // Opening or making a cookbook is what comes next.
-  for (const char* name : {"New1", "Open1"})
-    if (TMenuItem* item = MainMenu1->FindItem(name)) item->SetEnabled(true);
+  SetBookOpen(false);
 }
 
 void TBrowser::BookOpenedAgain() {
-  if (!noBook_) return;
-  noBook_ = false;
-  EnableBookCommands();
+  if (noBook_) SetBookOpen(true);
 }
 
 // The trace line is the form base's, written as the form goes.
@@ -418,18 +412,19 @@ void TBrowser::FvcBrowser1KeyDown(TObject*, uint16_t& Key, TShiftState) {
     jump_.clear();
     ShowJumpText();
   }
+  // The record keys do what their commands do, and nothing while those are off.
   switch (Key) {
     case VK_RETURN:
       Key = 0;
-      EditRecipe();
+      if (CommandOn("E1")) EditRecipe();
       break;
     case VK_INSERT:
       Key = 0;
-      AddRecipe();
+      if (CommandOn("Addarecipe1")) AddRecipe();
       break;
     case VK_DELETE:
       Key = 0;
-      DeleteRecipes();
+      if (CommandOn("Deletethisrecipe1")) DeleteRecipes();
       break;
     case VK_F1:
       ShowHelpTopic("IDH_BROWSE");
@@ -520,41 +515,6 @@ void TBrowser::ClearMarks(TObject*) {
   Panel5->SetCaption("");
   Panel5->Repaint();
 }
-
-// ---- record commands on and off ----
-
-namespace {
-
-// The window's record commands: off while the editor or a criteria form is up.
-constexpr const char* kBookCommandItems[] = {
-    "New1",    "Open1",       "Deletethisrecipe1", "Addarecipe1",    "Export1",  "Import1",
-    "Print1",  "Search1",     "Filter1",           "Replace1",       "Order1",   "Mark1",
-    "ClearMarks1", "Configuration1", "Rebuild1",   "CookbookSearch1", "OutputRTFFile1", "OutputRTFCookbook1"};
-// The list's pop-up and tool-bar twins of the add, delete and edit commands.
-constexpr const char* kBookCommandPopupItems[] = {"A1", "D1", "E1"};
-constexpr const char* kBookCommandButtons[] = {"SpeedButton3", "SpeedButton4"};
-constexpr const char* kAddShortCut = "Ins";
-constexpr const char* kDeleteShortCut = "Del";
-
-}  // namespace
-
-void TBrowser::SetBookCommands(bool on) {
-  bookCommandsEnabled_ = on;
-  for (const char* name : kBookCommandItems)
-    if (TMenuItem* item = MainMenu1->FindItem(name)) item->SetEnabled(on);
-  for (const char* name : kBookCommandPopupItems)
-    if (TMenuItem* item = PopupMenu1->FindItem(name)) item->SetEnabled(on);
-  for (const char* name : kBookCommandButtons)
-    if (TSpeedButton* b = Find<TSpeedButton>(name)) b->SetEnabled(on);
-  // Ins and Del belong to the editor while it is up.
-  if (TMenuItem* add = MainMenu1->FindItem("Addarecipe1")) add->SetShortCut(on ? kAddShortCut : "");
-  if (TMenuItem* del = MainMenu1->FindItem("Deletethisrecipe1")) del->SetShortCut(on ? kDeleteShortCut : "");
-  if (TMenuItem* next = MainMenu1->FindItem("FindNext1")) next->SetEnabled(false);
-}
-
-void TBrowser::DisableBookCommands() { SetBookCommands(false); }
-
-void TBrowser::EnableBookCommands() { SetBookCommands(true); }
 
 // ---- the store's view of the window ----
 

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/ui/trace_form.h"
 #include "platform/ui/menus.h"
@@ -102,15 +103,18 @@ class TBrowser : public TTraceForm {
   // With the filter on: back to the key to return to, at the highlighted recipe, and
   // "Turn Filter Off" hidden.
   void TurnFilterOff();
-  // The record commands off while a dialog of theirs runs, and on again.
+  // The record commands off while a dialog of theirs runs, and back as they were before
+  // (calls nest: only the outermost pair turns them off and back).
   void DisableBookCommands();
   void EnableBookCommands();
-  bool BookCommandsEnabled() const { return bookCommandsEnabled_; }
+  // The record commands can run: a cookbook is open and no dialog of theirs holds them.
+  bool BookCommandsEnabled() const { return holdDepth_ == 0 && !noBook_; }
   // No cookbook open (none could be opened at the start and no other was picked): the
-  // window stays up with an empty list and the book commands off until one is opened.
+  // window stays up with an empty list, and every command and key that needs a cookbook
+  // is off until one is opened.
   void ShowNoBook();
   bool NoBookOpen() const { return noBook_; }
-  // A cookbook was opened after ShowNoBook: the book commands come back.
+  // A cookbook was opened after ShowNoBook: the commands that need one come back.
   void BookOpenedAgain();
 
   // The list's font and background from the settings ("Font" when saved, "Background"),
@@ -229,10 +233,21 @@ class TBrowser : public TTraceForm {
   bool startPosted_ = false;
   bool engineStarted_ = false;
   bool tipShown_ = false;
-  bool bookCommandsEnabled_ = true;
   bool noBook_ = false;
-  // The record commands, their Ins and Del keys and the list's twins, on or off.
-  void SetBookCommands(bool on);
+  // A record command's menu item or button as it was before the commands were held.
+  struct HeldCommand {
+    platform::TMenuItem* Item = nullptr;
+    platform::TControl* Control = nullptr;
+    bool Enabled = false;
+    std::string ShortCut;
+  };
+  std::vector<HeldCommand> held_;
+  int holdDepth_ = 0;
+  // Turns what needs a cookbook on or off (while the record commands are held, their
+  // state to come back to).
+  void SetBookOpen(bool open);
+  // True when the key's command is on (its menu item enabled).
+  bool CommandOn(const char* item) const;
   StoreHost host_{*this};
   storage::CookbookHost* previousHost_ = nullptr;
 };

@@ -30,22 +30,33 @@ bool ReadCurrentRecipe(storage::TFvcBrowser& list) {
   return storage::UnpackRecipeRecord(storage::PackedBuf.data(), list.BrowseList()->BytesRead(), CurRecipe);
 }
 
+// The record commands off for as long as it lives, then back as they were.
+class RecordCommandsHeld {
+ public:
+  explicit RecordCommandsHeld(TBrowser& w) : w_(w) { w_.DisableBookCommands(); }
+  ~RecordCommandsHeld() { w_.EnableBookCommands(); }
+  RecordCommandsHeld(const RecordCommandsHeld&) = delete;
+  RecordCommandsHeld& operator=(const RecordCommandsHeld&) = delete;
+
+ private:
+  TBrowser& w_;
+};
+
+// The editor's add mode for as long as it lives.
+class AddModeOn {
+ public:
+  explicit AddModeOn(bool on) { editdlg->AddMode = on; }
+  ~AddModeOn() { editdlg->AddMode = false; }
+  AddModeOn(const AddModeOn&) = delete;
+  AddModeOn& operator=(const AddModeOn&) = delete;
+};
+
 // Shows the editor modally with the book commands off.
 int RunEditor(TBrowser& w, const std::string& caption, bool addMode) {
   editdlg->SetCaption(caption);
-  editdlg->AddMode = addMode;
-  w.DisableBookCommands();
-  int result = mrNone;
-  try {
-    result = editdlg->ShowModal();
-  } catch (...) {
-    editdlg->AddMode = false;
-    w.EnableBookCommands();
-    throw;
-  }
-  editdlg->AddMode = false;
-  w.EnableBookCommands();
-  return result;
+  AddModeOn mode(addMode);
+  RecordCommandsHeld held(w);
+  return editdlg->ShowModal();
 }
 
 }  // namespace
@@ -62,13 +73,13 @@ void TBrowser::AddRecipe() {
   RecipeToEditor();
   int result;
   editdlg->SetCaption("Add Record");
-  editdlg->AddMode = true;
-  DisableBookCommands();
-  do {
-    result = editdlg->ShowModal();
-  } while (result != mrOk && !Ask("Discard this new recipe?"));
-  editdlg->AddMode = false;
-  EnableBookCommands();
+  {
+    AddModeOn mode(true);
+    RecordCommandsHeld held(*this);
+    do {
+      result = editdlg->ShowModal();
+    } while (result != mrOk && !Ask("Discard this new recipe?"));
+  }
   if (result != mrOk) return;
   EditorToRecipe();
   int32_t ref = 0;

@@ -1,4 +1,4 @@
-// The glossary file: coded bytes, ascending terms, every entry kept.
+// The glossary file: coded bytes, ascending terms, every entry kept; and its writer.
 #include "app/glossary.h"
 
 #include <gtest/gtest.h>
@@ -38,6 +38,33 @@ TEST(Glossary, MoreThanTwoThousandEntriesAndMissingFile) {
   const app::Glossary missing = app::ReadGlossary("/nonexistent/gloss.txt");
   EXPECT_FALSE(missing.Available);
   EXPECT_TRUE(missing.Terms.empty());
+}
+
+// What the writer stores reads back entry for entry; what the reader would drop, cut or
+// split is refused and nothing is written for it.
+TEST(Glossary, WrittenEntriesReadBackAndTheOthersAreRefused) {
+  const std::vector<app::GlossaryEntry> entries = {
+      {"Al dente", "Cooked until just firm to the bite."}, {"Bain-marie", "A pan of hot water."},
+      {"Cr\xE8me", "Accents other than the three coded as line ends are kept."}, {"Zest", ""}};
+  app::Glossary g;
+  app::DecodeGlossary(app::EncodeGlossary(entries), g);
+  ASSERT_EQ(g.Terms.size(), entries.size());
+  for (size_t i = 0; i < entries.size(); ++i) {
+    EXPECT_EQ(g.Terms[i], entries[i].Term);
+    EXPECT_EQ(g.Definitions[i], entries[i].Definition);
+  }
+  const std::vector<std::vector<app::GlossaryEntry>> refused = {
+      {{"  ", "a blank term"}},
+      {{"Bake", "first"}, {"Bake", "the same term again"}},
+      {{"Braise", "first"}, {"Bake", "out of order"}},
+      {{"Tab\tin term", "x"}},
+      {{"Stew", "a tab\tinside"}},
+      {{"Voil\xE0", "coded as a line feed"}},
+      {{"Pur\xE3o", "coded as a carriage return"}},
+      {{"Fry", std::string("a NUL \0 inside", 15)}},
+      {{std::string(app::kGlossaryTermMax + 1, 'A'), "a term the reader would cut"}}};
+  for (const auto& list : refused)
+    EXPECT_THROW(app::EncodeGlossary(list), app::EGlossaryNotStorable) << list.back().Term;
 }
 
 }  // namespace

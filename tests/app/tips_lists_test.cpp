@@ -1,5 +1,5 @@
 // Tips: the +42 coding for every byte, stepping with wrap-around, a missing file; the
-// tip counter; and the supporting lists, written back only when they were loaded.
+// tip counter; and the supporting lists, written back always, also when empty.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -80,7 +80,7 @@ class SupportListTest : public ::testing::Test {
   testing::AppFolders folders;
 };
 
-TEST_F(SupportListTest, ListsAreWrittenBackOnlyWhenLoadedOrChanged) {
+TEST_F(SupportListTest, ListsAreWrittenBackAlsoWhenEmptyOrMissing) {
   WriteText(folders.Data("aisle.lst"), "Dairy^1^x\r\n ^2^y\r\n^3\r\nBakery^4\n");
   WriteText(folders.Data("prep.lst"), "chopped\r\ndiced\r\n");
   LoadSupportLists();
@@ -92,12 +92,22 @@ TEST_F(SupportListTest, ListsAreWrittenBackOnlyWhenLoadedOrChanged) {
   ASSERT_TRUE(SaveSupportLists());
   EXPECT_EQ(ReadWholeFile(folders.Data("aisle.lst")), "Dairy^1^x\r\n^3\r\nBakery^4\r\n");
   EXPECT_EQ(ReadWholeFile(folders.Data("prep.lst")), "chopped\r\ndiced\r\nminced\r\n");
-  EXPECT_FALSE(std::filesystem::exists(folders.Data("coupon.lst")));
-  // A changed list that was never loaded is written.
+  // A list without a file is written fresh, empty.
+  ASSERT_TRUE(std::filesystem::exists(folders.Data("coupon.lst")));
+  EXPECT_EQ(ReadWholeFile(folders.Data("coupon.lst")), "");
   CouponList.Lines = {"Flour^0.50"};
   CouponList.Changed = true;
   ASSERT_TRUE(SaveSupportLists());
   EXPECT_EQ(ReadWholeFile(folders.Data("coupon.lst")), "Flour^0.50\r\n");
+  // A list emptied is written empty and reads back empty.
+  AisleList.Lines.clear();
+  AisleList.Changed = true;
+  ASSERT_TRUE(SaveSupportLists());
+  EXPECT_EQ(ReadWholeFile(folders.Data("aisle.lst")), "");
+  LoadSupportLists();
+  EXPECT_TRUE(AisleList.Loaded);
+  EXPECT_TRUE(AisleList.Lines.empty());
+  EXPECT_EQ(CouponList.Lines, (std::vector<std::string>{"Flour^0.50"}));
   // Nothing but the lists is left in the folder (no temporary files).
   int files = 0;
   for (const auto& e : std::filesystem::directory_iterator(folders.data.path())) files += e.is_regular_file();

@@ -366,7 +366,7 @@ TEST_F(BrowserTest, ClosingClosesTheCookbookAndLeavesTheFilesInOrder) {
   EXPECT_EQ(storage::CookbookFileBlock, nullptr);
   EXPECT_EQ(ReadWholeFile(folders.Data("TIPNUM.TXT")), "5\r\n");
   EXPECT_EQ(ReadWholeFile(folders.Data("aisle.lst")), "Dairy^1\r\n");
-  EXPECT_FALSE(fs::exists(folders.Data("prep.lst")));  // never loaded, not written
+  EXPECT_EQ(ReadWholeFile(folders.Data("prep.lst")), "");  // written fresh, also empty
   EXPECT_FALSE(fs::exists(folders.Data("results.txt")));
   StopTrace();
   EXPECT_NE(ReadWholeFile(TraceFilePath()).find("Destroying Browser\r\n"), std::string::npos);

@@ -17,11 +17,13 @@
 
 #include "app/program_state.h"
 #include "app/settings.h"
+#include "app/support_lists.h"
 #include "app/ui/aisle.h"
 #include "app/ui/caldlg.h"
 #include "app/ui/catform.h"
 #include "app/ui/editcfg.h"
 #include "app/ui/editdlg.h"
+#include "app/ui/glossfrm.h"
 #include "app/ui/help.h"
 #include "app/ui/mailer_link.h"
 #include "app/ui/program_planner.h"
@@ -32,6 +34,7 @@
 #include "platform/testing/ui_testing.h"
 #include "platform/ui/dialog_components.h"
 #include "platform/ui/menus.h"
+#include "controls/ui/search_list.h"
 #include "storage/cookbook/cookbook_state.h"
 #include "tests/app/ui/search_program.h"
 
@@ -59,6 +62,14 @@ class ListCommandsTest : public testing::SearchProgramTest {
  protected:
   TBrowser& W() { return *program->Browser; }
   TMenuItem* Item(const std::string& name) { return W().Find<TMenuItem>(name); }
+  // Closes the window and ends the program as its end does (the lists are written).
+  void EndRun() {
+    TCloseAction action = TCloseAction::caHide;
+    W().OnClose(&W(), action);
+    program->Finish();
+    program.reset();
+    ProcessPending();
+  }
   // Shows the dialog's script failures, if any, and that nothing is left over.
   void ExpectScriptDone() {
     EXPECT_EQ(dialogs.Failures(), Lines{});
@@ -173,6 +184,37 @@ TEST_F(ListCommandsTest, CategoriesAreEditedThroughTheRecipeEditor) {
   });
   Item("EditCategoryList1")->Click();
   EXPECT_EQ(FileLines(folders.Data(ListFileOfMode(1))), (Lines{"Appetizers", "Breads", "Desserts", "Soups"}));
+  ExpectScriptDone();
+}
+
+// The aisle, coupon and preparation lists are written at the end of every run, also when
+// they are empty: a list without a file gets one, and a list the person emptied is empty
+// at the next start.
+TEST_F(ListCommandsTest, TheListsAreWrittenAtTheEndAlsoWhenEmpty) {
+  const char* const lists[] = {"aisle.lst", "coupon.lst", "prep.lst"};
+  StartWith(testing::SearchRecipes(3));
+  EndRun();
+  for (const char* name : lists) {
+    ASSERT_TRUE(fs::exists(folders.Data(name))) << name;
+    EXPECT_EQ(ReadWholeFile(folders.Data(name)), "") << name;
+  }
+
+  WriteWholeFile(folders.Data("aisle.lst"), "Item^Corner Shop\r\nMilk^3\r\n");
+  WriteWholeFile(folders.Data("coupon.lst"), "Milk^^^0.25^12/31/2030^ ^20301231\r\n");
+  StartWith(testing::SearchRecipes(3), "SECOND.RWZ");
+  ASSERT_EQ(AisleList.Lines.size(), 2u);
+  ASSERT_EQ(CouponList.Lines.size(), 1u);
+  // The person empties both lists (as the aisle editor and the coupon form store them).
+  AisleList.Lines.clear();
+  AisleList.Changed = true;
+  CouponList.Lines.clear();
+  CouponList.Changed = true;
+  EndRun();
+  EXPECT_EQ(ReadWholeFile(folders.Data("aisle.lst")), "");
+  EXPECT_EQ(ReadWholeFile(folders.Data("coupon.lst")), "");
+  StartWith(testing::SearchRecipes(3), "THIRD.RWZ");
+  EXPECT_TRUE(AisleList.Lines.empty());
+  EXPECT_TRUE(CouponList.Lines.empty());
   ExpectScriptDone();
 }
 
@@ -316,6 +358,49 @@ class HelpCommandsTest : public ListCommandsTest {
   bool openerWorks = true;
   HelpOpener saved_;
 };
+
+// The glossary the build ships is filled into the data folder on start like the other
+// installed files; Help > Glossary, chosen with the mouse, lists every term of it in
+// order, and picking a term or typing its first letters shows its definition.
+TEST_F(HelpCommandsTest, HelpGlossaryShowsTheShippedGlossary) {
+  const std::string shipped = std::string(BRIMVALE_BINARY_DIR) + "/data/gloss.txt";
+  ASSERT_TRUE(fs::exists(shipped)) << "the build codes the glossary into data/";
+  fs::copy_file(shipped, resources.path() + "/gloss.txt");
+  Lines terms, definitions;
+  for (const std::string& line : FileLines(std::string(BRIMVALE_SOURCE_DIR) + "/resources/glossary/glossary.txt")) {
+    if (line.empty()) continue;
+    terms.push_back(line.substr(0, line.find('\t')));
+    definitions.push_back(line.substr(line.find('\t') + 1));
+  }
+  ASSERT_GE(terms.size(), 50u);
+  StartWith(testing::SearchRecipes(5));
+  EXPECT_EQ(ReadWholeFile(folders.Data("gloss.txt")), ReadWholeFile(shipped));
+
+  bool shown = false;
+  WhenModal<Tglossfrm>([&](Tglossfrm& g) {
+    shown = true;
+    EXPECT_EQ(g.Caption(), "Brimvale Glossary");
+    EXPECT_TRUE(g.GlossaryAvailable());
+    EXPECT_EQ(g.SL->Items().Items(), terms);
+    // The first term, clicked.
+    g.SL->SetItemIndex(0);
+    g.SL->ListBox().Click();
+    EXPECT_EQ(g.Memo1->Text(), definitions.front());
+    // A term found by typing.
+    const auto simmer = std::find(terms.begin(), terms.end(), "Simmer");
+    ASSERT_NE(simmer, terms.end());
+    g.SL->Edit().SetFocus();
+    TypeText("simm");
+    EXPECT_TRUE(RunLoopUntil([&] { return g.SL->ItemIndex() == int(simmer - terms.begin()); }, 2000));
+    EXPECT_EQ(g.Memo1->Text(), definitions[size_t(simmer - terms.begin())]);
+    CaptureToPng(&g, "glossary_shipped");
+    g.Close();
+  });
+  EXPECT_TRUE(ChooseMenuItem(&W(), Item("Glossary1")));
+  ProcessPending();
+  EXPECT_TRUE(shown);
+  ExpectScriptDone();
+}
 
 TEST_F(HelpCommandsTest, EveryHelpEntryOpensItsPage) {
   StartWith(testing::SearchRecipes(5));

@@ -5,7 +5,8 @@
 // the commands that show nothing, what it must have done (a file written, marks, the
 // key of the list). Commands with a shortcut run by their key, buttons by the mouse. A
 // form brought up is captured to PNG and closed; the answers leave the cookbook as it
-// was. The commands' further paths are their own areas' tests.
+// was. The commands' further paths are their own areas' tests. Started without a
+// cookbook, the window keeps every command that needs one off, its keys and buttons too.
 #include <gtest/gtest.h>
 
 #include <QMenu>
@@ -18,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -567,6 +569,169 @@ TEST_F(MainWindowCommandsTest, ExitClosesTheWindowAndEndsTheProgram) {
   EXPECT_FALSE(Window().Visible());
   EXPECT_EQ(storage::CookbookFileBlock, nullptr);
   EXPECT_TRUE(std::filesystem::exists(home));
+}
+
+// ---- the window without a cookbook ----
+
+// Every command that reads or changes the open cookbook or its highlighted recipe: off
+// while no cookbook is open.
+const std::set<std::string>& NeedsACookbook() {
+  static const std::set<std::string> names = {
+      "SaveAs1", "SaveAsButton", "Delete1", "DeleteButton", "CookbookInfo1", "Addarecipe1", "SpeedButton3", "A1",
+      "Deletethisrecipe1", "SpeedButton4", "D1", "E1", "FvcBrowser1", "Export1", "SpeedButton5",
+      "ExportMealMaster1", "Import1", "SpeedButton6", "EMail1", "EmailButton", "PrintPreview1", "SpeedButton7",
+      "PrintCookbook2", "PrintCookBook1", "Avery3x5IndexCardPrint1", "SpeedButton19", "Avery3x5IndexCardPrint2",
+      "SpeedButton21", "Print1", "SpeedButton16", "OutputRTFFile1", "OutputRTFCookbook1", "PrintCustom1", "ptoc",
+      "Search1", "SpeedButton8", "Replace1", "FindNext1", "Filter1", "SpeedButton17", "CookbookSearch1", "Mark1",
+      "MarkUnMark1", "MarkAll1", "ClearMarks1", "Order1", "SpeedButton9", "SpeedButton11", "SpeedButton10",
+      "Rebuild1", "ReformatRecipeMnu", "CheckforDuplicateRecipes1", "Compare1", "PKZIPacookbook1",
+      "AddCurrentRecipe1", "SpeedButton12"};
+  return names;
+}
+
+// Runs `act`; the captions of the modal forms it brought up (each closed as soon as it
+// shows), "" when none came.
+std::string FormsBroughtUpBy(const std::function<void()>& act) {
+  std::string shown;
+  QTimer closer;
+  closer.setInterval(5);
+  QObject::connect(&closer, &QTimer::timeout, [&shown] {
+    for (TForm* form : Screen().Forms())
+      if (form->Visible() && form->Modal()) {
+        shown += "\"" + form->Caption() + "\" ";
+        form->Close();
+      }
+  });
+  closer.start();
+  act();
+  ProcessPending();
+  closer.stop();
+  return shown;
+}
+
+// The program's first start, every offer declined (no cookbook made, none picked): the
+// window stays up with no cookbook open.
+class NoCookbookTest : public testing::SearchProgramTest {
+ protected:
+  void SetUp() override {
+    SearchProgramTest::SetUp();
+    // "Last Book Search Results" needs no cookbook: it is on while there are results.
+    WriteWholeFile(folders.Data("results.txt"), "Soups\r\n  Bean Soup 1\r\n");
+    // A cookbook to open later (made before the program starts its engine).
+    home = MakeBook("HOME.RWZ", testing::SearchRecipes(kBookRecipes));
+    const std::string gone = folders.Data("BOOK1.RWZ");
+    dialogs.ExpectMessage("\rCreate a new " + gone + "\n cookbook?", DialogResult::No)
+        .ExpectMessage("9903 Unable to open " + gone + ".\rThe system cannot find the file specified.\r"
+                       "Would you like to pick a different cookbook file?",
+                       DialogResult::No);
+    program = std::make_unique<Program>();
+    program->Create({});
+    program->Browser->Show();
+    ProcessPending();
+    ASSERT_EQ(dialogs.Failures(), std::vector<std::string>{});
+    ASSERT_TRUE(program->Browser->NoBookOpen());
+    ASSERT_EQ(dialogs.Pending(), 0u);
+  }
+  void TearDown() override {
+    EXPECT_EQ(dialogs.Pending(), 0u);
+    EXPECT_EQ(dialogs.Failures(), std::vector<std::string>{});
+    SearchProgramTest::TearDown();
+  }
+  TBrowser& Window() const { return *program->Browser; }
+  TMenuItem* Item(const Row& row) const {
+    return (row.place == Place::Popup ? static_cast<TMenu*>(Window().PopupMenu1)
+                                      : static_cast<TMenu*>(Window().MainMenu1))
+        ->FindItem(row.name);
+  }
+  std::string home;
+  bool On(const Row& row) const {
+    if (row.place == Place::Menu || row.place == Place::Popup) return Item(row)->Enabled();
+    if (row.place == Place::ListDoubleClick) return Window().TryFind<TMenuItem>("E1")->Enabled();
+    return Window().Find<TControl>(row.name)->Enabled();
+  }
+  // Every command that needs a cookbook is off, every other one on.
+  void ExpectOnlyTheCommandsWithoutACookbook() {
+    for (const Row& row : Rows()) {
+      if (row.place == Place::Tab) continue;
+      EXPECT_EQ(On(row), NeedsACookbook().count(row.name) == 0) << row.name;
+    }
+    EXPECT_EQ(Window().MainMenu1->FindItem("Addarecipe1")->ShortCut(), "Ins");
+    EXPECT_FALSE(Window().BookCommandsEnabled());
+  }
+  // Nothing came of what the person did: no form, no dialog, no message, no cookbook.
+  void ExpectNothingCameOf(const std::string& what, const std::function<void()>& act) {
+    SCOPED_TRACE(what);
+    TBrowser& w = Window();
+    w.Widget()->activateWindow();
+    w.FvcBrowser1->SetFocus();
+    ProcessPending();
+    w.SetStatusText("");
+    const size_t failures = dialogs.Failures().size();
+    EXPECT_EQ(FormsBroughtUpBy(act), "");
+    EXPECT_EQ(dialogs.Failures().size(), failures) << dialogs.Failures().back();
+    EXPECT_EQ(w.StatusText(), "");
+    EXPECT_EQ(storage::CookbookFileBlock, nullptr);
+    EXPECT_FALSE(Application().Terminated());
+    ExpectOnlyTheCommandsWithoutACookbook();
+  }
+};
+
+// With no cookbook open, the commands that need one are greyed in the menus and on the
+// tool bar: their keys, the record keys of the list and clicks on their buttons do nothing.
+TEST_F(NoCookbookTest, CommandsThatNeedACookbookAreOffWithTheirKeysAndButtons) {
+  ExpectOnlyTheCommandsWithoutACookbook();
+  CaptureToPng(&Window(), "main_window_no_cookbook");
+  for (const Row& row : Rows()) {
+    if (NeedsACookbook().count(row.name) == 0) continue;
+    if (row.place == Place::Button) {
+      ExpectNothingCameOf(row.name, [&] { Click(Window().Find<TControl>(row.name)); });
+    } else if (row.place == Place::ListDoubleClick) {
+      ExpectNothingCameOf(row.name, [&] { DoubleClick(Window().FvcBrowser1, 40, 30); });
+    } else if (*row.shortcut != '\0') {
+      const auto [key, shift] = ShortCutKey(row.shortcut);
+      ExpectNothingCameOf(std::string(row.name) + " " + row.shortcut, [key, shift] { PressKey(key, shift); });
+    }
+  }
+  // The list's own record keys.
+  ExpectNothingCameOf("Enter", [] { PressKey(VK_RETURN); });
+  ExpectNothingCameOf("Insert", [] { PressKey(VK_INSERT); });
+  ExpectNothingCameOf("Delete", [] { PressKey(VK_DELETE); });
+  // A dialog of the record commands coming and going leaves them as they were: off.
+  Window().DisableBookCommands();
+  Window().EnableBookCommands();
+  ExpectOnlyTheCommandsWithoutACookbook();
+}
+
+// A cookbook opened after that brings the commands back; the editor opened on it and
+// closed again leaves every command as it was before it opened.
+TEST_F(NoCookbookTest, OpeningACookbookBringsTheCommandsBackAndTheEditorKeepsThem) {
+  TBrowser& w = Window();
+  dialogs.ExpectOpenFile(home);
+  w.FvcBrowser1->SetFocus();
+  PressKey('O', ssCtrl);
+  ProcessPending();
+  ASSERT_NE(storage::CookbookFileBlock, nullptr);
+  EXPECT_FALSE(w.NoBookOpen());
+  auto states = [&] {
+    std::vector<std::pair<std::string, bool>> out;
+    for (const Row& row : Rows())
+      if (row.place != Place::Tab) out.emplace_back(row.name, On(row));
+    return out;
+  };
+  const auto before = states();
+  for (const auto& [name, on] : before) EXPECT_EQ(on, std::string(name) != "FindNext1") << name;
+  dialogs.ExpectMessage("Discard this new recipe?", DialogResult::Yes);
+  w.FvcBrowser1->SetFocus();
+  ProcessPending();
+  EXPECT_EQ(FormsBroughtUpBy([] { PressKey(VK_INSERT); }), "\"Add Record\" ");
+  EXPECT_EQ(states(), before);
+  EXPECT_EQ(w.MainMenu1->FindItem("Addarecipe1")->ShortCut(), "Ins");
+  EXPECT_EQ(w.MainMenu1->FindItem("Deletethisrecipe1")->ShortCut(), "Del");
+  EXPECT_EQ(AllRecipes().size(), size_t(kBookRecipes));
+  // Import is there again: its key brings up the file dialog.
+  dialogs.ExpectOpenFile(std::nullopt);
+  PressKey('I', ssCtrl);
+  ProcessPending();
 }
 
 }  // namespace
