@@ -111,7 +111,9 @@ DialogResult MonkeyAnswers::MessageBox(const std::string& text, const std::strin
   ++counts_[std::string("message ") + KindName(kind)];
   if (kind == MessageKind::Error) ++errors_[text.substr(0, 120)];
   const std::vector<DialogResult> choices = ButtonsOf(buttons);
-  const DialogResult answer = choices[random_() % choices.size()];
+  const bool makeBook = text.find("Create a new ") != std::string::npos;
+  const DialogResult answer =
+      makeBook && declineNewCookbooks_ ? DialogResult::No : choices[random_() % choices.size()];
   log_.Add("message " + std::string(KindName(kind)) + " [" + caption + "] " + text.substr(0, 100) + " -> " +
            std::to_string(int(answer)));
   return answer;

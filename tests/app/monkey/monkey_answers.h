@@ -34,6 +34,9 @@ class MonkeyAnswers : public platform::DialogService {
   bool PrintSetup() override;
   bool PrintDialog(platform::PrintPages& pages) override;
 
+  // While on, the question whether to make a cookbook that is not there is answered No.
+  void DeclineNewCookbooks(bool on) { declineNewCookbooks_ = on; }
+
   // How often each kind of dialog came up, and the error boxes' texts with their counts.
   const std::map<std::string, int>& Counts() const { return counts_; }
   const std::map<std::string, int>& Errors() const { return errors_; }
@@ -51,6 +54,7 @@ class MonkeyAnswers : public platform::DialogService {
   std::map<std::string, int> counts_;
   std::map<std::string, int> errors_;
   int pdfNumber_ = 0;
+  bool declineNewCookbooks_ = false;
   platform::DialogService* previous_;
 };
 

@@ -2,6 +2,7 @@
 #include "tests/app/monkey/monkey_driver.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QTimer>
 #include <QWidget>
 
@@ -9,6 +10,7 @@
 #include <cctype>
 #include <typeinfo>
 
+#include "platform/base/codepage.h"
 #include "platform/testing/ui_testing.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/menus.h"
@@ -36,6 +38,8 @@ constexpr int kMinOpenSteps = 12, kMaxOpenSteps = 90;
 constexpr int64_t kStuckMs = 60'000;
 // While winding down, the main window is asked to close every few steps, this many times.
 constexpr int kMainCloseEvery = 5, kMainCloseTries = 40;
+// The longest text the monkey pastes.
+constexpr size_t kMaxPasteBytes = 100'000;
 
 std::string ClassName(const TObject* o) {
   std::string n = typeid(*o).name();
@@ -119,6 +123,13 @@ MonkeyDriver::MonkeyDriver(std::mt19937& random, MonkeyLog& log, int64_t endMs)
 
 bool MonkeyDriver::TimeUp() const { return MonkeyLog::NowMs() >= endMs_; }
 
+bool MonkeyDriver::RunOver() const { return MonkeyLog::NowMs() >= runEndMs_; }
+
+void MonkeyDriver::BeginRun(int64_t runEndMs) {
+  runEndMs_ = runEndMs;
+  mainCloseTries_ = 0;
+}
+
 void MonkeyDriver::Start() {
   if (started_) return;
   started_ = true;
@@ -159,7 +170,7 @@ void MonkeyDriver::Step() {
     }
     std::vector<TForm*> usable = UsableForms();
     if (usable.empty()) return;
-    if (TimeUp()) {
+    if (TimeUp() || RunOver()) {
       WindDown(usable);
       return;
     }
@@ -278,7 +289,8 @@ void MonkeyDriver::Drive(TForm* form) {
   else if (r < 27) done = PopupCommand(form);
   else if (r < 57) done = ClickControl(form);
   else if (r < 79) done = PressRandomKey(form);
-  else if (r < 94) done = TypeIntoControl(form);
+  else if (r < 90) done = TypeIntoControl(form);
+  else if (r < 94) done = PasteIntoControl(form);
   else done = ScrollOrResize(form);
   if (!done) ClickControl(form);
 }
@@ -406,6 +418,45 @@ bool MonkeyDriver::TypeIntoControl(TForm* form) {
   target->SetFocus();
   log_.Add("type " + FormName(form) + " " + Describe(target) + " '" + text + "'");
   pt::TypeText(text);
+  return true;
+}
+
+// Lengths spread evenly over their orders of magnitude: most pastes are short, some fill a
+// memo past its limit. Lines end in CR LF or LF; every 1252 character may appear.
+std::string MonkeyDriver::RandomPasteText() {
+  const int digits = 1 + int(random_() % 5);
+  size_t length = 1;
+  for (int i = 0; i < digits; ++i) length *= 10;
+  length = std::min(kMaxPasteBytes, 1 + random_() % length);
+  std::string text;
+  text.reserve(length);
+  while (text.size() < length) {
+    const int kind = int(random_() % 100);
+    if (kind < 3) text += Chance(50) ? "\r\n" : "\n";
+    else if (kind < 13) text += char(0x80 + random_() % 0x80);
+    else if (kind < 28) text += ' ';
+    else text += char(0x21 + random_() % 0x5E);
+  }
+  text.resize(length);
+  return text;
+}
+
+bool MonkeyDriver::PasteIntoControl(TForm* form) {
+  std::vector<TControl*> controls = UsableControls(form);
+  std::vector<TWinControl*> focusable;
+  for (TControl* c : controls)
+    if (auto* w = dynamic_cast<TWinControl*>(c); w != nullptr && w->CanFocus()) focusable.push_back(w);
+  if (focusable.empty()) return false;
+  TWinControl* target = Pick(focusable);
+  const std::string text = RandomPasteText();
+  QApplication::clipboard()->setText(QString::fromStdString(Cp1252ToUtf8(text)));
+  form->Widget()->activateWindow();
+  target->SetFocus();
+  const bool shiftInsert = Chance(30);
+  log_.Add("paste " + FormName(form) + " " + Describe(target) + " " + std::to_string(text.size()) + " bytes by " +
+           (shiftInsert ? "Shift+Insert" : "Ctrl+V"));
+  if (shiftInsert) pt::PressKey(VK_INSERT, ssShift);
+  else pt::PressKey('V', ssCtrl);
   return true;
 }
 

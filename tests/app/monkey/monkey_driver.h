@@ -32,6 +32,9 @@ class MonkeyDriver {
   MonkeyDriver(std::mt19937& random, MonkeyLog& log, int64_t endMs);
   // Starts the chain of steps (once; the chain outlives program restarts).
   void Start();
+  // A new start of the program: it is wound down at `runEndMs` at the latest (before the
+  // whole run's end), so a start can be given a slice of the run.
+  void BeginRun(int64_t runEndMs);
   // The driver stops making steps (before it is destroyed).
   void Stop() { stopped_ = true; }
   bool TimeUp() const;
@@ -59,6 +62,11 @@ class MonkeyDriver {
   bool ClickControl(platform::TForm* form);
   bool PressRandomKey(platform::TForm* form);
   bool TypeIntoControl(platform::TForm* form);
+  // Puts a random text (up to 100 KB, line breaks and 1252 characters) on the clipboard
+  // and pastes it into a control of the form with Ctrl+V or Shift+Insert.
+  bool PasteIntoControl(platform::TForm* form);
+  std::string RandomPasteText();
+  bool RunOver() const;
   bool ScrollOrResize(platform::TForm* form);
   void FocusSomething(platform::TForm* form);
 
@@ -73,6 +81,7 @@ class MonkeyDriver {
   std::mt19937& random_;
   MonkeyLog& log_;
   const int64_t endMs_;
+  int64_t runEndMs_ = INT64_MAX;
   bool started_ = false;
   bool stopped_ = false;
   int64_t steps_ = 0;

@@ -63,6 +63,13 @@ using namespace storage;
 constexpr int64_t kHangMs = 120'000;
 // After the time is up the forms are closed and the program ended within this time.
 constexpr int64_t kWindDownMs = 150'000;
+// The cookbook a start with no cookbook names, and declines to make.
+constexpr const char* kMissingBook = "NOBOOK.RWZ";
+// The engine's number for a file that is not open, as error messages show it.
+constexpr const char* kNoFileOpenError = "10445";
+
+// How long a start with no cookbook open runs: a sixth of the run, at least five seconds.
+int64_t NoBookSliceMs(int64_t seconds) { return std::max<int64_t>(5'000, seconds * 1000 / 6); }
 
 int64_t EnvNumber(const char* name, int64_t fallback) {
   const char* v = std::getenv(name);
@@ -231,14 +238,22 @@ TEST_F(MonkeyRun, EveryFormSurvivesRandomUse) {
   const int64_t endMs = MonkeyLog::NowMs() + seconds * 1000;
   MonkeyAnswers answers(random, log, folders.Data(), folders.Data("out"), folders.work.path());
   MonkeyDriver driver(random, log, endMs);
-  int starts = 0;
+  int starts = 0, noBookStarts = 0;
   {
     MonkeyWatchdog watchdog(log, kHangMs, endMs + kWindDownMs);
     std::vector<std::string> args{folders.Data("MONKEY.RWZ")};
     for (;;) {
       log.Touch();
-      log.Add("start the program");
+      // Every third start names a cookbook that is not there and declines making it: that
+      // start runs a slice of the time with no cookbook open.
+      const int64_t now = MonkeyLog::NowMs();
+      const bool noBook = starts % 3 == 2 && endMs - now > 2 * NoBookSliceMs(seconds);
+      answers.DeclineNewCookbooks(noBook);
+      driver.BeginRun(noBook ? now + NoBookSliceMs(seconds) : INT64_MAX);
+      if (noBook) args = {folders.Data(kMissingBook)};
+      log.Add(noBook ? "start the program with no cookbook" : "start the program");
       ++starts;
+      noBookStarts += noBook;
       Program program;
       try {
         program.Create(args);
@@ -256,22 +271,28 @@ TEST_F(MonkeyRun, EveryFormSurvivesRandomUse) {
       // open its cookbook is followed by one that names it again.
       ResetProgramState();
       ResetCookbookState();
-      if (opened) args.clear();
+      if (opened && !noBook) args.clear();
       else args = {folders.Data("MONKEY.RWZ")};
     }
     driver.Stop();
     log.Add("the run is over");
   }
 
-  std::printf("monkey: %lld steps, %d program starts, loops nested %d deep at most\nactions per form:\n",
-              static_cast<long long>(driver.Steps()), starts, driver.MaxDepth());
+  std::printf("monkey: %lld steps, %d program starts (%d with no cookbook), loops nested %d deep at most\n"
+              "actions per form:\n",
+              static_cast<long long>(driver.Steps()), starts, noBookStarts, driver.MaxDepth());
   for (const auto& [form, count] : driver.Actions()) std::printf("  %-24s %d\n", form.c_str(), count);
   std::printf("forms never reached:");
   for (const std::string& form : driver.NeverReached()) std::printf(" %s", form.c_str());
   std::printf("\ndialogs answered:\n");
   for (const auto& [kind, count] : answers.Counts()) std::printf("  %-24s %d\n", kind.c_str(), count);
   std::printf("error messages shown:\n");
-  for (const auto& [text, count] : answers.Errors()) std::printf("  %4d  %s\n", count, text.c_str());
+  for (const auto& [text, count] : answers.Errors()) {
+    std::printf("  %4d  %s\n", count, text.c_str());
+    // A command that reached the engine with no cookbook open.
+    EXPECT_EQ(text.find(kNoFileOpenError), std::string::npos) << text << " (seed " << seed << ")";
+  }
+  EXPECT_FALSE(fs::exists(folders.Data(kMissingBook))) << "the cookbook the run declined to make was made";
   // Not a failure by itself (the run went on): a form a person could not close is printed
   // for a look at the stack dumped with it.
   for (const auto& [form, count] : driver.Stuck())

@@ -53,12 +53,23 @@ WINDOW_SECONDS = 180
 # (long enough for a loaded window manager to map a window the program already showed).
 DROPPED_KEY_IDLE_SECONDS = 10
 OPEN_BOOK = "^Open which Cookbook\\?$"
+# A cookbook that is never made: a start naming it, the making declined, has no book open.
+MISSING_BOOK = "NOBOOK"
+# How long a key that must do nothing is given to show a window anyway.
+NOTHING_SECONDS = 4
+# The directions' limit, and the text pasted into them from another program's clipboard:
+# longer than the limit, so only what fits goes in after the text already there.
+DIRECTIONS_LIMIT = 8159
+DIRECTIONS_TYPED = "Simmer gently."
+LONG_PASTE = "".join(f"Line {i:05d} of a long pasted text.\n" for i in range(2000))  # about 70 KB
 
 # Where the controls without an accelerator sit in their windows (client coordinates of the
 # layouts in resources/forms).
 EDITOR_FIRST_QTY = (70, 234)
 MAIN_TAB_A = (13, 354)
 EDITOR_CANCEL = (121, 470)
+EDITOR_PREPARATION_TAB = (122, 168)
+EDITOR_DIRECTIONS = (300, 260)
 SHOP_INCLUDE_ALL = (272, 102)
 SHOP_DONE = (582, 254)
 PLAN_ADD = (223, 34)
@@ -560,8 +571,43 @@ class Run:
         self.shot("reopened_soup", editor)
         self.s.key(editor, "alt+e")  # Notes
         self.s.xdotool("type", "--delay", "30", "Good cold.")
+        self.paste_long_directions(editor)
         self.s.key(editor, "alt+o")
         self.s.wait_gone(EDITOR_EDIT, window=editor)
+
+    def paste_long_directions(self, editor):
+        """Directions typed, then a text far over their limit pasted after them from a
+        clipboard another program holds: the typed text stays, the paste is cut at the limit."""
+        self.s.click(editor, *EDITOR_PREPARATION_TAB)
+        time.sleep(0.5)
+        self.s.click(editor, *EDITOR_DIRECTIONS)
+        self.s.xdotool("key", "ctrl+End")
+        self.s.xdotool("type", "--delay", "30", DIRECTIONS_TYPED)
+        self.s.xdotool("key", "Return")
+        owner = self.s.start(["xclip", "-selection", "clipboard", "-i"], env=self.s.env, stdin=subprocess.PIPE,
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        owner.stdin.write(LONG_PASTE.encode("ascii"))
+        owner.stdin.close()
+        time.sleep(1)
+        self.s.key(editor, "ctrl+v")
+        time.sleep(2)
+        if self.proc.poll() is not None:
+            raise StepFailed("the program ended on the long paste: " + self.s.log_tail(self.proc))
+        self.shot("long_paste", editor)
+
+    def check_directions(self):
+        """The soup's record holds the typed directions and the paste's start, but no more
+        than the directions' limit."""
+        with open(self.data(BOOK + ".RWZ"), "rb") as f:
+            data = f.read()
+        start = data.find(DIRECTIONS_TYPED.encode())
+        if start < 0:
+            raise StepFailed(f"{BOOK}.RWZ lost the typed directions on the long paste")
+        lines = re.findall(rb"Line \d{5} of a long pasted text\.", data)
+        kept = len(lines) * len("Line 00000 of a long pasted text.\r\n")
+        if not lines or kept > DIRECTIONS_LIMIT:
+            raise StepFailed(f"{BOOK}.RWZ holds {len(lines)} pasted lines ({kept} bytes) for a limit of {DIRECTIONS_LIMIT}")
+        print(f"  {BOOK}.RWZ: the directions keep the typed text and {len(lines)} pasted lines")
 
     def check_prep_time(self):
         with open(self.data(BOOK + ".RWZ"), "rb") as f:
@@ -595,6 +641,46 @@ class Run:
         if count != self.expected_count:
             raise StepFailed(f"the index holds {count} recipes after the second run, not {self.expected_count}")
         self.check_prep_time()
+        self.check_directions()
+
+    def nothing_shows(self, key, what):
+        """`key` pressed in the main window shows no window."""
+        before = set(self.s.windows("."))
+        self.s.key(self.main, key)
+        time.sleep(NOTHING_SECONDS)
+        shown = [w for w in self.s.windows(".") if w not in before]
+        if shown:
+            raise StepFailed(f"{key} showed {[self.s.title(w) for w in shown]} with no cookbook open ({what})")
+
+    def no_cookbook(self):
+        self.begin("no cookbook open: the book's commands stay off")
+        self.proc = self.s.start_program([self.program_path, self.data(MISSING_BOOK + ".RWZ")], name="nobook")
+        question = self.window(MAIN, 300)
+        wait_for(lambda: len(self.s.windows(MAIN)) >= 2 or self.proc.poll() is not None, 120,
+                 "the question whether to make the cookbook")
+        question = self.s.windows(MAIN)[-1]
+        self.shot("create_question", question)
+        self.s.key(question, "alt+n")
+        self.s.wait_gone(".", window=question)
+        tip = self.window("Tip of the Day", 120)
+        self.s.answer_until(tip, "Return", lambda: not self.s.windows("Tip of the Day"), "the tip to close")
+        self.main = self.window(MAIN)
+        self.nothing_shows("Insert", "Add Recipe")
+        self.nothing_shows("ctrl+i", "Import")
+        # An editor shown and closed leaves the commands as they were.
+        self.s.key(self.main, "ctrl+d")
+        config = self.window(CONFIG)
+        self.s.click(config, *CONFIG_OK)
+        self.s.wait_gone(CONFIG, window=config)
+        self.nothing_shows("Insert", "Add Recipe after an editor closed")
+        self.nothing_shows("ctrl+i", "Import after an editor closed")
+        self.s.key(self.main, "alt+f")
+        time.sleep(1)
+        self.shot("file_menu_no_book", None)
+        self.s.xdotool("key", "Escape")
+        if os.path.exists(self.data(MISSING_BOOK + ".RWZ")):
+            raise StepFailed(MISSING_BOOK + ".RWZ was made though the making was declined")
+        self.exit_program()
 
 
 def main():
@@ -604,7 +690,7 @@ def main():
     parser.add_argument("--mealmaster")
     options = parser.parse_args()
 
-    missing = missing_tools(["pdfinfo", "pdftotext"])
+    missing = missing_tools(["pdfinfo", "pdftotext", "xclip"])
     if missing:
         return skip_or_fail(missing)
     started = time.monotonic()
@@ -630,6 +716,7 @@ def main():
             run.prep_time_kept()
             run.second_start()
             run.final_exit()
+            run.no_cookbook()
         except StepFailed:
             if run.main and run.proc and run.proc.poll() is None:
                 try:
