@@ -22,23 +22,14 @@ namespace {
 
 using namespace platform::testing;
 
-class TextLimit : public ::testing::TestWithParam<PasteCase> {
- protected:
-  void SetUp() override {
-    form = MakeLimitForm();
-    form->Show();
-    ProcessPending();
-  }
-  void TearDown() override {
-    form.reset();
-    ProcessPending();
-  }
-  std::unique_ptr<TForm> form;
-};
+class TextLimit : public ::testing::TestWithParam<PasteCase> {};
 
 TEST_P(TextLimit, CtrlVInsertsOnlyWhatFitsAndKeepsTheText) {
   const PasteCase& c = GetParam();
   QGuiApplication::clipboard()->setText(QString::fromStdString(c.pasted));
+  auto form = MakeLimitForm();
+  form->Show();
+  ProcessPending();
   ExpectPasteKeepsAndFits(*form, c);
 }
 
