@@ -9,6 +9,7 @@
 #include <QTextDocument>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <utility>
 
@@ -65,7 +66,8 @@ QString FitWithBeep(const QString& text, int room) {
 // replaces are room too); null when all of it fits.
 std::unique_ptr<QInputMethodEvent> FittedInput(const QInputMethodEvent& e, int room) {
   const QString commit = e.commitString();
-  const QString fits = FitWithBeep(commit, room + std::max(0, e.replacementLength()));
+  const long long replaced = std::max(0, e.replacementLength());
+  const QString fits = FitWithBeep(commit, static_cast<int>(std::min<long long>(room + replaced, std::numeric_limits<int>::max())));
   if (fits.size() == commit.size()) return nullptr;
   auto fitted = std::make_unique<QInputMethodEvent>(e.preeditString(), e.attributes());
   fitted->setCommitString(fits, e.replacementStart(), e.replacementLength());

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QPlainTextEdit>
 
 #include <memory>
@@ -62,6 +64,22 @@ TEST(TextLimitTyping, KeysBeyondTheLimitAreRefusedWithABeep) {
   PressKey(VK_RETURN);
   EXPECT_EQ(memo->Text(), "Q\r\nxy hot.");
   EXPECT_EQ(memo->SelStart(), 3);
+}
+
+TEST(TextLimitTyping, TheInputMethodsTextIsCutAtTheLimit) {
+  auto form = MakeLimitForm();
+  form->Show();
+  auto* memo = form->Find<TMemo>("Notes");
+  memo->SetMaxLength(12);
+  memo->SetCaption("Serve hot.");
+  Click(memo);
+  memo->SetSelection(5, 0);
+  const int beeps = BeepCount();
+  QInputMethodEvent commit;
+  commit.setCommitString(QStringLiteral("d\u00E9j\u00E0"));
+  QCoreApplication::sendEvent(memo->Widget(), &commit);
+  EXPECT_EQ(memo->Text(), "Served\xE9 hot.");
+  EXPECT_EQ(BeepCount(), beeps + 1);
 }
 
 TEST(TextLimitTyping, AnInsertionPastTheEditorIsCutOnceAtItsEnd) {
