@@ -38,14 +38,21 @@ TEST_P(TextLimit, CtrlVInsertsOnlyWhatFitsAndKeepsTheText) {
 INSTANTIATE_TEST_SUITE_P(Cases, TextLimit, ::testing::ValuesIn(PasteCases()),
                          [](const auto& info) { return info.param.name; });
 
-TEST(TextLimitTyping, KeysBeyondTheLimitAreRefusedWithABeep) {
-  auto form = MakeLimitForm();
-  form->Show();
-  auto* memo = form->Find<TMemo>("Notes");
-  memo->SetMaxLength(12);
-  memo->SetCaption("Serve hot.");
-  Click(memo);
-  memo->SetSelection(5, 0);
+// A memo two characters short of its limit of 12, the caret after "Serve".
+class TextLimitTyping : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    form->Show();
+    memo->SetMaxLength(12);
+    memo->SetCaption("Serve hot.");
+    Click(memo);
+    memo->SetSelection(5, 0);
+  }
+  std::unique_ptr<TForm> form = MakeLimitForm();
+  TMemo* memo = form->Find<TMemo>("Notes");
+};
+
+TEST_F(TextLimitTyping, KeysBeyondTheLimitAreRefusedWithABeep) {
   int changes = 0;
   memo->OnChange = [&](TObject*) { ++changes; };
   const int beeps = BeepCount();
@@ -66,14 +73,7 @@ TEST(TextLimitTyping, KeysBeyondTheLimitAreRefusedWithABeep) {
   EXPECT_EQ(memo->SelStart(), 3);
 }
 
-TEST(TextLimitTyping, TheInputMethodsTextIsCutAtTheLimit) {
-  auto form = MakeLimitForm();
-  form->Show();
-  auto* memo = form->Find<TMemo>("Notes");
-  memo->SetMaxLength(12);
-  memo->SetCaption("Serve hot.");
-  Click(memo);
-  memo->SetSelection(5, 0);
+TEST_F(TextLimitTyping, TheInputMethodsTextIsCutAtTheLimit) {
   const int beeps = BeepCount();
   QInputMethodEvent commit;
   commit.setCommitString(QStringLiteral("d\u00E9j\u00E0"));
@@ -82,7 +82,7 @@ TEST(TextLimitTyping, TheInputMethodsTextIsCutAtTheLimit) {
   EXPECT_EQ(BeepCount(), beeps + 1);
 }
 
-TEST(TextLimitTyping, AnInsertionPastTheEditorIsCutOnceAtItsEnd) {
+TEST(TextLimitGuard, AnInsertionPastTheEditorIsCutOnceAtItsEnd) {
   // Text put into the editor widget directly, past the memo's own insertion paths: the
   // memo takes back only the end of that insertion, in one step.
   auto form = MakeLimitForm();
