@@ -221,11 +221,22 @@ void TControl::SetCursor(int c) {
 void TControl::ApplyFont() {
   if (widget_ == nullptr) return;
   widget_->setFont(ToQFont(font_));
+  // The font's colour is the enabled text's; disabled text stays grey.
   QPalette pal = widget_->palette();
-  pal.setColor(QPalette::WindowText, ToQColor(font_.Color));
-  pal.setColor(QPalette::Text, ToQColor(font_.Color));
-  pal.setColor(QPalette::ButtonText, ToQColor(font_.Color));
+  for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+    SetEnabledColor(pal, role, ToQColor(font_.Color));
+  SetDisabledTextColors(pal);
   widget_->setPalette(pal);
+}
+
+void SetEnabledColor(QPalette& palette, QPalette::ColorRole role, const QColor& color) {
+  palette.setColor(QPalette::Active, role, color);
+  palette.setColor(QPalette::Inactive, role, color);
+}
+
+void SetDisabledTextColors(QPalette& palette) {
+  for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+    palette.setColor(QPalette::Disabled, role, ToQColor(clGrayText));
 }
 
 void TControl::ApplyColor() {

@@ -721,9 +721,10 @@ void TApplication::Initialize(int& argc, char** argv) {
   pal.setColor(QPalette::Window, ToQColor(clBtnFace));
   pal.setColor(QPalette::Button, ToQColor(clBtnFace));
   pal.setColor(QPalette::Base, ToQColor(clWindow));
-  pal.setColor(QPalette::WindowText, ToQColor(clWindowText));
-  pal.setColor(QPalette::Text, ToQColor(clWindowText));
-  pal.setColor(QPalette::ButtonText, ToQColor(clBtnText));
+  SetEnabledColor(pal, QPalette::WindowText, ToQColor(clWindowText));
+  SetEnabledColor(pal, QPalette::Text, ToQColor(clWindowText));
+  SetEnabledColor(pal, QPalette::ButtonText, ToQColor(clBtnText));
+  SetDisabledTextColors(pal);
   pal.setColor(QPalette::Highlight, ToQColor(clHighlight));
   pal.setColor(QPalette::HighlightedText, ToQColor(clHighlightText));
   pal.setColor(QPalette::ToolTipBase, ToQColor(clInfoBk));

@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QPainterPath>
+#include <QPalette>
 #include <QRegion>
 #include <QScrollBar>
 #include <QString>
@@ -32,6 +33,11 @@ class TForm;
 QString ToQt(std::string_view cp1252);
 std::string FromQt(const QString& s);
 QColor ToQColor(TColor c);
+// A colour role for the enabled states only (active and inactive windows); the disabled
+// state keeps its own colour.
+void SetEnabledColor(QPalette& palette, QPalette::ColorRole role, const QColor& color);
+// Text of disabled controls and menu items in the grey of disabled text (clGrayText).
+void SetDisabledTextColors(QPalette& palette);
 QFont ToQFont(const TFont& f);
 Qt::CursorShape ToQtCursor(int cursor);
 // The picture in a picture file's bytes (BMP, ICO, PNG ...), also when a 32-bit length of

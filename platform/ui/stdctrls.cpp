@@ -2,6 +2,7 @@
 #include "platform/ui/stdctrls.h"
 
 #include <algorithm>
+#include <limits>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -25,6 +26,7 @@
 #include "platform/ui/forms.h"
 #include "platform/ui/menus.h"
 #include "platform/ui/qt_internal.h"
+#include "platform/ui/text_limit.h"
 
 namespace platform {
 
@@ -411,7 +413,7 @@ TEdit::TEdit(TComponent* owner) : TWinControl(owner) {
   width_ = 121;
   height_ = 21;
   color_ = clWindow;
-  auto* e = new QLineEdit;
+  auto* e = new LimitedLineEdit;
   SetWidget(e);
   QObject::connect(e, &QLineEdit::textChanged, [this] {
     if (OnChange) Application().Guard([this] { OnChange(this); });
@@ -533,22 +535,23 @@ TMemo::TMemo(TComponent* owner) : TWinControl(owner) {
   width_ = 185;
   height_ = 89;
   color_ = clWindow;
-  auto* e = new QPlainTextEdit;
+  // What the limit leaves for text in place of the selection (a line break takes two).
+  auto* e = new LimitedPlainTextEdit([this] {
+    if (maxLength_ <= 0) return std::numeric_limits<int>::max();
+    return maxLength_ - static_cast<int>(Caption().size()) + SelLength();
+  });
   e->setTabChangesFocus(false);
   SetWidget(e);
   lines_.OnChange = [this] { LinesToWidget(); };
-  QObject::connect(e, &QPlainTextEdit::textChanged, [this] {
+  QObject::connect(e, &QPlainTextEdit::textChanged, [this, e] {
     if (syncing_) return;
     syncing_ = true;
-    lines_.SetText(FromQt(As<QPlainTextEdit>(this)->toPlainText()));
+    lines_.SetText(FromQt(e->toPlainText()));
     syncing_ = false;
-    int excess = maxLength_ > 0 ? static_cast<int>(Caption().size()) - maxLength_ : 0;
-    if (excess > 0) {
-      // What was typed or pasted beyond the limit (counted as the text with CR LF) is taken back.
-      QTextCursor cursor = As<QPlainTextEdit>(this)->textCursor();
-      for (int i = 0; i < excess && cursor.position() > 0; ++i) cursor.deletePreviousChar();
-      return;
-    }
+    if (e->Cutting()) return;
+    // The editor inserts only what fits; an insertion that came past it is cut here.
+    const int excess = maxLength_ > 0 ? static_cast<int>(Caption().size()) - maxLength_ : 0;
+    if (excess > 0) e->CutLastInsertion(excess);
     if (OnChange) Application().Guard([this] { OnChange(this); });
   });
 }
@@ -636,12 +639,13 @@ void TMemo::SetSelection(int start, int length) {
 }
 
 void TMemo::SetSelText(const std::string& text) {
-  auto* e = As<QPlainTextEdit>(this);
+  auto* e = As<LimitedPlainTextEdit>(this);
   const bool modified = e->document()->isModified();
   QTextCursor c = e->textCursor();
   std::string plain = text;
   plain.erase(std::remove(plain.begin(), plain.end(), '\r'), plain.end());
-  c.insertText(ToQt(plain));
+  // As typing would: only what fits under the limit goes in.
+  c.insertText(FittingStart(ToQt(plain), e->Room()));
   e->setTextCursor(c);
   e->document()->setModified(modified);
 }

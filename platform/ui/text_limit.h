@@ -1,0 +1,68 @@
+// The limit of an edit or memo (MaxLength) applied where text goes in: typing, pasting,
+// dropping and the input method insert only what fits, with a beep when some of it was
+// left out; text already in the control is never taken back.
+//
+// A memo's limit counts the text as it is kept: one 1252 character for each character shown,
+// two (CR LF) for each line break. A lone CR or LF, and the paragraph and line separators
+// a text document makes of them, are line breaks too. A cut never splits a CR LF pair or a
+// character made of two UTF-16 units.
+#pragma once
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+#include <functional>
+
+class QInputMethodEvent;
+class QKeyEvent;
+class QMimeData;
+
+namespace platform {
+
+// Characters `text` takes in a control's count.
+int LimitedLength(const QString& text);
+// The longest start of `text` that takes at most `room` characters.
+QString FittingStart(const QString& text, int room);
+// The sound of text refused at a limit.
+void BeepAtLimit();
+
+// What a control may still take in place of its selection; a negative room takes nothing.
+using TRoomForText = std::function<int()>;
+
+// The memo's editor.
+class LimitedPlainTextEdit : public QPlainTextEdit {
+ public:
+  explicit LimitedPlainTextEdit(TRoomForText room);
+  int Room() const { return room_(); }
+  // The last guard of the limit, for an insertion that came past the editor's own paths:
+  // takes `excess` counted characters off the end of the last insertion in one step, and
+  // never text that was there before it. Cutting() is true while it does.
+  void CutLastInsertion(int excess);
+  bool Cutting() const { return cutting_; }
+
+ protected:
+  void insertFromMimeData(const QMimeData* source) override;
+  void keyPressEvent(QKeyEvent* e) override;
+  void inputMethodEvent(QInputMethodEvent* e) override;
+
+ private:
+  TRoomForText room_;
+  bool cutting_ = false;
+  // Where the text last changed and how many characters came in there.
+  int lastChangeAt_ = 0;
+  int lastChangeAdded_ = 0;
+};
+
+// The edit's line: Qt's own maximum length cuts what is typed, pasted or dropped where it
+// is inserted; the line beeps when that left some of it out.
+class LimitedLineEdit : public QLineEdit {
+ protected:
+  void keyPressEvent(QKeyEvent* e) override;
+  void inputMethodEvent(QInputMethodEvent* e) override;
+
+ private:
+  // `kept`: characters of the text that stayed; `offered`: what the user put in.
+  void BeepWhenCut(qsizetype kept, const QString& offered);
+};
+
+}  // namespace platform
