@@ -81,7 +81,7 @@ bool ConvertRecipeRecord(const uint8_t* earlier, uint8_t* packed, uint16_t& leng
   const std::string line1 = Slot(rec, 117, 70), line2 = Slot(rec, 188, 70);
   r.Yield = TrimBlanks(line2.size() > 60 ? line2.substr(60, 10) : "");
   if (r.Yield.empty()) r.Yield = "Servings";
-  r.FormatLevel = "e";
+  r.FormatLevel = kCurrentFormatLevel;
 
   std::string notes = TrimBlanks(TrimBlanks(line1) + " " + TrimBlanks(line2.substr(0, 60)));
   r.BmpFile = TakeFileName(notes, ".BMP");

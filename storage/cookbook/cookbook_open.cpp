@@ -20,6 +20,7 @@
 #include "storage/cookbook/cookbook_info.h"
 #include "storage/cookbook/cookbook_keys.h"
 #include "storage/cookbook/cookbook_state.h"
+#include "storage/cookbook/rebuild_scratch.h"
 #include "storage/cookbook/recipe_record.h"
 #include "storage/cookbook/store_dialogs.h"
 
@@ -227,7 +228,11 @@ FirstRecord CheckFirstRecord() {
   BTGetVariableRec(CookbookFileBlock, ref, PackedBuf.data(), PackedBuf.size(), length);
   if (!IsamStatus.Ok || !UnpackRecipeRecord(PackedBuf.data(), length, CurRecipe))
     return FirstRecord::DataDamaged;
-  return CurRecipe.FormatLevel == "e" ? FirstRecord::Current : FirstRecord::Earlier;
+  if (CurRecipe.FormatLevel == kCurrentFormatLevel) return FirstRecord::Current;
+  // A book of the current record length holds no record of the earlier format: one
+  // without the format letter is damaged, and converting it would fail every time.
+  return BTRecordLength(CookbookFileBlock) == kCookbookRecordLength ? FirstRecord::DataDamaged
+                                                                     : FirstRecord::Earlier;
 }
 
 // Lets go of a cookbook whose open failed without writing to it: a failed open leaves
@@ -240,9 +245,11 @@ void ReleaseFailedOpen() {
   ForceZip = false;
 }
 
+// A record a rebuild keeps: it unpacks and carries the format letter every stored recipe
+// has (a continuation section that lost its marker reads as a record without one).
 bool UsableRecipe(const uint8_t* record, uint16_t length) {
   static TRecipeRec unpacked;
-  return UnpackRecipeRecord(record, length, unpacked);
+  return UnpackRecipeRecord(record, length, unpacked) && unpacked.FormatLevel == kCurrentFormatLevel;
 }
 
 // Tells how many recipes a rebuild left out, and where the old data file went.
@@ -269,6 +276,38 @@ bool PickAnotherBook(int32_t error) {
   CookbookPath = chosen->substr(0, kPathLength);
   if (HasExtension(CookbookPath, ".ZIP")) UnzipCookbook(CookbookPath);
   return true;
+}
+
+constexpr const char* kDefectiveQuestion = "Index file is defective.  Rebuild?";
+
+// Open failures that a rebuild from the records cures: the files were not closed cleanly,
+// or a header of the data or index file is damaged.
+bool RebuildCures(int32_t error) {
+  switch (error) {
+    case kIsamFileBlockDefective:
+    case kIsamHeaderTooManyKeys:
+    case kIsamPageSizeNotWhole:
+    case kIsamStoredKeyLengthBad:
+    case kIsamTooManyItemsPerPage: return true;
+    default: return false;
+  }
+}
+
+// What an open has tried on the book it is opening. Each remedy is offered once: a book
+// that it did not cure is offered for another file to be picked, never again for the
+// same remedy, so that the questions come to an end.
+struct Remedies {
+  bool created = false;
+  bool rebuilt = false;
+  bool conversionFailed = false;
+};
+
+// Asks `question` unless the book was rebuilt already; true when the rebuild ran and
+// succeeded.
+bool OfferRebuild(const char* question, Remedies& tried) {
+  if (tried.rebuilt || !AskYesNo(question)) return false;
+  tried.rebuilt = true;
+  return RebuildCookbook();
 }
 
 constexpr const char* kRebuildDamagedQuestion =
@@ -396,26 +435,27 @@ OpenOutcome OpenCookbook() {
              kDefaultBook + ".");
     CookbookPath = platform::DataDir() + kDefaultBook;
   }
-  bool created = false;
+  Remedies tried;
   for (;;) {
     OpenName = ResolveCookbookName(CookbookPath);
     if (IsNutrientTableName(OpenName)) {
       TellUser(kNutrientTableRefused);
       if (!PickAnotherBook(0)) return OpenOutcome::Terminate;
+      tried = {};
       continue;
     }
+    RemoveAbandonedRebuildScratch(OpenName);
     OpenFileBlock();
     int32_t error = IsamStatus.Error;
     // An interrupted rebuild leaves the records in the ".SAV" file: any failed open then
     // offers the rebuild, which takes them back, rather than a new empty cookbook.
-    if (!IsamStatus.Ok && error != kIsamFileBlockDefective &&
-        Exists(ForceExtension(OpenName, "SAV")))
+    if (!IsamStatus.Ok && !RebuildCures(error) && Exists(ForceExtension(OpenName, "SAV")))
       error = kIsamFileBlockDefective;
     if (IsamStatus.Ok) {
       BookName(CookbookPath);
       ReadHeading();
       if (HasExtension(CookbookPath, ".ZIP")) ZipSettings.ZipOnClose = true;
-      if (created) return OpenOutcome::Opened;
+      if (tried.created) return OpenOutcome::Opened;
       FirstRecord first = CheckFirstRecord();
       // A file of fewer keys (an empty nutrient table under another name) shows no
       // record to tell it by; as the cookbook, every use of a key it lacks would fail.
@@ -429,11 +469,11 @@ OpenOutcome OpenCookbook() {
       } else if (first == FirstRecord::DataDamaged) {
         TellUser("Format error in the datafile.");
         ReleaseFailedOpen();
-        if (AskYesNo(kRebuildDamagedQuestion) && RebuildCookbook()) continue;
+        if (OfferRebuild(kRebuildDamagedQuestion, tried)) continue;
       } else if (first == FirstRecord::NotACookbook) {
         TellUser("Format error in the datafile.");
         ReleaseFailedOpen();
-      } else if (!AskYesNo(kEarlierFormatQuestion)) {
+      } else if (tried.conversionFailed || !AskYesNo(kEarlierFormatQuestion)) {
         CloseCookbook();
       } else {
         CloseWithoutRezip();
@@ -441,22 +481,24 @@ OpenOutcome OpenCookbook() {
           BookChanged = true;
           return OpenOutcome::Opened;
         }
+        tried.conversionFailed = true;
         continue;
       }
     }
     // An index that could not be opened because it is read-only or held by another
     // program is not defective: a rebuild would only fail or take it from its owner.
-    if (error == kIsamFileBlockDefective && !AccessRefused()) {
-      if (AskYesNo("Index file is defective.  Rebuild?") && RebuildCookbook()) continue;
-    } else if (error == kIsamFileNotFound) {
+    if (RebuildCures(error) && !AccessRefused()) {
+      if (OfferRebuild(kDefectiveQuestion, tried)) continue;
+    } else if (error == kIsamFileNotFound && !tried.created) {
       if (CreateWithoutAsking || AskYesNo("\rCreate a new " + CookbookPath + "\n cookbook?")) {
         CreateWithoutAsking = false;
-        created = true;
+        tried.created = true;
         CreateCookbookFile();
         continue;
       }
     }
     if (!PickAnotherBook(error)) return OpenOutcome::Terminate;
+    tried = {};
   }
 }
 

@@ -48,6 +48,8 @@ inline constexpr int kPackedVariableArea = 11284;
 inline constexpr int kPackedRecipeSize = kRecipeHeaderSize + kPackedVariableArea;  // 11470
 inline constexpr int kIngredientGroupSize = 26 + 41 + 41 + 6;                       // 114
 inline constexpr char kDirectionsEnd = 26;                                          // Ctrl-Z
+// The FormatLevel of every recipe of the current format.
+inline constexpr const char* kCurrentFormatLevel = "e";
 
 struct TRecipeRec {
   int32_t Reserved = 0;

@@ -57,6 +57,11 @@ bool FreeChainFieldsSound(int32_t firstFree, int32_t freeSlots, int32_t highest)
   return firstFree >= 1 && firstFree <= highest;
 }
 
+bool DataHeaderFitsSize(int32_t highest, int32_t length, uint64_t size) {
+  return highest >= 0 && length >= 21 && size % uint32_t(length) == 0 &&
+         size / uint32_t(length) - 1 == uint64_t(highest);
+}
+
 void EncodeKeyHeader(const IsamKeyDesc& d, uint8_t* out) {
   std::memset(out, 0, kKeyHeaderSize);
   PutI32(out + 0, d.FirstFree);
@@ -211,8 +216,8 @@ bool ReadDataHeader(IsamFileBlock* fb, uint8_t& state) {
   d.HighestSlot = GetI32(h + 8);
   d.SlotSize = GetI32(h + 12);
   state = h[20];
-  const bool sound = d.SlotSize >= 21 && FreeChainFieldsSound(d.FirstFree, d.FreeSlots, d.HighestSlot) &&
-                     (uint64_t(uint32_t(d.HighestSlot)) + 1) * uint32_t(d.SlotSize) <= size;
+  const bool sound = FreeChainFieldsSound(d.FirstFree, d.FreeSlots, d.HighestSlot) &&
+                     DataHeaderFitsSize(d.HighestSlot, d.SlotSize, size);
   if (!sound) {
     Fail(kIsamFileBlockDefective);
     return false;

@@ -121,6 +121,10 @@ FileNames NamesOf(const std::string& name);
 
 // The free-chain fields of a data or key header agree with its highest slot.
 bool FreeChainFieldsSound(int32_t firstFree, int32_t freeSlots, int32_t highest);
+// A data file of `size` bytes holds exactly the header slot and slots 1..`highest` of
+// `length` bytes: a highest slot that disagrees would hide records past it, or name
+// slots the file lacks.
+bool DataHeaderFitsSize(int32_t highest, int32_t length, uint64_t size);
 
 // Cleanup steps that keep the status the caller will see.
 void DeleteQuietly(const std::string& name);

@@ -19,6 +19,8 @@
 //     20 uint8  state: 0 after a clean close, 1 while changes may be unwritten
 //   a record in use begins with four zero bytes; a free slot holds the next free slot
 //   (-1 at the end) in its first four bytes and zeros after them.
+//   the file holds exactly the slots 0..highest slot: an open refuses a file whose size
+//   disagrees with its header (10010), as the index rebuild does (10215).
 //
 // Index file, blocks of B bytes (B = sum of the keys' page sizes P(k) = 6 + 62*(KL+9));
 //   key k owns bytes O(k)..O(k)+P(k)-1 of every block (O(k) = P(1)+...+P(k-1)); its page

@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <memory>
 #include <new>
+#include <unordered_set>
 #include <vector>
 
+#include "platform/base/codepage.h"
 #include "storage/engine/internal.h"
 
 namespace storage {
@@ -74,18 +76,26 @@ bool ExistsQuietly(const std::string& name) {
   return OsExists(name);
 }
 
+constexpr const char* kScratchSuffix = "_REBUILD";
+constexpr const char* kScratchExtensions[] = {"RWZ", "IX", "DIA"};
+
+// "<part without its extension>_REBUILD".
+std::string ScratchStem(const std::string& part) {
+  const std::string withExtension = ForceExtension(part, "X");
+  return withExtension.substr(0, withExtension.size() - 2) + kScratchSuffix;
+}
+
 // Finds a name beside `part` under which the index pass builds its scratch fileblock.
 // Creating a fileblock deletes whatever files stand under its name, so the name taken is
 // one that no data, index or journal file uses yet: "<stem>_REBUILD", else with a number
 // after it. Runs on a clear status; false (10140) when the OS cannot tell.
 bool ScratchPart(const std::string& part, std::string& scratch) {
   constexpr int kTries = 1000;
-  const std::string withExtension = ForceExtension(part, "X");
-  const std::string stem = withExtension.substr(0, withExtension.size() - 2) + "_REBUILD";
+  const std::string stem = ScratchStem(part);
   for (int n = 0; n < kTries; ++n) {
     scratch = n == 0 ? stem : stem + std::to_string(n);
     bool taken = false;
-    for (const char* extension : {"RWZ", "IX", "DIA"}) {
+    for (const char* extension : kScratchExtensions) {
       IsamClearStatus();
       taken = OsExists(ForceExtension(scratch, extension));
       if (taken) break;
@@ -395,20 +405,29 @@ class DataPass {
       const uint8_t* image = reader_->Next(slot);
       if (image == nullptr) return false;
       if (variable_ && GetI32(image) != 0) {  // free slots and continuations
-        if (!FreeOrContinuation(image)) ++unreadable_;
+        if (!FreeOrContinuation(image)) leftOut_.push_back(slot);
         continue;
       }
       uint16_t length = 0;
       const Record got = ReadRecord(image, length);
       if (got == Record::Failed) return false;
       if (got == Record::Unreadable || (readable_ && !readable_(old_.data(), length))) {
-        ++unreadable_;
+        leftOut_.push_back(slot);
         continue;
       }
       ++read_;
       if (!Offer(length)) return false;
     }
+    CountUnreadable();
     return writer_->Flush();
+  }
+
+  // Every slot left out is a record lost, except a continuation that lost its marker:
+  // the record whose chain leads to it is the one lost, and counted once.
+  void CountUnreadable() {
+    unreadable_ = int32_t(std::count_if(leftOut_.begin(), leftOut_.end(), [this](int32_t slot) {
+      return unmarked_.count(slot) == 0;
+    }));
   }
 
   // A slot that starts no record is a free slot (its link to the next one: -1 or a slot
@@ -443,8 +462,11 @@ class DataPass {
       if (sections >= MaxSections(s) || link < 1 || link > lastSlot_) return Record::Unreadable;
       if (!reader_->Read(link, section_.data())) return Record::Failed;
       const uint32_t count = GetU16(section_.data() + s - 6);
-      if (section_[0] != kContinuationMarker || count > s - 7 || total + count > kMaxRecordBytes)
+      if (section_[0] != kContinuationMarker) {
+        unmarked_.insert(link);
         return Record::Unreadable;
+      }
+      if (count > s - 7 || total + count > kMaxRecordBytes) return Record::Unreadable;
       std::memcpy(old_.data() + total, section_.data() + 1, count);
       total += count;
       link = GetI32(section_.data() + s - 4);
@@ -557,6 +579,8 @@ class DataPass {
   bool oldHadKeys_ = true;
   IsamFileRec source_;
   int32_t lastSlot_ = 0, read_ = 0, written_ = 0, unreadable_ = 0;
+  std::vector<int32_t> leftOut_;          // slots that start no record that could be read
+  std::unordered_set<int32_t> unmarked_;  // chain links to a slot without the marker
   IsamFileBlockPtr target_ = nullptr;
   std::vector<uint8_t> old_, new_, section_;
   std::unique_ptr<SlotReader> reader_;
@@ -617,8 +641,7 @@ class IndexPass {
     if (size < kDataHeaderSize || !ReadAt(data_, 0, h, kDataHeaderSize)) return Inconsistent();
     const int32_t firstFree = GetI32(h + 0), freeSlots = GetI32(h + 4), highest = GetI32(h + 8);
     length_ = GetI32(h + 12);
-    if (highest < 0 || length_ < 21 || length_ > kMaxFixedLength || size % uint32_t(length_) != 0 ||
-        size / uint32_t(length_) - 1 != uint64_t(highest))
+    if (length_ > kMaxFixedLength || !DataHeaderFitsSize(highest, length_, size))
       return Inconsistent();
     if (!FreeChainFieldsSound(firstFree, freeSlots, highest)) return Inconsistent();
     if (firstFree == -1) return true;
@@ -799,6 +822,20 @@ void RebuildDataFile(const std::string& name, int32_t newLength, int32_t oldLeng
              readable)
         .Run();
   IsamLeave(NoFileBlock());
+}
+
+bool IsRebuildScratchIndex(const std::string& part, const std::string& fileName) {
+  const std::string stemPath = ScratchStem(part);
+  const size_t slash = stemPath.find_last_of("\\/");
+  const std::string stem =
+      platform::AnsiUpperCase(slash == std::string::npos ? stemPath : stemPath.substr(slash + 1));
+  const std::string name = platform::AnsiUpperCase(fileName);
+  const size_t dot = name.rfind('.');
+  if (dot == std::string::npos || dot < stem.size() || name.compare(0, stem.size(), stem) != 0 ||
+      name.compare(dot, std::string::npos, ".IX") != 0)
+    return false;
+  return std::all_of(name.begin() + long(stem.size()), name.begin() + long(dot),
+                     [](char c) { return c >= '0' && c <= '9'; });
 }
 
 int32_t RebuildUnreadableRecords() { return LastRun().Unreadable; }

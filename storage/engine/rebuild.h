@@ -20,7 +20,9 @@
 //   <data stem>_REBUILD.RWZ / <index stem>_REBUILD.IX   the index pass's scratch
 //              fileblock: the new index is built under the scratch name and renamed into
 //              place only after the fileblock closed cleanly. When files of that name
-//              exist already, a number follows "_REBUILD" (the first one free).
+//              exist already, a number follows "_REBUILD" (the first one free). A pass
+//              that is killed leaves them behind; IsRebuildScratchIndex tells the index's
+//              name, and whoever lists the folder removes those no process holds.
 //
 // Safety: a rebuild that fails, is stopped or is killed after it changed anything never
 // leaves files that the next open accepts as clean:
@@ -79,7 +81,8 @@ using RebuildRecordCheck = std::function<bool(const uint8_t* record, uint16_t le
 //
 // A damaged file is rebuilt from what can be read: a variable record whose chain is
 // broken or too long, a slot that is neither a record, a continuation nor a free slot,
-// and a record that `readable` (when given) refuses are left out and counted. When any
+// and a record that `readable` (when given) refuses are left out and counted (a
+// continuation that lost its marker is counted with the record it belongs to). When any
 // was left out, the old data file is kept as "<name>.DMG" (the first free of
 // "<name>_1.DMG", "<name>_2.DMG", ... when that exists) in place of being deleted.
 void RebuildDataFile(const std::string& name, int32_t newLength, int32_t oldLength,
@@ -98,5 +101,11 @@ std::string RebuildKeptFile();
 void RebuildIndexFile(const std::string& name, int keyCount, const IsamKeyDescrArr& keyTable,
                       void* hookArgument, IsamRecordHook hookProcedure, bool& logWritten,
                       bool deleteUnkeyable, const RebuildKeyBuilder& keyBuilder, bool variable);
+
+// True when `fileName` (a name without folder, in any letter case) is the name of a
+// scratch index an index pass over the index part `part` may make: "<stem>_REBUILD.IX",
+// or with a number after "_REBUILD". Only the name is tested: a file of that name with a
+// data file of its own name beside it is a fileblock, not a pass's scratch.
+bool IsRebuildScratchIndex(const std::string& part, const std::string& fileName);
 
 }  // namespace storage

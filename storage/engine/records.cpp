@@ -12,11 +12,13 @@ namespace engine_detail {
 
 namespace {
 
-// Gives back a slot whose record could not be written.
+// Gives back a slot whose record could not be written. A new slot goes with whatever
+// part of it reached the file, so that the file's size keeps matching its header.
 void UndoAllocation(IsamFileBlock* fb, int32_t slot) {
   IsamKeyDesc& d = fb->Keys[0];
   if (!d.SlotFromFreeChain) {
     d.HighestSlot -= 1;
+    OsTruncate(fb->DataFile, SlotPosition(fb, 0, slot));  // status keeps the first failure
     return;
   }
   uint8_t link[4];

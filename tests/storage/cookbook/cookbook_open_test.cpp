@@ -551,12 +551,12 @@ TEST_F(EarlierFormatTest, DeclinedConversionOffersAnotherFile) {
   EXPECT_EQ(OpenCookbook(), OpenOutcome::Terminate);
   EXPECT_EQ(rebuilder_.DataPasses, 0);
 
-  // A failing data pass is reported, and the open starts again.
+  // A failing data pass is reported, and the open starts again; the conversion that
+  // failed is not offered a second time, another file is.
   rebuilder_.FailDataPass = true;
   CookbookPath = "OLD.RWZ";
   dialogs_->ExpectMessage(kEarlier, DialogResult::Yes)
       .ExpectMessage("Unable to reformat OLD.RWZ", DialogResult::OK)
-      .ExpectMessage(kEarlier, DialogResult::No)
       .ExpectMessage(PickAnother(0, "OLD.RWZ"), DialogResult::No);
   EXPECT_EQ(OpenCookbook(), OpenOutcome::Terminate);
   EXPECT_EQ(ReadRawRecords(Data("OLD.RWZ")).size(), 4u) << "the earlier book is untouched";

@@ -232,6 +232,43 @@ TEST_F(FaultTest, EveryFailureIsReportedAndNeverLeavesACleanDamagedFile) {
   EXPECT_GT(sound, 0);
 }
 
+// A data file whose header names fewer or more slots than the file holds is refused as
+// defective: records past a highest slot that is too low would be hidden and then
+// overwritten by new ones.
+TEST_F(FaultTest, DataFileSizeMustMatchItsHeader) {
+  constexpr int32_t kLength = 64;
+  BTCreateFileBlock(Name(), kLength, 0, Keys(0, 1, false));
+  IsamFileBlockPtr fb = nullptr;
+  BTOpenFileBlock(fb, Name(), false, false, false, true);
+  std::vector<uint8_t> rec(kLength, 0);
+  for (int i = 0; i < 3; ++i) {
+    int32_t ref = 0;
+    BTAddRec(fb, ref, rec.data());
+  }
+  BTCloseFileBlock(fb);
+  ASSERT_EQ(IsamStatus.Ok, 1);
+  const std::vector<uint8_t> sound = ReadWholeFile(Name() + ".RWZ");
+  ASSERT_EQ(sound.size(), 4u * kLength);
+  for (const int32_t highest : {2, 4, 0}) {
+    std::vector<uint8_t> damaged = sound;
+    std::memcpy(&damaged[8], &highest, 4);
+    WriteWholeFile(Name() + ".RWZ", damaged);
+    BTOpenFileBlock(fb, Name(), false, false, false, true);
+    EXPECT_EQ(IsamStatus.Error, 10010) << "highest slot " << highest;
+    EXPECT_EQ(fb, nullptr);
+  }
+  std::vector<uint8_t> longer = sound;
+  longer.resize(sound.size() + kLength / 2);
+  WriteWholeFile(Name() + ".RWZ", longer);
+  BTOpenFileBlock(fb, Name(), false, false, false, true);
+  EXPECT_EQ(IsamStatus.Error, 10010) << "a part of a slot past the last";
+  WriteWholeFile(Name() + ".RWZ", sound);
+  BTOpenFileBlock(fb, Name(), false, false, false, true);
+  ASSERT_EQ(IsamStatus.Ok, 1);
+  EXPECT_EQ(BTRecordsInUse(fb), 3);
+  BTCloseFileBlock(fb);
+}
+
 TEST_F(FaultTest, ProcessKilledWithoutCloseGives10010) {
   BTCreateFileBlock(Name(), 256, 1, Keys(1, 30, true));
   ASSERT_EQ(IsamStatus.Ok, 1);

@@ -1,0 +1,364 @@
+// Opening cookbooks damaged on disk and cookbooks whose rebuild was killed: every recipe
+// that can be read comes back through the rebuild the open offers, the recipes lost are
+// counted to the user, the questions come to an end whatever the answers, and no
+// scratch index of a killed rebuild is left once the book was opened again.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <random>
+#include <stdexcept>
+
+#include "platform/base/winfile.h"
+#include "storage/cookbook/cookbook_keys.h"
+#include "storage/cookbook/cookbook_open.h"
+#include "storage/cookbook/cookbook_state.h"
+#include "storage/cookbook/engine_rebuilder.h"
+#include "tests/storage/cookbook/store_test_support.h"
+
+namespace storage::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::DialogResult;
+
+constexpr int kRecipes = 200;
+constexpr const char* kDefective = "Index file is defective.  Rebuild?";
+constexpr size_t kSection = kCookbookRecordLength;
+constexpr size_t kFormatOffset = 126;  // the length byte of the format letter
+constexpr size_t kKeyHeaderItemsPerPage = 26;
+
+std::string PickAnother(int error, const std::string& path) {
+  return std::to_string(error) + " Unable to open " + path + ".\r" +
+         "Would you like to pick a different cookbook file?";
+}
+
+std::string LeftOut(int n, const std::string& kept) {
+  return std::to_string(n) + (n == 1 ? " recipe could not be read and was left out.\r"
+                                     : " recipes could not be read and were left out.\r") +
+         "The old data file is kept as " + kept + ".";
+}
+
+void PutI32At(std::vector<uint8_t>& bytes, size_t at, int32_t value) {
+  std::memcpy(&bytes[at], &value, 4);
+}
+
+// The name stored in the first section at `slot` of a raw data file.
+std::string NameAt(const std::vector<uint8_t>& data, int32_t slot) {
+  const uint8_t* s = &data[size_t(slot) * kSection];
+  return std::string(reinterpret_cast<const char*>(s + 5), std::min<size_t>(s[4], 70));
+}
+
+// A continuation slot whose first data bytes are zero (without its marker it reads as a
+// record), and the name of the recipe it belongs to.
+struct Continuation {
+  int32_t slot = 0;
+  std::string owner;
+};
+Continuation ZeroLedContinuation(const std::vector<uint8_t>& data) {
+  const int32_t slots = int32_t(data.size() / kSection);
+  for (int32_t first = 1; first < slots; ++first) {
+    if (GetI32Of(data, size_t(first) * kSection) != 0) continue;
+    for (int32_t link = GetI32Of(data, size_t(first) * kSection + kSection - 4); link != 0;
+         link = GetI32Of(data, size_t(link) * kSection + kSection - 4))
+      if (data[size_t(link) * kSection] == 1 && GetI32Of(data, size_t(link) * kSection) == 1)
+        return {link, NameAt(data, first)};
+  }
+  return {};
+}
+
+// A dialog service that answers Yes (or OK) to every message and cancels the open dialog,
+// as a user who accepts everything offered; it gives up after `limit` questions.
+class YesToEverything : public platform::ScriptedDialogs {
+ public:
+  explicit YesToEverything(int limit) : limit_(limit) {}
+  DialogResult MessageBox(const std::string& text, const std::string&, platform::MessageKind,
+                          platform::MessageButtons buttons) override {
+    asked.push_back(text);
+    if (int(asked.size()) > limit_) throw std::runtime_error("the questions do not end");
+    return buttons == platform::MessageButtons::OK ? DialogResult::OK : DialogResult::Yes;
+  }
+  std::optional<std::string> OpenFile(const platform::FileDialogOptions&) override {
+    asked.push_back("<open dialog>");
+    return std::nullopt;
+  }
+  std::vector<std::string> asked;
+
+ private:
+  int limit_;
+};
+
+// A rebuild whose passes report success and change nothing: a cure that does not take.
+class IneffectiveRebuilder : public CookbookRebuilder {
+ public:
+  bool RebuildDataFile(const std::string&, int32_t, int32_t, const RecordConverter&, int32_t, bool,
+                       const RebuildProgressHook&, const RecordCheck&) override {
+    return true;
+  }
+  bool RebuildIndexFile(const std::string&, int, const IsamKeyDescrArr&, bool&, bool,
+                        const RecordKeyBuilder&, bool, const RebuildProgressHook&) override {
+    return true;
+  }
+};
+
+class DamageTest : public StoreTest {
+ protected:
+  void SetUp() override {
+    StoreTest::SetUp();
+    StoreServices().Rebuilder = &engine_;
+    std::vector<TRecipeRec> list;
+    for (int i = 0; i < kRecipes; ++i) {
+      char name[16];
+      std::snprintf(name, sizeof name, "Recipe %03d", i);
+      names_.push_back(name);
+      list.push_back(MakeRecipe(name, "Cat " + std::to_string(i % 5), "Main", 3 + (i * 7) % 48,
+                                "A note", std::string(size_t(40 + (i * 131) % 2500), 'd')));
+    }
+    MakeCookbook(Data("BOOK.RWZ"), list);
+    CookbookPath = "BOOK.RWZ";
+  }
+
+  // Names of the recipes the open book lists under key 1, each read whole, sorted.
+  std::vector<std::string> ReadableNames() {
+    std::vector<std::string> names;
+    BTClearKey(CookbookFileBlock, 1);
+    for (;;) {
+      int32_t ref = 0;
+      std::string key;
+      BTNextKey(CookbookFileBlock, 1, ref, key);
+      if (!IsamStatus.Ok) break;
+      uint16_t length = 0;
+      PackedBuf.fill(0);
+      BTGetVariableRec(CookbookFileBlock, ref, PackedBuf.data(), PackedBuf.size(), length);
+      TRecipeRec r;
+      const bool read = IsamStatus.Ok && UnpackRecipeRecord(PackedBuf.data(), length, r);
+      names.push_back(read ? r.RecipeName.str() : "<unreadable " + std::to_string(ref) + ">");
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  std::vector<std::string> NamesWithout(const std::string& lost) const {
+    std::vector<std::string> names;
+    for (const std::string& n : names_)
+      if (n != lost) names.push_back(n);
+    return names;
+  }
+
+  // The open book takes new recipes without overwriting any it holds.
+  void ExpectNewRecipesAddUp(std::vector<std::string> expected) {
+    for (int i = 0; i < 5; ++i) {
+      CurRecipe = MakeRecipe("New " + std::to_string(i), "Cat", "Main", 20, "Note",
+                             std::string(1500, 'n'));
+      int32_t ref = 0;
+      ASSERT_TRUE(InsertRecipe(ref));
+      expected.push_back("New " + std::to_string(i));
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(ReadableNames(), expected);
+  }
+
+  // Opens the book again: it opens without a question.
+  void ExpectCleanReopen(size_t recipes) {
+    CloseCookbook();
+    ASSERT_EQ(OpenCookbook(), OpenOutcome::Opened);
+    EXPECT_EQ(ReadableNames().size(), recipes);
+    EXPECT_EQ(CheckKeysMatchRecords(CookbookFileBlock), "");
+    CloseCookbook();
+  }
+
+  std::vector<std::string> ScratchLeft() const {
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(dir_.path()))
+      if (e.path().filename().string().find("_REBUILD") != std::string::npos)
+        left.push_back(e.path().filename().string());
+    std::sort(left.begin(), left.end());
+    return left;
+  }
+
+  EngineRebuilder engine_;
+  std::vector<std::string> names_;
+};
+
+// A damaged header of the data or the index file makes the open offer the rebuild, which
+// gives every recipe back; the book then takes new recipes without losing old ones.
+TEST_F(DamageTest, DamagedHeadersAreRebuiltFromTheRecords) {
+  const auto rwz = ReadWholeFile(Data("BOOK.RWZ")), ix = ReadWholeFile(Data("BOOK.IX"));
+  struct Case {
+    const char* what;
+    bool index;
+    size_t at;
+    int32_t value;
+  } cases[] = {
+      {"highest slot 5", false, 8, 5},
+      {"highest slot past the end", false, 8, 100000},
+      {"key count 200 (10060)", false, 16, 200},
+      {"items per page 63 (10122)", true, kKeyHeaderItemsPerPage, 63},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> damaged = c.index ? ix : rwz;
+    if (c.index) {
+      damaged[c.at] = uint8_t(c.value);
+      damaged[c.at + 1] = 0;
+    } else {
+      PutI32At(damaged, c.at, c.value);
+    }
+    WriteWholeFile(Data("BOOK.RWZ"), c.index ? rwz : damaged);
+    WriteWholeFile(Data("BOOK.IX"), c.index ? damaged : ix);
+    dialogs_->ExpectMessage(kDefective, DialogResult::Yes);
+    ASSERT_EQ(OpenCookbook(), OpenOutcome::Opened);
+    EXPECT_EQ(ReadableNames(), names_);
+    EXPECT_EQ(CheckKeysMatchRecords(CookbookFileBlock), "");
+    ExpectNewRecipesAddUp(names_);
+    ExpectCleanReopen(names_.size() + 5);
+  }
+}
+
+// One byte: the marker of a continuation section set to 0. The rebuild keeps no section
+// that does not read as a recipe, says that one recipe was lost, and the book opens.
+TEST_F(DamageTest, ContinuationWithoutItsMarkerCostsOnlyItsRecipe) {
+  std::vector<uint8_t> rwz = ReadWholeFile(Data("BOOK.RWZ"));
+  const Continuation c = ZeroLedContinuation(rwz);
+  ASSERT_NE(c.slot, 0) << "the book holds a continuation that reads as a record without its marker";
+  rwz[size_t(c.slot) * kSection] = 0;
+  rwz[20] = 1;  // as the session that met the damage leaves it
+  WriteWholeFile(Data("BOOK.RWZ"), rwz);
+
+  dialogs_->ExpectMessage(kDefective, DialogResult::Yes)
+      .ExpectMessage(LeftOut(1, Data("BOOK.DMG")), DialogResult::OK);
+  ASSERT_EQ(OpenCookbook(), OpenOutcome::Opened);
+  EXPECT_EQ(ReadableNames(), NamesWithout(c.owner));
+  EXPECT_EQ(CheckKeysMatchRecords(CookbookFileBlock), "");
+  EXPECT_EQ(ReadWholeFile(Data("BOOK.DMG")), rwz) << "the lost recipe's bytes are kept";
+  ExpectCleanReopen(kRecipes - 1);
+}
+
+// Whatever the answers, an open asks a bounded number of questions: a remedy that did not
+// take (a rebuild, a conversion) is not offered again for the same book.
+TEST_F(DamageTest, OpenNeverLoopsOverTheSameQuestions) {
+  const auto rwz = ReadWholeFile(Data("BOOK.RWZ")), ix = ReadWholeFile(Data("BOOK.IX"));
+  IneffectiveRebuilder ineffective;
+  struct Case {
+    const char* what;
+    void (*damage)(std::vector<uint8_t>& data);
+    CookbookRebuilder* rebuilder;
+    OpenOutcome outcome;
+    size_t questions;
+  } cases[] = {
+      {"not closed cleanly, a rebuild that cures nothing",
+       [](std::vector<uint8_t>& d) { d[20] = 1; }, &ineffective, OpenOutcome::Terminate, 3},
+      {"a continuation without its marker",
+       [](std::vector<uint8_t>& d) {
+         d[size_t(ZeroLedContinuation(d).slot) * kSection] = 0;
+         d[20] = 1;
+       },
+       &engine_, OpenOutcome::Opened, 2},
+      {"the first recipe without its format letter",
+       [](std::vector<uint8_t>& d) {
+         for (size_t at = kSection; at < d.size(); at += kSection)
+           if (GetI32Of(d, at) == 0 && NameAt(d, int32_t(at / kSection)) == "Recipe 000")
+             d[at + kFormatOffset] = 0;
+       },
+       &engine_, OpenOutcome::Opened, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> damaged = rwz;
+    c.damage(damaged);
+    WriteWholeFile(Data("BOOK.RWZ"), damaged);
+    WriteWholeFile(Data("BOOK.IX"), ix);
+    fs::remove(Data("BOOK.DMG"));
+    StoreServices().Rebuilder = c.rebuilder;
+    CookbookPath = "BOOK.RWZ";
+    YesToEverything user(20);
+    OpenOutcome outcome = OpenOutcome::Abandoned;
+    EXPECT_NO_THROW(outcome = OpenCookbook());
+    EXPECT_EQ(outcome, c.outcome);
+    EXPECT_LE(user.asked.size(), c.questions) << ::testing::PrintToString(user.asked);
+    if (outcome == OpenOutcome::Opened) {
+      EXPECT_EQ(ReadableNames().size(), size_t(kRecipes - 1));
+      CloseCookbook();
+    }
+  }
+  // The first recipe without its format letter is refused as damaged, not converted.
+  dialogs_->ExpectMessage("Format error in the datafile.", DialogResult::OK)
+      .ExpectMessage("Rebuild the cookbook from the recipes that can be read?", DialogResult::No)
+      .ExpectMessage(PickAnother(0, "BOOK.RWZ"), DialogResult::No);
+  std::vector<uint8_t> damaged = rwz;
+  cases[2].damage(damaged);
+  WriteWholeFile(Data("BOOK.RWZ"), damaged);
+  WriteWholeFile(Data("BOOK.IX"), ix);
+  EXPECT_EQ(OpenCookbook(), OpenOutcome::Terminate);
+}
+
+// The rebuild window's "Stop" is polled after each record: here it kills the process.
+class KillingProgress : public RebuildProgressView {
+ public:
+  explicit KillingProgress(int killAt) : killAt_(killAt) {}
+  void Show(const std::string&, const std::string&) override {}
+  void SetLabels(const std::string&, const std::string&, const std::string&) override {}
+  bool StopPressed() override {
+    if (++polls_ == killAt_) raise(SIGKILL);
+    return false;
+  }
+  void Hide() override {}
+
+ private:
+  int killAt_, polls_ = 0;
+};
+
+// Rebuilds killed at random points of their passes lose no recipe, and the next open
+// removes the scratch indexes they left, except one that a running process holds.
+TEST_F(DamageTest, KilledRebuildsLeaveNoScratchAfterTheNextOpen) {
+  // A cookbook whose name looks like scratch is the user's and stays.
+  MakeCookbook(Data("BOOK_REBUILD9.RWZ"), {MakeRecipe("Other", "Cat", "Main")});
+  std::mt19937 random(20240611);
+  const int dataPolls = kRecipes, indexPolls = 4 * kRecipes;
+  std::vector<int> killAt = {std::uniform_int_distribution<int>(1, dataPolls)(random)};
+  for (int i = 0; i < 3; ++i)
+    killAt.push_back(dataPolls + std::uniform_int_distribution<int>(1, indexPolls)(random));
+  for (const int at : killAt) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      KillingProgress killing(at);
+      StoreServices().Progress = &killing;
+      OpenName = Data("BOOK.RWZ");
+      RebuildCookbook();
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "killed at poll " << at;
+  }
+  ASSERT_EQ(ScratchLeft(), (std::vector<std::string>{"BOOK_REBUILD.IX", "BOOK_REBUILD1.IX",
+                                                     "BOOK_REBUILD2.IX", "BOOK_REBUILD9.IX",
+                                                     "BOOK_REBUILD9.RWZ"}))
+      << "each killed index pass left its scratch index";
+
+  // A scratch index that a running rebuild holds open stays.
+  WriteWholeFile(Data("BOOK_REBUILD7.IX"), std::vector<uint8_t>(100, 0));
+  const int held = platform::FileOpen(Data("BOOK_REBUILD7.IX"), platform::FileAccess::ReadWrite,
+                                      platform::FileShare::Exclusive);
+  ASSERT_GE(held, 0);
+  dialogs_->ExpectMessage(kDefective, DialogResult::Yes);
+  ASSERT_EQ(OpenCookbook(), OpenOutcome::Opened);
+  EXPECT_EQ(ReadableNames(), names_);
+  EXPECT_EQ(ScratchLeft(), (std::vector<std::string>{"BOOK_REBUILD7.IX", "BOOK_REBUILD9.IX",
+                                                     "BOOK_REBUILD9.RWZ"}));
+  EXPECT_FALSE(FileThere(Data("BOOK.SAV")));
+  platform::FileClose(held);
+
+  // Once let go, it goes at the next open.
+  CloseCookbook();
+  ASSERT_EQ(OpenCookbook(), OpenOutcome::Opened);
+  EXPECT_EQ(ScratchLeft(), (std::vector<std::string>{"BOOK_REBUILD9.IX", "BOOK_REBUILD9.RWZ"}));
+  CloseCookbook();
+}
+
+}  // namespace
+}  // namespace storage::testing
