@@ -236,6 +236,7 @@ void TFilePrinter::PrintPage(int n) {
   GotoPage(n);
   UpdateStatus();
   PlayRecords();
+  FlushLines();  // the page's ruled lines, gathered while its records played
 }
 
 void TFilePrinter::PlayRecords() {
