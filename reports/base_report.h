@@ -374,6 +374,10 @@ class TBaseReport : public TRPComponent {
   void SelectFont(platform::TCanvas& canvas);
   // The device metrics of the report's font (from the font cache; while printing).
   const platform::TTextMetric& FontMetric() { return CachedFont().metric; }
+  // The report font's height in device pixels as asked for, over the whole pixels its
+  // device font was made with (from the font cache; while printing): how much wider the
+  // layout's text is than what the device font draws.
+  double FontStretch() { return CachedFont().stretch; }
   const platform::TPen& Pen() const { return pen_; }
   const platform::TBrush& Brush() const { return brush_; }
   platform::TColor BKColor() const { return bkColor_; }
@@ -437,6 +441,7 @@ class TBaseReport : public TRPComponent {
     double scale = 0;  // device pixels per inch of font height it was made for
     platform::TFont device;
     double height = 0, ascent = 0, descent = 0, leading = 0;
+    double stretch = 1;            // pixels asked for over the device font's whole pixels
     platform::TTextMetric metric;  // in device pixels
   };
   void FontChanged();

@@ -441,7 +441,9 @@ const TBaseReport::FontCacheEntry& TBaseReport::CachedFont() {
   f.PixelsPerInch = ydpi_;
   double px = font_.Height * scale;
   if (font_.Subscript || font_.Superscript) px /= kSubSuperDivisor;
-  f.SetHeight(-std::max(1, static_cast<int>(std::lround(px))));
+  const int whole = std::max(1, static_cast<int>(std::lround(px)));
+  f.SetHeight(-whole);
+  e.stretch = px > 0 ? px / whole : 1;
   f.Style = 0;
   if (font_.Bold) f.Style |= platform::fsBold;
   if (font_.Italic) f.Style |= platform::fsItalic;

@@ -59,6 +59,12 @@ void TFilePreview::ReadPrinterMetrics() {
                    std::max(1, static_cast<int>(std::lround(h.PageHeight * ScreenPPI))));
 }
 
+platform::TSize TFilePreview::TextExtent(const std::string& text) {
+  platform::TSize size = TFilePrinter::TextExtent(text);
+  size.cx = static_cast<int>(std::lround(size.cx * FontStretch()));
+  return size;
+}
+
 void TFilePreview::SetZoomFactor(double z) {
   if (z <= kFitWidthBelow) z = ZoomPageWidthFactor();
   else if (z <= 0) z = ZoomPageFactor();

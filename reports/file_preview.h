@@ -75,6 +75,11 @@ class TFilePreview : public TFilePrinter {
 
  protected:
   void ReadPrinterMetrics() override;
+  // Text is measured at the font height the zoom asks for, not the whole pixels of the
+  // font that draws it: the played page keeps the recorded font sizes (see PlayFontHeight)
+  // and its proportions at every zoom (with a surface whose text keeps design widths, see
+  // TBitmap::SetDesignMetrics).
+  platform::TSize TextExtent(const std::string& text) override;
 
  private:
   int Margin() const;

@@ -236,6 +236,7 @@ void TFilePrinter::PrintPage(int n) {
   GotoPage(n);
   UpdateStatus();
   PlayRecords();
+  FlushLines();  // the page's ruled lines, gathered while its records played
 }
 
 void TFilePrinter::PlayRecords() {
@@ -259,11 +260,13 @@ void TFilePrinter::PlayFontHeight(double height, bool hasSample) {
   if (!hasSample || !(sample > 0)) return;
   // Lower the height while the sample runs wider than it did on the writing device.
   double step = kHeightStepPixels / (YDPI() * Zoom() / 100);
-  double width = TextWidth(kSampleText) * 100 / Zoom();
+  // Widths are in units at 100 % whatever the zoom; the sample was taken at the recorder's
+  // scale.
+  double width = TextWidth(kSampleText) * 100 / ScaleX();
   double h = height;
   for (int i = 0; i < kMaxHeightSteps && width > sample && h - step > 0; ++i) {
     SetFontHeight(h - step);
-    double narrower = TextWidth(kSampleText) * 100 / Zoom();
+    double narrower = TextWidth(kSampleText) * 100 / ScaleX();
     if (narrower >= width) {
       SetFontHeight(height);
       return;

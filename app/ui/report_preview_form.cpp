@@ -187,6 +187,8 @@ void TJMPreviewForm::MakePreviewer() {
   FilePreview1->SetZoomFactor(100);
   FilePreview1->SetShadowDepth(0);
   FilePreview1->GridPen = TPen{clBlack, TPenStyle::psDot, TPenMode::pmCopy, 1};
+  // The page's text keeps its printed proportions at every zoom.
+  surface_.SetDesignMetrics(true);
   FilePreview1->PageCanvas = [this](int width, int height) -> TCanvas& {
     surface_.SetSize(width, height);
     return surface_.Canvas();

@@ -36,6 +36,7 @@ struct TBitmap::Impl {
   QPainter painter;
   std::unique_ptr<ImageCanvas> canvas;
   bool monochrome = false;
+  bool designMetrics = false;
 
   void Pause() {
     if (!painter.isActive()) return;
@@ -103,8 +104,16 @@ void TBitmap::SetMonochrome(bool on) {
   impl_->Resume();
 }
 
+void TBitmap::SetDesignMetrics(bool on) {
+  impl_->designMetrics = on;
+  if (impl_->canvas) impl_->canvas->SetDesignMetrics(on);
+}
+
 TCanvas& TBitmap::Canvas() {
-  if (!impl_->canvas) impl_->canvas = std::make_unique<ImageCanvas>(&impl_->painter, &impl_->image);
+  if (!impl_->canvas) {
+    impl_->canvas = std::make_unique<ImageCanvas>(&impl_->painter, &impl_->image);
+    impl_->canvas->SetDesignMetrics(impl_->designMetrics);
+  }
   impl_->Resume();
   return *impl_->canvas;
 }

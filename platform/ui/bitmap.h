@@ -27,6 +27,9 @@ class TBitmap {
   // white (darker than mid-grey is black) before it is read, saved or shown.
   bool Monochrome() const;
   void SetMonochrome(bool on);
+  // Text measured and drawn in the faces' unhinted design widths, as on a printer, so that
+  // text drawn at any size keeps the proportions it has on paper (a page preview).
+  void SetDesignMetrics(bool on);
   // Colour of one pixel (0x00BBGGRR); black outside the bitmap.
   TColor Pixel(int x, int y);
   // Writes a PNG file (an OS path); false on failure.

@@ -35,7 +35,7 @@ IngredientRows TableRows(const storage::TRecipeRec& recipe, const RecalcColumn& 
 // text, trimmed, at most 108 characters, in the Text field.
 IngredientRows ListRows(const storage::TRecipeRec& recipe, const RecalcColumn& recalc, bool original);
 
-// Wraps every row whose trimmed text is longer than `width` (clamped to 10..66): the rows
+// Wraps every row whose trimmed text is longer than `width` (at least 10): the rows
 // after it move down (the last is dropped) and the next row takes "-" and the rest, cut
 // after the last blank within the width, or at the width when there is none. Repeats until
 // nothing changes.

@@ -236,6 +236,25 @@ void RecipePrintJob::Text(const std::string& text, double x) {
 
 void RecipePrintJob::Centred(const std::string& text) { Text(text, CentreX); }
 
+// A heading line too wide for the section goes on as many lines as it needs, each centred:
+// words move to the next line, and a word wider than the section alone is broken inside.
+void RecipePrintJob::CentredLines(const std::string& text) {
+  reports::TMemoBuf memo;
+  memo.BaseReport = r_;
+  memo.Justify = reports::pjCenter;
+  memo.PrintStart = r_->SectionLeft();
+  memo.PrintEnd = r_->SectionRight();
+  memo.SetData(text);
+  bool first = true;
+  do {
+    bool eol = false;
+    const std::string line = memo.Empty() ? std::string() : TrimText(memo.GetNextLine(eol));
+    if (!first) NewLine();
+    Centred(line);
+    first = false;
+  } while (!memo.Empty());
+}
+
 void RecipePrintJob::NewLine() { r_->NewLine(); }
 
 unsigned char RecipePrintJob::PrepJustify() const {
@@ -592,27 +611,27 @@ void RecipePrintJob::LayoutRecipePage(TBaseReport& report, const storage::TRecip
 
   UseFont(1, sizes_.Title);
   ApplyFontStyle(1);
-  Centred(TrimText(recipe.RecipeName.view()));
+  CentredLines(TrimText(recipe.RecipeName.view()));
   // Each further line moves down by the height of the line above it before it takes its own
   // font, so that a smaller line never reaches into a larger one.
   if (Settings.PrintSubtitle && !BlankText(Settings.Subtitle)) {
     NewLine();
     UseFont(1, sizes_.Subtitle);
     ApplyFontStyle(1);
-    Centred(TrimText(Settings.Subtitle));
+    CentredLines(TrimText(Settings.Subtitle));
   }
   if (Settings.PrintCategory) {
     NewLine();
     UseFont(2, sizes_.Detail);
     ApplyFontStyle(2);
-    Centred("Category " + TrimText(recipe.Category.view()) + " / " + Settings.ThirdKeyHeading + " " +
-            TrimText(recipe.MainIng.view()));
+    CentredLines("Category " + TrimText(recipe.Category.view()) + " / " + Settings.ThirdKeyHeading + " " +
+                 TrimText(recipe.MainIng.view()));
   }
   if (Settings.PrintCookbookLine) {
     NewLine();
     UseFont(2, std::lround(sizes_.Detail * kCookbookLineShare));
     ApplyFontStyle(2);
-    Centred(Settings.CookbookPath + " - " + Settings.VersionText);
+    CentredLines(Settings.CookbookPath + " - " + Settings.VersionText);
   }
   if (!picture.empty()) PrintPicture(picture);
   if (!Settings.BothQuantities) {
@@ -620,7 +639,7 @@ void RecipePrintJob::LayoutRecipePage(TBaseReport& report, const storage::TRecip
     if (!yield.empty()) NewLine();
     UseFont(1, sizes_.Subtitle);
     ApplyFontStyle(1);
-    if (!yield.empty()) Centred(yield);
+    if (!yield.empty()) CentredLines(yield);
   }
   const std::string notes = NoteText(recipe);
   if (Settings.PrintNotes && !notes.empty()) {

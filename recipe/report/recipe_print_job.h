@@ -155,6 +155,7 @@ class RecipePrintJob {
   bool FurnitureWanted() const;
   void Text(const std::string& text, double x);
   void Centred(const std::string& text);
+  void CentredLines(const std::string& text);
   void NewLine();
   // Prints memo lines over the section with page and card breaks; `cont` is printed on a
   // continued page of the three-column layout.

@@ -40,9 +40,10 @@ enum PrintMarginSlot {
 enum class PrepAlign { Left, Center, Right, Block };
 
 inline constexpr int kWrapMin = 10;
-inline constexpr int kWrapMax = 66;
-// A wrap width as the layout uses it: a narrow width could never fit a "-" and a word.
-inline int ClampWrapWidth(int width) { return width < kWrapMin ? kWrapMin : width > kWrapMax ? kWrapMax : width; }
+// A wrap width as the layout uses it: the stored width, but no narrower than the least
+// that always leaves room for a "-" and a piece of a word. A width wider than a column
+// holds is no trouble: the rows are wrapped again to the column's printed width.
+inline int ClampWrapWidth(int width) { return width < kWrapMin ? kWrapMin : width; }
 
 struct RecipePrintSettings {
   std::array<PrintFont, kPrintFontRoles> Fonts{};

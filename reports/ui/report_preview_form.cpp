@@ -77,6 +77,7 @@ TRPPreviewForm::TRPPreviewForm(TComponent* owner) : TForm(owner) {
   FilePreview1->OnPageChange = [this](TFilePreview* p) { FilePreview1PageChange(p); };
   FilePreview1->OnZoomChange = [this](TFilePreview* p) { FilePreview1ZoomChange(p); };
   FilePreview1->OnPageDrawn = [this](TFilePreview*) { ShowPageBitmap(); };
+  bitmap_.SetDesignMetrics(true);  // the page's text keeps its printed proportions at every zoom
   FilePreview1->PageCanvas = [this](int w, int h) -> TCanvas& { return PageSurface(w, h); };
 }
 

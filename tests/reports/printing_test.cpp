@@ -514,6 +514,7 @@ TEST_F(Printing, ThePreviewShowsWhatThePrinterGets) {
     player.Execute();
   }
   platform::TBitmap bitmap;
+  bitmap.SetDesignMetrics(true);  // as the preview windows' page bitmaps
   TFilePreview preview(nullptr);
   preview.StreamMode = smFile;
   preview.FileName = file;

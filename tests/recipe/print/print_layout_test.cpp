@@ -99,12 +99,37 @@ TEST(IngredientRows, WrapSplitsAtTheLastBlankOrAtTheWidth) {
       EXPECT_EQ(rows[1].Qty, "") << "a continued row has no quantity";
     }
   }
-  // A width above 66 is taken as 66; rows pushed past the last are dropped.
+  // Rows pushed past the last are dropped.
   IngredientRows full;
   for (auto& row : full) row.Text = std::string(80, 'x');
-  WrapRows(full, 200);
-  for (const auto& row : full) EXPECT_LE(row.Text.size(), 66u);
-  EXPECT_EQ(full[1].Text, "-" + std::string(14, 'x'));
+  WrapRows(full, 60);
+  for (const auto& row : full) EXPECT_LE(row.Text.size(), 60u);
+  EXPECT_EQ(full[1].Text, "-" + std::string(20, 'x'));
+}
+
+// The stored wrap width holds whatever its two digits say: a 68-character text wraps at
+// width 70 and stays one row, in the rows and on the printed page (where it fits).
+TEST(IngredientRows, StoredWidthAboveSixtySixIsHonoured) {
+  const std::string row68 = "1 cup finely chopped flat leaf parsley, stalks removed and discarded";
+  ASSERT_EQ(row68.size(), 68u);
+  for (const int width : {70, 99}) {
+    IngredientRows rows;
+    rows[0].Text = row68;
+    WrapRows(rows, width);
+    EXPECT_EQ(rows[0].Text, row68) << width;
+    EXPECT_TRUE(rows[1].Blank()) << width;
+  }
+
+  MemoryBook book;
+  HostLog log;
+  auto job = MakeJob(book, log, FreshFolder("wrap70"));
+  job->Settings.Fonts[kPageDetailFont].Size = 6;
+  job->Settings.Wrap8x11 = 70;
+  job->Current = Recipe("Green Sauce", "Sauces", "Parsley", "4", "",
+                        {{"1 cup", "finely chopped flat leaf parsley", "stalks removed and discarded"}}, "Mix.");
+  const std::string words = Words(RunJob(*job)[0]);
+  EXPECT_NE(words.find(row68), std::string::npos) << words;
+  EXPECT_EQ(words.find("-discarded"), std::string::npos) << words;
 }
 
 TEST(IngredientRows, TableAndListRowsJoinNameAndPreparation) {

@@ -54,6 +54,23 @@ class RecipePdf : public ::testing::Test {
     report.OnPrint = [&job](reports::TBaseReport* r) { job.PrintMarkedRecipes(*r); };
     report.Execute();
   }
+  // The program's way: the run recorded to a report file, which is then played on paper.
+  void PrintRecordedTo(RecipePrintJob& job, const std::string& paper, const std::string& pdf) {
+    reports::RPDev().SelectPaper(paper, paper != "Letter");
+    reports::RPDev().SetOutputFile(pdf);
+    const std::string recorded = pdf + ".rpt";
+    {
+      reports::TReportFiler filer(nullptr);
+      filer.FileName = recorded;
+      filer.StreamMode = reports::smFile;
+      filer.OnPrint = [&job](reports::TBaseReport* r) { job.PrintMarkedRecipes(*r); };
+      filer.Execute();
+    }
+    reports::TFilePrinter player(nullptr);
+    player.FileName = recorded;
+    player.StreamMode = reports::smFile;
+    player.Execute();
+  }
 };
 
 storage::TRecipeRec Pie() {
@@ -131,6 +148,148 @@ TEST_F(RecipePdf, OneRecipeOnLetterA4AndEveryCard) {
       EXPECT_GE(w.yMin, top - 1) << w.text << " " << where;
       EXPECT_LE(w.yMax, bottom + 2) << w.text << " " << where;
     }
+  }
+}
+
+// The text area of a page or card in points from the page's top left, as the job sets its
+// margins (MakeJob's: page 0.7 in left, 0.5 in elsewhere; cards without adjustments).
+struct TextArea {
+  double left, top, right, bottom;
+};
+TextArea AreaOf(PaperMode mode, int position, double pageW, double pageH) {
+  if (mode == PaperMode::Page) return {0.7 * kPoints, 0.5 * kPoints, pageW - 0.5 * kPoints, pageH - 0.5 * kPoints};
+  const double dx = (pageW - 8.5 * kPoints) / 2, dy = (pageH - 11 * kPoints) / 2;
+  const bool small = mode == PaperMode::Card3x5;
+  const double side = small ? 1.8 : 1.25, width = small ? 4.9 : 6, height = small ? 3 : 4;
+  const double top = small ? 1.0 + 3.0 * (position - 1) : position == 1 ? 1.5 : 5.5;
+  return {dx + side * kPoints, dy + top * kPoints, dx + (side + width) * kPoints, dy + (top + height) * kPoints};
+}
+
+// Dark pixels of a page outside `area` (with a point's slack for anti-aliasing).
+int InkOutside(const reports::testing::GreyPage& page, const TextArea& area) {
+  int dark = 0;
+  const double step = 72.0 / page.dpi;
+  for (double y = step / 2; y < page.height * step; y += step)
+    for (double x = step / 2; x < page.width * step; x += step) {
+      const bool inside = x >= area.left - 1 && x <= area.right + 1 && y >= area.top - 1 && y <= area.bottom + 1;
+      if (!inside && page.At(x, y) >= 0 && page.At(x, y) < 128) ++dark;
+    }
+  return dark;
+}
+
+// A title longer than the line is set on further lines, each centred, and on paper no
+// pixel of it reaches past the margins - on a page and on both cards.
+TEST_F(RecipePdf, LongTitleWrapsInsideTheMargins) {
+  const std::string title = "Great Grandmother Rosalinds Famous Slow Roasted Lamb Shanks!";
+  const struct {
+    PaperMode mode;
+    int position;
+  } cases[] = {{PaperMode::Page, 1}, {PaperMode::Card3x5, 2}, {PaperMode::Card4x6, 1}};
+  const std::string dir = FreshFolder("pdf-title");
+  for (const auto& c : cases) {
+    const std::string where = "mode " + std::to_string(int(c.mode));
+    MemoryBook book;
+    HostLog log;
+    auto job = MakeJob(book, log, dir);
+    for (int role : {kPageTitleFont, kCard3x5TitleFont, kCard4x6TitleFont}) {
+      job->Settings.Fonts[role].Size = 20;
+      job->Settings.Fonts[role].Bold = true;
+    }
+    job->Paper = c.mode;
+    job->CardPosition = c.position;
+    job->Current = Pie();
+    job->Current.RecipeName = title;
+    const std::string pdf = dir + "/title-" + std::to_string(int(c.mode)) + ".pdf";
+    PrintTo(*job, "Letter", pdf);
+    const TextArea area = AreaOf(c.mode, c.position, 612, 792);
+    const reports::testing::GreyPage page = reports::testing::RasterisePage(pdf, 1, 150);
+    ASSERT_GT(page.width, 0) << where;
+    EXPECT_EQ(InkOutside(page, area), 0) << where;
+
+    // Every word of the title is there, on two or more lines, each centred in the area.
+    const std::vector<PdfWord> words = PdfWords(pdf);
+    std::map<long, std::pair<double, double>> lines;  // top -> left, right
+    for (std::size_t start = 0; start < title.size();) {
+      const std::size_t end = std::min(title.find(' ', start), title.size());
+      const PdfWord* w = Find(words, title.substr(start, end - start));
+      ASSERT_NE(w, nullptr) << title.substr(start, end - start) << " " << where;
+      auto [it, added] = lines.emplace(std::lround(w->yMin), std::make_pair(w->xMin, w->xMax));
+      it->second = {std::min(it->second.first, w->xMin), std::max(it->second.second, w->xMax)};
+      start = end + 1;
+    }
+    EXPECT_GE(lines.size(), 2u) << where;
+    for (const auto& [top, ends] : lines)
+      EXPECT_NEAR((ends.first + ends.second) / 2, (area.left + area.right) / 2, 3) << "line at " << top << " " << where;
+  }
+}
+
+// Dark pixels along a line of the page from (x1, y1) to (x2, y2) (points; one of the two
+// directions fixed), each taken as the darkest within `across` points either side of it:
+// the share that is dark.
+double DarkAlong(const reports::testing::GreyPage& page, double x1, double y1, double x2, double y2, double across) {
+  const double step = 72.0 / page.dpi;
+  const bool horizontal = y1 == y2;
+  const double length = horizontal ? x2 - x1 : y2 - y1;
+  int dark = 0, all = 0;
+  for (double t = 0; t <= length; t += step, ++all) {
+    int darkest = 255;
+    for (double d = -across; d <= across; d += step / 2) {
+      const int grey = horizontal ? page.At(x1 + t, y1 + d) : page.At(x1 + d, y1 + t);
+      if (grey >= 0) darkest = std::min(darkest, grey);
+    }
+    dark += darkest < 128;
+  }
+  return all == 0 ? 0 : double(dark) / all;
+}
+
+// The darkest horizontal rule across [left, right] between y0 and y1 (points): the share of
+// its length that is dark.
+double BestRule(const reports::testing::GreyPage& page, double left, double right, double y0, double y1) {
+  double best = 0;
+  for (double y = y0; y <= y1; y += 72.0 / page.dpi) best = std::max(best, DarkAlong(page, left, y, right, y, 0));
+  return best;
+}
+
+// "Borders Around Ingredients": the ingredient rows stand in a box whose four sides are on
+// the paper - on a page and on both cards, in the list and in the table.
+TEST_F(RecipePdf, IngredientBordersArePrinted) {
+  const struct {
+    PaperMode mode;
+    int position;
+    bool table;
+  } cases[] = {{PaperMode::Page, 1, false},     {PaperMode::Page, 1, true},     {PaperMode::Card3x5, 1, false},
+               {PaperMode::Card3x5, 3, true},   {PaperMode::Card4x6, 1, false}, {PaperMode::Card4x6, 3, true}};
+  const std::string dir = FreshFolder("pdf-borders");
+  for (const bool recorded : {false, true})
+  for (const auto& c : cases) {
+    const std::string where = "mode " + std::to_string(int(c.mode)) + (c.table ? " table" : " list") +
+                              (recorded ? " recorded" : " direct");
+    MemoryBook book;
+    HostLog log;
+    auto job = MakeJob(book, log, dir);
+    job->Settings.Borders = true;
+    job->Settings.BothQuantities = c.table;
+    job->Paper = c.mode;
+    job->CardPosition = c.position;
+    job->Current = Pie();
+    const std::string pdf = dir + "/borders-" + std::to_string(&c - cases) + (recorded ? "-recorded" : "") + ".pdf";
+    if (recorded) PrintRecordedTo(*job, "Letter", pdf);
+    else PrintTo(*job, "Letter", pdf);
+    const std::vector<PdfWord> words = PdfWords(pdf);
+    // The rows: from the table's heading or the list's first row ("6 apples, sliced") to
+    // the row of "1 tbsp lemon juice", the last in both.
+    const PdfWord* first = Find(words, c.table ? "Ingredient" : "apples,");
+    const PdfWord* last = Find(words, "lemon");
+    ASSERT_TRUE(first && last) << where;
+    ASSERT_EQ(last->page, 1) << where;
+    const TextArea area = AreaOf(c.mode, c.position, 612, 792);
+    const reports::testing::GreyPage page = reports::testing::RasterisePage(pdf, 1, 150);
+    ASSERT_GT(page.width, 0) << where;
+    const double top = first->yMin, bottom = last->yMax;
+    EXPECT_GT(BestRule(page, area.left + 2, area.right - 2, top - 8, top), 0.95) << "top " << where;
+    EXPECT_GT(BestRule(page, area.left + 2, area.right - 2, bottom, bottom + 8), 0.95) << "bottom " << where;
+    EXPECT_GT(DarkAlong(page, area.left, top, area.left, bottom, 1), 0.95) << "left " << where;
+    EXPECT_GT(DarkAlong(page, area.right, top, area.right, bottom, 1), 0.95) << "right " << where;
   }
 }
 
