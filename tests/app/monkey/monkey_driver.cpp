@@ -366,12 +366,16 @@ bool MonkeyDriver::ClickControl(TForm* form) {
   return true;
 }
 
+std::vector<TWinControl*> MonkeyDriver::FocusableControls(TForm* form) const {
+  std::vector<TWinControl*> focusable;
+  for (TControl* c : UsableControls(form))
+    if (auto* w = dynamic_cast<TWinControl*>(c); w != nullptr && w->CanFocus()) focusable.push_back(w);
+  return focusable;
+}
+
 void MonkeyDriver::FocusSomething(TForm* form) {
   form->Widget()->activateWindow();
-  std::vector<TControl*> controls = UsableControls(form);
-  std::vector<TWinControl*> focusable;
-  for (TControl* c : controls)
-    if (auto* w = dynamic_cast<TWinControl*>(c); w != nullptr && w->CanFocus()) focusable.push_back(w);
+  std::vector<TWinControl*> focusable = FocusableControls(form);
   if (!focusable.empty()) Pick(focusable)->SetFocus();
 }
 
@@ -398,10 +402,7 @@ bool MonkeyDriver::PressRandomKey(TForm* form) {
 }
 
 bool MonkeyDriver::TypeIntoControl(TForm* form) {
-  std::vector<TControl*> controls = UsableControls(form);
-  std::vector<TWinControl*> focusable;
-  for (TControl* c : controls)
-    if (auto* w = dynamic_cast<TWinControl*>(c); w != nullptr && w->CanFocus()) focusable.push_back(w);
+  std::vector<TWinControl*> focusable = FocusableControls(form);
   if (focusable.empty()) return false;
   TWinControl* target = Pick(focusable);
   static const char* const kTexts[] = {"1/2", "-3", "99999999999", "0", "2 1/4", "cup", "Apple", "a&b", "%", "\xBD",
@@ -442,10 +443,7 @@ std::string MonkeyDriver::RandomPasteText() {
 }
 
 bool MonkeyDriver::PasteIntoControl(TForm* form) {
-  std::vector<TControl*> controls = UsableControls(form);
-  std::vector<TWinControl*> focusable;
-  for (TControl* c : controls)
-    if (auto* w = dynamic_cast<TWinControl*>(c); w != nullptr && w->CanFocus()) focusable.push_back(w);
+  std::vector<TWinControl*> focusable = FocusableControls(form);
   if (focusable.empty()) return false;
   TWinControl* target = Pick(focusable);
   const std::string text = RandomPasteText();

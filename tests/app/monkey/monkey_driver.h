@@ -21,6 +21,7 @@ class TComponent;
 class TControl;
 class TForm;
 class TMenuItem;
+class TWinControl;
 }  // namespace platform
 
 namespace app::testing {
@@ -71,6 +72,7 @@ class MonkeyDriver {
   void FocusSomething(platform::TForm* form);
 
   std::vector<platform::TControl*> UsableControls(platform::TForm* form) const;
+  std::vector<platform::TWinControl*> FocusableControls(platform::TForm* form) const;
   static std::string FormName(platform::TForm* form);
   bool Chance(int percent) { return int(random_() % 100) < percent; }
   template <class T>

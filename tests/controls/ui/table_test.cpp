@@ -848,7 +848,9 @@ TEST_F(TableTest, PageLeftMakesTheOldFirstColumnTheLastFullyVisible) {
     if (byKey) PressKey(VK_LEFT, ssCtrl);
     else ScrollBarAction(t, SB_HORZ, SB_PAGELEFT);
     EXPECT_EQ(t->LeftCol(), 2) << byKey;
-    if (byKey) EXPECT_EQ(t->ActiveCol(), 2);  // the active column keeps its place in the view
+    if (byKey) {
+      EXPECT_EQ(t->ActiveCol(), 2);  // the active column keeps its place in the view
+    }
   }
 }
 
