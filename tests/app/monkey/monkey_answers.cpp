@@ -111,9 +111,10 @@ DialogResult MonkeyAnswers::MessageBox(const std::string& text, const std::strin
   ++counts_[std::string("message ") + KindName(kind)];
   if (kind == MessageKind::Error) ++errors_[text.substr(0, 120)];
   const std::vector<DialogResult> choices = ButtonsOf(buttons);
-  const bool makeBook = text.find("Create a new ") != std::string::npos;
+  const bool offer = text.find("Create a new ") != std::string::npos ||
+                     text.find("pick a different cookbook") != std::string::npos;
   const DialogResult answer =
-      makeBook && declineNewCookbooks_ ? DialogResult::No : choices[random_() % choices.size()];
+      offer && !missingBook_.empty() ? DialogResult::No : choices[random_() % choices.size()];
   log_.Add("message " + std::string(KindName(kind)) + " [" + caption + "] " + text.substr(0, 100) + " -> " +
            std::to_string(int(answer)));
   return answer;
@@ -151,7 +152,9 @@ std::string MonkeyAnswers::ExistingOrMissing(const FileDialogOptions& options) {
 std::optional<std::string> MonkeyAnswers::OpenFile(const FileDialogOptions& options) {
   ++counts_["open file"];
   std::optional<std::string> answer;
-  if (!Chance(25)) answer = ExistingOrMissing(options);
+  const bool cookbook = options.filter.find("*.RWZ") != std::string::npos;
+  if (cookbook && !missingBook_.empty()) answer = missingBook_;
+  else if (!Chance(25)) answer = ExistingOrMissing(options);
   log_.Add("open file [" + options.title + "] " + options.filter + " -> " + answer.value_or("cancel"));
   return answer;
 }

@@ -7,6 +7,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/base/dialogs.h"
@@ -34,8 +35,9 @@ class MonkeyAnswers : public platform::DialogService {
   bool PrintSetup() override;
   bool PrintDialog(platform::PrintPages& pages) override;
 
-  // While on, the question whether to make a cookbook that is not there is answered No.
-  void DeclineNewCookbooks(bool on) { declineNewCookbooks_ = on; }
+  // While a path is set, a person keeps the program without a cookbook: every cookbook
+  // file asked for is that missing one, and making it or picking another is declined.
+  void KeepNoCookbook(std::string missingBook) { missingBook_ = std::move(missingBook); }
 
   // How often each kind of dialog came up, and the error boxes' texts with their counts.
   const std::map<std::string, int>& Counts() const { return counts_; }
@@ -54,7 +56,7 @@ class MonkeyAnswers : public platform::DialogService {
   std::map<std::string, int> counts_;
   std::map<std::string, int> errors_;
   int pdfNumber_ = 0;
-  bool declineNewCookbooks_ = false;
+  std::string missingBook_;
   platform::DialogService* previous_;
 };
 

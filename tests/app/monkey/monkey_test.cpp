@@ -248,7 +248,7 @@ TEST_F(MonkeyRun, EveryFormSurvivesRandomUse) {
       // start runs a slice of the time with no cookbook open.
       const int64_t now = MonkeyLog::NowMs();
       const bool noBook = starts % 3 == 2 && endMs - now > 2 * NoBookSliceMs(seconds);
-      answers.DeclineNewCookbooks(noBook);
+      answers.KeepNoCookbook(noBook ? folders.Data(kMissingBook) : "");
       driver.BeginRun(noBook ? now + NoBookSliceMs(seconds) : INT64_MAX);
       if (noBook) args = {folders.Data(kMissingBook)};
       log.Add(noBook ? "start the program with no cookbook" : "start the program");

@@ -55,6 +55,7 @@ DROPPED_KEY_IDLE_SECONDS = 10
 OPEN_BOOK = "^Open which Cookbook\\?$"
 # A cookbook that is never made: a start naming it, the making declined, has no book open.
 MISSING_BOOK = "NOBOOK"
+DEFAULT_BOOK = "^Default Cookbook\\?$"
 # How long a key that must do nothing is given to show a window anyway.
 NOTHING_SECONDS = 4
 # The directions' limit, and the text pasted into them from another program's clipboard:
@@ -652,16 +653,38 @@ class Run:
         if shown:
             raise StepFailed(f"{key} showed {[self.s.title(w) for w in shown]} with no cookbook open ({what})")
 
+    def decline_every_cookbook(self):
+        """Answers the start's offers until the tip shows: the default cookbook's file dialog
+        cancelled, making the cookbook and picking another declined."""
+        end = time.monotonic() + WINDOW_SECONDS
+        shot = False
+        while time.monotonic() < end:
+            if self.proc.poll() is not None:
+                raise StepFailed("the program ended declining the cookbooks: " + self.s.log_tail(self.proc))
+            if self.s.windows("Tip of the Day"):
+                return
+            try:
+                for dialog in self.s.windows(DEFAULT_BOOK):
+                    self.s.key(dialog, "Escape")
+                questions = self.s.windows(MAIN)
+                if len(questions) >= 2:
+                    if not shot:
+                        self.shot("create_question", questions[-1])
+                        shot = True
+                    self.s.key(questions[-1], "alt+n")
+            except StepFailed:  # the window closed meanwhile
+                pass
+            time.sleep(1)
+        raise StepFailed("timed out declining the cookbooks")
+
     def no_cookbook(self):
         self.begin("no cookbook open: the book's commands stay off")
+        # The default cookbook moved away: a start naming a cookbook that is not there falls
+        # back on it, and with it missing too, every offer is declined.
+        for name in ("BOOK1.RWZ", "BOOK1.IX"):
+            os.rename(self.data(name), self.data(name + ".AWAY"))
         self.proc = self.s.start_program([self.program_path, self.data(MISSING_BOOK + ".RWZ")], name="nobook")
-        question = self.window(MAIN, 300)
-        wait_for(lambda: len(self.s.windows(MAIN)) >= 2 or self.proc.poll() is not None, 120,
-                 "the question whether to make the cookbook")
-        question = self.s.windows(MAIN)[-1]
-        self.shot("create_question", question)
-        self.s.key(question, "alt+n")
-        self.s.wait_gone(".", window=question)
+        self.decline_every_cookbook()
         tip = self.window("Tip of the Day", 120)
         self.s.answer_until(tip, "Return", lambda: not self.s.windows("Tip of the Day"), "the tip to close")
         self.main = self.window(MAIN)
@@ -678,8 +701,9 @@ class Run:
         time.sleep(1)
         self.shot("file_menu_no_book", None)
         self.s.xdotool("key", "Escape")
-        if os.path.exists(self.data(MISSING_BOOK + ".RWZ")):
-            raise StepFailed(MISSING_BOOK + ".RWZ was made though the making was declined")
+        for name in (MISSING_BOOK + ".RWZ", "BOOK1.RWZ"):
+            if os.path.exists(self.data(name)):
+                raise StepFailed(name + " was made though the making was declined")
         self.exit_program()
 
 

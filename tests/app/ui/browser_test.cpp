@@ -464,8 +464,9 @@ TEST_F(ProgramTest, ListTakesTheSavedFontAndBackground) {
   EXPECT_EQ(GetPrivateProfileString("Background", "Color", "", "BRIMVALE.INI"), "65535");
 }
 
-// Declining every offer at the start leaves the program up with no cookbook open and the
-// book commands off, whether the cookbook was missing or damaged; a cookbook opened from
+// Declining every offer at the start (making the book, rebuilding it, picking another) leaves
+// the program up with no cookbook open and the book commands off, whether the cookbook was
+// missing or damaged; a cookbook opened from
 // the menu brings them back.
 TEST_F(ProgramTest, DecliningEveryOfferLeavesTheProgramUpWithoutACookbook) {
   const auto bookCommandsOn = [this] {
@@ -491,7 +492,8 @@ TEST_F(ProgramTest, DecliningEveryOfferLeavesTheProgramUpWithoutACookbook) {
   std::vector<uint8_t> data = storage::testing::ReadWholeFile(folders.Data("Family.RWZ"));
   data[16] = 200;  // more keys than a fileblock may have
   storage::testing::WriteWholeFile(folders.Data("Family.RWZ"), data);
-  dialogs.ExpectMessage(PickQuestion(10060, folders.Data("Family.RWZ")), DialogResult::No);
+  dialogs.ExpectMessage("Index file is defective.  Rebuild?", DialogResult::No)
+      .ExpectMessage(PickQuestion(10060, folders.Data("Family.RWZ")), DialogResult::No);
   Start({folders.Data("Family.RWZ")});
   EXPECT_TRUE(program->Browser->ShownOnce());
   EXPECT_FALSE(Application().Terminated());
