@@ -22,6 +22,22 @@ namespace {
 
 QWidget* ActiveParent() { return QApplication::activeWindow(); }
 
+// The program's messages break their lines with CR (alone or before LF), as the system's
+// message boxes take them; Qt's labels take only LF and would show a CR as a blank.
+QString MessageText(const std::string& text) {
+  std::string lines;
+  lines.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r') {
+      lines += text[i];
+      continue;
+    }
+    lines += '\n';
+    if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+  }
+  return ToQt(lines);
+}
+
 QString Caption(const std::string& caption) {
   return ToQt(caption.empty() ? Application().Title() : caption);
 }
@@ -62,7 +78,7 @@ std::string QtNameFilters(const std::string& filter) {
 
 DialogResult QtDialogs::MessageBox(const std::string& text, const std::string& caption, MessageKind kind,
                                    MessageButtons buttons) {
-  QMessageBox box(IconOf(kind), Caption(caption), ToQt(text), QMessageBox::NoButton, ActiveParent());
+  QMessageBox box(IconOf(kind), Caption(caption), MessageText(text), QMessageBox::NoButton, ActiveParent());
   struct Choice { QMessageBox::StandardButton button; DialogResult result; };
   std::vector<Choice> choices;
   switch (buttons) {
@@ -89,7 +105,8 @@ DialogResult QtDialogs::MessageBox(const std::string& text, const std::string& c
 std::optional<std::string> QtDialogs::InputBox(const std::string& caption, const std::string& prompt,
                                                const std::string& value) {
   bool ok = false;
-  QString answer = QInputDialog::getText(ActiveParent(), Caption(caption), ToQt(prompt), QLineEdit::Normal, ToQt(value), &ok);
+  QString answer =
+      QInputDialog::getText(ActiveParent(), Caption(caption), MessageText(prompt), QLineEdit::Normal, ToQt(value), &ok);
   if (!ok) return std::nullopt;
   return FromQt(answer);
 }

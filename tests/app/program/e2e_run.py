@@ -679,10 +679,12 @@ class Run:
 
     def no_cookbook(self):
         self.begin("no cookbook open: the book's commands stay off")
-        # The default cookbook moved away: a start naming a cookbook that is not there falls
-        # back on it, and with it missing too, every offer is declined.
-        for name in ("BOOK1.RWZ", "BOOK1.IX"):
-            os.rename(self.data(name), self.data(name + ".AWAY"))
+        # The default cookbook (and the archive that zipping on close made of it) moved away:
+        # a start naming a cookbook that is not there falls back on it, and with it missing
+        # too, every offer is declined.
+        for name in os.listdir(self.s.home):
+            if name.upper().startswith("BOOK1."):
+                os.rename(self.data(name), self.data(name + ".AWAY"))
         self.proc = self.s.start_program([self.program_path, self.data(MISSING_BOOK + ".RWZ")], name="nobook")
         self.decline_every_cookbook()
         tip = self.window("Tip of the Day", 120)
@@ -697,10 +699,7 @@ class Run:
         self.s.wait_gone(CONFIG, window=config)
         self.nothing_shows("Insert", "Add Recipe after an editor closed")
         self.nothing_shows("ctrl+i", "Import after an editor closed")
-        self.s.key(self.main, "alt+f")
-        time.sleep(1)
-        self.shot("file_menu_no_book", None)
-        self.s.xdotool("key", "Escape")
+        self.shot("no_book", self.main)
         for name in (MISSING_BOOK + ".RWZ", "BOOK1.RWZ"):
             if os.path.exists(self.data(name)):
                 raise StepFailed(name + " was made though the making was declined")

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPrintDialog>
@@ -46,6 +47,29 @@ TEST_F(QtDialogsTest, MessageBoxAnswersTheButtonChosen) {
   EXPECT_EQ(qt.MessageBox("Discard the changes you've made?", "Brimvale", MessageKind::Confirmation, MessageButtons::YesNo),
             DialogResult::No);
   EXPECT_EQ(shownText, "Discard the changes you've made?");
+}
+
+// CR breaks a message's lines as LF does, also before the first line: the question whether
+// to make a cookbook starts with an empty line.
+TEST_F(QtDialogsTest, MessageLinesBreakAtCarriageReturns) {
+  const auto shown = [this](const std::string& text) {
+    std::pair<std::string, int> seen;
+    WhenIdle([&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      ASSERT_NE(box, nullptr);
+      auto* label = box->findChild<QLabel*>("qt_msgbox_label");
+      ASSERT_NE(label, nullptr);
+      seen = {box->text().toStdString(), label->sizeHint().height()};
+      box->button(QMessageBox::Ok)->click();
+    });
+    qt.MessageBox(text, "Brimvale", MessageKind::Information, MessageButtons::OK);
+    return seen;
+  };
+  const auto [twoLines, twoHigh] = shown("Create a new BOOK1.RWZ\n cookbook?");
+  const auto [threeLines, threeHigh] = shown("\rCreate a new BOOK1.RWZ\n cookbook?");
+  EXPECT_EQ(threeLines, "\nCreate a new BOOK1.RWZ\n cookbook?");
+  EXPECT_GT(threeHigh, twoHigh);
+  EXPECT_EQ(shown("Unable to open.\r\nPick another?\rYes or no").first, "Unable to open.\nPick another?\nYes or no");
 }
 
 TEST_F(QtDialogsTest, InputBoxGivesTheTextOrNothing) {
