@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <stdexcept>
 #include <utility>
 
@@ -112,7 +113,18 @@ void CookbookZip::SetFileName(const std::string& archive) {
   DropUnsavedChanges();
   const std::string disk = platform::ToOsPath(archive);
   createdArchive_ = !archive.empty() && !zip::AbFileExists(disk) ? disk : std::string();
-  Run([&] { kit_.SetFileName(archive); });
+  try {
+    Run([&] { kit_.SetFileName(archive); });
+  } catch (const zip::EAbZipOverlap& e) {
+    // The store only says that the file holds no cookbook: why comes first, once for the
+    // steps of one command that name the same archive.
+    std::error_code ec;
+    const std::string same = std::filesystem::weakly_canonical(disk, ec).string();
+    if (std::exchange(overlapSaid_, same) != same)
+      platform::Dialogs().MessageBox(e.what(), "", platform::MessageKind::Error, platform::MessageButtons::OK);
+    throw;
+  }
+  if (!archive.empty()) overlapSaid_.clear();
 }
 
 int CookbookZip::Count() const { return kit_.Count(); }

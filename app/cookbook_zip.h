@@ -59,6 +59,7 @@ class CookbookZip : public storage::CookbookZipKit {
   zip::TAbBrowserItemFailureEvent chained_;  // the kit's handler before ours
   std::exception_ptr failure_;
   std::string createdArchive_;  // OS name of a new archive not yet saved
+  std::string overlapSaid_;     // the archive last refused for overlapping entries
 };
 
 // The main window's zip kit and meter (kept here until that window exists), the

@@ -257,7 +257,7 @@ TEST_F(CookbookZipTest, OpeningAnArchiveUnpacksItWhateverTheCaseOfItsName) {
 }
 
 // How an archive is damaged, and where.
-enum class Damage { NotAZip, BookData, IndexData, InfoData };
+enum class Damage { NotAZip, BookData, IndexData, InfoData, Overlap };
 struct DamageCase {
   Damage damage;
   const char* label;
@@ -267,13 +267,27 @@ const DamageCase kDamages[] = {
     {Damage::BookData, "X.RWZ's data"},
     {Damage::IndexData, "X.IX's data"},
     {Damage::InfoData, "X.IX2's data"},
+    {Damage::Overlap, "two entries sharing one local header"},
 };
+
+// The second central directory entry is pointed at the first one's local header.
+void PointSecondEntryAtTheFirst(Bytes& bytes) {
+  const Bytes central{'P', 'K', 1, 2};
+  auto first = std::search(bytes.begin(), bytes.end(), central.begin(), central.end());
+  ASSERT_NE(first, bytes.end());
+  auto second = std::search(first + 1, bytes.end(), central.begin(), central.end());
+  ASSERT_NE(second, bytes.end());
+  constexpr size_t kLocalOffsetField = 42;
+  std::copy_n(first + kLocalOffsetField, 4, second + kLocalOffsetField);
+}
 
 void DamageArchive(const std::string& path, Damage damage) {
   Bytes bytes = ReadWholeFile(path);
   if (damage == Damage::NotAZip) {
     const std::string text = "This is not an archive.\r\n";
     bytes.assign(text.begin(), text.end());
+  } else if (damage == Damage::Overlap) {
+    PointSecondEntryAtTheFirst(bytes);
   } else {
     const char* entry = damage == Damage::BookData ? "X.RWZ" : damage == Damage::IndexData ? "X.IX" : "X.IX2";
     ASSERT_TRUE(DamageEntry(bytes, entry));
@@ -295,7 +309,9 @@ TEST_F(CookbookZipTest, ADamagedArchiveFailsToOpenAndLeavesTheLooseBookAsItWas) 
     const std::map<std::string, Bytes> before = Loose();
     const std::set<std::string> files = FilesInData();
 
-    if (c.damage == Damage::NotAZip)
+    if (c.damage == Damage::Overlap)
+      dialogs_->ExpectMessage("Cannot open archive - entries X.RWZ and X.IX overlap", platform::DialogResult::OK);
+    if (c.damage == Damage::NotAZip || c.damage == Damage::Overlap)
       dialogs_->ExpectMessage("X.ZIP not a ZIP file or doesn't contain a X.RWZ file...",
                               platform::DialogResult::OK);
     QuietOpen = true;
@@ -324,7 +340,8 @@ TEST_F(CookbookZipTest, ADamagedArchiveMakesTheOpenSayItCannotUnzip) {
 }
 
 // Closing a changed book packs it into an archive that was damaged meanwhile: a file
-// that is no archive is reported; damaged entries are written anew.
+// that is no archive (or whose entries overlap) is reported and left as it was; damaged
+// entries are written anew.
 TEST_F(CookbookZipTest, PackingIntoADamagedArchiveNeverCostsTheLooseBook) {
   for (const bool zipOnly : {false, true}) {
     for (const DamageCase& c : kDamages) {
@@ -333,6 +350,8 @@ TEST_F(CookbookZipTest, PackingIntoADamagedArchiveNeverCostsTheLooseBook) {
       MakeBook(2);
       PackThroughStore();
       DamageArchive(Disk("X.ZIP"), c.damage);
+      if (c.damage == Damage::Overlap)
+        dialogs_->ExpectMessage("Cannot open archive - entries X.RWZ and X.IX overlap", platform::DialogResult::OK);
       AddRecipeLoose("Later recipe");
       const std::map<std::string, Bytes> before = Loose();
       const Bytes damaged = ReadWholeFile(Disk("X.ZIP"));
@@ -340,15 +359,17 @@ TEST_F(CookbookZipTest, PackingIntoADamagedArchiveNeverCostsTheLooseBook) {
       ZipSettings = {!zipOnly, zipOnly};
       CookbookPath = "X.RWZ";
       BookChanged = true;
+      // An archive of entries sharing bytes is refused as a file that is no archive is.
+      const bool refused = c.damage == Damage::NotAZip || c.damage == Damage::Overlap;
       bool raised = false;
       try {
         CloseCookbook();
       } catch (const std::exception&) {
         raised = true;
       }
-      const bool repaired = c.damage != Damage::NotAZip;
-      EXPECT_EQ(raised, c.damage == Damage::NotAZip);
-      if (c.damage == Damage::NotAZip) {
+      const bool repaired = !refused;
+      EXPECT_EQ(raised, refused);
+      if (refused) {
         EXPECT_EQ(ReadWholeFile(Disk("X.ZIP")), damaged);
       } else {
         EXPECT_EQ(RunTool({"unzip", "-tq", Disk("X.ZIP")}), 0) << "damaged entry written anew";
