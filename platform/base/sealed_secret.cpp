@@ -20,6 +20,7 @@ constexpr size_t kCheckBytes = 8;
 constexpr uint32_t kFirstBlock = 1;
 constexpr char kHexDigits[] = "0123456789abcdef";
 constexpr mode_t kKeyFileMode = S_IRUSR | S_IWUSR;
+constexpr const char* kCannotBeRead = " cannot be read.";
 
 std::string ToHex(std::string_view bytes) {
   std::string out;
@@ -57,15 +58,20 @@ bool FillRandom(uint8_t* data, size_t size) {
 
 std::string KeyPath() { return SettingsFolder() + "/" + kSealingKeyFile; }
 
+// A sentence about the key file at `path`: "The key file <path>" and `fault`.
+std::string KeyFileSays(const std::string& path, const std::string& fault) {
+  return "The key file " + Utf8ToCp1252(path) + fault;
+}
+
 // What is wrong with the key file `st` describes, "" when it is a key to trust: a plain
 // file of the user's own of the key's size that no one else may read.
 std::string KeyFileProblem(const struct stat& st, const std::string& path) {
-  const std::string file = "The key file " + Utf8ToCp1252(path);
-  if (!S_ISREG(st.st_mode)) return file + " is not a plain file.";
-  if (st.st_uid != ::geteuid()) return file + " belongs to another user.";
+  if (!S_ISREG(st.st_mode)) return KeyFileSays(path, " is not a plain file.");
+  if (st.st_uid != ::geteuid()) return KeyFileSays(path, " belongs to another user.");
   if ((st.st_mode & (S_IRWXG | S_IRWXO)) != 0)
-    return file + " has mode " + PermissionText(st.st_mode) + "; it must have mode " + PermissionText(kKeyFileMode) + ".";
-  if (st.st_size != static_cast<off_t>(sizeof(ChaChaKey))) return file + " is damaged: it does not hold a key.";
+    return KeyFileSays(path, " has mode " + PermissionText(st.st_mode) + "; it must have mode " +
+                                 PermissionText(kKeyFileMode) + ".");
+  if (st.st_size != static_cast<off_t>(sizeof(ChaChaKey))) return KeyFileSays(path, " is damaged: it does not hold a key.");
   return "";
 }
 
@@ -78,15 +84,15 @@ std::optional<ChaChaKey> ReadKey(const std::string& path, std::string& why) {
     struct stat st {};
     if (errno == ENOENT || ::lstat(path.c_str(), &st) != 0) return std::nullopt;
     why = KeyFileProblem(st, path);
-    if (why.empty()) why = "The key file " + Utf8ToCp1252(path) + " cannot be read.";
+    if (why.empty()) why = KeyFileSays(path, kCannotBeRead);
     return std::nullopt;
   }
   ChaChaKey key{};
   struct stat st {};
-  if (::fstat(fd, &st) != 0) why = "The key file " + Utf8ToCp1252(path) + " cannot be read.";
+  if (::fstat(fd, &st) != 0) why = KeyFileSays(path, kCannotBeRead);
   else why = KeyFileProblem(st, path);
   if (why.empty() && ::read(fd, key.data(), key.size()) != static_cast<ssize_t>(key.size()))
-    why = "The key file " + Utf8ToCp1252(path) + " cannot be read.";
+    why = KeyFileSays(path, kCannotBeRead);
   ::close(fd);
   if (!why.empty()) return std::nullopt;
   return key;
@@ -128,7 +134,7 @@ std::optional<std::string> SealSecret(std::string_view secret, std::string& why)
     struct stat st {};
     if (::lstat(path.c_str(), &st) == 0) return std::nullopt;  // there, but not a key to trust
     key = MakeKey(path);
-    if (!key) why = "The key file " + Utf8ToCp1252(path) + " cannot be made.";
+    if (!key) why = KeyFileSays(path, " cannot be made.");
   }
   ChaChaNonce nonce{};
   if (key && !FillRandom(nonce.data(), nonce.size())) why = "No random numbers can be had for sealing.";

@@ -18,21 +18,16 @@ namespace storage {
 
 namespace {
 
-std::string FolderOf(const std::string& name) {
-  const size_t slash = name.find_last_of("\\/");
-  return slash == std::string::npos ? "" : name.substr(0, slash + 1);
-}
-
 // The OS paths of the scratch indexes beside `dataFile` with no data file of their name.
 std::vector<std::string> ScratchIndexes(const std::string& dataFile) {
-  const std::string folder = FolderOf(dataFile);
+  const std::string folder = platform::ExtractFolder(dataFile);
   std::vector<std::string> found;
   std::error_code error;
   for (std::filesystem::directory_iterator it(platform::ToOsPath(folder.empty() ? "." : folder), error), end;
        !error && it != end; it.increment(error)) {
     const std::string name = platform::FromOsPath(it->path().filename().string());
     if (IsRebuildScratchIndex(dataFile, name) &&
-        !platform::FileExists(ForceExtension(folder + name, "RWZ")))
+        !platform::FileExists(ForceExtension(platform::JoinPath(folder, name), "RWZ")))
       found.push_back(it->path().string());
   }
   return found;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/base/codepage.h"
+#include "platform/base/paths.h"
 #include "storage/engine/internal.h"
 
 namespace storage {
@@ -825,10 +826,7 @@ void RebuildDataFile(const std::string& name, int32_t newLength, int32_t oldLeng
 }
 
 bool IsRebuildScratchIndex(const std::string& part, const std::string& fileName) {
-  const std::string stemPath = ScratchStem(part);
-  const size_t slash = stemPath.find_last_of("\\/");
-  const std::string stem =
-      platform::AnsiUpperCase(slash == std::string::npos ? stemPath : stemPath.substr(slash + 1));
+  const std::string stem = platform::AnsiUpperCase(platform::ExtractName(ScratchStem(part)));
   const std::string name = platform::AnsiUpperCase(fileName);
   const size_t dot = name.rfind('.');
   if (dot == std::string::npos || dot < stem.size() || name.compare(0, stem.size(), stem) != 0 ||
