@@ -73,18 +73,9 @@ class RecipeSearchTest : public StoreTest {
   // Every stored recipe with its reference.
   std::vector<std::pair<int32_t, TRecipeRec>> All() {
     std::vector<std::pair<int32_t, TRecipeRec>> out;
-    BTClearKey(CookbookFileBlock, 1);
-    for (;;) {
-      int32_t ref = 0;
-      std::string key;
-      BTNextKey(CookbookFileBlock, 1, ref, key);
-      if (!IsamStatus.Ok) break;
-      TPackedRecipeRec buf{};
-      uint16_t len = 0;
-      BTGetVariableRec(CookbookFileBlock, ref, buf.data(), uint32_t(buf.size()), len);
-      TRecipeRec r{};
-      EXPECT_TRUE(UnpackRecipeRecord(buf.data(), len, r));
-      out.emplace_back(ref, r);
+    for (const KeyedRecipe& k : ReadByFirstKey(CookbookFileBlock)) {
+      EXPECT_TRUE(k.Read) << "record " << k.Ref;
+      out.emplace_back(k.Ref, k.Recipe);
     }
     return out;
   }

@@ -124,19 +124,8 @@ class DamageTest : public StoreTest {
   // Names of the recipes the open book lists under key 1, each read whole, sorted.
   std::vector<std::string> ReadableNames() {
     std::vector<std::string> names;
-    BTClearKey(CookbookFileBlock, 1);
-    for (;;) {
-      int32_t ref = 0;
-      std::string key;
-      BTNextKey(CookbookFileBlock, 1, ref, key);
-      if (!IsamStatus.Ok) break;
-      uint16_t length = 0;
-      PackedBuf.fill(0);
-      BTGetVariableRec(CookbookFileBlock, ref, PackedBuf.data(), PackedBuf.size(), length);
-      TRecipeRec r;
-      const bool read = IsamStatus.Ok && UnpackRecipeRecord(PackedBuf.data(), length, r);
-      names.push_back(read ? r.RecipeName.str() : "<unreadable " + std::to_string(ref) + ">");
-    }
+    for (const KeyedRecipe& k : ReadByFirstKey(CookbookFileBlock))
+      names.push_back(k.Read ? k.Recipe.RecipeName.str() : "<unreadable " + std::to_string(k.Ref) + ">");
     std::sort(names.begin(), names.end());
     return names;
   }

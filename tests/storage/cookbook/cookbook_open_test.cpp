@@ -79,18 +79,9 @@ class OpenTest : public StoreTest {
   }
   std::vector<TRecipeRec> ReadAll() {
     std::vector<TRecipeRec> out;
-    BTClearKey(CookbookFileBlock, 1);
-    for (;;) {
-      int32_t ref = 0;
-      std::string key;
-      BTNextKey(CookbookFileBlock, 1, ref, key);
-      if (!IsamStatus.Ok) break;
-      uint16_t length = 0;
-      PackedBuf.fill(0);
-      BTGetVariableRec(CookbookFileBlock, ref, PackedBuf.data(), PackedBuf.size(), length);
-      TRecipeRec r;
-      EXPECT_TRUE(UnpackRecipeRecord(PackedBuf.data(), length, r));
-      out.push_back(r);
+    for (const KeyedRecipe& k : ReadByFirstKey(CookbookFileBlock)) {
+      EXPECT_TRUE(k.Read) << "record " << k.Ref;
+      out.push_back(k.Recipe);
     }
     return out;
   }

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <utility>
 
 #include "platform/base/codepage.h"
 #include "platform/base/paths.h"
@@ -288,6 +289,23 @@ TRecipeRec MakeRecipe(const std::string& name, const std::string& category,
   r.PrepLen = uint16_t(directions.size() + 1);
   r.IngCount = uint16_t(CountIngredientLines(r));
   return r;
+}
+
+std::vector<KeyedRecipe> ReadByFirstKey(IsamFileBlockPtr fb) {
+  std::vector<KeyedRecipe> out;
+  BTClearKey(fb, 1);
+  for (;;) {
+    KeyedRecipe k;
+    std::string key;
+    BTNextKey(fb, 1, k.Ref, key);
+    if (!IsamStatus.Ok) break;
+    std::vector<uint8_t> buf(kPackedRecipeSize, 0);
+    uint16_t length = 0;
+    BTGetVariableRec(fb, k.Ref, buf.data(), uint32_t(buf.size()), length);
+    k.Read = IsamStatus.Ok && UnpackRecipeRecord(buf.data(), length, k.Recipe);
+    out.push_back(std::move(k));
+  }
+  return out;
 }
 
 std::string CheckKeysMatchRecords(IsamFileBlockPtr fb) {

@@ -157,6 +157,15 @@ TRecipeRec MakeRecipe(const std::string& name, const std::string& category,
 // from it and that the indexes hold nothing else. "" when it holds, else what is wrong.
 std::string CheckKeysMatchRecords(IsamFileBlockPtr fb);
 
+// A recipe of an open cookbook in the order of key 1: its reference, and whether its
+// record read and unpacked whole.
+struct KeyedRecipe {
+  int32_t Ref = 0;
+  bool Read = false;
+  TRecipeRec Recipe;
+};
+std::vector<KeyedRecipe> ReadByFirstKey(IsamFileBlockPtr fb);
+
 // Creates a cookbook of `recipes` through the store's insert and closes it.
 void MakeCookbook(const std::string& path, const std::vector<TRecipeRec>& recipes);
 
