@@ -269,6 +269,7 @@ void ImportSession::EmptyRecipe() {
   noteOverflow_ = directionsOverflow_ = false;
   ingredients_ = 0;
   rejectReason_.clear();
+  notes_.clear();
 }
 
 bool ImportSession::NextLine() {
@@ -442,6 +443,7 @@ void ImportSession::StoreRecipe() {
     return;
   }
   ++summary_.Accepted;
+  WriteNotes();
   if (summary_.Accepted <= kMarkLimit && markImported_) {
     storage::MarkTable[size_t(summary_.Accepted - 1)] = ref;
     ++storage::MarkCount;
@@ -473,6 +475,7 @@ std::string ImportSession::RejectsNotWritten() const {
 
 void ImportSession::WriteRejected(const std::string& reason, bool withLines) {
   ++summary_.Rejected;
+  notes_.clear();  // they speak of a stored recipe
   const std::string name = Recipe().RecipeName.str();
   rejections_.push_back(name.empty() ? reason : "\"" + name + "\": " + reason);
   reject_.WriteLine(kRejectLinePrefix + reason);
@@ -484,9 +487,14 @@ void ImportSession::WriteRejected(const std::string& reason, bool withLines) {
   }
 }
 
-void ImportSession::NoteRecipe(const std::string& text) {
-  ++summary_.Noted;
-  reject_.WriteLine(kNoteLinePrefix + text);
+void ImportSession::NoteRecipe(const std::string& text) { notes_.push_back(text); }
+
+void ImportSession::WriteNotes() {
+  for (const std::string& text : notes_) {
+    ++summary_.Noted;
+    reject_.WriteLine(kNoteLinePrefix + text);
+  }
+  notes_.clear();
 }
 
 int ImportSession::ColumnLayout() {

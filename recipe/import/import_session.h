@@ -110,7 +110,8 @@ class ImportSession {
   void FinishRecipe(bool askNoIngredients);
   // A reader that gives up before the recipe is complete: rejected with its lines.
   void GiveUp(const std::string& reason);
-  // A line for "REJECTED.TXT" about a recipe that was stored with a default.
+  // A line for "REJECTED.TXT" about a recipe stored with a default or without a part:
+  // written once the recipe is stored, dropped when it is not.
   void NoteRecipe(const std::string& text);
   // A line that starts no recipe: blank lines and the error and note lines of an
   // earlier import are dropped, any other is counted and written to "REJECTED.TXT".
@@ -140,6 +141,7 @@ class ImportSession {
   void WriteRejected(const std::string& reason, bool withLines);
   std::string PutTextsIntoRecord();
   void StoreRecipe();
+  void WriteNotes();
   void StopAtFailedStore(const std::string& why);
   std::string RejectsNotWritten() const;
   void AddToLineList(const std::string& line);
@@ -161,6 +163,7 @@ class ImportSession {
   bool noteOverflow_ = false, directionsOverflow_ = false;
   int ingredients_ = 0;
   std::string rejectReason_;
+  std::vector<std::string> notes_;  // for REJECTED.TXT once the recipe is stored
   int format_ = kFormatUnknown;
   bool fileConsumed_ = false;
 

@@ -173,6 +173,20 @@ TEST_F(MealMasterImport, MissingYieldLineStoresWithServingsOneAndNotesIt) {
             std::string::npos);
 }
 
+// A recipe refused for having no ingredients is not said to be stored.
+TEST_F(MealMasterImport, RejectedRecipeGetsNoNoteOfBeingStored) {
+  host_.yes.clear();
+  const ImportSummary s = ImportText(
+      "MMMMM----- Recipe via Meal-Master\r\n      Title: No Yield\r\n Categories: Misc\r\n"
+      "\r\nJust words.\r\nMMMMM\r\n");
+  EXPECT_EQ(s.Rejected, 1);
+  EXPECT_EQ(s.Noted, 0);
+  const std::string rej = Rejected();
+  EXPECT_EQ(rej.find("- - - - Brimvale Import Error -> No ingredients found (bad format?)\r\n"), 0u)
+      << rej;
+  EXPECT_EQ(rej.find("stored"), std::string::npos) << rej;
+}
+
 TEST_F(MealMasterImport, MissingEndLineDoesNotSwallowTheNextRecipe) {
   const std::string first = kHead + "      1 c  Flour\r\n\r\nMix.\r\n";
   const std::string second =
