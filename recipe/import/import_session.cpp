@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 
@@ -56,11 +57,29 @@ constexpr int kLayoutTries = 20;
 // would cost a long import more than reading and storing it.
 constexpr uint32_t kProgressIntervalMs = 250;
 
+// The fields of the longest start of `text` they hold, and its `length`: the whole
+// text, else up to a blank, else (one long word) as many characters as fit.
+IngredientFields FittingFields(const std::string& qty, const std::string& text, bool first,
+                               const FieldsOfText& fieldsOf, size_t& length) {
+  length = text.size();
+  if (IngredientFields f = fieldsOf(qty, text, first); f.Fit()) return f;
+  for (length = std::min(text.size() - 1, 2 * kIngredientFieldWidth + 1); length > 0; --length)
+    if (text[length] == ' ')
+      if (IngredientFields f = fieldsOf(qty, text.substr(0, length), first); f.Fit()) return f;
+  for (length = std::min(text.size(), kIngredientFieldWidth); length > 1; --length)
+    if (IngredientFields f = fieldsOf(qty, text.substr(0, length), first); f.Fit()) return f;
+  return fieldsOf(qty, text.substr(0, length), first);
+}
+
 bool KeptTextChar(unsigned char c) { return (c >= 32 && c <= 125) || c >= 128; }
 
 std::string Upper(const std::string& s) { return platform::AnsiUpperCase(s); }
 
 }  // namespace
+
+bool IngredientFields::Fit() const {
+  return Name.size() <= kIngredientFieldWidth && Preparation.size() <= kIngredientFieldWidth;
+}
 
 ImportSummary ImportRecipes(const std::string& fileName, ImportHost& host) {
   ImportSession session(host, fileName);
@@ -375,6 +394,24 @@ void ImportSession::AddFreeIngredient(const FreeIngredient& f) {
     qty.clear();
   }
   AddIngredient(qty, name, f.Preparation);
+}
+
+std::string ImportSession::AddIngredientText(std::string qty, std::string text,
+                                             const FieldsOfText& fieldsOf) {
+  std::string held;
+  for (bool first = true;; first = false) {
+    if (ingredients_ >= storage::kMaxIngredientLines) {
+      TooManyIngredients();
+      return held;
+    }
+    size_t length = 0;
+    const IngredientFields f = FittingFields(qty, text, first, fieldsOf, length);
+    AddIngredient(f.Quantity, f.Name, f.Preparation);
+    held = text.substr(0, length);
+    text = TrimText(std::string_view(text).substr(length));
+    if (text.empty()) return held;
+    qty.clear();
+  }
 }
 
 void ImportSession::ReplaceIngredient(int line, std::string_view quantity,

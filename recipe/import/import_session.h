@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,6 +46,21 @@ inline constexpr const char* kRejectLinePrefix = "- - - - Brimvale Import Error 
 inline constexpr const char* kNoteLinePrefix = "- - - - Brimvale Import Note -> ";
 inline constexpr const char* kTooManyIngredients = "Too many ingredients (>50)";
 inline constexpr int kMarkLimit = 500;
+// Ingredient name and preparation each hold this many characters.
+inline constexpr size_t kIngredientFieldWidth =
+    decltype(storage::TRecipeRec::IngName)::value_type::kCapacity;
+
+// Quantity, name and preparation of one ingredient line, as a reader makes them from
+// the line's text.
+struct IngredientFields {
+  std::string Quantity, Name, Preparation;
+  // Name and preparation each fit the record's field.
+  bool Fit() const;
+};
+// The fields a reader makes of an ingredient text; `first` is false for the lines that
+// carry on a text the line before could not hold.
+using FieldsOfText =
+    std::function<IngredientFields(const std::string& qty, const std::string& text, bool first)>;
 
 struct ImportSummary {
   bool Ran = false;  // the files could be opened and the questions were answered
@@ -95,6 +111,12 @@ class ImportSession {
   // ",", "-", ":" or ";" within them (hard at 40 without one) and goes on in the next
   // line, without quantity; the preparation stays with the last part.
   void AddFreeIngredient(const FreeIngredient& f);
+  // The lines one ingredient text needs: the longest start of the text whose fields fit
+  // (the whole text, else up to a blank, else as many characters as fit), then the same
+  // for the rest, without quantity, until nothing is left; no text is cut. Past the 50
+  // lines a record holds the recipe is rejected. Returns the part of the text that the
+  // last line added holds.
+  std::string AddIngredientText(std::string qty, std::string text, const FieldsOfText& fieldsOf);
   int IngredientCount() const { return ingredients_; }
   void SetIngredientCount(int count) { ingredients_ = count; }
   // A recipe with more than the 50 ingredient lines the record holds: rejected.

@@ -8,7 +8,8 @@
 //     Amount  Measure       Ingredient -- Preparation Method
 //   --------  ------------  --------------------------------
 //   columns 1-8 amount, 11-22 measure, 25 on ingredient text ("--" before the
-//   preparation); tabs stand for blanks up to the next multiple of 8
+//   preparation); tabs stand for blanks up to the next multiple of 8. What of a text
+//   name and preparation cannot hold goes on in ingredient lines of its own.
 //   directions, up to a line of spaced dashes "- - - - ..." (four pairs or more)
 //
 // The next recipe's marker line ("*" ... "Exported" ... "MasterCook" ... "*") also ends
@@ -59,6 +60,13 @@ bool IsMarker(const std::string& line) {
   const std::string t = TrimText(line), up = Upper(t);
   return t.size() > 1 && t.front() == '*' && t.back() == '*' &&
          up.find("EXPORTED") != std::string::npos && up.find("MASTERCOOK") != std::string::npos;
+}
+
+// The alternative in parentheses, unless only the name without them fits the field.
+std::string WrapAlternativeWithin(const std::string& name) {
+  std::string wrapped = WrapAlternative(name);
+  const bool onlyBare = wrapped.size() > kIngredientFieldWidth && name.size() <= kIngredientFieldWidth;
+  return onlyBare ? name : wrapped;
 }
 
 bool IsPreparationOnly(const storage::TRecipeRec& r, int line) {
@@ -162,17 +170,25 @@ class MasterCookReader {
   void Ingredient(const std::string& l) {
     const std::string qty =
         TrimText(TrimText(l.substr(0, 8)) + " " + NormalizeMasterCookMeasure(TrimText(l.substr(10, 12))));
-    const std::string text = TrimText(Column(l, 24, 80));
-    std::string name, prep;
+    const std::string text = TrimText(Column(l, 24, std::string::npos));
+    s_.AddIngredientText(qty, text, [this](const std::string& q, const std::string& t, bool) {
+      return Fields(q, t);
+    });
+  }
+
+  // Without "--" a preparation word may move out of the name; with it the text after
+  // it is the preparation.
+  IngredientFields Fields(const std::string& qty, const std::string& text) const {
+    IngredientFields f{qty, "", ""};
     const size_t dashes = text.find("--");
     if (dashes == std::string::npos) {
-      name = WrapAlternative(text).substr(0, 40);
-      SplitPreparationWord(name, prep, s_.Host().PreparationWords());
+      f.Name = WrapAlternativeWithin(text);
+      SplitPreparationWord(f.Name, f.Preparation, s_.Host().PreparationWords());
     } else {
-      name = WrapAlternative(TrimText(text.substr(0, dashes))).substr(0, 40);
-      prep = TrimText(text.substr(dashes + 2)).substr(0, 40);
+      f.Name = WrapAlternativeWithin(TrimText(text.substr(0, dashes)));
+      f.Preparation = TrimText(text.substr(dashes + 2));
     }
-    s_.AddIngredient(qty, name, prep);
+    return f;
   }
 
   // A record keeps its lines up to the last one with a quantity or a name, so lines

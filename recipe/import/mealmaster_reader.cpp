@@ -41,8 +41,6 @@ constexpr size_t kColumnWidth = 40;      // a one-column line ends by column 40
 constexpr size_t kLeftColumn = 39;       // columns 1-39
 constexpr size_t kRightColumnAt = 41;    // column 42
 constexpr size_t kMaxHeld = 25;
-// Ingredient name and preparation each hold this many characters.
-constexpr size_t kFieldWidth = decltype(storage::TRecipeRec::IngName)::value_type::kCapacity;
 constexpr const char* kDefaultServings = "1";
 
 std::string Upper(std::string_view s) { return platform::AnsiUpperCase(s); }
@@ -301,7 +299,7 @@ class MealMasterReader {
   void Continue(const std::string& more) {
     if (more.empty()) return;
     const std::string joined = lastText_ + " " + more;
-    if (const Fields f = FieldsOf(lastQty_, joined); f.Fit()) {
+    if (const IngredientFields f = FieldsOf(lastQty_, joined); f.Fit()) {
       lastText_ = joined;
       return Store(last_, f);
     }
@@ -311,52 +309,30 @@ class MealMasterReader {
 
   // New ingredient lines for one text: what the name and preparation fields of a line
   // cannot hold goes on in the next line, without quantity.
-  void AddLines(std::string qty, std::string text) {
-    for (;;) {
-      if (s_.IngredientCount() >= storage::kMaxIngredientLines) return s_.TooManyIngredients();
-      size_t cut = 0;
-      const Fields f = FittingFields(qty, text, cut);
-      s_.AddIngredient("", "", "");
-      last_ = s_.IngredientCount();
-      lastQty_ = qty;
-      lastText_ = text.substr(0, cut);
-      Store(last_, f);
-      text = TrimText(std::string_view(text).substr(cut));
-      if (text.empty()) return;
-      qty.clear();
-      unitInText_ = false;
-    }
-  }
-
-  struct Fields {
-    std::string Quantity, Name, Preparation;
-    bool Fit() const { return Name.size() <= kFieldWidth && Preparation.size() <= kFieldWidth; }
-  };
-
-  // The fields of the longest start of `text` they hold, and its `length`: the whole
-  // text, else up to a blank, else (one long word) as many characters as fit.
-  Fields FittingFields(const std::string& qty, const std::string& text, size_t& length) {
-    length = text.size();
-    if (Fields f = FieldsOf(qty, text); f.Fit()) return f;
-    for (length = std::min(text.size() - 1, 2 * kFieldWidth + 1); length > 0; --length)
-      if (text[length] == ' ')
-        if (Fields f = FieldsOf(qty, text.substr(0, length)); f.Fit()) return f;
-    for (length = std::min(text.size(), kFieldWidth); length > 1; --length)
-      if (Fields f = FieldsOf(qty, text.substr(0, length)); f.Fit()) return f;
-    return FieldsOf(qty, text.substr(0, length));
+  void AddLines(const std::string& qty, const std::string& text) {
+    const int before = s_.IngredientCount();
+    const std::string held = s_.AddIngredientText(
+        qty, text, [this](const std::string& q, const std::string& t, bool first) {
+          if (!first) unitInText_ = false;
+          return FieldsOf(q, t);
+        });
+    if (s_.IngredientCount() == before) return;
+    last_ = s_.IngredientCount();
+    lastQty_ = last_ - before == 1 ? qty : "";
+    lastText_ = held;
   }
 
   // The fields a line's text (all of its continuations joined) gives: the unit words of a
   // line written with its unit in the text go back into the quantity; the text splits
   // at its first ";", else its first ",", into name and preparation.
-  Fields FieldsOf(const std::string& qty, const std::string& raw) {
+  IngredientFields FieldsOf(const std::string& qty, const std::string& raw) {
     std::string unit, rest;
     if (unitInText_ && SplitUnitInText(TrimView(raw), unit, rest))
       return NameAndPreparation(TrimText(qty + " " + unit), rest);
     return NameAndPreparation(qty, raw);
   }
 
-  Fields NameAndPreparation(const std::string& qty, const std::string& raw) {
+  IngredientFields NameAndPreparation(const std::string& qty, const std::string& raw) {
     std::string_view t = TrimView(raw), prep;
     size_t at = t.find(';');
     if (at == std::string_view::npos) at = t.find(',');
@@ -367,14 +343,14 @@ class MealMasterReader {
     }
     // A file this program wrote holds names and preparations as they were kept.
     const bool asWritten = s_.MealMasterFromBrimvale;
-    Fields f{qty, std::string(TrimView(t)), std::string(prep)};
+    IngredientFields f{qty, std::string(TrimView(t)), std::string(prep)};
     if (!asWritten) f.Name = WrapAlternative(f.Name);
     if (!split && !asWritten)
       SplitPreparationWord(f.Name, f.Preparation, s_.Host().PreparationWords());
     return f;
   }
 
-  void Store(int line, const Fields& f) {
+  void Store(int line, const IngredientFields& f) {
     s_.ReplaceIngredient(line, f.Quantity, f.Name, f.Preparation);
   }
 

@@ -97,6 +97,61 @@ TEST_F(OtherReaders, MasterCookRejectsOverFiftyLinesAndCutFiles) {
             0u);
 }
 
+// The table line's text as name and preparation hold it: what they cannot hold goes on
+// in lines of its own, split at a blank, and a recipe that this pushes past the 50
+// lines a record holds is rejected whole.
+TEST_F(OtherReaders, MasterCookTextTheFieldsCannotHoldGoesOnInItsOwnLine) {
+  const struct {
+    std::string text;
+    std::vector<std::string> expected;
+  } table[] = {
+      {"container vanilla lowfat yogurt with live cultures - (8 oz.)",
+       {"2|container vanilla lowfat yogurt with|", "|live cultures - (8 oz.)|"}},
+      {"pork picnic shoulder roast or Boston butt -- (up to 10 lb)",
+       {"2|pork picnic shoulder roast (or Boston)|", "|butt|(up to 10 lb)"}},
+      {"tomatoes -- peeled, seeded and chopped, juice kept for the sauce",
+       {"2|tomatoes|peeled, seeded and chopped, juice kept", "|for the sauce|"}},
+      // Past column 104 too.
+      {"wood chips, (up to 8 cups) preferably fruitwood such as apple, cherry or peach, "
+       "soaked in water for one hour",
+       {"2|wood chips, (up to 8 cups) preferably|", "|fruitwood such as apple, cherry or|",
+        "|peach, soaked in water for one hour|"}},
+      // Exactly the 40 characters of the name, and a name that fits only without the
+      // parentheses around its alternative.
+      {"fresh basil leaves, torn in small pieces", {"2|fresh basil leaves, torn in small pieces|"}},
+      {"sweet unsalted butter or margarine, cold", {"2|sweet unsalted butter or margarine, cold|"}},
+  };
+  const std::string at = "   1      T             butter";
+  for (const auto& t : table) {
+    FreshCookbook("L" + std::to_string(&t - table) + ".RWZ");
+    std::string text = kMasterCook;
+    text.insert(text.find(at), "   2                    " + t.text + "\r\n");
+    ASSERT_EQ(ImportText(text).Accepted, 1) << Rejected();
+    std::vector<std::string> lines = LinesOf(StoredOne());
+    lines.resize(t.expected.size());
+    EXPECT_EQ(lines, t.expected) << t.text;
+  }
+
+  // 46 + 4 lines fill the record; one text more than a line long pushes it over.
+  std::string full;
+  for (int i = 0; i < 46; ++i) full += "   1      t             spice " + std::to_string(i) + "\r\n";
+  for (const bool longText : {false, true}) {
+    FreshCookbook(longText ? "OVER.RWZ" : "FULL.RWZ");
+    std::string text = kMasterCook;
+    text.insert(text.find(at), full);
+    if (longText) text.insert(text.find("salt\r\n"), std::string(40, 'x') + " ");
+    const ImportSummary s = ImportText(text);
+    EXPECT_EQ(s.Accepted, longText ? 0 : 1);
+    if (longText) {
+      EXPECT_EQ(Rejected().find("- - - - Brimvale Import Error -> Too many ingredients (>50)\r\n"
+                                "* Exported from MasterCook *\r\n"),
+                0u) << Rejected();
+    } else {
+      EXPECT_EQ(CountIngredientLines(StoredOne()), 50);
+    }
+  }
+}
+
 // Lines that only mention the program start no recipe and end no directions; lines
 // holding only a preparation are kept (at the end of the table they join the line
 // before, or are noted when they do not fit there).
