@@ -17,7 +17,10 @@
 // The recipe ends at a line that starts (in column 1) with "-----" or "MMMMM" followed
 // only by "-" and blanks; the header line of the next recipe ends it too and is left for
 // the driver, and so does the end of the file.
+// Some programs set a whole ingredient block one or two columns right: when every line
+// of the block stands so, it is read at that offset.
 #include <cstring>
+#include <deque>
 #include <string_view>
 
 #include "platform/base/codepage.h"
@@ -41,6 +44,8 @@ constexpr size_t kColumnWidth = 40;      // a one-column line ends by column 40
 constexpr size_t kLeftColumn = 39;       // columns 1-39
 constexpr size_t kRightColumnAt = 41;    // column 42
 constexpr size_t kMaxHeld = 25;
+// Other programs may set a whole ingredient block this many columns right.
+constexpr size_t kMaxShift = 2;
 constexpr const char* kDefaultServings = "1";
 
 std::string Upper(std::string_view s) { return platform::AnsiUpperCase(s); }
@@ -121,9 +126,39 @@ IngredientLayout LayoutOf(std::string_view l) {
   return IngredientLayout::kNone;
 }
 
+// A heading line of the ingredient block (an end line is none).
+bool IsHeading(std::string_view l) {
+  return IsMealMasterHeadingLine(l) && !IsEndLine(std::string(l));
+}
+
+// A line of an ingredient block read `shift` columns right of the format's columns.
+bool IsBlockLineAt(std::string_view line, size_t shift) {
+  line = TrimRight(line);
+  if (shift >= line.size() || !BlankColumns(line, 0, shift)) return false;
+  const std::string_view l = line.substr(shift);
+  return LayoutOf(l) != IngredientLayout::kNone || IsHeading(l);
+}
+
+// How many columns (0 to 2) right of the format's columns a line of an ingredient
+// block stands; -1 when it is no ingredient or heading line at any of them.
+int ShiftOf(std::string_view line) {
+  for (size_t shift = 0; shift <= kMaxShift; ++shift)
+    if (IsBlockLineAt(line, shift)) return int(shift);
+  return -1;
+}
+
+// The shift of a line that can start a block: an ingredient or heading line (no
+// continuation) one or two columns right; 0 for any other.
+size_t StartShift(std::string_view line) {
+  const int shift = ShiftOf(line);
+  if (shift <= 0) return 0;
+  const std::string_view l = TrimRight(line).substr(size_t(shift));
+  return HasIngredientColumns(l) || IsHeading(l) ? size_t(shift) : 0;
+}
+
 class MealMasterReader {
  public:
-  explicit MealMasterReader(ImportSession& s) : s_(s), r_(s.Recipe()) {}
+  explicit MealMasterReader(ImportSession& s) : s_(s), r_(s.Recipe()), line_(s.Line()) {}
 
   void Read() {
     if (!ReadTitle() || !ReadCategories() || !ReadServings()) return;
@@ -132,23 +167,58 @@ class MealMasterReader {
     // This program writes one empty line before the ingredients, two without them.
     if (s_.MealMasterFromBrimvale && empty > 1) {
       Reuse();
-    } else if (!ReadIngredients()) {
-      return;
+    } else {
+      FindShift();
+      if (!ReadIngredients()) return;
     }
     ReadDirections();
   }
 
  private:
-  // The next line (the current one again once after Reuse()); false at the end.
+  // The next line (the current one again once after Reuse(), then the lines read ahead);
+  // false at the end.
   bool Next() {
     if (reuse_) {
       reuse_ = false;
       return true;
     }
-    return s_.NextLine();
+    if (!ahead_.empty()) {
+      line_ = std::move(ahead_.front());
+      ahead_.pop_front();
+      return true;
+    }
+    const bool read = s_.NextLine();
+    line_ = s_.Line();
+    return read;
   }
   void Reuse() { reuse_ = true; }
-  const std::string& Line() const { return s_.Line(); }
+  const std::string& Line() const { return line_; }
+  // The current line of the ingredient block, from the block's offset on.
+  std::string_view BlockLine() const {
+    return std::string_view(line_).substr(std::min(shift_, line_.size()));
+  }
+
+  // An ingredient block that starts one or two columns right of the format's columns
+  // is read at that offset when every line of it stands there; a block whose lines
+  // stand unevenly is read as it stands. The lines read to find out are read again.
+  void FindShift() {
+    const size_t shift = StartShift(Line());
+    if (shift == 0) return;
+    std::vector<std::string> block{Line()};
+    bool even = true;
+    while (Next()) {
+      block.push_back(Line());
+      if (TrimText(Line()).empty()) continue;
+      if (IsRecipeHeader(Line()) || IsEndLine(Line())) break;
+      // A continuation there may look like a line without amount at the format's columns.
+      if (IsBlockLineAt(Line(), shift)) continue;
+      even = ShiftOf(Line()) < 0;  // the first line after the block
+      break;
+    }
+    if (even) shift_ = shift;
+    line_ = block.front();
+    ahead_.assign(std::make_move_iterator(block.begin() + 1), std::make_move_iterator(block.end()));
+  }
 
   // A header met where this recipe's lines should be: it is left for the driver.
   bool StopAtHeader() {
@@ -226,7 +296,7 @@ class MealMasterReader {
   // Ingredient and heading lines; false when the recipe ended in them.
   bool ReadIngredients() {
     for (;;) {
-      const std::string line(TrimRight(Line()));
+      const std::string line(TrimRight(BlockLine()));
       if (StopAtHeader()) return Finish(), false;
       // A lone "-" before any ingredient is text, not a continuation.
       const IngredientLayout layout = IsEmptyContinuation(line) && s_.IngredientCount() == 0
@@ -236,7 +306,7 @@ class MealMasterReader {
         Parse(line);
       } else if (layout == IngredientLayout::kTwoColumns) {
         if (!TwoColumns(line)) return false;
-      } else if (IsMealMasterHeadingLine(line) && !IsEndLine(line)) {
+      } else if (IsHeading(line)) {
         ParseHeld();
         if (s_.IngredientCount() >= storage::kMaxIngredientLines) s_.TooManyIngredients();
         else s_.AddIngredient("", MealMasterHeadingName(line, s_.MealMasterFromBrimvale), "");
@@ -409,7 +479,10 @@ class MealMasterReader {
 
   ImportSession& s_;
   storage::TRecipeRec& r_;
+  std::string line_;
+  std::deque<std::string> ahead_;  // lines read ahead, to be read again
   bool reuse_ = false;
+  size_t shift_ = 0;               // columns the ingredient block stands right
   std::vector<std::string> held_;  // right-column entries read down then across
   int last_ = 0;                   // the last ingredient line, for continuations
   std::string lastQty_, lastText_;

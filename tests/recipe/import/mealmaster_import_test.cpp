@@ -3,6 +3,7 @@
 // counted by a separate script; the small fixtures read as their names describe).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -185,6 +186,51 @@ TEST_F(MealMasterImport, RejectedRecipeGetsNoNoteOfBeingStored) {
   EXPECT_EQ(rej.find("- - - - Brimvale Import Error -> No ingredients found (bad format?)\r\n"), 0u)
       << rej;
   EXPECT_EQ(rej.find("stored"), std::string::npos) << rej;
+}
+
+// A block whose every line stands one or two columns right of the format's columns is
+// read at that offset; one whose lines stand unevenly is read as before (its lines go
+// to the directions).
+TEST_F(MealMasterImport, ShiftedBlocksAreReadAtTheirOffset) {
+  const struct {
+    std::string block;
+    std::vector<std::string> expected;
+  } table[] = {
+      {"        1 c  Flour\r\n\r\n        2 T  Butter, soft\r\n             -and creamy\r\n"
+       "      1/2 ts Salt\r\n",
+       {"1 Cup|Flour|", "2 Tbl|Butter|soft and creamy", "1/2 Tsp|Salt|"}},
+      {"       1 c  Flour\r\n     1/2 ts Salt\r\n", {"1 Cup|Flour|", "1/2 Tsp|Salt|"}},
+      {"        1 c  Flour\r\n     1/2 ts Salt\r\n", {}},
+  };
+  for (const auto& t : table) {
+    FreshCookbook("S" + std::to_string(&t - table) + ".RWZ");
+    ASSERT_EQ(ImportText(Mm(t.block + "\r\n  Mix well.\r\n")).Accepted, 1) << t.block;
+    const auto r = StoredOne();
+    EXPECT_EQ(LinesOf(r), t.expected) << t.block;
+    const std::string directions = DirectionsOf(r);
+    EXPECT_EQ(directions.ends_with("Mix well."), true) << directions;
+    EXPECT_EQ(directions.find("Flour") == std::string::npos, !t.expected.empty()) << directions;
+  }
+}
+
+// A shared file in which some recipes set their block two columns right: with recipes
+// without ingredients refused, every recipe is stored.
+TEST_F(MealMasterImport, SharedFileWithShiftedBlocksRejectsNothing) {
+  const std::string file = SharedData("recipes/mealmaster/31000.mmf");
+  if (file.empty()) GTEST_SKIP() << "no shared data";
+  host_.yes.clear();
+  const ImportSummary s = ImportFile(file);
+  EXPECT_EQ(s.Rejected, 0) << Rejected();
+  EXPECT_EQ(s.Accepted, 132);
+  const auto all = Stored();
+  const auto bread = std::find_if(all.begin(), all.end(), [](const storage::TRecipeRec& r) {
+    return r.RecipeName.str() == "Hot Tomato Pan Bread";
+  });
+  ASSERT_NE(bread, all.end());
+  EXPECT_EQ(LinesOf(*bread),
+            (std::vector<std::string>{"2 Cup|self-rising flour|", "3/4 Cup|skim milk|",
+                                      "1/4 Cup|olive oil|", "4 Oz|egg substitute|liquid",
+                                      "10 Oz|tomatoes with green chilis|"}));
 }
 
 TEST_F(MealMasterImport, MissingEndLineDoesNotSwallowTheNextRecipe) {
