@@ -65,8 +65,9 @@ bool IsMarker(const std::string& line) {
 // The alternative in parentheses, unless only the name without them fits the field.
 std::string WrapAlternativeWithin(const std::string& name) {
   std::string wrapped = WrapAlternative(name);
-  const bool onlyBare = wrapped.size() > kIngredientFieldWidth && name.size() <= kIngredientFieldWidth;
-  return onlyBare ? name : wrapped;
+  const bool fitsOnlyBare =
+      wrapped.size() > kIngredientFieldWidth && name.size() <= kIngredientFieldWidth;
+  return fitsOnlyBare ? name : wrapped;
 }
 
 bool IsPreparationOnly(const storage::TRecipeRec& r, int line) {

@@ -127,14 +127,16 @@ TEST_F(OtherReaders, MasterCookTextTheFieldsCannotHoldGoesOnInItsOwnLine) {
     std::string text = kMasterCook;
     text.insert(text.find(at), "   2                    " + t.text + "\r\n");
     ASSERT_EQ(ImportText(text).Accepted, 1) << Rejected();
-    std::vector<std::string> lines = LinesOf(StoredOne());
-    lines.resize(t.expected.size());
-    EXPECT_EQ(lines, t.expected) << t.text;
+    std::vector<std::string> expected = t.expected;
+    expected.insert(expected.end(), {"1 Tbl|butter|melted", "1 Tsp|salt|",
+                                     "1 1/2 Cups|flour, sifted|", "2 Tbl|honey|"});
+    EXPECT_EQ(LinesOf(StoredOne()), expected) << t.text;
   }
 
   // 46 + 4 lines fill the record; one text more than a line long pushes it over.
   std::string full;
-  for (int i = 0; i < 46; ++i) full += "   1      t             spice " + std::to_string(i) + "\r\n";
+  for (int i = 0; i < 46; ++i)
+    full += "   1      t             spice " + std::to_string(i) + "\r\n";
   for (const bool longText : {false, true}) {
     FreshCookbook(longText ? "OVER.RWZ" : "FULL.RWZ");
     std::string text = kMasterCook;
