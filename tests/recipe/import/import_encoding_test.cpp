@@ -50,26 +50,31 @@ std::string MealMaster(const std::string& title, const std::string& directions) 
 
 std::string Utf8(const std::string& cp1252) { return platform::Cp1252ToUtf8(cp1252); }
 
-// Every character a record holds, 0x20-0xFF: the high ones in the ingredient names, all
-// of them in words of the note and the directions (the import keeps neither "~" nor DEL
-// in directions and ends them at 0xFF, so those three are left out there).
-TEST_F(ImportEncoding, EveryCharacterComesBackFromEachWriter) {
-  std::vector<std::vector<std::string>> lines;
-  for (int from = 0x80; from <= 0xFF; from += 32) {
-    std::string name;
-    for (int c = from; c < from + 32; ++c) name += char(c);
-    lines.push_back({"1", name});
-  }
+// Words of the characters from..to-1, eight to a word.
+std::string WordsOf(int from, int to) {
   std::string words;
-  for (int c = 0x21; c < 0xFF; ++c)
-    if (c != '~' && c != 0x7F) words += std::string(c % 8 == 0 ? " " : "") + char(c);
-  const TRecipeRec every = Recipe("Every Character", "Misc", "", lines, words, words);
-  for (const auto& [format, exportOne] : kWriters) {
-    const std::vector<TRecipeRec> back = WrittenAndRead({every}, exportOne);
-    ASSERT_EQ(back.size(), 1u) << format;
-    EXPECT_EQ(LinesOf(back[0]), LinesOf(every)) << format;
-    EXPECT_EQ(Words(NoteOf(back[0])), Words(words)) << format;
-    EXPECT_EQ(Words(DirectionsOf(back[0])), Words(words)) << format;
+  for (int c = from; c < to; ++c)
+    if (c != '~' && c != 0x7F && c != 0xFF) words += std::string(c % 8 == 0 ? " " : "") + char(c);
+  return words;
+}
+
+// Every character a record holds, 0x20-0xFF, a quarter of the high ones to a file so that
+// no file is balanced by the others: the high ones in an ingredient name, all of them in
+// words of the note and the directions (the import keeps neither "~" nor DEL in
+// directions and ends them at 0xFF, so those three are left out there).
+TEST_F(ImportEncoding, EveryCharacterComesBackFromEachWriter) {
+  for (int band = 0x80; band < 0x100; band += 0x20) {
+    std::string high;
+    for (int c = band; c < band + 0x20; ++c) high += char(c);
+    const std::string words = WordsOf(0x21, 0x80) + WordsOf(band, band + 0x20);
+    const TRecipeRec every = Recipe("Every Character", "Misc", "", {{"1", high}}, words, words);
+    for (const auto& [format, exportOne] : kWriters) {
+      const std::vector<TRecipeRec> back = WrittenAndRead({every}, exportOne);
+      ASSERT_EQ(back.size(), 1u) << format;
+      EXPECT_EQ(LinesOf(back[0]), LinesOf(every)) << format << " " << band;
+      EXPECT_EQ(Words(NoteOf(back[0])), Words(words)) << format << " " << band;
+      EXPECT_EQ(Words(DirectionsOf(back[0])), Words(words)) << format << " " << band;
+    }
   }
 }
 
