@@ -1,6 +1,7 @@
 // Deciding the character set of an import file's lines (see import_encoding.h).
 #include "recipe/import/import_encoding.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 
@@ -15,7 +16,7 @@ namespace {
 enum class Kind : uint8_t {
   Edge, Blank, Digit, Lower, Upper, Punct,
   Degree, Currency, Fraction, NoBreakSpace,
-  OpenQuote, CloseQuote, Apostrophe, Guillemet, Dash, Mark, Ellipsis, Bullet,
+  OpenQuote, LowQuote, CloseQuote, Apostrophe, Micro, Guillemet, Dash, Mark, Ellipsis, Bullet,
   InvertedMark, LineDrawing, Symbol, Unassigned
 };
 
@@ -60,7 +61,9 @@ Kind KindOf(char32_t u) {
     case 0x00B0: case 0x00BA: return Kind::Degree;
     case 0x00A2: case 0x00A3: case 0x00A5: case 0x20A7: case 0x20AC: return Kind::Currency;
     case 0x00BC: case 0x00BD: case 0x00BE: return Kind::Fraction;
-    case 0x2018: case 0x201A: case 0x201C: case 0x201E: return Kind::OpenQuote;
+    case 0x2018: case 0x201C: return Kind::OpenQuote;
+    case 0x201A: case 0x201E: return Kind::LowQuote;
+    case 0x00B5: return Kind::Micro;
     case 0x201D: return Kind::CloseQuote;
     case 0x2019: case 0x00B4: return Kind::Apostrophe;
     case 0x00AB: case 0x00BB: case 0x2039: case 0x203A: return Kind::Guillemet;
@@ -78,22 +81,39 @@ using CodePage = char32_t (*)(unsigned char);
 char32_t From1252(unsigned char c) { return platform::Cp1252ToUnicode(c); }
 char32_t From437(unsigned char c) { return platform::Cp437ToUnicode(c); }
 
-// The kinds of all 256 bytes in one code page.
-using KindTable = std::array<Kind, 256>;
+// Letters that recipe text in 1252 seldom holds, while the same bytes are common letters
+// or signs in 437: they count a step less likely.
+bool IsUncommonLetter(char32_t u) {
+  switch (u) {
+    case 0x0160: case 0x0161: case 0x017D: case 0x017E: case 0x0178: case 0x0152: case 0x0153:
+      return true;
+    default: return false;
+  }
+}
 
-KindTable MakeKinds(CodePage page) {
-  KindTable t{};
-  for (int c = 0; c < 256; ++c) t[size_t(c)] = KindOf(page(static_cast<unsigned char>(c)));
+// What each of the 256 bytes is in one code page.
+struct PageTable {
+  std::array<Kind, 256> kind{};
+  std::array<bool, 256> uncommon{};
+};
+
+PageTable MakeTable(CodePage page) {
+  PageTable t;
+  for (int c = 0; c < 256; ++c) {
+    const char32_t u = page(static_cast<unsigned char>(c));
+    t.kind[size_t(c)] = KindOf(u);
+    t.uncommon[size_t(c)] = IsUncommonLetter(u);
+  }
   return t;
 }
 
-const KindTable& Kinds1252() {
-  static const KindTable t = MakeKinds(From1252);
+const PageTable& Table1252() {
+  static const PageTable t = MakeTable(From1252);
   return t;
 }
 
-const KindTable& Kinds437() {
-  static const KindTable t = MakeKinds(From437);
+const PageTable& Table437() {
+  static const PageTable t = MakeTable(From437);
   return t;
 }
 
@@ -105,9 +125,10 @@ int LetterLikelihood(Kind self, Kind prev, Kind next) {
   if (prev == Kind::Digit) return kUnlikely;  // "350øF"
   if (self == Kind::Lower) {
     if (next == Kind::Digit) return kUnlikely;
+    if (next == Kind::Upper) return kPossible;  // "øF"
     if (IsLetter(prev) && IsLetter(next)) return kTypical;
     if (IsLetter(prev) || IsLetter(next)) return kLikely;
-    return IsSpace(prev) && IsWordEdge(next) ? kPossible : kUnlikely;  // "à la"
+    return IsSpace(prev) && IsWordEdge(next) ? kLikely : kUnlikely;  // "à la"
   }
   if (prev == Kind::Lower) return kUnlikely;  // "WhipÖ"
   if (prev == Kind::Upper || next == Kind::Upper) return kTypical;
@@ -118,7 +139,8 @@ int QuoteLikelihood(Kind self, Kind prev, Kind next) {
   const bool opens = IsWordEdge(prev) && !IsSpace(next);
   const bool closes = !IsSpace(prev) && IsWordEdge(next);
   switch (self) {
-    case Kind::OpenQuote: return opens ? kTypical : kPossible;
+    case Kind::OpenQuote: return opens ? kTypical : closes ? kLikely : kPossible;
+    case Kind::LowQuote: return opens ? kTypical : kUnlikely;
     case Kind::CloseQuote:  // after a number: inches
       return closes || prev == Kind::Digit ? kTypical : kPossible;
     case Kind::Apostrophe:
@@ -134,11 +156,11 @@ int SignLikelihood(Kind self, Kind prev, Kind next) {
   switch (self) {
     case Kind::Degree:
       if (prev == Kind::Digit) return kTypical;
-      return prev == Kind::Blank && next == Kind::Upper ? kPossible : kUnlikely;
+      return prev == Kind::Blank && next == Kind::Upper ? kTypical : kUnlikely;  // "350 °F"
     case Kind::Currency:
       if (next == Kind::Digit) return kTypical;
       if (prev == Kind::Digit) return kLikely;
-      return IsSpace(prev) && IsSpace(next) ? kPossible : kUnlikely;
+      return IsSpace(prev) && IsSpace(next) ? kLikely : kUnlikely;  // "5 €"
     case Kind::Fraction:
       if (prev == Kind::Digit || (IsSpace(prev) && IsWordEdge(next))) return kTypical;
       return IsSpace(prev) && IsLetter(next) ? kPossible : kUnlikely;
@@ -148,14 +170,15 @@ int SignLikelihood(Kind self, Kind prev, Kind next) {
     case Kind::Dash:
       if (IsSpace(prev) && IsSpace(next)) return kTypical;
       if (prev == Kind::Digit && next == Kind::Digit) return kTypical;  // "1–2"
-      return IsLetter(prev) && IsLetter(next) ? kLikely : kPossible;
+      return IsLetter(prev) && IsLetter(next) ? kTypical : kPossible;  // "sugar—or"
+    case Kind::Micro:  // "50 µg"
+      return IsLetter(next) && (prev == Kind::Digit || IsSpace(prev)) ? kTypical : kPossible;
     case Kind::Mark: return IsLetter(prev) || prev == Kind::Digit ? kTypical : kPossible;
-    case Kind::Ellipsis: return IsSpace(prev) ? kPossible : kLikely;
+    case Kind::Ellipsis: return IsSpace(prev) ? kPossible : kTypical;
     case Kind::Bullet: return IsSpace(prev) && IsSpace(next) ? kLikely : kUnlikely;
     case Kind::InvertedMark: return IsSpace(prev) && IsLetter(next) ? kLikely : kUnlikely;
     case Kind::LineDrawing:
-      if (prev == Kind::LineDrawing || next == Kind::LineDrawing) return kTypical;
-      return IsWordEdge(prev) && IsWordEdge(next) ? kPossible : kUnlikely;
+      return prev == Kind::LineDrawing || next == Kind::LineDrawing ? kTypical : kUnlikely;
     case Kind::Symbol: return IsLetter(prev) && IsLetter(next) ? kUnlikely : kPossible;
     default: return kUnlikely;  // a byte the code page leaves unassigned
   }
@@ -168,7 +191,7 @@ int Likelihood(Kind self, Kind prev, Kind next, size_t run) {
   }
   switch (self) {
     case Kind::Lower: case Kind::Upper: return LetterLikelihood(self, prev, next);
-    case Kind::OpenQuote: case Kind::CloseQuote: case Kind::Apostrophe: case Kind::Guillemet:
+    case Kind::OpenQuote: case Kind::LowQuote: case Kind::CloseQuote: case Kind::Apostrophe: case Kind::Guillemet:
       return QuoteLikelihood(self, prev, next);
     default: return SignLikelihood(self, prev, next);
   }
@@ -182,11 +205,13 @@ size_t RunAt(std::string_view line, size_t i) {
   return to - from;
 }
 
-int LikelihoodAt(const KindTable& kinds, std::string_view line, size_t i) {
-  const auto kind = [&](size_t k) { return kinds[static_cast<unsigned char>(line[k])]; };
+int LikelihoodAt(const PageTable& page, std::string_view line, size_t i) {
+  const auto kind = [&](size_t k) { return page.kind[static_cast<unsigned char>(line[k])]; };
   const Kind prev = i > 0 ? kind(i - 1) : Kind::Edge;
   const Kind next = i + 1 < line.size() ? kind(i + 1) : Kind::Edge;
-  return Likelihood(kind(i), prev, next, RunAt(line, i));
+  const int likely = Likelihood(kind(i), prev, next, RunAt(line, i));
+  return page.uncommon[static_cast<unsigned char>(line[i])] ? std::max(likely - 1, kUnlikely)
+                                                            : likely;
 }
 
 std::string UpperAscii(std::string_view s) {
@@ -210,7 +235,7 @@ int Cp1252Evidence(std::string_view line) {
   int evidence = 0;
   for (size_t i = 0; i < line.size(); ++i)
     if (static_cast<unsigned char>(line[i]) >= 0x80)
-      evidence += LikelihoodAt(Kinds1252(), line, i) - LikelihoodAt(Kinds437(), line, i);
+      evidence += LikelihoodAt(Table1252(), line, i) - LikelihoodAt(Table437(), line, i);
   return evidence;
 }
 
