@@ -214,11 +214,10 @@ int LikelihoodAt(const PageTable& page, std::string_view line, size_t i) {
                                                             : likely;
 }
 
-std::string UpperAscii(std::string_view s) {
-  std::string out(s);
+void UpperAscii(std::string_view s, std::string& out) {
+  out.assign(s);
   for (char& c : out)
     if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-  return out;
 }
 
 bool HasHighByte(std::string_view s) {
@@ -256,7 +255,8 @@ void ImportCharsetPlan::Clear() {
 
 void ImportCharsetPlan::AddLine(std::string_view raw) {
   if (sections_.empty()) sections_.assign(1, Section{});
-  const std::string upper = UpperAscii(raw);
+  std::string& upper = upper_;
+  UpperAscii(raw, upper);
   for (const std::string_view marker : kRecipeMarkers) {
     if (upper.find(marker) == std::string::npos) continue;
     Section next;

@@ -67,6 +67,7 @@ class ImportCharsetPlan {
   std::vector<Section> sections_;
   size_t lines_ = 0;
   bool byteOrderMark_ = false;
+  std::string upper_;  // the line being added, upper-cased
   // Reading.
   size_t line_ = 0, section_ = 0;
 };
