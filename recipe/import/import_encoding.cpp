@@ -15,15 +15,15 @@ namespace {
 // of the line.
 enum class Kind : uint8_t {
   Edge, Blank, Digit, Lower, Upper, Punct,
-  Degree, Currency, Fraction, NoBreakSpace,
-  OpenQuote, LowQuote, CloseQuote, Apostrophe, Micro, Guillemet, Dash, Mark, Ellipsis, Bullet,
-  InvertedMark, LineDrawing, Symbol, Unassigned
+  Degree, Ordinal, Currency, Fraction, NoBreakSpace,
+  OpenQuote, LowQuote, CloseQuote, Apostrophe, Guillemet,
+  Dash, Micro, Mark, Ellipsis, Bullet, InvertedMark, LineDrawing, Symbol, Unassigned
 };
 
 // How likely a character is where it stands.
 constexpr int kUnlikely = 0, kPossible = 1, kLikely = 2, kTypical = 3;
 // A section whose evidence is smaller than this follows the whole file.
-constexpr int64_t kSectionDecides = kTypical;
+constexpr int64_t kSectionDecides = 2;
 // Past this many sections the rest of a file is one section (memory stays small).
 constexpr size_t kMaxSections = size_t(1) << 16;
 // A run of this many equal high bytes is a rule, not a word.
@@ -58,7 +58,8 @@ Kind KindOf(char32_t u) {
   if (u >= 0x2500 && u <= 0x25FF) return Kind::LineDrawing;
   switch (u) {
     case 0x00A0: return Kind::NoBreakSpace;
-    case 0x00B0: case 0x00BA: return Kind::Degree;
+    case 0x00B0: return Kind::Degree;
+    case 0x00BA: return Kind::Ordinal;
     case 0x00A2: case 0x00A3: case 0x00A5: case 0x20A7: case 0x20AC: return Kind::Currency;
     case 0x00BC: case 0x00BD: case 0x00BE: return Kind::Fraction;
     case 0x2018: case 0x201C: return Kind::OpenQuote;
@@ -156,7 +157,9 @@ int SignLikelihood(Kind self, Kind prev, Kind next) {
   switch (self) {
     case Kind::Degree:
       if (prev == Kind::Digit) return kTypical;
-      return prev == Kind::Blank && next == Kind::Upper ? kTypical : kUnlikely;  // "350 °F"
+      return IsSpace(prev) && (next == Kind::Upper || IsSpace(next)) ? kTypical  // "350 °F"
+                                                                     : kUnlikely;
+    case Kind::Ordinal: return prev == Kind::Digit ? kTypical : kUnlikely;  // "180ºC", "1º"
     case Kind::Currency:
       if (next == Kind::Digit) return kTypical;
       if (prev == Kind::Digit) return kLikely;
@@ -191,25 +194,19 @@ int Likelihood(Kind self, Kind prev, Kind next, size_t run) {
   }
   switch (self) {
     case Kind::Lower: case Kind::Upper: return LetterLikelihood(self, prev, next);
-    case Kind::OpenQuote: case Kind::LowQuote: case Kind::CloseQuote: case Kind::Apostrophe: case Kind::Guillemet:
+    case Kind::OpenQuote: case Kind::LowQuote: case Kind::CloseQuote: case Kind::Apostrophe:
+    case Kind::Guillemet:
       return QuoteLikelihood(self, prev, next);
     default: return SignLikelihood(self, prev, next);
   }
 }
 
-// The number of equal bytes in the run that holds line[i].
-size_t RunAt(std::string_view line, size_t i) {
-  size_t from = i, to = i + 1;
-  while (from > 0 && line[from - 1] == line[i]) --from;
-  while (to < line.size() && line[to] == line[i]) ++to;
-  return to - from;
-}
-
-int LikelihoodAt(const PageTable& page, std::string_view line, size_t i) {
+// How likely line[i] is in `page`; it stands in a run of `run` equal bytes.
+int LikelihoodAt(const PageTable& page, std::string_view line, size_t i, size_t run) {
   const auto kind = [&](size_t k) { return page.kind[static_cast<unsigned char>(line[k])]; };
   const Kind prev = i > 0 ? kind(i - 1) : Kind::Edge;
   const Kind next = i + 1 < line.size() ? kind(i + 1) : Kind::Edge;
-  const int likely = Likelihood(kind(i), prev, next, RunAt(line, i));
+  const int likely = Likelihood(kind(i), prev, next, run);
   return page.uncommon[static_cast<unsigned char>(line[i])] ? std::max(likely - 1, kUnlikely)
                                                             : likely;
 }
@@ -232,9 +229,15 @@ bool IsUtf8Line(std::string_view line) { return HasHighByte(line) && platform::I
 
 int Cp1252Evidence(std::string_view line) {
   int evidence = 0;
-  for (size_t i = 0; i < line.size(); ++i)
+  for (size_t i = 0; i < line.size();) {
+    size_t end = i + 1;  // past the run of bytes equal to line[i]
+    while (end < line.size() && line[end] == line[i]) ++end;
     if (static_cast<unsigned char>(line[i]) >= 0x80)
-      evidence += LikelihoodAt(Table1252(), line, i) - LikelihoodAt(Table437(), line, i);
+      for (size_t k = i; k < end; ++k)
+        evidence += LikelihoodAt(Table1252(), line, k, end - i) -
+                    LikelihoodAt(Table437(), line, k, end - i);
+    i = end;
+  }
   return evidence;
 }
 
