@@ -258,15 +258,14 @@ void ImportCharsetPlan::Clear() {
 
 void ImportCharsetPlan::AddLine(std::string_view raw) {
   if (sections_.empty()) sections_.assign(1, Section{});
-  std::string& upper = upper_;
-  UpperAscii(raw, upper);
+  UpperAscii(raw, upper_);
   for (const std::string_view marker : kRecipeMarkers) {
-    if (upper.find(marker) == std::string::npos) continue;
+    if (upper_.find(marker) == std::string::npos) continue;
     Section next;
     next.firstLine = lines_;
-    next.writtenHere = upper.find(kWriterName) != std::string::npos &&
-                       (upper.find(kOwnHeaderMark) != std::string::npos ||
-                        upper.find(kMealMasterMark) != std::string::npos);
+    next.writtenHere = upper_.find(kWriterName) != std::string::npos &&
+                       (upper_.find(kOwnHeaderMark) != std::string::npos ||
+                        upper_.find(kMealMasterMark) != std::string::npos);
     // A section without high bytes needs no decision: the next one takes its place.
     if (!sections_.back().highBytes) sections_.back() = next;
     else if (sections_.size() < kMaxSections) sections_.push_back(next);
