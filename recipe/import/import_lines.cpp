@@ -17,43 +17,6 @@ constexpr size_t kChunk = 64 * 1024;
 constexpr size_t kTextProbe = 4096;
 constexpr char kCtrlZ = 26;
 
-bool Is437Letter(unsigned char c) {
-  return (c >= 0x80 && c <= 0x84) || (c >= 0x86 && c <= 0x90) || (c >= 0x98 && c <= 0x9A) ||
-         (c >= 0xA0 && c <= 0xA5) || c == 0xAB || c == 0xAC;
-}
-bool Is1252Letter(unsigned char c) { return (c >= 0xBC && c <= 0xBE) || c >= 0xC0; }
-
-// Follows UTF-8 well-formedness over a byte stream.
-class Utf8Check {
- public:
-  void Feed(unsigned char c) {
-    if (!valid_) return;
-    if (pending_ > 0) {
-      if ((c & 0xC0) != 0x80) valid_ = false;
-      --pending_;
-      return;
-    }
-    if (c < 0x80) return;
-    if (c >= 0xC2 && c <= 0xDF) pending_ = 1;
-    else if (c >= 0xE0 && c <= 0xEF) pending_ = 2;
-    else if (c >= 0xF0 && c <= 0xF4) pending_ = 3;
-    else valid_ = false;
-    multi_ = true;
-  }
-  bool IsUtf8() const { return valid_ && multi_ && pending_ == 0; }
-  bool Idle() const { return pending_ == 0; }
-
- private:
-  int pending_ = 0;
-  bool valid_ = true, multi_ = false;
-};
-
-bool HasHighBit(const char* p) {
-  uint64_t w;
-  std::memcpy(&w, p, sizeof w);
-  return (w & 0x8080808080808080ULL) != 0;
-}
-
 // Bytes before the first LF, CR or Ctrl-Z among the first `limit`. Searched in growing
 // windows so that a file with one kind of line end never has the whole buffer scanned
 // for another kind at every line.
@@ -84,35 +47,25 @@ ImportLineReader::OpenResult ImportLineReader::Open(const std::string& name) {
     Close();
     return OpenResult::CannotOpen;
   }
-  bool notText = false;
-  encoding_ = DetectEncoding(notText);
-  if (notText) return OpenResult::NotText;
+  if (!IsText()) return OpenResult::NotText;
+  PlanCharsets();
   return Rewind() ? OpenResult::Opened : OpenResult::CannotOpen;
 }
 
-ImportEncoding ImportLineReader::DetectEncoding(bool& notText) {
-  Utf8Check utf8;
-  size_t dos = 0, ansi = 0, seen = 0;
-  std::vector<char> chunk(kChunk);
-  for (;;) {
-    size_t got = 0;
-    if (!platform::FileRead(handle_, chunk.data(), chunk.size(), &got) || got == 0) break;
-    for (size_t i = 0; i < got; ++i, ++seen) {
-      // Past the probe, runs of eight plain ASCII bytes tell nothing new.
-      while (seen >= kTextProbe && utf8.Idle() && i + 8 <= got && !HasHighBit(chunk.data() + i)) {
-        i += 8;
-        seen += 8;
-      }
-      if (i >= got) break;
-      const auto c = static_cast<unsigned char>(chunk[i]);
-      if (c == 0 && seen < kTextProbe) notText = true;
-      utf8.Feed(c);
-      dos += Is437Letter(c);
-      ansi += Is1252Letter(c);
-    }
-  }
-  if (utf8.IsUtf8()) return ImportEncoding::Utf8;
-  return dos > ansi ? ImportEncoding::Cp437 : ImportEncoding::Cp1252;
+bool ImportLineReader::IsText() {
+  std::vector<char> probe(kTextProbe);
+  size_t got = 0;
+  if (!platform::FileRead(handle_, probe.data(), probe.size(), &got)) return true;
+  return std::memchr(probe.data(), 0, got) == nullptr;
+}
+
+// The first reading of the file: every line as it stands, for the character sets.
+void ImportLineReader::PlanCharsets() {
+  charsets_.Clear();
+  if (!Rewind()) return;
+  std::string line;
+  while (ReadRawLine(line)) charsets_.AddLine(line);
+  charsets_.Finish();
 }
 
 bool ImportLineReader::Rewind() {
@@ -122,6 +75,7 @@ bool ImportLineReader::Rewind() {
   pos_ = size_ = 0;
   eof_ = ended_ = skipLF_ = false;
   first_ = true;
+  charsets_.Restart();
   return true;
 }
 
@@ -134,9 +88,11 @@ bool ImportLineReader::Fill() {
   }
   pos_ = 0;
   size_ = got;
-  if (first_ && encoding_ == ImportEncoding::Utf8 && got >= 3 &&
-      buffer_[0] == '\xEF' && buffer_[1] == '\xBB' && buffer_[2] == '\xBF')
+  if (first_ && got >= 3 && buffer_[0] == '\xEF' && buffer_[1] == '\xBB' &&
+      buffer_[2] == '\xBF') {
     pos_ = 3;
+    charsets_.SetByteOrderMark();
+  }
   first_ = false;
   return true;
 }
@@ -156,6 +112,13 @@ bool ImportLineReader::AtEnd() {
 }
 
 bool ImportLineReader::ReadLine(std::string& line) {
+  if (!ReadRawLine(line)) return false;
+  const LineCharset charset = charsets_.CharsetOf(line);
+  line = ToProgramText(std::move(line), charset);
+  return true;
+}
+
+bool ImportLineReader::ReadRawLine(std::string& line) {
   line.clear();
   if (AtEnd()) {
     ended_ = ended_ || (pos_ < size_ && buffer_[pos_] == kCtrlZ);
@@ -181,16 +144,7 @@ bool ImportLineReader::ReadLine(std::string& line) {
     if (c == '\r') skipLF_ = true;
     break;
   }
-  if (encoding_ != ImportEncoding::Cp1252) line = Convert(std::move(line));
   return true;
-}
-
-std::string ImportLineReader::Convert(std::string raw) const {
-  switch (encoding_) {
-    case ImportEncoding::Utf8: return platform::Utf8ToCp1252(raw);
-    case ImportEncoding::Cp437: return platform::Cp437ToCp1252(raw);
-    default: return raw;
-  }
 }
 
 }  // namespace recipe

@@ -5,15 +5,9 @@
 // final line without an end still counts. A line longer than kMaxImportLine bytes is
 // broken into lines of that length.
 //
-// Character set: the whole file is looked at once before its lines are read, and its
-// lines are then converted to the program's 1252 text:
-//   - well-formed UTF-8 with at least one multi-byte character (a leading byte-order mark
-//     is dropped) is converted from UTF-8;
-//   - otherwise bytes that are letters in code page 437 (0x80-0x84, 0x86-0x90, 0x98-0x9A,
-//     0xA0-0xA5) and its fractions (0xAB, 0xAC) are weighed against bytes that are
-//     letters or fractions in 1252 (0xBC-0xBE, 0xC0-0xFF); more 437 evidence means the
-//     file came from DOS and is converted from 437;
-//   - everything else is taken as 1252 unchanged.
+// Character set: the whole file is looked at once before its lines are read (see
+// import_encoding.h), and each line is then converted to the program's 1252 text from
+// the character set decided for it. A leading UTF-8 byte-order mark is dropped.
 // A file with a zero byte among its first 4096 bytes is not text.
 #pragma once
 
@@ -21,11 +15,11 @@
 #include <string>
 #include <vector>
 
+#include "recipe/import/import_encoding.h"
+
 namespace recipe {
 
 inline constexpr size_t kMaxImportLine = 8192;
-
-enum class ImportEncoding { Cp1252, Cp437, Utf8 };
 
 class ImportLineReader {
  public:
@@ -36,7 +30,7 @@ class ImportLineReader {
   ImportLineReader(const ImportLineReader&) = delete;
   ImportLineReader& operator=(const ImportLineReader&) = delete;
 
-  // Opens the file (a program name) and decides its character set.
+  // Opens the file (a program name) and decides the character set of its lines.
   OpenResult Open(const std::string& name);
   void Close();
   // The next line in 1252; false at the end of the text.
@@ -45,12 +39,12 @@ class ImportLineReader {
   bool AtEnd();
   // Starts again at the first line.
   bool Rewind();
-  ImportEncoding Encoding() const { return encoding_; }
 
  private:
   bool Fill();
-  ImportEncoding DetectEncoding(bool& notText);
-  std::string Convert(std::string raw) const;
+  bool ReadRawLine(std::string& line);
+  bool IsText();
+  void PlanCharsets();
 
   int handle_ = -1;
   std::vector<char> buffer_;
@@ -59,7 +53,7 @@ class ImportLineReader {
   bool ended_ = false;       // a Ctrl-Z was met
   bool skipLF_ = false;      // the last line ended with CR: a following LF belongs to it
   bool first_ = true;        // a byte-order mark may come next
-  ImportEncoding encoding_ = ImportEncoding::Cp1252;
+  ImportCharsetPlan charsets_;
 };
 
 }  // namespace recipe
