@@ -192,6 +192,15 @@ void TFilePrinter::ReadHeader() {
   if (back != 0) in_->SetPosition(back);
 }
 
+// The pages were laid out on the recorded paper, whatever the printer was set to since: its
+// orientation, its code and, unless the printer's setup is kept, a size of its own.
+void TFilePrinter::ApplyRecordedPaper() {
+  TRPDevice& dev = RPDev();
+  dev.SetOrientation(header_.Orientation ? 1 : 0);
+  dev.SetPaperSize(header_.PaperSize);
+  if (!KeepSetup) dev.SetCustomPaperSize(header_.PaperWidth, header_.PaperLength);
+}
+
 int TFilePrinter::Pages() {
   OpenStream();
   if (!headerRead_) ReadHeader();
@@ -488,9 +497,7 @@ void TFilePrinter::ExecuteCustom(int first, int last, int copies) {
   try {
     OpenStream();
     ReadHeader();
-    dev.SetOrientation(header_.Orientation ? 1 : 0);
-    // The pages were laid out on the recorded paper, whatever the printer was set to since.
-    dev.SetPaperSize(header_.PaperSize);
+    ApplyRecordedPaper();
     if (!KeepSetup) {
       if (header_.Version >= kVersionPrinterBlock) {  // older files do not record these
         dev.SetDefaultSource(header_.PaperSource);
