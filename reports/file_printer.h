@@ -54,6 +54,9 @@ class TFilePrinter : public TCanvasReport {
   bool HasNextPage() const { return nextOffset_ != 0; }
   bool HasPrevPage() const { return prevOffset_ != 0; }
   bool StreamOpen() const { return in_ != nullptr; }
+  // The line's descent in inches as the writing report last set its line metrics; 0 when the
+  // file set none.
+  double RecordedLineDescent() const { return recordedDescent_; }
 
  private:
   std::uint8_t ReadByte();
@@ -78,6 +81,7 @@ class TFilePrinter : public TCanvasReport {
   int pageNumber_ = 0;
   std::int64_t pageOffset_ = 0, prevOffset_ = 0, nextOffset_ = 0;
   int filter_ = 3;
+  double recordedDescent_ = 0;
   int pendingOrientation_ = 2;
   platform::TColor penColor_ = 0;
   platform::TPenStyle penStyle_ = platform::TPenStyle::psSolid;
