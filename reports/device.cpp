@@ -302,11 +302,6 @@ void TRPDevice::SetCustomPaperSize(int width, int length) {
   ChangeSetting(&TRPDevMode::PaperLength, length, dmPaperLength);
 }
 
-bool TRPDevice::HasCustomPaperSize() {
-  const TRPDevMode* dm = DevMode();
-  return dm && dm->PaperWidth > 0 && dm->PaperLength > 0;
-}
-
 bool TRPDevice::DropCustomPaperSize() {
   const bool width = ChangeSetting(&TRPDevMode::PaperWidth, 0, dmPaperWidth);
   const bool length = ChangeSetting(&TRPDevMode::PaperLength, 0, dmPaperLength);

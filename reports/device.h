@@ -77,7 +77,6 @@ class TRPDevice {
   // the paper code; a width or length of 0 or less changes nothing. Choosing a paper by name
   // or code gives the custom size up.
   void SetCustomPaperSize(int width, int length);
-  bool HasCustomPaperSize();
   // 0 portrait, 1 landscape; writing 2 (default) changes nothing.
   int Orientation();
   void SetOrientation(int orientation);

@@ -430,6 +430,15 @@ TEST_F(Printing, AHeadersCustomPaperSizeIsTakenUnlessTheSetupIsKept) {
   ASSERT_EQ(reader.Pages(), 1);
   EXPECT_EQ(reader.Header().PaperWidth, 1270);
   EXPECT_EQ(reader.Header().PaperLength, 2032);
+  // A paper chosen by name (the one whose code is in force) gives the custom size up.
+  RPDev().SelectPaper("Letter", false);
+  record();
+  TFilePrinter again(nullptr);
+  again.StreamMode = smFile;
+  again.FileName = file;
+  ASSERT_EQ(again.Pages(), 1);
+  EXPECT_EQ(again.Header().PaperWidth, 0);
+  EXPECT_EQ(again.Header().PaperLength, 0);
 }
 
 }  // namespace
