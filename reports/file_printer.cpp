@@ -201,7 +201,7 @@ void TFilePrinter::ApplyRecordedPaper() {
   TRPDevice& dev = RPDev();
   dev.SetOrientation(header_.Orientation ? 1 : 0);
   dev.SetPaperSize(header_.PaperSize);
-  if (!KeepSetup) dev.SetCustomPaperSize(header_.PaperWidth, header_.PaperLength);
+  dev.SetCustomPaperSize(header_.PaperWidth, header_.PaperLength);
 }
 
 int TFilePrinter::Pages() {

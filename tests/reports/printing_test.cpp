@@ -375,9 +375,10 @@ TEST_F(Printing, APlayedReportKeepsItsRecordedPaper) {
 }
 
 // A report file whose header holds a paper of its own size (width and length in tenths of a
-// millimetre) prints on that paper, unless the printer's setup is kept; a report recorded on
-// such a paper keeps its size in the header.
-TEST_F(Printing, AHeadersCustomPaperSizeIsTakenUnlessTheSetupIsKept) {
+// millimetre) prints on that paper, also when the printer's setup is kept (that keeps source,
+// collate, duplex and copies, not the paper); a report recorded on such a paper keeps its size
+// in the header.
+TEST_F(Printing, AHeadersCustomPaperSizeIsTakenAlsoWhenTheSetupIsKept) {
   ASSERT_TRUE(RPDev().SelectPrinter(platform_pdf_, true));
   ASSERT_TRUE(RPDev().SelectPaper("Letter", false) || RPDev().PaperSize() == 1);
   const std::string title = "Custom paper";
@@ -417,7 +418,7 @@ TEST_F(Printing, AHeadersCustomPaperSizeIsTakenUnlessTheSetupIsKept) {
     player.FileName = file;
     player.KeepSetup = keepSetup;
     player.Execute();
-    EXPECT_EQ(PdfPageSize(pdf), keepSetup ? "612 x 792" : "360 x 576") << "keep setup " << keepSetup;
+    EXPECT_EQ(PdfPageSize(pdf), "360 x 576") << "keep setup " << keepSetup;
     EXPECT_NE(Find(PdfWords(pdf), "OnItsOwnPaper"), nullptr) << "keep setup " << keepSetup;
   }
   // Played without keeping the setup, the printer holds the custom size: recorded again, the
