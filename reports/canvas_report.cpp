@@ -31,14 +31,14 @@ int TCanvasReport::TextOutAt(const std::string& text, int x, Align align) {
   ApplyBrush(c);
   const platform::TTextMetric& tm = FontMetric();
   int width = c.TextWidth(text);
-  int baseline = YDIn(YPosIn());
+  int baseline = BaselineRow();
   int top;
   // Superscript text stands on the middle between the line's top and its baseline.
   if (Font().Superscript) top = (YDIn(LineTopIn()) + baseline) / 2 - tm.tmAscent;
-  else if (Font().Subscript) top = YDIn(LineBottomIn()) + 1 - tm.tmHeight;
+  else if (Font().Subscript) top = YDIn(LineBottomIn()) + TextDrop() - tm.tmHeight;
   else if (Font().Align == faTop) top = YDIn(LineTopIn());
-  else if (Font().Align == faBottom) top = YDIn(LineBottomIn()) + 1 - tm.tmHeight;
-  else top = baseline + 1 - tm.tmAscent;
+  else if (Font().Align == faBottom) top = YDIn(LineBottomIn()) + TextDrop() - tm.tmHeight;
+  else top = baseline + TextDrop() - tm.tmAscent;
   int left = align == Align::Left ? x : align == Align::Center ? x - width / 2 : x - width;
   c.TextOut(left, top, text);
   LastTextX = x;

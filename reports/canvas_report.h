@@ -57,6 +57,10 @@ class TCanvasReport : public TBaseReport {
  protected:
   // Tells the output whether the page just begun produces output, and re-reads its metrics.
   virtual void StartOutputPage(bool produces);
+  // The device pixel that text set on the baseline or the line's bottom stands below it.
+  virtual int TextDrop() const { return 1; }
+  // The pixel row of the current line's baseline.
+  virtual int BaselineRow() const { return YDIn(YPosIn()); }
 
  private:
   enum class Align { Left, Center, Right };

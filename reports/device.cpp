@@ -256,14 +256,17 @@ bool TRPDevice::ChangeSetting(int TRPDevMode::*field, int value, unsigned mask) 
   return true;
 }
 
+int TRPDevice::IndexOfNamed(const platform::TStringList& list, const std::string& name, bool exact) {
+  for (int i = 0; i < list.Count(); ++i)
+    if (exact ? list[i] == name : Contains(list[i], name)) return i;
+  return -1;
+}
+
 bool TRPDevice::SelectNamed(const platform::TStringList& list, const std::string& name, bool exact,
                             int TRPDevMode::*field, unsigned mask) {
   const std::vector<int>& codes = (&list == &*bins_) ? binCodes_ : paperCodes_;
-  for (int i = 0; i < list.Count(); ++i) {
-    bool match = exact ? list[i] == name : Contains(list[i], name);
-    if (match) return ChangeSetting(field, codes[i], mask);
-  }
-  return false;
+  const int i = IndexOfNamed(list, name, exact);
+  return i >= 0 && ChangeSetting(field, codes[i], mask);
 }
 
 bool TRPDevice::SelectBin(const std::string& name, bool exact) {
@@ -282,11 +285,27 @@ int TRPDevice::DefaultSource() {
 }
 
 bool TRPDevice::SelectPaper(const std::string& name, bool exact) {
-  return SelectNamed(Papers(), name, exact, &TRPDevMode::PaperSize, dmPaperSize);
+  // A paper chosen by name gives up a custom size, also when it is the paper code in force.
+  const bool dropped = IndexOfNamed(Papers(), name, exact) >= 0 && DropCustomPaperSize();
+  return SelectNamed(Papers(), name, exact, &TRPDevMode::PaperSize, dmPaperSize) || dropped;
 }
 
 void TRPDevice::SetPaperSize(int code) {
-  if (code > 0) ChangeSetting(&TRPDevMode::PaperSize, code, dmPaperSize);
+  if (code <= 0) return;
+  ChangeSetting(&TRPDevMode::PaperSize, code, dmPaperSize);
+  DropCustomPaperSize();
+}
+
+void TRPDevice::SetCustomPaperSize(int width, int length) {
+  if (width <= 0 || length <= 0) return;
+  ChangeSetting(&TRPDevMode::PaperWidth, width, dmPaperWidth);
+  ChangeSetting(&TRPDevMode::PaperLength, length, dmPaperLength);
+}
+
+bool TRPDevice::DropCustomPaperSize() {
+  const bool width = ChangeSetting(&TRPDevMode::PaperWidth, 0, dmPaperWidth);
+  const bool length = ChangeSetting(&TRPDevMode::PaperLength, 0, dmPaperLength);
+  return width || length;
 }
 
 int TRPDevice::PaperSize() {

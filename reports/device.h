@@ -73,6 +73,10 @@ class TRPDevice {
   // 0 changes nothing.
   void SetPaperSize(int code);
   int PaperSize();
+  // A paper of its own size, in tenths of a millimetre (as report files keep it), in place of
+  // the paper code; a width or length of 0 or less changes nothing. Choosing a paper by name
+  // or code gives the custom size up.
+  void SetCustomPaperSize(int width, int length);
   // 0 portrait, 1 landscape; writing 2 (default) changes nothing.
   int Orientation();
   void SetOrientation(int orientation);
@@ -103,8 +107,10 @@ class TRPDevice {
   void CheckNotPrinting() const;
   void CheckPrinting() const;
   bool ChangeSetting(int TRPDevMode::*field, int value, unsigned mask);
+  static int IndexOfNamed(const platform::TStringList& list, const std::string& name, bool exact);
   bool SelectNamed(const platform::TStringList& list, const std::string& name, bool exact,
                    int TRPDevMode::*field, unsigned mask);
+  bool DropCustomPaperSize();
   std::string InvalidPrinterText() const;
 
   std::unique_ptr<TRPPrintService> service_;

@@ -8,6 +8,8 @@ namespace reports {
 
 namespace {
 constexpr double kMinZoom = 10, kMaxZoom = 200;
+// Scale and zoom are both percentages.
+constexpr double kPercentOfPercent = 0.0001;
 constexpr double kFitWidthBelow = -1.9;
 constexpr int kFitSlack = 4;
 constexpr platform::TColor kShadowColor = 0xC0C0C0;
@@ -63,6 +65,13 @@ platform::TSize TFilePreview::TextExtent(const std::string& text) {
   platform::TSize size = TFilePrinter::TextExtent(text);
   size.cx = static_cast<int>(std::lround(size.cx * FontStretch()));
   return size;
+}
+
+int TFilePreview::BaselineRow() const {
+  const double descent = RecordedLineDescent();
+  if (!(descent > 0)) return TFilePrinter::BaselineRow();
+  const double pixelsPerInch = YDPI() * ScaleY() * Zoom() * kPercentOfPercent;
+  return YDIn(YPosIn() + descent) - static_cast<int>(std::lround(descent * pixelsPerInch));
 }
 
 void TFilePreview::SetZoomFactor(double z) {

@@ -80,6 +80,12 @@ class TFilePreview : public TFilePrinter {
   // and its proportions at every zoom (with a surface whose text keeps design widths, see
   // TBitmap::SetDesignMetrics).
   platform::TSize TextExtent(const std::string& text) override;
+  // The printer's pixel below the baseline is no pixel of the page's picture.
+  int TextDrop() const override { return 0; }
+  // The baseline is found from the line's bottom, the row where a cell's ruled line stands,
+  // less the recorded descent in whole pixels: rounded on their own, the two would come a
+  // pixel nearer at one zoom than at another, and the line would cross the descenders.
+  int BaselineRow() const override;
 
  private:
   int Margin() const;

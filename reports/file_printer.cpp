@@ -18,6 +18,8 @@ constexpr int kLongStringFlag = 0xC0;
 constexpr int kFilterPrinter = 1, kFilterPreview = 2;
 constexpr double kHeightStepPixels = 1.1;
 constexpr int kMaxHeightSteps = 100;
+// Font heights and line metrics beyond this many inches are damage, not type.
+constexpr double kLargestFontInches = 100;
 constexpr std::size_t kPositionBytes = 8;
 constexpr int kBitmapGraphic = 1;
 constexpr std::int32_t kFloodBorder = 1;
@@ -78,6 +80,7 @@ void TFilePrinter::CloseStream() {
   // The page places belong to the file just closed; the next file starts from its own.
   pageNumber_ = 0;
   pageOffset_ = prevOffset_ = nextOffset_ = firstPageOffset_ = 0;
+  recordedDescent_ = 0;
 }
 
 void TFilePrinter::ReadBytes(std::size_t n, std::string* into) {
@@ -192,6 +195,15 @@ void TFilePrinter::ReadHeader() {
   if (back != 0) in_->SetPosition(back);
 }
 
+// The pages were laid out on the recorded paper, whatever the printer was set to since: its
+// orientation, its code and, unless the printer's setup is kept, a size of its own.
+void TFilePrinter::ApplyRecordedPaper() {
+  TRPDevice& dev = RPDev();
+  dev.SetOrientation(header_.Orientation ? 1 : 0);
+  dev.SetPaperSize(header_.PaperSize);
+  dev.SetCustomPaperSize(header_.PaperWidth, header_.PaperLength);
+}
+
 int TFilePrinter::Pages() {
   OpenStream();
   if (!headerRead_) ReadHeader();
@@ -255,7 +267,7 @@ bool TFilePrinter::Draws() const { return (filter_ & (OutputKind() == 1 ? kFilte
 
 void TFilePrinter::PlayFontHeight(double height, bool hasSample) {
   double sample = hasSample ? ReadSingle() : 0;
-  if (!(height > 0) || height > 100) return;
+  if (!(height > 0) || height > kLargestFontInches) return;
   SetFontHeight(height);
   if (!hasSample || !(sample > 0)) return;
   // Lower the height while the sample runs wider than it did on the writing device.
@@ -414,7 +426,7 @@ bool TFilePrinter::PlayRecord(std::uint8_t code) {
       SetFontName(name);
       SetFontColor(color);
       SetFontPitch(static_cast<unsigned char>(std::min(pitch, 2)));
-      if (height > 0 && height < 100) SetFontHeight(height);
+      if (height > 0 && height < kLargestFontInches) SetFontHeight(height);
       SetBold(bold);
       SetItalic(italic);
       SetUnderline(underline);
@@ -459,7 +471,13 @@ bool TFilePrinter::PlayRecord(std::uint8_t code) {
       SetPen(penColor_, penStyle_, penWidth_, penMode_);
       return true;
     }
-    case rcResetLineHeight: ReadSingle(); ReadSingle(); ReadSingle(); return true;
+    case rcResetLineHeight: {
+      ReadSingle();  // ascent
+      const double descent = ReadSingle();
+      ReadSingle();  // line height
+      recordedDescent_ = descent > 0 && descent < kLargestFontInches ? descent : 0;
+      return true;
+    }
     case rcOutputKind1: filter_ = kFilterPreview; return true;
     case rcOutputKind0: filter_ = kFilterPrinter; return true;
     case rcOutputKinds01: filter_ = kFilterPrinter | kFilterPreview; return true;
@@ -488,9 +506,7 @@ void TFilePrinter::ExecuteCustom(int first, int last, int copies) {
   try {
     OpenStream();
     ReadHeader();
-    dev.SetOrientation(header_.Orientation ? 1 : 0);
-    // The pages were laid out on the recorded paper, whatever the printer was set to since.
-    dev.SetPaperSize(header_.PaperSize);
+    ApplyRecordedPaper();
     if (!KeepSetup) {
       if (header_.Version >= kVersionPrinterBlock) {  // older files do not record these
         dev.SetDefaultSource(header_.PaperSource);

@@ -28,7 +28,8 @@ class TFilePrinter : public TCanvasReport {
   zip::TStream* Stream = nullptr;
   // The header's output file is taken only when it equals this name.
   std::string AllowedOutputFile;
-  // Keep the printer's paper source, collation, duplex and copies instead of the file's.
+  // Keep the printer's paper source, collation, duplex, copies and paper of its own size
+  // instead of the file's.
   bool KeepSetup = false;
 
   int Pages();
@@ -45,12 +46,17 @@ class TFilePrinter : public TCanvasReport {
  protected:
   void OpenStream();
   void ReadHeader();
+  // Hands the header's orientation and paper to the printer device.
+  void ApplyRecordedPaper();
   void CloseStream();
   void PlayRecords();
   int PageNumber() const { return pageNumber_; }
   bool HasNextPage() const { return nextOffset_ != 0; }
   bool HasPrevPage() const { return prevOffset_ != 0; }
   bool StreamOpen() const { return in_ != nullptr; }
+  // The line's descent in inches as the writing report last set its line metrics; 0 when the
+  // file set none.
+  double RecordedLineDescent() const { return recordedDescent_; }
 
  private:
   std::uint8_t ReadByte();
@@ -75,6 +81,7 @@ class TFilePrinter : public TCanvasReport {
   int pageNumber_ = 0;
   std::int64_t pageOffset_ = 0, prevOffset_ = 0, nextOffset_ = 0;
   int filter_ = 3;
+  double recordedDescent_ = 0;
   int pendingOrientation_ = 2;
   platform::TColor penColor_ = 0;
   platform::TPenStyle penStyle_ = platform::TPenStyle::psSolid;

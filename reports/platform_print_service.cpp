@@ -16,6 +16,7 @@ namespace {
 
 constexpr int kFirstOwnPaperCode = 256;
 constexpr int kQueueMaxCopies = 999;
+constexpr double kTenthsPerMM = 10;
 constexpr const char* kPdfPaper = "Letter";
 constexpr const char* kPdfSaveTitle = "Save the printout as PDF";
 constexpr const char* kPdfFilter = "PDF files|*.pdf";
@@ -113,7 +114,7 @@ class PlatformPrintService : public TRPPrintService {
     platform::TPrinter& p = platform::Printer();
     p.SetOrientation(settings.Orientation == kDmLandscape ? platform::TPrinterOrientation::poLandscape
                                                           : platform::TPrinterOrientation::poPortrait);
-    p.SetPaperName(NameOfPaper(settings.PaperSize));
+    ApplyPaper(settings);
     p.NewPage();
   }
 
@@ -161,12 +162,21 @@ class PlatformPrintService : public TRPPrintService {
     return i >= 0 && i < static_cast<int>(names.size()) ? names[i] : std::string();
   }
 
+  // The paper by its code, or a custom size (tenths of a millimetre) when the settings hold one.
+  static void ApplyPaper(const TRPDevMode& s) {
+    platform::TPrinter& p = platform::Printer();
+    if (s.PaperWidth > 0 && s.PaperLength > 0 &&
+        p.SetCustomPaperSize(s.PaperWidth / kTenthsPerMM, s.PaperLength / kTenthsPerMM))
+      return;
+    const std::string paper = NameOfPaper(s.PaperSize);
+    if (!paper.empty()) p.SetPaperName(paper);
+  }
+
   static void Apply(const TRPDevMode& s) {
     platform::TPrinter& p = platform::Printer();
     p.SetOrientation(s.Orientation == kDmLandscape ? platform::TPrinterOrientation::poLandscape
                                                    : platform::TPrinterOrientation::poPortrait);
-    std::string paper = NameOfPaper(s.PaperSize);
-    if (!paper.empty()) p.SetPaperName(paper);
+    ApplyPaper(s);
     p.SetCopies(s.Copies);
     p.SetCollate(s.Collate);
     p.SetDuplex(s.Duplex == kDmDuplexLongEdge    ? platform::TPrinterDuplex::dxLongEdge

@@ -27,6 +27,8 @@ struct TRPPrinterInfo {
 enum TRPDevModeField : unsigned {
   dmOrientation = 0x1,
   dmPaperSize = 0x2,
+  dmPaperLength = 0x4,
+  dmPaperWidth = 0x8,
   dmCopies = 0x100,
   dmDefaultSource = 0x200,
   dmDuplex = 0x1000,
@@ -43,6 +45,9 @@ struct TRPDevMode {
   unsigned Fields = 0;
   int Orientation = kDmPortrait;
   int PaperSize = 0;  // a paper code of Papers()
+  // A paper of its own size, in tenths of a millimetre, in place of PaperSize when both are
+  // above 0.
+  int PaperWidth = 0, PaperLength = 0;
   int Copies = 1;
   int DefaultSource = 0;  // a bin code of Bins()
   int Duplex = kDmSimplex;

@@ -146,6 +146,8 @@ void TReportFiler::Start() {
       h.Duplex = RPDev().Duplex();
       h.Copies = dm->Copies;
       h.PaperSize = dm->PaperSize;
+      h.PaperWidth = dm->PaperWidth;
+      h.PaperLength = dm->PaperLength;
     }
     h.OutputFileName = RPDev().OutputFile();
     TRecordWriter w;

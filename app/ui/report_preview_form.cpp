@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <exception>
 #include <optional>
 
@@ -46,12 +47,8 @@ std::optional<double> Number(const std::string& text) {
   return value;
 }
 
-std::string ZoomText(double zoom) {
-  char buffer[64];
-  const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, zoom);
-  std::string text(buffer, error == std::errc() ? end : buffer);
-  return text.substr(0, kZoomTextMax);
-}
+// The zoom as a whole percentage: a fitted zoom is no number a user reads digit by digit.
+std::string ZoomText(double zoom) { return std::to_string(std::lround(zoom)).substr(0, kZoomTextMax); }
 
 TFont ToFont(const FontSetting& f) {
   TFont font;

@@ -258,6 +258,12 @@ bool TPrinter::SetPaperName(const std::string& name) {
   return false;
 }
 
+bool TPrinter::SetCustomPaperSize(double widthMM, double lengthMM) {
+  if (!(widthMM > 0) || !(lengthMM > 0)) return false;
+  const QPageSize size(QSizeF(widthMM, lengthMM), QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+  return size.isValid() && impl_->printer.setPageSize(size);
+}
+
 bool TPrinter::SetPaperSource(const std::string& name) {
   for (const auto& known : kSources) {
     if (name == known.name) {

@@ -87,6 +87,9 @@ class TPrinter {
   std::string PaperName() const;
   bool SetPaperName(const std::string& name);
   bool SetPaperSource(const std::string& name);
+  // A paper of its own size, portrait width by length in millimetres; false when the printer
+  // refuses it (or a side is not above 0).
+  bool SetCustomPaperSize(double widthMM, double lengthMM);
   // Paper and source by name: the first equal to `name` or, without `exact`, containing it
   // (letter case ignored); false when none matches.
   bool SelectPaper(const std::string& name, bool exact);

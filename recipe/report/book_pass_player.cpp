@@ -14,8 +14,7 @@ void TBookPassPlayer::PlayPages(const std::vector<int>& pages) {
   try {
     OpenStream();
     ReadHeader();
-    dev.SetOrientation(Header().Orientation ? 1 : 0);
-    dev.SetPaperSize(Header().PaperSize);
+    ApplyRecordedPaper();
     SetTitle(Header().Title);
     dev.Title = Title();
     dev.BeginDoc();

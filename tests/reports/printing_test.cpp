@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 
@@ -371,6 +372,74 @@ TEST_F(Printing, APlayedReportKeepsItsRecordedPaper) {
   const PdfWord* edge = Find(PdfWords(pdf), "EdgeOfLetter");
   ASSERT_NE(edge, nullptr);
   EXPECT_NEAR(edge->xMax, 8.2 * 72, 2);
+}
+
+// A report file whose header holds a paper of its own size (width and length in tenths of a
+// millimetre) prints on that paper, also when the printer's setup is kept (that keeps source,
+// collate, duplex and copies, not the paper); a report recorded on such a paper keeps its size
+// in the header.
+TEST_F(Printing, AHeadersCustomPaperSizeIsTakenAlsoWhenTheSetupIsKept) {
+  ASSERT_TRUE(RPDev().SelectPrinter(platform_pdf_, true));
+  ASSERT_TRUE(RPDev().SelectPaper("Letter", false) || RPDev().PaperSize() == 1);
+  const std::string title = "Custom paper";
+  const std::string file = (dir_ / "custom-paper.rpt").string();
+  auto record = [&] {
+    TReportFiler filer(nullptr);
+    filer.SetTitle(title);
+    filer.StreamMode = smFile;
+    filer.FileName = file;
+    filer.OnPrint = [](TBaseReport* r) {
+      r->SetFont("Arial", 12);
+      r->PrintLeft("OnItsOwnPaper", 1, 1);
+    };
+    filer.Execute();
+  };
+  record();
+  // Width 127 mm (360 points) and length 203.2 mm (576 points), after "Z", the version word
+  // and the title string, at +39 and +41 of the header's block.
+  std::string bytes;
+  {
+    std::ifstream in(file, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  const std::size_t block = 1 + 2 + 1 + title.size(), width = block + 39, length = block + 41;
+  ASSERT_GT(bytes.size(), length + 2);
+  for (const auto& [at, value] : {std::pair{width, 1270}, std::pair{length, 2032}}) {
+    bytes[at] = static_cast<char>(value & 0xFF);
+    bytes[at + 1] = static_cast<char>(value >> 8);
+  }
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+  for (const bool keepSetup : {true, false}) {
+    ASSERT_TRUE(RPDev().SelectPaper("Letter", false) || RPDev().PaperSize() == 1);
+    const std::string pdf = PdfPath(keepSetup ? "custom-paper-kept" : "custom-paper");
+    RPDev().SetOutputFile(pdf);
+    TFilePrinter player(nullptr);
+    player.StreamMode = smFile;
+    player.FileName = file;
+    player.KeepSetup = keepSetup;
+    player.Execute();
+    EXPECT_EQ(PdfPageSize(pdf), "360 x 576") << "keep setup " << keepSetup;
+    EXPECT_NE(Find(PdfWords(pdf), "OnItsOwnPaper"), nullptr) << "keep setup " << keepSetup;
+  }
+  // Played without keeping the setup, the printer holds the custom size: recorded again, the
+  // header keeps it.
+  RPDev().SetOutputFile(std::string());
+  record();
+  TFilePrinter reader(nullptr);
+  reader.StreamMode = smFile;
+  reader.FileName = file;
+  ASSERT_EQ(reader.Pages(), 1);
+  EXPECT_EQ(reader.Header().PaperWidth, 1270);
+  EXPECT_EQ(reader.Header().PaperLength, 2032);
+  // A paper chosen by name (the one whose code is in force) gives the custom size up.
+  RPDev().SelectPaper("Letter", false);
+  record();
+  TFilePrinter again(nullptr);
+  again.StreamMode = smFile;
+  again.FileName = file;
+  ASSERT_EQ(again.Pages(), 1);
+  EXPECT_EQ(again.Header().PaperWidth, 0);
+  EXPECT_EQ(again.Header().PaperLength, 0);
 }
 
 }  // namespace

@@ -225,10 +225,13 @@ TEST_F(ReportPreviewTest, ZoomFollowsButtonsFittingAndTheTypedFactor) {
   const int view = form->ScrollBox1->ClientWidth();
   EXPECT_NEAR(form->PageImage->Width(), view, 2);
   const double fitted = form->FilePreview1->ZoomFactor();
-  // The factor shows with as many digits as ten characters hold.
-  EXPECT_EQ(form->ZoomEdit->Text().size(), 10u);
-  EXPECT_NEAR(std::stod(form->ZoomEdit->Text()), fitted, 1e-6);
+  // The fitted factor, a fraction, shows as a whole percentage.
+  ASSERT_NE(fitted, std::round(fitted));
+  EXPECT_EQ(form->ZoomEdit->Text(), std::to_string(std::lround(fitted)));
   auto pageWidthAt = [](double zoom) { return static_cast<int>(std::lround(8.5 * 96 * zoom / 100)); };
+  Enter(form->ZoomEdit, "66.6");
+  EXPECT_EQ(form->ZoomEdit->Text(), "67");
+  EXPECT_DOUBLE_EQ(form->FilePreview1->ZoomFactor(), 66.6);
   Enter(form->ZoomEdit, "150");
   EXPECT_EQ(form->ZoomEdit->Text(), "150");
   EXPECT_EQ(form->PageImage->Width(), pageWidthAt(150));
