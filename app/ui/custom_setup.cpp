@@ -1,7 +1,5 @@
 #include "app/ui/custom_setup.h"
 
-#include <fstream>
-
 #include "platform/base/dialogs.h"
 #include "recipe/recipe_text.h"
 #include "recipe/report/custom_report_settings.h"
@@ -80,10 +78,7 @@ bool TCustomSetupDlg::Run(const std::string& dataDir) {
   if (illegal)
     Dialogs().MessageBox(recipe::kIllegalLppMessage, "", MessageKind::Warning, MessageButtons::OK);
   const std::string name = dataDir + recipe::kCustomReportFile;
-  std::ofstream out(name, std::ios::binary | std::ios::trunc);
-  for (const std::string& line : lines) out << line << "\r\n";
-  out.close();
-  if (out) return true;
+  if (recipe::SaveCustomReportLines(name, lines)) return true;
   Dialogs().MessageBox("Unable to write " + name, "", MessageKind::Error, MessageButtons::OK);
   return false;
 }
