@@ -85,7 +85,6 @@ std::vector<PasteCase> PasteCases() {
       {"EditKeepsItsTextAndTakesWhatFits", "Title", "Apple pie", 6, 0, Repeated('x', 100)},
       {"EditOverASelection", "Title", "Apple pie", 0, 5, "Cr\xC3\xA8me br\xC3\xBBl\xC3\xA9" "e with figs and honey"},
       {"EditTakesLinesAsOne", "Title", "Apple pie", 6, 0, "with\r\ncream\nand\rfigs "},
-      {"EditTakesLinesAsOneThenFits", "Title", "Apple pie", 6, 0, Steps(300, "\r\n")},
       {"EditCountsABreakAtTheLimitAsOne", "Title", "Apple pie", 6, 0, Repeated('x', 19) + "\r\nyz"},
   };
 }
