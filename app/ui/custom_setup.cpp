@@ -40,8 +40,7 @@ TCustomSetupDlg::TCustomSetupDlg(TComponent* owner) : TTraceForm(owner, "CustomS
 }
 
 void TCustomSetupDlg::ShowLines(const std::vector<std::string>& given) {
-  std::vector<std::string> lines = recipe::DefaultCustomReportLines();
-  for (std::size_t i = 0; i < given.size() && i < lines.size(); ++i) lines[i] = given[i];
+  const std::vector<std::string> lines = recipe::CompleteCustomReportLines(given);
   SetupEdit->SetText(lines[kSetup]);
   ResetEdit->SetText(lines[kReset]);
   LppEdit->SetText(recipe::TrimText(lines[kLpp]));

@@ -181,9 +181,8 @@ LimitedLineEdit::LimitedLineEdit() : oneLine_(new OneLineValidator(this)) {
 }
 
 // The edit's line counts as Qt does (a character is one UTF-16 unit there, as in 1252) and
-// Qt cuts at its maximum length where it inserts; the line only adds the beep.
-// A paste from the keyboard is folded before it goes in, so that the limit counts what the
-// line keeps.
+// Qt cuts at its maximum length where it inserts; the line adds the beep. A paste from the
+// keyboard is folded before it goes in, so that the limit counts what the line keeps.
 void LimitedLineEdit::keyPressEvent(QKeyEvent* e) {
   const bool paste = e->matches(QKeySequence::Paste) && !isReadOnly();
   const QString offered = paste ? OneLineText(QGuiApplication::clipboard()->text()) : TypedText(*e);

@@ -40,6 +40,12 @@ std::vector<std::string> DefaultCustomReportLines() {
   return {"\\15\\270", "\\27@", "21", "F", "T", "T", "T", "LPT1"};
 }
 
+std::vector<std::string> CompleteCustomReportLines(const std::vector<std::string>& given) {
+  std::vector<std::string> lines = DefaultCustomReportLines();
+  for (std::size_t i = 0; i < given.size() && i < lines.size(); ++i) lines[i] = given[i];
+  return lines;
+}
+
 std::string ConvertControlEscapes(std::string_view text) {
   std::string out;
   for (std::size_t i = 0; i < text.size();) {
@@ -60,8 +66,7 @@ std::string ConvertControlEscapes(std::string_view text) {
 }
 
 CustomReportSettings ParseCustomReportLines(const std::vector<std::string>& given, bool& illegalLpp) {
-  std::vector<std::string> lines = DefaultCustomReportLines();
-  for (std::size_t i = 0; i < given.size() && i < lines.size(); ++i) lines[i] = given[i];
+  const std::vector<std::string> lines = CompleteCustomReportLines(given);
   CustomReportSettings s;
   s.SetupText = ConvertControlEscapes(lines[kSetupLine]);
   s.ResetText = ConvertControlEscapes(lines[kResetLine]);
@@ -77,10 +82,8 @@ CustomReportSettings ParseCustomReportLines(const std::vector<std::string>& give
 }
 
 bool SaveCustomReportLines(const std::string& name, const std::vector<std::string>& given) {
-  std::vector<std::string> lines = DefaultCustomReportLines();
-  for (std::size_t i = 0; i < given.size() && i < lines.size(); ++i) lines[i] = given[i];
   std::string text;
-  for (const std::string& line : lines) text += platform::OneTextLine(line) + "\r\n";
+  for (const std::string& line : CompleteCustomReportLines(given)) text += platform::OneTextLine(line) + "\r\n";
   return platform::ReplaceFileContents(platform::ToOsPath(name), text, kFileMode);
 }
 

@@ -45,6 +45,8 @@ struct CustomReportSettings {
 
 // The eight default lines.
 std::vector<std::string> DefaultCustomReportLines();
+// The eight lines of `given`, the defaults standing for any it lacks.
+std::vector<std::string> CompleteCustomReportLines(const std::vector<std::string>& given);
 
 // "\15\270" -> characters 15, 27 and "0".
 std::string ConvertControlEscapes(std::string_view text);
