@@ -51,7 +51,7 @@ void LoadSupportList(SupportList& list) {
 bool SaveSupportList(const SupportList& list) {
   if (list.Unreadable && !list.Changed) return true;
   std::string text;
-  for (const std::string& line : list.Lines) text += line + "\r\n";
+  for (const std::string& line : list.Lines) text += platform::OneTextLine(line) + "\r\n";
   return platform::ReplaceFileContents(platform::ToOsPath(ListFile(list)), text, kFileMode);
 }
 

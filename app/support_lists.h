@@ -4,7 +4,8 @@
 // back at the end always, also when it is empty (a list the person emptied stays empty,
 // a missing file is written fresh), through a temporary file and a rename. Only a file
 // that is there but could not be read is left alone until its list is changed, so that
-// it is never overwritten with nothing.
+// it is never overwritten with nothing. An entry holding a line break or Ctrl-Z is written
+// with blanks in their place, so it stays one line and hides none after it.
 #pragma once
 
 #include <string>

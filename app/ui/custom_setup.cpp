@@ -1,7 +1,5 @@
 #include "app/ui/custom_setup.h"
 
-#include <fstream>
-
 #include "platform/base/dialogs.h"
 #include "recipe/recipe_text.h"
 #include "recipe/report/custom_report_settings.h"
@@ -42,8 +40,7 @@ TCustomSetupDlg::TCustomSetupDlg(TComponent* owner) : TTraceForm(owner, "CustomS
 }
 
 void TCustomSetupDlg::ShowLines(const std::vector<std::string>& given) {
-  std::vector<std::string> lines = recipe::DefaultCustomReportLines();
-  for (std::size_t i = 0; i < given.size() && i < lines.size(); ++i) lines[i] = given[i];
+  const std::vector<std::string> lines = recipe::CompleteCustomReportLines(given);
   SetupEdit->SetText(lines[kSetup]);
   ResetEdit->SetText(lines[kReset]);
   LppEdit->SetText(recipe::TrimText(lines[kLpp]));
@@ -80,10 +77,7 @@ bool TCustomSetupDlg::Run(const std::string& dataDir) {
   if (illegal)
     Dialogs().MessageBox(recipe::kIllegalLppMessage, "", MessageKind::Warning, MessageButtons::OK);
   const std::string name = dataDir + recipe::kCustomReportFile;
-  std::ofstream out(name, std::ios::binary | std::ios::trunc);
-  for (const std::string& line : lines) out << line << "\r\n";
-  out.close();
-  if (out) return true;
+  if (recipe::SaveCustomReportLines(name, lines)) return true;
   Dialogs().MessageBox("Unable to write " + name, "", MessageKind::Error, MessageButtons::OK);
   return false;
 }

@@ -18,4 +18,15 @@ std::vector<std::string> SplitTextLines(std::string_view bytes) {
   return lines;
 }
 
+std::string OneTextLine(std::string_view text) {
+  std::string line;
+  line.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    line += c == '\r' || c == '\n' || c == '\x1A' ? ' ' : c;
+  }
+  return line;
+}
+
 }  // namespace platform

@@ -11,4 +11,9 @@ namespace platform {
 
 std::vector<std::string> SplitTextLines(std::string_view bytes);
 
+// `text` made fit to be written as one line of such a file: each line break (CR LF, CR or
+// LF) and each Ctrl-Z becomes one blank, so the value can neither split its line nor end
+// the text before the lines after it.
+std::string OneTextLine(std::string_view text);
+
 }  // namespace platform

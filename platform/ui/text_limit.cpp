@@ -88,6 +88,17 @@ int LimitedLength(const QString& text) {
   return length;
 }
 
+QString OneLineText(const QString& text) {
+  QString line;
+  line.reserve(text.size());
+  for (qsizetype i = 0; i < text.size();) {
+    const qsizetype units = PieceAt(text, i).first;
+    line += IsLineBreak(text.at(i)) ? QStringView(u" ") : QStringView(text).mid(i, units);
+    i += units;
+  }
+  return line;
+}
+
 QString FittingStart(const QString& text, int room) {
   int used = 0;
   qsizetype i = 0;
@@ -149,19 +160,46 @@ void LimitedPlainTextEdit::inputMethodEvent(QInputMethodEvent* e) {
   e->setAccepted(fitted->isAccepted());
 }
 
+QValidator::State OneLineValidator::validate(QString& text, int& pos) const {
+  if (std::none_of(text.cbegin(), text.cend(), IsLineBreak)) return Acceptable;
+  const QString line = OneLineText(text);
+  const qsizetype before = OneLineText(text.left(pos)).size();
+  pos = static_cast<int>(std::min(before, line.size()));
+  text = line;
+  folded_ = true;
+  return Acceptable;
+}
+
+bool OneLineValidator::TakeFolded() { return std::exchange(folded_, false); }
+
+LimitedLineEdit::LimitedLineEdit() : oneLine_(new OneLineValidator(this)) {
+  setValidator(oneLine_);
+  // Qt stores a folded text as a fresh one, which would read as unmodified.
+  QObject::connect(this, &QLineEdit::textEdited, [this] {
+    if (oneLine_->TakeFolded()) setModified(true);
+  });
+}
+
 // The edit's line counts as Qt does (a character is one UTF-16 unit there, as in 1252) and
-// Qt cuts at its maximum length where it inserts; the line only adds the beep.
+// Qt cuts at its maximum length where it inserts; the line adds the beep. A paste from the
+// keyboard is folded before it goes in, so that the limit counts what the line keeps.
 void LimitedLineEdit::keyPressEvent(QKeyEvent* e) {
-  const QString offered = e->matches(QKeySequence::Paste) ? QGuiApplication::clipboard()->text() : TypedText(*e);
+  const bool paste = e->matches(QKeySequence::Paste) && !isReadOnly();
+  const QString offered = paste ? OneLineText(QGuiApplication::clipboard()->text()) : TypedText(*e);
   const qsizetype kept = text().size() - selectedText().size();
-  QLineEdit::keyPressEvent(e);
+  if (paste) {
+    insert(offered);
+    e->accept();
+  } else {
+    QLineEdit::keyPressEvent(e);
+  }
   BeepWhenCut(kept, offered);
 }
 
 void LimitedLineEdit::inputMethodEvent(QInputMethodEvent* e) {
   const qsizetype kept = text().size() - selectedText().size() - std::max(0, e->replacementLength());
   QLineEdit::inputMethodEvent(e);
-  BeepWhenCut(kept, e->commitString());
+  BeepWhenCut(kept, OneLineText(e->commitString()));
 }
 
 void LimitedLineEdit::BeepWhenCut(qsizetype kept, const QString& offered) {

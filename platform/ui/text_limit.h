@@ -2,6 +2,9 @@
 // dropping and the input method insert only what fits, with a beep when some of it was
 // left out; text already in the control is never taken back.
 //
+// An edit holds one line: each line break that reaches it, by whatever path, becomes one
+// blank (CR LF counts as one break), so a pasted paragraph stays whole on a single line.
+//
 // A memo's limit counts the text as it is kept: one 1252 character for each character shown,
 // two (CR LF) for each line break. A lone CR or LF, and the paragraph and line separators
 // a text document makes of them, are line breaks too. A cut never splits a CR LF pair or a
@@ -10,6 +13,7 @@
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QValidator>
 
 #include <functional>
 
@@ -25,6 +29,8 @@ int LimitedLength(const QString& text);
 QString FittingStart(const QString& text, int room);
 // The sound of text refused at a limit.
 void BeepAtLimit();
+// `text` with each line break turned into one blank.
+QString OneLineText(const QString& text);
 
 // What a control may still take in place of its selection; a negative room takes nothing.
 using TRoomForText = std::function<int()>;
@@ -53,9 +59,26 @@ class LimitedPlainTextEdit : public QPlainTextEdit {
   int lastChangeAdded_ = 0;
 };
 
+// Folds the line breaks of every text a line edit is given, whoever gives it. Qt takes
+// the folded text as a new text (no undo step); TakeFolded() tells that it happened since it
+// was last asked.
+class OneLineValidator : public QValidator {
+ public:
+  using QValidator::QValidator;
+  State validate(QString& text, int& pos) const override;
+  bool TakeFolded();
+
+ private:
+  mutable bool folded_ = false;
+};
+
 // The edit's line: Qt's own maximum length cuts what is typed, pasted or dropped where it
-// is inserted; the line beeps when that left some of it out.
+// is inserted; the line beeps when that left some of it out. Line breaks become blanks;
+// a user's text that was folded still counts as the user's change.
 class LimitedLineEdit : public QLineEdit {
+ public:
+  LimitedLineEdit();
+
  protected:
   void keyPressEvent(QKeyEvent* e) override;
   void inputMethodEvent(QInputMethodEvent* e) override;
@@ -63,6 +86,7 @@ class LimitedLineEdit : public QLineEdit {
  private:
   // `kept`: characters of the text that stayed; `offered`: what the user put in.
   void BeepWhenCut(qsizetype kept, const QString& offered);
+  OneLineValidator* oneLine_;
 };
 
 }  // namespace platform

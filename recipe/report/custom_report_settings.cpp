@@ -2,14 +2,17 @@
 #include "recipe/report/custom_report_settings.h"
 
 #include "platform/base/dialogs.h"
+#include "platform/base/paths.h"
+#include "platform/base/textlines.h"
+#include "platform/base/winfile.h"
 #include "recipe/text_file_lines.h"
-#include "recipe/text_file_writer.h"
 #include "storage/util/shortstring.h"
 
 namespace recipe {
 namespace {
 
 constexpr int kControlLimit = 32;
+constexpr uint32_t kFileMode = 0644;
 
 enum Line { kSetupLine, kResetLine, kLppLine, kFormFeedLine, kCompactLine, kEndFeedLine, kPauseLine, kPortLine };
 
@@ -37,6 +40,12 @@ std::vector<std::string> DefaultCustomReportLines() {
   return {"\\15\\270", "\\27@", "21", "F", "T", "T", "T", "LPT1"};
 }
 
+std::vector<std::string> CompleteCustomReportLines(const std::vector<std::string>& given) {
+  std::vector<std::string> lines = DefaultCustomReportLines();
+  for (std::size_t i = 0; i < given.size() && i < lines.size(); ++i) lines[i] = given[i];
+  return lines;
+}
+
 std::string ConvertControlEscapes(std::string_view text) {
   std::string out;
   for (std::size_t i = 0; i < text.size();) {
@@ -57,8 +66,7 @@ std::string ConvertControlEscapes(std::string_view text) {
 }
 
 CustomReportSettings ParseCustomReportLines(const std::vector<std::string>& given, bool& illegalLpp) {
-  std::vector<std::string> lines = DefaultCustomReportLines();
-  for (std::size_t i = 0; i < given.size() && i < lines.size(); ++i) lines[i] = given[i];
+  const std::vector<std::string> lines = CompleteCustomReportLines(given);
   CustomReportSettings s;
   s.SetupText = ConvertControlEscapes(lines[kSetupLine]);
   s.ResetText = ConvertControlEscapes(lines[kResetLine]);
@@ -73,17 +81,17 @@ CustomReportSettings ParseCustomReportLines(const std::vector<std::string>& give
   return s;
 }
 
+bool SaveCustomReportLines(const std::string& name, const std::vector<std::string>& given) {
+  std::string text;
+  for (const std::string& line : CompleteCustomReportLines(given)) text += platform::OneTextLine(line) + "\r\n";
+  return platform::ReplaceFileContents(platform::ToOsPath(name), text, kFileMode);
+}
+
 CustomReportSettings LoadCustomReportSettings(const std::string& dataDir) {
   std::vector<std::string> lines;
   if (!ReadTextFileLines(dataDir + kCustomReportFile, lines)) {
     lines = DefaultCustomReportLines();
-    TextFileWriter file;
-    bool saved = file.Open(dataDir + kCustomReportDefaultsFile, false);
-    if (saved) {
-      for (const std::string& line : lines) file.WriteLine(line);
-      saved = file.Close();
-    }
-    if (!saved) Inform(kCannotCreateDefaultsMessage);
+    if (!SaveCustomReportLines(dataDir + kCustomReportDefaultsFile, lines)) Inform(kCannotCreateDefaultsMessage);
   }
   bool illegalLpp = false;
   CustomReportSettings settings = ParseCustomReportLines(lines, illegalLpp);

@@ -14,6 +14,9 @@
 // In lines 1 and 2 "\" and decimal digits stand for a control character: digits are taken
 // while the number stays below 32 ("\270" is character 27 and "0"). A flag is set only by
 // "T" (trimmed). A file with fewer lines takes the defaults for the lines it lacks.
+// The file is written whole (through a temporary file and a rename) with exactly its eight
+// lines: a line break or Ctrl-Z inside a value becomes a blank, so no value can move the
+// lines after it.
 #pragma once
 
 #include <string>
@@ -42,6 +45,8 @@ struct CustomReportSettings {
 
 // The eight default lines.
 std::vector<std::string> DefaultCustomReportLines();
+// The eight lines of `given`, the defaults standing for any it lacks.
+std::vector<std::string> CompleteCustomReportLines(const std::vector<std::string>& given);
 
 // "\15\270" -> characters 15, 27 and "0".
 std::string ConvertControlEscapes(std::string_view text);
@@ -49,6 +54,10 @@ std::string ConvertControlEscapes(std::string_view text);
 // The settings of the eight lines; `illegalLpp` is set when line 3 is not a whole number
 // within 0..100 (the lines per page are then 60).
 CustomReportSettings ParseCustomReportLines(const std::vector<std::string>& lines, bool& illegalLpp);
+
+// Writes the eight lines (the defaults for any missing) as the file `name`; false when it
+// could not be written.
+bool SaveCustomReportLines(const std::string& name, const std::vector<std::string>& lines);
 
 // Loads "custom.rpt" from `dataDir`, writing the defaults as "CUSTOM.RPT" when it is
 // missing; shows the two messages above through the dialog service.

@@ -114,5 +114,16 @@ TEST_F(SupportListTest, ListsAreWrittenBackAlsoWhenEmptyOrMissing) {
   EXPECT_EQ(files, 3);
 }
 
+// An entry holding line breaks or a Ctrl-Z (text pasted into a name) is written as one line:
+// the entries after it keep their lines and are all read back.
+TEST_F(SupportListTest, AnEntryWithALineBreakStaysOneLine) {
+  AisleList.Lines = {"RICOTTA\r\nCHEESE^19335", "EGGS^1\x1A", "MILK\n\n^2", "FLOUR\r^3"};
+  AisleList.Changed = true;
+  ASSERT_TRUE(SaveSupportList(AisleList));
+  EXPECT_EQ(ReadWholeFile(folders.Data("aisle.lst")), "RICOTTA CHEESE^19335\r\nEGGS^1 \r\nMILK  ^2\r\nFLOUR ^3\r\n");
+  LoadSupportList(AisleList);
+  EXPECT_EQ(AisleList.Lines, (std::vector<std::string>{"RICOTTA CHEESE^19335", "EGGS^1 ", "MILK  ^2", "FLOUR ^3"}));
+}
+
 }  // namespace
 }  // namespace app

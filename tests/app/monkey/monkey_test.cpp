@@ -3,8 +3,9 @@
 // menu commands, clicks, keys and typing over every form it shows, every dialog answered at
 // random. It must not crash (the sanitizer build runs it longest) or hang (the watchdog), and
 // afterwards the run's cookbook must open clean with every recipe of every index readable
-// (the other cookbooks the monkey made are checked too and their problems printed). The run
-// restarts the program whenever the monkey ends it.
+// (the other cookbooks the monkey made are checked too and their problems printed), and the
+// line files the forms wrote (custom.rpt, the settings file) must keep their shape whatever
+// was pasted into the forms. The run restarts the program whenever the monkey ends it.
 //
 // BRIMVALE_MONKEY_SECONDS sets the length, BRIMVALE_MONKEY_SEED replays a run. The process
 // puts itself in a network namespace of its own first: typed host names must never reach a
@@ -23,6 +24,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <string>
@@ -32,9 +34,11 @@
 #include "app/program_state.h"
 #include "app/ui/browser.h"
 #include "app/ui/program.h"
+#include "platform/base/textlines.h"
 #include "platform/testing/ui_testing.h"
 #include "recipe/import/import_host.h"
 #include "recipe/import/import_session.h"
+#include "recipe/report/custom_report_settings.h"
 #include "storage/cookbook/cookbook_keys.h"
 #include "storage/cookbook/cookbook_open.h"
 #include "storage/cookbook/cookbook_state.h"
@@ -182,6 +186,43 @@ void ReportNutrientDatabase(const std::string& path) {
   BTCloseFileBlock(block);
 }
 
+std::string FileText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// custom.rpt, when the run wrote it, holds exactly its eight lines, each ended.
+void CheckCustomReportFile(const std::string& dataFolder, uint32_t seed) {
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(dataFolder, ec)) {
+    if (Upper(e.path().filename().string()) != Upper(recipe::kCustomReportFile)) continue;
+    const std::string text = FileText(e.path());
+    EXPECT_EQ(platform::SplitTextLines(text).size(), size_t(recipe::kCustomReportLines))
+        << e.path() << " (seed " << seed << "): " << text.substr(0, 400);
+    EXPECT_TRUE(text.ends_with("\r\n")) << e.path() << " (seed " << seed << ")";
+    std::printf("monkey: %s holds its %d lines\n", e.path().filename().string().c_str(), recipe::kCustomReportLines);
+  }
+}
+
+// Every line of the settings file is a section header, a key with its value, a comment or
+// blank: no value spilled onto a line of its own.
+void CheckSettingsFile(const std::string& path, uint32_t seed) {
+  if (!fs::exists(path)) return;
+  const std::string text = FileText(path);
+  EXPECT_TRUE(text.empty() || text.ends_with("\r\n")) << path << " (seed " << seed << ")";
+  int keys = 0;
+  for (const std::string& line : platform::SplitTextLines(text)) {
+    const size_t first = line.find_first_not_of(" \t");
+    if (first == std::string::npos || line[first] == ';') continue;
+    const bool header = line[first] == '[' && line.find(']') != std::string::npos;
+    const bool key = !header && line.find('=') != std::string::npos;
+    EXPECT_TRUE(header || key) << path << " has a stray line (seed " << seed << "): " << line.substr(0, 200);
+    EXPECT_EQ(line.find('\r'), std::string::npos) << path << " (seed " << seed << "): " << line.substr(0, 200);
+    keys += key;
+  }
+  std::printf("monkey: the settings file holds %d keys, each on its own line\n", keys);
+}
+
 class MonkeyRun : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -297,6 +338,9 @@ TEST_F(MonkeyRun, EveryFormSurvivesRandomUse) {
   // for a look at the stack dumped with it.
   for (const auto& [form, count] : driver.Stuck())
     std::printf("monkey: FINDING: form %s would not close (%d times; seed %u)\n", form.c_str(), count, seed);
+
+  CheckCustomReportFile(folders.Data(), seed);
+  CheckSettingsFile(folders.Ini(), seed);
 
   // Every cookbook the run left behind opens clean, and every recipe of every index reads.
   IsamInit(0, 64);

@@ -3,7 +3,8 @@
 Keys and clicks go through xdotool into the program's own windows (menus by their
 accelerators, file dialogs typed into), and every step is checked from outside: the files
 in the private data folder (cookbook and index, shopping list, meal plan, PDF read back with
-pdfinfo/pdftotext, HTML page, ZIP), the recipe count in the cookbook's index after each run.
+pdfinfo/pdftotext, HTML page, ZIP, custom.rpt, the settings file), the recipe count in the
+cookbook's index after each run.
 A PNG of the window at work is written after each step into <captures>/e2e_NN_<step>.png.
 
 Usage: e2e_run.py --program <brimvale binary> --captures <folder> [--mealmaster <folder>]
@@ -63,6 +64,13 @@ NOTHING_SECONDS = 4
 DIRECTIONS_LIMIT = 8159
 DIRECTIONS_TYPED = "Simmer gently."
 LONG_PASTE = "".join(f"Line {i:05d} of a long pasted text.\n" for i in range(2000))  # about 70 KB
+# A several-line text pasted into Custom Setup's one-line "Printer Setup String": the field
+# takes it as one line, each line break a blank, and custom.rpt keeps its eight lines.
+CUSTOM_SETUP = "^Custom Report Setup$"
+CUSTOM_PASTE = "".join(f"Setup line {i} for the printer.\r\n" for i in range(40)) + "\nit's done."
+CUSTOM_DEFAULT_LINES = ["\\27@", "21", "F", "T", "T", "T", "LPT1"]
+# Up presses from the File menu's first item to "Custom Setup" (Exit, Custom Print, Custom Setup).
+FILE_MENU_UP_TO_CUSTOM_SETUP = 3
 
 # Where the controls without an accelerator sit in their windows (client coordinates of the
 # layouts in resources/forms).
@@ -525,6 +533,60 @@ class Run:
             raise StepFailed("SOUP.HTM is no page of the soup: " + text[:300])
         print(f"  SOUP.HTM: {len(text)} characters")
 
+    def open_custom_setup(self):
+        return self.menu(self.main, "alt+f", ["Up"] * FILE_MENU_UP_TO_CUSTOM_SETUP + ["Return"], CUSTOM_SETUP)
+
+    def paste_into_custom_setup(self):
+        self.begin("a several-line text pasted into Custom Setup's printer string")
+        self.own_clipboard(CUSTOM_PASTE)
+        setup = self.open_custom_setup()
+        # The printer string has the focus with its text selected: the paste replaces it.
+        self.s.key(setup, "ctrl+v")
+        time.sleep(1)
+        self.shot("custom_setup_pasted", setup)
+        self.s.key(setup, "alt+o")
+        self.s.wait_gone(CUSTOM_SETUP, window=setup)
+        self.check_custom_rpt()
+
+    def check_custom_rpt(self):
+        """custom.rpt holds its eight lines: the paste on the first, the defaults after it."""
+        with open(self.data("custom.rpt"), "rb") as f:
+            text = f.read().decode("cp1252")
+        lines = text.split("\r\n")
+        expected = [re.sub(r"\r\n|\r|\n", " ", CUSTOM_PASTE)] + CUSTOM_DEFAULT_LINES + [""]
+        if lines != expected:
+            raise StepFailed(f"custom.rpt holds {len(lines) - 1} lines, not 8: {text[:600]!r}")
+        print("  custom.rpt: 8 lines, the paste on the first")
+
+    def check_settings_file(self):
+        """BRIMVALE.INI parses: each line a section, a key with its value, a comment or blank,
+        and the keys the run set are there."""
+        path = os.path.join(self.s.config, "BRIMVALE.INI")
+        with open(path, "rb") as f:
+            text = f.read().decode("cp1252")
+        if not text.endswith("\r\n"):
+            raise StepFailed("BRIMVALE.INI does not end its last line")
+        section, keys = None, {}
+        for line in text[:-2].split("\r\n"):
+            stripped = line.strip()
+            if stripped.startswith("[") and stripped.endswith("]"):
+                section = stripped[1:-1].strip().lower()
+            elif "=" in stripped and section:
+                keys.setdefault((section, stripped.split("=", 1)[0].strip().lower()), stripped.split("=", 1)[1].strip())
+            elif stripped and not stripped.startswith(";"):
+                raise StepFailed(f"BRIMVALE.INI has a stray line: {line[:200]!r}")
+        if keys.get(("configuration", "ziponexit")) != "1" or not keys.get(("configuration", "cookbook")):
+            raise StepFailed(f"BRIMVALE.INI lost keys of [Configuration]: {text[:1500]!r}")
+        print(f"  BRIMVALE.INI: {len(keys)} keys, each on its own line")
+
+    def custom_setup_reads_back(self):
+        self.begin("Custom Setup after the restart")
+        setup = self.open_custom_setup()
+        self.shot("custom_setup_again", setup)
+        self.s.key(setup, "Escape")
+        self.s.wait_gone(CUSTOM_SETUP, window=setup)
+        self.check_custom_rpt()
+
     def zip_on_exit(self):
         self.begin("ZIP on exit chosen in the configuration editor")
         self.s.key(self.main, "ctrl+d")
@@ -547,6 +609,7 @@ class Run:
             if z.testzip() is not None or BOOK + ".RWZ" not in names:
                 raise StepFailed(f"{self.book_zip} is not a whole cookbook: {names}")
         print(f"  {self.book_zip}: {names}; index: {count} recipes")
+        self.check_settings_file()
 
     def restart(self):
         self.begin("start again and open the cookbook")
@@ -576,6 +639,14 @@ class Run:
         self.s.key(editor, "alt+o")
         self.s.wait_gone(EDITOR_EDIT, window=editor)
 
+    def own_clipboard(self, text):
+        """Another program (xclip) takes the clipboard with `text`."""
+        owner = self.s.start(["xclip", "-selection", "clipboard", "-i"], env=self.s.env, stdin=subprocess.PIPE,
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        owner.stdin.write(text.encode("ascii"))
+        owner.stdin.close()
+        time.sleep(1)
+
     def paste_long_directions(self, editor):
         """Directions typed, then a text far over their limit pasted after them from a
         clipboard another program holds: the typed text stays, the paste is cut at the limit."""
@@ -585,11 +656,7 @@ class Run:
         self.s.xdotool("key", "ctrl+End")
         self.s.xdotool("type", "--delay", "30", DIRECTIONS_TYPED)
         self.s.xdotool("key", "Return")
-        owner = self.s.start(["xclip", "-selection", "clipboard", "-i"], env=self.s.env, stdin=subprocess.PIPE,
-                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        owner.stdin.write(LONG_PASTE.encode("ascii"))
-        owner.stdin.close()
-        time.sleep(1)
+        self.own_clipboard(LONG_PASTE)
         self.s.key(editor, "ctrl+v")
         time.sleep(2)
         if self.proc.poll() is not None:
@@ -643,6 +710,7 @@ class Run:
             raise StepFailed(f"the index holds {count} recipes after the second run, not {self.expected_count}")
         self.check_prep_time()
         self.check_directions()
+        self.check_settings_file()
 
     def nothing_shows(self, key, what):
         """`key` pressed in the main window shows no window."""
@@ -733,9 +801,11 @@ def main():
             run.plan_meal()
             run.print_cookbook()
             run.export_html()
+            run.paste_into_custom_setup()
             run.zip_on_exit()
             run.exit_and_check()
             run.restart()
+            run.custom_setup_reads_back()
             run.prep_time_kept()
             run.second_start()
             run.final_exit()

@@ -39,15 +39,15 @@ struct PasteResult {
 // selection, and between them the start of the pasted text that fits (a line break takes
 // CR LF; a cut never leaves half of one).
 PasteResult Expected(const PasteCase& c, int limit, bool memo) {
+  // A memo keeps each line break as CR LF; an edit holds one line, a blank for each break.
   std::string incoming = Utf8ToCp1252(c.pasted);
-  if (memo) {
-    std::string crlf;
-    for (size_t i = 0; i < incoming.size(); ++i) {
-      if (incoming[i] == '\r' && i + 1 < incoming.size() && incoming[i + 1] == '\n') continue;
-      crlf += incoming[i] == '\n' || incoming[i] == '\r' ? std::string("\r\n") : std::string(1, incoming[i]);
-    }
-    incoming = crlf;
+  std::string lineBreaksAsKept;
+  for (size_t i = 0; i < incoming.size(); ++i) {
+    if (incoming[i] == '\r' && i + 1 < incoming.size() && incoming[i + 1] == '\n') continue;
+    const bool lineBreak = incoming[i] == '\n' || incoming[i] == '\r';
+    lineBreaksAsKept += !lineBreak ? std::string(1, incoming[i]) : memo ? std::string("\r\n") : std::string(" ");
   }
+  incoming = lineBreaksAsKept;
   const int room = limit - static_cast<int>(c.before.size()) + c.selLength;
   std::string fits = incoming.substr(0, static_cast<size_t>(std::max(0, room)));
   if (!fits.empty() && fits.back() == '\r') fits.pop_back();
@@ -84,6 +84,8 @@ std::vector<PasteCase> PasteCases() {
       {"AllFitsNoBeep", "Notes", "Serve hot.", 6, 0, "very\nhot and "},
       {"EditKeepsItsTextAndTakesWhatFits", "Title", "Apple pie", 6, 0, Repeated('x', 100)},
       {"EditOverASelection", "Title", "Apple pie", 0, 5, "Cr\xC3\xA8me br\xC3\xBBl\xC3\xA9" "e with figs and honey"},
+      {"EditTakesLinesAsOne", "Title", "Apple pie", 6, 0, "with\r\ncream\nand\rfigs "},
+      {"EditCountsABreakAtTheLimitAsOne", "Title", "Apple pie", 6, 0, Repeated('x', 19) + "\r\nyz"},
   };
 }
 

@@ -14,7 +14,7 @@ namespace platform::test {
 
 struct PasteCase {
   std::string name;
-  std::string control;  // "Directions" or "Notes" (memos), "Title" (an edit)
+  std::string control;  // "Directions" or "Notes" (memos), "Title" (an edit: one line)
   std::string before;   // 1252, CR LF between lines
   int selStart = 0;
   int selLength = 0;

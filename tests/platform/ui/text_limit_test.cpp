@@ -1,6 +1,7 @@
 // Text pasted or typed into a memo or edit with a limit (MaxLength): what was there stays,
 // only what fits goes in at the caret (line breaks counted as CR LF), a beep says some was
-// left out, and the change is reported once. The clipboard is filled in this process here;
+// left out, and the change is reported once; an edit takes a pasted text's lines as one
+// (each line break a blank). The clipboard is filled in this process here;
 // paste_xvfb_test.cpp fills it from another program on a real X server.
 #include <gtest/gtest.h>
 
@@ -80,6 +81,33 @@ TEST_F(TextLimitTyping, TheInputMethodsTextIsCutAtTheLimit) {
   QCoreApplication::sendEvent(memo->Widget(), &commit);
   EXPECT_EQ(memo->Text(), "Served\xE9 hot.");
   EXPECT_EQ(BeepCount(), beeps + 1);
+}
+
+// Text set by the program, replaced at the selection, or committed by the input method
+// comes into an edit on one line too; a pasted text that was folded is the user's change.
+TEST(OneLineEdit, EveryWayInTakesLineBreaksAsBlanks) {
+  auto form = MakeLimitForm();
+  form->Show();
+  auto* edit = form->Find<TEdit>("Title");
+  edit->SetCaption("Apple\r\npie");
+  EXPECT_EQ(edit->Text(), "Apple pie");
+  EXPECT_FALSE(edit->Modified());
+  edit->SetSelection(9, 0);
+  edit->SetSelText("\nwith");
+  EXPECT_EQ(edit->Text(), "Apple pie with");
+  QInputMethodEvent commit;
+  commit.setCommitString(QStringLiteral("\ncream"));
+  QCoreApplication::sendEvent(edit->Widget(), &commit);
+  EXPECT_EQ(edit->Text(), "Apple pie with cream");
+
+  edit->SetModified(false);
+  QGuiApplication::clipboard()->setText(QStringLiteral("\r\nand figs"));
+  Click(edit);
+  edit->SetSelection(20, 0);
+  PressKey('V', ssCtrl);
+  EXPECT_EQ(edit->Text(), "Apple pie with cream and figs");
+  EXPECT_EQ(edit->SelStart(), 29);
+  EXPECT_TRUE(edit->Modified());
 }
 
 TEST(TextLimitGuard, AnInsertionPastTheEditorIsCutOnceAtItsEnd) {

@@ -112,6 +112,25 @@ TEST(CustomReport, ControlEscapesAndSettingsLines) {
   EXPECT_EQ(s.Port, "LPT1");
 }
 
+// Written settings keep their eight lines whatever a value holds: line breaks and Ctrl-Z
+// become blanks, missing lines take the defaults, and the file reads back the same.
+TEST(CustomReport, EachSettingIsWrittenOnItsOwnLine) {
+  const std::string dir = testing::FreshDir("custom-lines");
+  ASSERT_TRUE(SaveCustomReportLines(dir + "custom.rpt", {"\\27E\r\nsecond", "reset\nmore\rlast", "30", "T", "F\x1A", "T", "F"}));
+  EXPECT_EQ(testing::ReadFile(dir + "custom.rpt"), "\\27E second\r\nreset more last\r\n30\r\nT\r\nF \r\nT\r\nF\r\nLPT1\r\n");
+  platform::ScriptedDialogs dialogs;  // no "Illegal LPP"
+  const CustomReportSettings s = LoadCustomReportSettings(dir);
+  EXPECT_EQ(s.SetupText, "\x1B" "E second");
+  EXPECT_EQ(s.ResetText, "reset more last");
+  EXPECT_EQ(s.LinesPerPage, 30);
+  EXPECT_TRUE(s.FormFeedBetweenPages);
+  EXPECT_FALSE(s.Compact);
+  EXPECT_TRUE(s.FormFeedAtEnd);
+  EXPECT_FALSE(s.PauseBetweenPages);
+  EXPECT_EQ(s.Port, "LPT1");
+  EXPECT_TRUE(dialogs.Failures().empty());
+}
+
 TEST(CustomReport, PortsMapToAPrinterOrADataFileNeverAPathOrCommand) {
   const std::string dir = "/data/";
   const struct { const char* port; CustomPortKind kind; const char* file; } ports[] = {
