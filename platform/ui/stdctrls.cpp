@@ -848,7 +848,11 @@ void TComboBox::SetSorted(bool v) { items_.SetSorted(v); }
 void TComboBox::SetStyle(TComboBoxStyle s) {
   style_ = s;
   As<QComboBox>(this)->setEditable(s != TComboBoxStyle::csDropDownList);
-  if (auto* le = As<QComboBox>(this)->lineEdit()) le->setMaxLength(MaxLength > 0 ? MaxLength : 32767);
+  if (auto* le = As<QComboBox>(this)->lineEdit()) {
+    le->setMaxLength(MaxLength > 0 ? MaxLength : 32767);
+    // The box's line holds one line, as an edit does.
+    if (!le->validator()) le->setValidator(new OneLineValidator(le));
+  }
 }
 
 bool TComboBox::DroppedDown() const { return As<QComboBox>(this)->view()->isVisible(); }

@@ -110,6 +110,21 @@ TEST(OneLineEdit, EveryWayInTakesLineBreaksAsBlanks) {
   EXPECT_TRUE(edit->Modified());
 }
 
+TEST(OneLineEdit, AComboBoxsLineTakesLineBreaksAsBlanks) {
+  auto form = MakeLimitForm();
+  TComboBox box(form.get());
+  box.SetParent(form.get());
+  box.SetStyle(TComboBoxStyle::csDropDown);
+  form->Show();
+  box.SetCaption("Apple\r\npie");
+  EXPECT_EQ(box.Caption(), "Apple pie");
+  QGuiApplication::clipboard()->setText(QStringLiteral("\r\nand figs"));
+  Click(&box);
+  PressKey(VK_END);
+  PressKey('V', ssCtrl);
+  EXPECT_EQ(box.Caption(), "Apple pie and figs");
+}
+
 TEST(TextLimitGuard, AnInsertionPastTheEditorIsCutOnceAtItsEnd) {
   // Text put into the editor widget directly, past the memo's own insertion paths: the
   // memo takes back only the end of that insertion, in one step.
