@@ -320,8 +320,8 @@ TEST_F(DamageTest, DamageInsideTheIndexOrFreeChainOffersTheRebuild) {
   // Key 1's page 1, the first page of the index, is a leaf once the index has grown.
   const size_t page = kIndexBlock;
   ASSERT_EQ(GetI32Of(ix, page + 2), 0) << "key 1's page 1 is a leaf";
-  const size_t firstRef = page + 6;
-  const int32_t live = GetI32Of(ix, firstRef);
+  const size_t aRef = page + 6 + 4 * kItemStride;  // the fifth entry's: not the first recipe
+  const int32_t live = GetI32Of(ix, aRef);
   struct Case {
     const char* what;
     std::function<void(std::vector<uint8_t>& data, std::vector<uint8_t>& index)> damage;
@@ -329,11 +329,11 @@ TEST_F(DamageTest, DamageInsideTheIndexOrFreeChainOffersTheRebuild) {
       {"512 zero bytes in a page",
        [&](auto&, auto& index) { std::fill_n(index.begin() + long(page + 600), 512, 0); }},
       {"a reference's low byte changed",
-       [&](auto&, auto& index) { index[firstRef] ^= 0x01; }},
+       [&](auto&, auto& index) { index[aRef] ^= 0x01; }},
       {"a reference's high byte changed",
-       [&](auto&, auto& index) { index[firstRef + 3] ^= 0x40; }},
+       [&](auto&, auto& index) { index[aRef + 3] ^= 0x40; }},
       {"a reference changed to the next entry's",
-       [&](auto&, auto& index) { PutI32At(index, firstRef, GetI32Of(index, firstRef + kItemStride)); }},
+       [&](auto&, auto& index) { PutI32At(index, aRef, GetI32Of(index, aRef + kItemStride)); }},
       {"key 1 counts 999 entries", [&](auto&, auto& index) { PutI32At(index, kEntriesOffset, 999); }},
       {"the free chain starts at a recipe",
        [&](auto& data, auto&) {
