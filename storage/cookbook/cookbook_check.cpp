@@ -1,8 +1,6 @@
 // The open's check of a cookbook's indexes (see cookbook_check.h).
 #include "storage/cookbook/cookbook_check.h"
 
-#include <algorithm>
-#include <cstdint>
 #include <vector>
 
 #include "storage/cookbook/cookbook_state.h"
@@ -13,29 +11,20 @@ namespace {
 
 // Keys 1..3 each hold one entry of every recipe.
 constexpr int kKeysOfEveryRecipe = 3;
-constexpr uint8_t kUnderEveryKey = (1u << kKeysOfEveryRecipe) - 1;
 
 }  // namespace
 
 bool CookbookIndexesSound(IsamFileBlockPtr fileBlock) {
+  BTCheckFreeChainHead(fileBlock);
+  if (!IsamStatus.Ok) return false;
   // A book of the earlier format gets its index built anew by its conversion; what its
   // keys hold is not held against it.
-  if (BTRecordLength(fileBlock) != kCookbookRecordLength) {
-    BTCheckFileBlock(fileBlock);
-    return IsamStatus.Ok;
-  }
-  // Per slot, one bit for each of keys 1..3 that lists it.
-  std::vector<uint8_t> listedUnder(size_t(std::max(BTSlotCount(fileBlock), 1)), 0);
-  BTCheckFileBlock(fileBlock, [&](int keyNr, int32_t ref) {
-    if (keyNr > kKeysOfEveryRecipe) return true;
-    const uint8_t bit = uint8_t(1u << (keyNr - 1));
-    if (listedUnder[size_t(ref)] & bit) return false;
-    listedUnder[size_t(ref)] |= bit;
-    return true;
-  });
-  if (!IsamStatus.Ok) return false;
-  return std::all_of(listedUnder.begin(), listedUnder.end(),
-                     [](uint8_t keys) { return keys == 0 || keys == kUnderEveryKey; });
+  if (BTRecordLength(fileBlock) != kCookbookRecordLength) return true;
+  const int32_t listed = BTUsedKeys(fileBlock, 1);
+  for (int k = 2; k <= kKeysOfEveryRecipe; ++k)
+    if (BTUsedKeys(fileBlock, k) != listed) return false;
+  // Every recipe takes at least one slot.
+  return listed <= BTRecordsInUse(fileBlock);
 }
 
 int32_t ListedRecipes(const std::string& name) {

@@ -8,11 +8,11 @@
 
 namespace storage {
 
-// The engine's walk over every index page (order, references, counts, the free-chain
-// head), and keys 1-3 listing the same recipes, each once: every recipe is stored under
-// those three keys, while key 4 holds only what the filter put there (a book of the
-// earlier format gets the walk only). False (with the engine's status when the walk
-// failed) when the book needs its rebuild.
+// What costs no walk over the index: the free chain starts at a free slot, and keys 1-3
+// count the same number of entries, no more than the slots in use (every recipe is
+// stored under those three keys; key 4 holds only what the filter put there). A book of
+// the earlier format gets the first check only. False (with the engine's status when it
+// failed) when the book needs its rebuild. Pages out of order are found as they are read.
 bool CookbookIndexesSound(IsamFileBlockPtr fileBlock);
 
 // How many recipes the index of the closed cookbook `name` lists, as at least two of the

@@ -477,8 +477,8 @@ OpenOutcome OpenCookbook() {
       ReadHeading();
       if (HasExtension(CookbookPath, ".ZIP")) ZipSettings.ZipOnClose = true;
       if (tried.created) return OpenOutcome::Opened;
-      // An index out of order or naming slots that hold no recipe of its own would hide
-      // recipes from the list: it is rebuilt before anything is read through it.
+      // Key counts that disagree or a free chain that starts at a recipe: the index would
+      // hide recipes from the list, or every add would fail. The rebuild comes first.
       const bool cookbookKeys = BTNumberOfKeys(CookbookFileBlock) == kCookbookKeyCount;
       FirstRecord first = cookbookKeys && !CookbookIndexesSound(CookbookFileBlock)
                               ? FirstRecord::IndexDamaged

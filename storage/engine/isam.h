@@ -44,7 +44,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -234,16 +233,10 @@ void BTKeyToScale(IsamFileBlockPtr fileBlock, int keyNr, uint16_t& position, int
 void BTScaleToKey(IsamFileBlockPtr fileBlock, int keyNr, uint16_t position, int32_t& ref,
                   std::string& key, uint16_t scale);
 
-// Checks, in one walk over every index page, what an open takes on trust and a damaged
-// file breaks: the data file's free-slot chain starts at a free slot (not at a record in
-// use), and in every index the entries stand in key order, each page holds 1..items per
-// page entries, every leaf lies at the same depth (8 levels at most), no page is reached
-// twice, every reference lies in 1..the data file's highest slot, and the entries number
-// what the key header counts. `visit` (may be empty) sees the key number and reference
-// of each entry, in key order; false from it is a defect too. A defect fails with 10010
-// and marks the fileblock defective (a close leaves it for the rebuild).
-using IsamEntryVisitor = std::function<bool(int keyNr, int32_t ref)>;
-void BTCheckFileBlock(IsamFileBlockPtr fileBlock, const IsamEntryVisitor& visit = {});
+// Checks that the head of the data file's free-slot chain is a free slot: a record in use
+// there would be handed out again by the next add. Fails with 10010 and marks the
+// fileblock defective when it is not.
+void BTCheckFreeChainHead(IsamFileBlockPtr fileBlock);
 // The entries the key headers of the closed fileblock `name` count, for keys 1..`keys`,
 // read without opening it (it may be damaged): fewer when the index file ends or a header
 // names a page size no key has.

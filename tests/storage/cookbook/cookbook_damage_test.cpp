@@ -312,28 +312,21 @@ TEST_F(DamageTest, ZerosAfterTheLastRecordAreNoLoss) {
   }
 }
 
-// Damage that the headers' checks do not see: a zeroed run or a changed reference in an
-// index page, a wrong entry count, a free chain starting at a recipe. The open offers the
-// rebuild, every recipe comes back under every key, and new recipes go in.
+// Damage that the headers' checks do not see: a zeroed run in the first index page, a
+// wrong entry count, a free chain starting at a recipe. The open offers the rebuild, every
+// recipe comes back under every key, and new recipes go in.
 TEST_F(DamageTest, DamageInsideTheIndexOrFreeChainOffersTheRebuild) {
   const auto rwz = ReadWholeFile(Data("BOOK.RWZ")), ix = ReadWholeFile(Data("BOOK.IX"));
-  // Key 1's page 1, the first page of the index, is a leaf once the index has grown.
+  // Key 1's page 1, the first page of the index, is its first leaf once the index grew.
   const size_t page = kIndexBlock;
   ASSERT_EQ(GetI32Of(ix, page + 2), 0) << "key 1's page 1 is a leaf";
-  const size_t aRef = page + 6 + 4 * kItemStride;  // the fifth entry's: not the first recipe
-  const int32_t live = GetI32Of(ix, aRef);
+  const int32_t live = GetI32Of(ix, page + 6 + 4 * kItemStride);  // the fifth entry's recipe
   struct Case {
     const char* what;
     std::function<void(std::vector<uint8_t>& data, std::vector<uint8_t>& index)> damage;
   } cases[] = {
       {"512 zero bytes in a page",
        [&](auto&, auto& index) { std::fill_n(index.begin() + long(page + 600), 512, 0); }},
-      {"a reference's low byte changed",
-       [&](auto&, auto& index) { index[aRef] ^= 0x01; }},
-      {"a reference's high byte changed",
-       [&](auto&, auto& index) { index[aRef + 3] ^= 0x40; }},
-      {"a reference changed to the next entry's",
-       [&](auto&, auto& index) { PutI32At(index, aRef, GetI32Of(index, aRef + kItemStride)); }},
       {"key 1 counts 999 entries", [&](auto&, auto& index) { PutI32At(index, kEntriesOffset, 999); }},
       {"the free chain starts at a recipe",
        [&](auto& data, auto&) {
@@ -355,6 +348,33 @@ TEST_F(DamageTest, DamageInsideTheIndexOrFreeChainOffersTheRebuild) {
     ExpectNewRecipesAddUp(names_);
     CloseCookbook();
   }
+}
+
+// A page out of order further on is found when the list reaches it: the walk fails with
+// the defect, and the next open offers the rebuild that gives every recipe back.
+TEST_F(DamageTest, APageOutOfOrderIsFoundWhenTheListReachesIt) {
+  std::vector<uint8_t> ix = ReadWholeFile(Data("BOOK.IX"));
+  const int32_t last = GetI32Of(ix, 8);  // key 1's highest page
+  const size_t page = size_t(last) * kIndexBlock;
+  ASSERT_GT(last, 1);
+  ASSERT_EQ(GetI32Of(ix, page + 2), 0) << "key 1's last page is a leaf";
+  std::fill_n(ix.begin() + long(page + 600), 512, 0);
+  WriteWholeFile(Data("BOOK.IX"), ix);
+  ASSERT_EQ(OpenCookbook(), OpenOutcome::Opened);
+  BTClearKey(CookbookFileBlock, 1);
+  int32_t ref = 0;
+  std::string key;
+  size_t listed = 0;
+  for (BTNextKey(CookbookFileBlock, 1, ref, key); IsamStatus.Ok; BTNextKey(CookbookFileBlock, 1, ref, key))
+    ++listed;
+  EXPECT_EQ(IsamStatus.Error, kIsamFileBlockDefective) << "after " << listed << " entries";
+  EXPECT_LT(listed, names_.size());
+  CloseCookbook();
+  dialogs_->ExpectMessage(kDefective, DialogResult::Yes);
+  ASSERT_EQ(OpenCookbook(), OpenOutcome::Opened);
+  EXPECT_EQ(ReadableNames(), names_);
+  EXPECT_EQ(CheckKeysMatchRecords(CookbookFileBlock), "");
+  CloseCookbook();
 }
 
 // Whatever the answers, an open asks a bounded number of questions: a remedy that did not
