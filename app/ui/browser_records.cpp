@@ -59,6 +59,24 @@ int RunEditor(TBrowser& w, const std::string& caption, bool addMode) {
   return editdlg->ShowModal();
 }
 
+// Shows the editor in add mode until it closes with OK, or the new recipe is dropped.
+bool RunAddEditor(TBrowser& w) {
+  int result;
+  editdlg->SetCaption("Add Record");
+  AddModeOn mode(true);
+  RecordCommandsHeld held(w);
+  do {
+    result = editdlg->ShowModal();
+  } while (result != mrOk && !Ask("Discard this new recipe?"));
+  return result == mrOk;
+}
+
+// A store that did not take the recipe: said, and the editor comes back with every field
+// as typed, so that nothing is lost until the user drops it.
+void ShowStoreFailure(const char* text) {
+  Dialogs().MessageBox(text, "", MessageKind::Error, MessageButtons::OK);
+}
+
 }  // namespace
 
 void TBrowser::AddRecipe() {
@@ -71,19 +89,13 @@ void TBrowser::AddRecipe() {
   CurRecipe.Directions[0] = storage::kDirectionsEnd;
   CurRecipe.DateAdded = controls::CurrentDate();
   RecipeToEditor();
-  int result;
-  editdlg->SetCaption("Add Record");
-  {
-    AddModeOn mode(true);
-    RecordCommandsHeld held(*this);
-    do {
-      result = editdlg->ShowModal();
-    } while (result != mrOk && !Ask("Discard this new recipe?"));
-  }
-  if (result != mrOk) return;
-  EditorToRecipe();
   int32_t ref = 0;
-  if (!storage::InsertRecipe(ref)) throw Exception("Add operation failed");
+  for (;;) {
+    if (!RunAddEditor(*this)) return;
+    EditorToRecipe();
+    if (storage::InsertRecipe(ref)) break;
+    ShowStoreFailure("Add operation failed");
+  }
   FvcBrowser1->GoToKey(storage::BuildBrowserKey(CurRecipe, FvcBrowser1->KeyNr()), ref);
   FvcBrowser1RowChanged(this);
 }
@@ -101,14 +113,17 @@ void TBrowser::EditRecipe() {
   // Find Next goes off with the record commands and, when it was on, comes back after.
   TMenuItem* findNext = MainMenu1->FindItem("FindNext1");
   const bool findNextOn = findNext != nullptr && findNext->Enabled();
-  const int result = RunEditor(*this, "Edit Recipe", false);
-  if (findNextOn) findNext->SetEnabled(true);
-  EditorToRecipe();
-  const bool save = result == mrOk ||
-                    (!storage::SameRecipe(CurRecipe, reference) && !Ask("Discard the changes you've made?"));
-  if (!save) return;
-  CurRecipe.DateAdded = controls::CurrentDate();
-  if (!storage::UpdateRecipe(CurRecipe, reference, ref)) throw Exception("Modify operation failed");
+  for (;;) {
+    const int result = RunEditor(*this, "Edit Recipe", false);
+    if (findNextOn) findNext->SetEnabled(true);
+    EditorToRecipe();
+    const bool save = result == mrOk ||
+                      (!storage::SameRecipe(CurRecipe, reference) && !Ask("Discard the changes you've made?"));
+    if (!save) return;
+    CurRecipe.DateAdded = controls::CurrentDate();
+    if (storage::UpdateRecipe(CurRecipe, reference, ref)) break;
+    ShowStoreFailure("Modify operation failed");
+  }
   FvcBrowser1->GoToKey(storage::BuildBrowserKey(CurRecipe, FvcBrowser1->KeyNr()), ref);
   FvcBrowser1RowChanged(this);
   SaveSupportList(PrepList);

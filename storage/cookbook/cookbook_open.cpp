@@ -17,6 +17,7 @@
 #include "platform/base/paths.h"
 #include "platform/base/scratch.h"
 #include "platform/base/winfile.h"
+#include "storage/cookbook/cookbook_check.h"
 #include "storage/cookbook/cookbook_info.h"
 #include "storage/cookbook/cookbook_keys.h"
 #include "storage/cookbook/cookbook_state.h"
@@ -252,11 +253,31 @@ bool UsableRecipe(const uint8_t* record, uint16_t length) {
   return UnpackRecipeRecord(record, length, unpacked) && unpacked.FormatLevel == kCurrentFormatLevel;
 }
 
-// Tells how many recipes a rebuild left out, and where the old data file went.
-void ReportUnreadable(int32_t n, const std::string& keptFile) {
-  TellUser(std::to_string(n) + (n == 1 ? " recipe" : " recipes") + " could not be read and " +
-           (n == 1 ? "was" : "were") + " left out.\r" + "The old data file is kept as " +
-           keptFile + ".");
+std::string Recipes(int32_t n) { return std::to_string(n) + (n == 1 ? " recipe" : " recipes"); }
+
+// What a rebuild's data pass brought back of a book whose index listed `Listed` recipes
+// (-1 when unknown).
+struct RebuildLosses {
+  int32_t Listed = -1;
+  int32_t CameBack = -1;
+  int32_t Unreadable = 0;
+  std::string KeptFile;
+};
+
+// Tells how many recipes the index listed and how many came back, how many were left out
+// as unreadable, and where the old data file went; nothing when nothing was lost.
+void ReportLosses(const RebuildLosses& r) {
+  const bool counted = r.Listed >= 0 && r.CameBack >= 0;
+  if (r.Unreadable == 0 && r.KeptFile.empty() && !(counted && r.CameBack < r.Listed)) return;
+  std::string text;
+  if (counted)
+    text += "The index listed " + Recipes(r.Listed) + "; " + std::to_string(r.CameBack) +
+            " came back.\r";
+  if (r.Unreadable > 0)
+    text += Recipes(r.Unreadable) + " could not be read and " + (r.Unreadable == 1 ? "was" : "were") +
+            " left out.\r";
+  if (!r.KeptFile.empty()) text += "The old data file is kept as " + r.KeptFile + ".\r";
+  TellUser(text.substr(0, text.size() - 1));
 }
 
 void ReadHeading() { ThirdKeyHeading = FitThirdKeyHeading(ReadThirdKeyHeading(OpenName)); }
@@ -456,7 +477,12 @@ OpenOutcome OpenCookbook() {
       ReadHeading();
       if (HasExtension(CookbookPath, ".ZIP")) ZipSettings.ZipOnClose = true;
       if (tried.created) return OpenOutcome::Opened;
-      FirstRecord first = CheckFirstRecord();
+      // Key counts that disagree or a free chain that starts at a recipe: the index would
+      // hide recipes from the list, or every add would fail. The rebuild comes first.
+      const bool cookbookKeys = BTNumberOfKeys(CookbookFileBlock) == kCookbookKeyCount;
+      FirstRecord first = cookbookKeys && !CookbookIndexesSound(CookbookFileBlock)
+                              ? FirstRecord::IndexDamaged
+                              : CheckFirstRecord();
       // A file of fewer keys (an empty nutrient table under another name) shows no
       // record to tell it by; as the cookbook, every use of a key it lacks would fail.
       if (first == FirstRecord::Current && BTNumberOfKeys(CookbookFileBlock) < kCookbookKeyCount)
@@ -635,18 +661,24 @@ bool RunRebuild(const std::string& name, const RecordKeyBuilder& keyBuilder,
   if (!rebuilder) return false;
   ShowRebuildProgress(name);
   bool logWritten = false;
+  RebuildLosses losses;
+  losses.Listed = ListedRecipes(name);  // before the passes replace the index
   bool ok = rebuilder->RebuildDataFile(name, kCookbookRecordLength, kCookbookRecordLength,
                                        RecordConverter(), 0, true, CookbookRebuildProgress,
                                        UsableRecipe);
-  const int32_t unreadable = ok ? rebuilder->UnreadableRecords() : 0;
-  const std::string keptFile = ok ? rebuilder->KeptFile() : "";
+  const bool dataPassRan = ok;
+  if (ok) {
+    losses.CameBack = rebuilder->RecordsWritten();
+    losses.Unreadable = rebuilder->UnreadableRecords();
+    losses.KeptFile = rebuilder->KeptFile();
+  }
   if (ok)
     ok = rebuilder->RebuildIndexFile(name, kCookbookKeyCount, keys, logWritten, true, keyBuilder,
                                      true, CookbookRebuildProgress);
   // Taken before the window goes: the window activated next may read files of its own.
   ok = ok && IsamStatus.Ok;
   HideRebuildProgress();
-  if (unreadable > 0) ReportUnreadable(unreadable, keptFile);
+  if (dataPassRan) ReportLosses(losses);
   return ok;
 }
 

@@ -68,6 +68,8 @@ class CookbookRebuilder {
   // file was kept under when there were any.
   virtual int32_t UnreadableRecords() const { return 0; }
   virtual std::string KeptFile() const { return ""; }
+  // After a data pass that succeeded: the records it wrote (-1 when not known).
+  virtual int32_t RecordsWritten() const { return -1; }
   virtual bool RebuildIndexFile(const std::string& name, int keyCount,
                                 const IsamKeyDescrArr& keys, bool& logWritten,
                                 bool deleteUnkeyable, const RecordKeyBuilder& keyBuilder,

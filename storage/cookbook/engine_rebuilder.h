@@ -15,6 +15,7 @@ class EngineRebuilder : public CookbookRebuilder {
                        const RecordCheck& readable = {}) override;
   int32_t UnreadableRecords() const override;
   std::string KeptFile() const override;
+  int32_t RecordsWritten() const override;
   bool RebuildIndexFile(const std::string& name, int keyCount, const IsamKeyDescrArr& keys,
                         bool& logWritten, bool deleteUnkeyable, const RecordKeyBuilder& keyBuilder,
                         bool variable, const RebuildProgressHook& progress) override;

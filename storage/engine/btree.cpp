@@ -34,12 +34,6 @@ uint16_t KeyChecks(int keyNr, uint16_t extra) {
   return uint16_t(kCheckKey | ((keyNr >= 1 && keyNr <= 255) ? keyNr : 0) | extra);
 }
 
-int CompareKeys(const uint8_t* a, int la, const uint8_t* b, int lb) {
-  const int c = std::memcmp(a, b, size_t(std::min(la, lb)));
-  if (c != 0) return c;
-  return la - lb;
-}
-
 int Compare(const Target& t, const KeyItem& item, bool dups) {
   const int c = CompareKeys(t.Key, t.Length, item.Key, item.Length);
   if (c != 0 || !dups) return c;

@@ -222,6 +222,13 @@ struct KeyItem {
   uint8_t Key[kIsamMaxKeyLength] = {};
 };
 
+// Key order: unsigned bytes, a prefix before the longer key.
+inline int CompareKeys(const uint8_t* a, int la, const uint8_t* b, int lb) {
+  const int c = std::memcmp(a, b, size_t(la < lb ? la : lb));
+  if (c != 0) return c;
+  return la - lb;
+}
+
 struct Page {
   uint16_t Count = 0;
   int32_t Left = 0;

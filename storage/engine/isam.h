@@ -45,6 +45,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "storage/engine/isam_errors.h"
 
@@ -231,6 +232,15 @@ void BTKeyToScale(IsamFileBlockPtr fileBlock, int keyNr, uint16_t& position, int
                   const std::string& key, uint16_t scale);
 void BTScaleToKey(IsamFileBlockPtr fileBlock, int keyNr, uint16_t position, int32_t& ref,
                   std::string& key, uint16_t scale);
+
+// Checks that the head of the data file's free-slot chain is a free slot: a record in use
+// there would be handed out again by the next add. Fails with 10010 and marks the
+// fileblock defective when it is not.
+void BTCheckFreeChainHead(IsamFileBlockPtr fileBlock);
+// The entries the key headers of the closed fileblock `name` count, for keys 1..`keys`,
+// read without opening it (it may be damaged): fewer when the index file ends or a header
+// names a page size no key has.
+std::vector<int32_t> BTStoredKeyCounts(const std::string& name, int keys);
 
 // ---- variable-length records -------------------------------------------------------
 

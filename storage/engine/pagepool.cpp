@@ -1,7 +1,7 @@
 // The page-buffer pool: unpacked index pages of every open fileblock, kept in use order
 // and written back lazily. A page read from disk is checked before it is used: its item
-// count, key lengths and child numbers must lie within the index's bounds; a page that
-// fails marks the fileblock defective (10010).
+// count, key lengths and child numbers must lie within the index's bounds and its entries
+// must stand in key order; a page that fails marks the fileblock defective (10010).
 #include <algorithm>
 #include <array>
 #include <new>
@@ -118,6 +118,13 @@ bool WritePage(const PoolBuffer& b) {
   return WriteAt(fb->IndexFile, SlotPosition(fb, b.KeyNr, b.PageNr), image, uint32_t(d.SlotSize));
 }
 
+// `after` follows `before` in an index: a greater key, or with duplicates allowed an equal
+// key of a greater reference (a run of zeroed entries breaks this).
+bool InKeyOrder(const KeyItem& before, const KeyItem& after, bool dups) {
+  const int c = CompareKeys(before.Key, before.Length, after.Key, after.Length);
+  return c < 0 || (c == 0 && dups && before.Ref < after.Ref);
+}
+
 // Unpacks a stored page; false when it breaks the index's bounds.
 bool UnpackPage(const uint8_t* image, const IsamKeyDesc& d, Page& p) {
   const size_t stride = size_t(d.KeyLength) + 9;
@@ -137,6 +144,7 @@ bool UnpackPage(const uint8_t* image, const IsamKeyDesc& d, Page& p) {
     std::memcpy(item.Key, in + 9, kKeyField);
     sound &= item.Length <= d.KeyLength && item.Child >= 0 && item.Child <= d.HighestSlot &&
              (item.Child == 0) == leaf;
+    if (i > 0) sound &= InKeyOrder(p.Items[i - 1], item, d.AllowDups);
   }
   return sound;
 }

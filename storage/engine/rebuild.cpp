@@ -32,6 +32,7 @@ constexpr const char* kKeptExtension = "DMG";
 // What the last data pass left out.
 struct DataPassResult {
   int32_t Unreadable = 0;
+  int32_t Written = 0;
   std::string KeptFile;
 };
 DataPassResult& LastRun() {
@@ -252,6 +253,7 @@ class DataPass {
       // missing as briefly as can be.
       if (CreateTarget() && OpenSource() && AllocateBuffers() && CopyRecords() && Finish()) {
         LastRun().Unreadable = unreadable_;
+        LastRun().Written = written_;
         return;
       }
     } catch (const std::bad_alloc&) {
@@ -368,7 +370,21 @@ class DataPass {
     uint8_t keys = 1;  // an unreadable header counts as one that named keys
     if (size > 16 && !ReadAt(source_, 16, &keys, 1)) return false;
     oldHadKeys_ = keys != 0;
-    return OfTheOldLength(size);
+    return ReadHighestSlot(size) && OfTheOldLength(size);
+  }
+
+  // The header's highest slot: slots past it were never handed out, and a file that ends
+  // before it has lost records that nothing else counts (a file cut short, even to its
+  // header, keeps no trace of the records past the cut).
+  bool ReadHighestSlot(uint64_t size) {
+    uint8_t field[4] = {};
+    if (size < uint32_t(oldLength_) || !ReadAt(source_, 8, field, sizeof field)) {
+      short_ = true;
+      return IsamStatus.Ok;
+    }
+    headerHighest_ = GetI32(field);
+    short_ = headerHighest_ > lastSlot_;
+    return true;
   }
 
   // A file whose header names another record length that fits its size is a file of
@@ -413,7 +429,7 @@ class DataPass {
       const Record got = ReadRecord(image, length);
       if (got == Record::Failed) return false;
       if (got == Record::Unreadable || (readable_ && !readable_(old_.data(), length))) {
-        leftOut_.push_back(slot);
+        if (!Unallocated(slot, image)) leftOut_.push_back(slot);
         continue;
       }
       ++read_;
@@ -421,6 +437,13 @@ class DataPass {
     }
     CountUnreadable();
     return writer_->Flush();
+  }
+
+  // A slot of zeros past the header's highest slot was never handed out: zeros that a
+  // crash or a copy left after the last record, not a record that existed.
+  bool Unallocated(int32_t slot, const uint8_t* image) const {
+    return slot > headerHighest_ &&
+           std::all_of(image, image + oldLength_, [](uint8_t b) { return b == 0; });
   }
 
   // Every slot left out is a record lost, except a continuation that lost its marker:
@@ -529,7 +552,7 @@ class DataPass {
     if (!IsamStatus.Ok) return false;
     finished_ = true;
     if (!OsClose(source_)) return false;
-    if (unreadable_ == 0) return OsDelete(names_.saved);
+    if (unreadable_ == 0 && !short_) return OsDelete(names_.saved);
     return KeepOldFile();
   }
 
@@ -580,6 +603,8 @@ class DataPass {
   bool oldHadKeys_ = true;
   IsamFileRec source_;
   int32_t lastSlot_ = 0, read_ = 0, written_ = 0, unreadable_ = 0;
+  int32_t headerHighest_ = 0;
+  bool short_ = false;  // the file ends before its header's highest slot
   std::vector<int32_t> leftOut_;          // slots that start no record that could be read
   std::unordered_set<int32_t> unmarked_;  // chain links to a slot without the marker
   IsamFileBlockPtr target_ = nullptr;
@@ -837,6 +862,7 @@ bool IsRebuildScratchIndex(const std::string& part, const std::string& fileName)
 }
 
 int32_t RebuildUnreadableRecords() { return LastRun().Unreadable; }
+int32_t RebuildRecordsWritten() { return LastRun().Written; }
 std::string RebuildKeptFile() { return LastRun().KeptFile; }
 
 void RebuildIndexFile(const std::string& name, int keyCount, const IsamKeyDescrArr& keyTable,

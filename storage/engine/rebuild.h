@@ -11,7 +11,8 @@
 //              no keys, no slots and the new length, while the ".SAV" header names keys
 //              and the old length): that file is deleted first. A ".SAV" together with
 //              any other data file stops the data pass with 10465.
-//   name.DMG   the old data file, kept after a data pass that left unreadable records out.
+//   name.DMG   the old data file, kept after a data pass that left unreadable records out
+//              or read a file that ends before its header's highest slot.
 //   name.MSG   the rebuild log, created on its first line (CR LF lines, 1252 text):
 //                Key:<key> KeyNr: k Ref: r not added
 //                Data record deleted - Dump follows      (only when the record is removed)
@@ -84,14 +85,18 @@ using RebuildRecordCheck = std::function<bool(const uint8_t* record, uint16_t le
 // and a record that `readable` (when given) refuses are left out and counted (a
 // continuation that lost its marker is counted with the record it belongs to). When any
 // was left out, the old data file is kept as "<name>.DMG" (the first free of
-// "<name>_1.DMG", "<name>_2.DMG", ... when that exists) in place of being deleted.
+// "<name>_1.DMG", "<name>_2.DMG", ... when that exists) in place of being deleted; so it
+// is when the file ends before the highest slot its header names (records past the end
+// are lost without a trace to count). A slot of zeros past that highest slot was never a
+// record: it is not counted.
 void RebuildDataFile(const std::string& name, int32_t newLength, int32_t oldLength,
                      void* hookArgument, IsamRecordHook hookProcedure,
                      const RebuildConverter& convert, int32_t sizeAdjust, bool variable,
                      const RebuildRecordCheck& readable = {});
-// After a data pass that succeeded: the records it left out as unreadable, and the name
-// the old data file was kept under ("" when none was left out).
+// After a data pass that succeeded: the records it left out as unreadable, the records it
+// wrote, and the name the old data file was kept under ("" when it was not kept).
 int32_t RebuildUnreadableRecords();
+int32_t RebuildRecordsWritten();
 std::string RebuildKeptFile();
 
 // Builds a new index file of `keyCount` keys (`keyTable` as for BTCreateFileBlock) over

@@ -147,6 +147,45 @@ TEST_F(EditorFlowTest, CancelWithChangesAsksBeforeDiscarding) {
   EXPECT_TRUE(dialogs.Failures().empty());
 }
 
+// A recipe the book does not take (here its free chain starts at a stored recipe, so no
+// slot can be had) is said, and the editor comes back holding every field as typed, for
+// a new recipe and for a changed one alike; nothing is stored until the book takes it.
+TEST_F(EditorFlowTest, AFailedAddOrSaveKeepsTheEditorWithItsText) {
+  storage::IsamKeyDesc& data = storage::CookbookFileBlock->Keys[0];
+  data.FirstFree = 1;
+  data.FreeSlots = 1;
+  auto expectTypedRecipeBack = [&] {
+    EXPECT_TRUE(editor->Visible());
+    EXPECT_EQ(editor->editname->Caption(), "Grandmother's Harvest Vegetable Soup");
+    EXPECT_EQ(editor->editpreparation->Caption(), "Chop everything. Simmer two hours. Season to taste.");
+    EXPECT_EQ(EditIngName[50].str(), "Onion 50");
+    EXPECT_EQ(EditLink[45].str(), "11045");
+  };
+  const std::pair<const char*, const char*> commands[] = {
+      {"Addarecipe1", "Add operation failed"}, {"E1", "Modify operation failed"}};
+  for (const auto& [command, failure] : commands) {
+    SCOPED_TRACE(command);
+    dialogs.ExpectMessage(failure, DialogResult::OK);
+    dialogs.ExpectMessage(std::string(command) == "E1" ? "Discard the changes you've made?"
+                                                       : "Discard this new recipe?",
+                          DialogResult::Yes);
+    WhenIdle([&] {
+      FillFullRecipe(*editor);
+      Click(editor->OKBtn);
+      WhenIdle([&] {
+        expectTypedRecipeBack();
+        Click(editor->CancelBtn);
+      });
+    });
+    window->Find<TMenuItem>(command)->Click();
+    EXPECT_EQ(dialogs.Pending(), 0u);
+    EXPECT_EQ(CurrentName(), "Apple Pie");
+  }
+  data.FirstFree = -1;
+  data.FreeSlots = 0;
+  EXPECT_TRUE(dialogs.Failures().empty());
+}
+
 // Text typed into a grid cell and not yet stored is a change: Cancel asks before dropping
 // it, and a cancelled cell reaches neither the aisle nor the preparation list, then or later.
 TEST_F(EditorFlowTest, CancelWhileACellIsEditedAsksAndListsNothing) {

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <stdexcept>
 
@@ -36,15 +37,29 @@ std::string PickAnother(int error, const std::string& path) {
          "Would you like to pick a different cookbook file?";
 }
 
+std::string CameBack(int listed, size_t back) {
+  return "The index listed " + std::to_string(listed) + " recipes; " + std::to_string(back) +
+         " came back.";
+}
+
+std::string Kept(const std::string& kept) { return "The old data file is kept as " + kept + "."; }
+
 std::string LeftOut(int n, const std::string& kept) {
-  return std::to_string(n) + (n == 1 ? " recipe could not be read and was left out.\r"
-                                     : " recipes could not be read and were left out.\r") +
-         "The old data file is kept as " + kept + ".";
+  return CameBack(kRecipes, size_t(kRecipes - n)) + "\r" + std::to_string(n) +
+         (n == 1 ? " recipe could not be read and was left out.\r"
+                 : " recipes could not be read and were left out.\r") +
+         Kept(kept);
 }
 
 void PutI32At(std::vector<uint8_t>& bytes, size_t at, int32_t value) {
   std::memcpy(&bytes[at], &value, 4);
 }
+
+// The cookbook's index: blocks of four key pages, key 1's page first.
+constexpr size_t kIndexPage = 6 + 62 * (kCookbookKeyLength + 9);
+constexpr size_t kIndexBlock = kCookbookKeyCount * kIndexPage;
+constexpr size_t kEntriesOffset = 22;  // of a key header
+constexpr size_t kItemStride = kCookbookKeyLength + 9;
 
 // The name stored in the first section at `slot` of a raw data file.
 std::string NameAt(const std::vector<uint8_t>& data, int32_t slot) {
@@ -130,6 +145,21 @@ class DamageTest : public StoreTest {
     return names;
   }
 
+  // Names of the recipes whose every section lies in the first `slots` slots of `data`.
+  static std::vector<std::string> WholeWithin(const std::vector<uint8_t>& data, int32_t slots) {
+    std::vector<std::string> names;
+    for (int32_t first = 1; first < slots; ++first) {
+      if (GetI32Of(data, size_t(first) * kSection) != 0) continue;
+      bool whole = true;
+      for (int32_t link = GetI32Of(data, size_t(first) * kSection + kSection - 4); link != 0 && whole;
+           link = GetI32Of(data, size_t(link) * kSection + kSection - 4))
+        whole = link < slots;
+      if (whole) names.push_back(NameAt(data, first));
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
   std::vector<std::string> NamesWithout(const std::string& lost) const {
     std::vector<std::string> names;
     for (const std::string& n : names_)
@@ -173,7 +203,8 @@ class DamageTest : public StoreTest {
 };
 
 // A damaged header of the data or the index file makes the open offer the rebuild, which
-// gives every recipe back; the book then takes new recipes without losing old ones.
+// gives every recipe back; the book then takes new recipes without losing old ones. A data
+// file shorter than its header says may have lost records: it is kept, and that is said.
 TEST_F(DamageTest, DamagedHeadersAreRebuiltFromTheRecords) {
   const auto rwz = ReadWholeFile(Data("BOOK.RWZ")), ix = ReadWholeFile(Data("BOOK.IX"));
   struct Case {
@@ -181,11 +212,12 @@ TEST_F(DamageTest, DamagedHeadersAreRebuiltFromTheRecords) {
     bool index;
     size_t at;
     int32_t value;
+    bool kept;
   } cases[] = {
-      {"highest slot 5", false, 8, 5},
-      {"highest slot past the end", false, 8, 100000},
-      {"key count 200 (10060)", false, 16, 200},
-      {"items per page 63 (10122)", true, kKeyHeaderItemsPerPage, 63},
+      {"highest slot 5", false, 8, 5, false},
+      {"highest slot past the end", false, 8, 100000, true},
+      {"key count 200 (10060)", false, 16, 200, false},
+      {"items per page 63 (10122)", true, kKeyHeaderItemsPerPage, 63, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -199,9 +231,15 @@ TEST_F(DamageTest, DamagedHeadersAreRebuiltFromTheRecords) {
     WriteWholeFile(Data("BOOK.RWZ"), c.index ? rwz : damaged);
     WriteWholeFile(Data("BOOK.IX"), c.index ? damaged : ix);
     dialogs_->ExpectMessage(kDefective, DialogResult::Yes);
+    if (c.kept)
+      dialogs_->ExpectMessage(CameBack(kRecipes, kRecipes) + "\r" + Kept(Data("BOOK.DMG")),
+                              DialogResult::OK);
     ASSERT_EQ(OpenCookbook(), OpenOutcome::Opened);
     EXPECT_EQ(ReadableNames(), names_);
     EXPECT_EQ(CheckKeysMatchRecords(CookbookFileBlock), "");
+    EXPECT_EQ(FileThere(Data("BOOK.DMG")), c.kept);
+    if (c.kept) EXPECT_EQ(ReadWholeFile(Data("BOOK.DMG")), damaged);
+    fs::remove(Data("BOOK.DMG"));
     ExpectNewRecipesAddUp(names_);
     ExpectCleanReopen(names_.size() + 5);
   }
@@ -224,6 +262,119 @@ TEST_F(DamageTest, ContinuationWithoutItsMarkerCostsOnlyItsRecipe) {
   EXPECT_EQ(CheckKeysMatchRecords(CookbookFileBlock), "");
   EXPECT_EQ(ReadWholeFile(Data("BOOK.DMG")), rwz) << "the lost recipe's bytes are kept";
   ExpectCleanReopen(kRecipes - 1);
+}
+
+// A data file cut short, even to its header, loses the recipes past the cut: the rebuild
+// says how many the index listed and how many came back, and keeps the cut file.
+TEST_F(DamageTest, ACutDataFileSaysWhatCameBackAndKeepsTheCutFile) {
+  const auto rwz = ReadWholeFile(Data("BOOK.RWZ")), ix = ReadWholeFile(Data("BOOK.IX"));
+  const struct {
+    const char* what;
+    size_t size;
+  } cuts[] = {{"to half its size", rwz.size() / 2}, {"to its header", kSection}};
+  for (const auto& cut : cuts) {
+    SCOPED_TRACE(cut.what);
+    const std::vector<uint8_t> damaged(rwz.begin(), rwz.begin() + long(cut.size));
+    WriteWholeFile(Data("BOOK.RWZ"), damaged);
+    WriteWholeFile(Data("BOOK.IX"), ix);
+    fs::remove(Data("BOOK.DMG"));
+    const std::vector<std::string> whole = WholeWithin(rwz, int32_t(cut.size / kSection));
+    YesToEverything user(5);
+    CookbookPath = "BOOK.RWZ";
+    ASSERT_EQ(OpenCookbook(), OpenOutcome::Opened);
+    ASSERT_EQ(user.asked.size(), 2u) << ::testing::PrintToString(user.asked);
+    EXPECT_EQ(user.asked[0], kDefective);
+    EXPECT_EQ(user.asked[1].substr(0, CameBack(kRecipes, whole.size()).size() + 1),
+              CameBack(kRecipes, whole.size()) + "\r");
+    EXPECT_NE(user.asked[1].find(Kept(Data("BOOK.DMG"))), std::string::npos) << user.asked[1];
+    EXPECT_EQ(ReadWholeFile(Data("BOOK.DMG")), damaged);
+    EXPECT_EQ(ReadableNames(), whole);
+    EXPECT_EQ(CheckKeysMatchRecords(CookbookFileBlock), "");
+    CloseCookbook();
+  }
+}
+
+// Zeros after the last slot (what a crash can leave) cost no recipe and keep no file.
+TEST_F(DamageTest, ZerosAfterTheLastRecordAreNoLoss) {
+  const auto rwz = ReadWholeFile(Data("BOOK.RWZ")), ix = ReadWholeFile(Data("BOOK.IX"));
+  for (const size_t zeros : {size_t(8192), size_t(1) << 20}) {
+    SCOPED_TRACE(zeros);
+    std::vector<uint8_t> damaged = rwz;
+    damaged.resize(rwz.size() + zeros, 0);
+    WriteWholeFile(Data("BOOK.RWZ"), damaged);
+    WriteWholeFile(Data("BOOK.IX"), ix);
+    dialogs_->ExpectMessage(kDefective, DialogResult::Yes);
+    ASSERT_EQ(OpenCookbook(), OpenOutcome::Opened);
+    EXPECT_EQ(ReadableNames(), names_);
+    EXPECT_EQ(CheckKeysMatchRecords(CookbookFileBlock), "");
+    EXPECT_FALSE(FileThere(Data("BOOK.DMG")));
+    CloseCookbook();
+  }
+}
+
+// Damage that the headers' checks do not see: a zeroed run in the first index page, a
+// wrong entry count, a free chain starting at a recipe. The open offers the rebuild, every
+// recipe comes back under every key, and new recipes go in.
+TEST_F(DamageTest, DamageInsideTheIndexOrFreeChainOffersTheRebuild) {
+  const auto rwz = ReadWholeFile(Data("BOOK.RWZ")), ix = ReadWholeFile(Data("BOOK.IX"));
+  // Key 1's page 1, the first page of the index, is its first leaf once the index grew.
+  const size_t page = kIndexBlock;
+  ASSERT_EQ(GetI32Of(ix, page + 2), 0) << "key 1's page 1 is a leaf";
+  const int32_t live = GetI32Of(ix, page + 6 + 4 * kItemStride);  // the fifth entry's recipe
+  struct Case {
+    const char* what;
+    std::function<void(std::vector<uint8_t>& data, std::vector<uint8_t>& index)> damage;
+  } cases[] = {
+      {"512 zero bytes in a page",
+       [&](auto&, auto& index) { std::fill_n(index.begin() + long(page + 600), 512, 0); }},
+      {"key 1 counts 999 entries", [&](auto&, auto& index) { PutI32At(index, kEntriesOffset, 999); }},
+      {"the free chain starts at a recipe",
+       [&](auto& data, auto&) {
+         PutI32At(data, 0, live);
+         PutI32At(data, 4, 1);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> data = rwz, index = ix;
+    c.damage(data, index);
+    WriteWholeFile(Data("BOOK.RWZ"), data);
+    WriteWholeFile(Data("BOOK.IX"), index);
+    dialogs_->ExpectMessage(kDefective, DialogResult::Yes);
+    ASSERT_EQ(OpenCookbook(), OpenOutcome::Opened);
+    EXPECT_EQ(ReadableNames(), names_);
+    EXPECT_EQ(CheckKeysMatchRecords(CookbookFileBlock), "");
+    EXPECT_FALSE(FileThere(Data("BOOK.DMG")));
+    ExpectNewRecipesAddUp(names_);
+    CloseCookbook();
+  }
+}
+
+// A page out of order further on is found when the list reaches it: the walk fails with
+// the defect, and the next open offers the rebuild that gives every recipe back.
+TEST_F(DamageTest, APageOutOfOrderIsFoundWhenTheListReachesIt) {
+  std::vector<uint8_t> ix = ReadWholeFile(Data("BOOK.IX"));
+  const int32_t last = GetI32Of(ix, 8);  // key 1's highest page
+  const size_t page = size_t(last) * kIndexBlock;
+  ASSERT_GT(last, 1);
+  ASSERT_EQ(GetI32Of(ix, page + 2), 0) << "key 1's last page is a leaf";
+  std::fill_n(ix.begin() + long(page + 600), 512, 0);
+  WriteWholeFile(Data("BOOK.IX"), ix);
+  ASSERT_EQ(OpenCookbook(), OpenOutcome::Opened);
+  BTClearKey(CookbookFileBlock, 1);
+  int32_t ref = 0;
+  std::string key;
+  size_t listed = 0;
+  for (BTNextKey(CookbookFileBlock, 1, ref, key); IsamStatus.Ok; BTNextKey(CookbookFileBlock, 1, ref, key))
+    ++listed;
+  EXPECT_EQ(IsamStatus.Error, kIsamFileBlockDefective) << "after " << listed << " entries";
+  EXPECT_LT(listed, names_.size());
+  CloseCookbook();
+  dialogs_->ExpectMessage(kDefective, DialogResult::Yes);
+  ASSERT_EQ(OpenCookbook(), OpenOutcome::Opened);
+  EXPECT_EQ(ReadableNames(), names_);
+  EXPECT_EQ(CheckKeysMatchRecords(CookbookFileBlock), "");
+  CloseCookbook();
 }
 
 // Whatever the answers, an open asks a bounded number of questions: a remedy that did not

@@ -336,7 +336,8 @@ TEST_F(OpenTest, DamagedFirstRecordIsAFormatErrorAndOffersTheRebuild) {
 
   dialogs_->ExpectMessage("Format error in the datafile.", DialogResult::OK)
       .ExpectMessage("Rebuild the cookbook from the recipes that can be read?", DialogResult::Yes)
-      .ExpectMessage("1 recipe could not be read and was left out.\r"
+      .ExpectMessage("The index listed 4 recipes; 3 came back.\r"
+                     "1 recipe could not be read and was left out.\r"
                      "The old data file is kept as " + Data("BOOK.DMG") + ".", DialogResult::OK);
   ASSERT_EQ(OpenCookbook(), OpenOutcome::Opened);
   ExpectOpenAndSound();
@@ -406,7 +407,8 @@ TEST_F(OpenTest, RebuildOfDamagedRecordsGivesBackEveryReadableRecipe) {
 
   CookbookPath = "BOOK.RWZ";
   dialogs_->ExpectMessage("Index file is defective.  Rebuild?", DialogResult::Yes)
-      .ExpectMessage("2 recipes could not be read and were left out.\r"
+      .ExpectMessage("The index listed 20 recipes; 18 came back.\r"
+                     "2 recipes could not be read and were left out.\r"
                      "The old data file is kept as " + Data("BOOK.DMG") + ".", DialogResult::OK);
   ASSERT_EQ(OpenCookbook(), OpenOutcome::Opened);
   ExpectOpenAndSound();

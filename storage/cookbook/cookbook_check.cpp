@@ -1,0 +1,38 @@
+// The open's check of a cookbook's indexes (see cookbook_check.h).
+#include "storage/cookbook/cookbook_check.h"
+
+#include <vector>
+
+#include "storage/cookbook/cookbook_state.h"
+
+namespace storage {
+
+namespace {
+
+// Keys 1..3 each hold one entry of every recipe.
+constexpr int kKeysOfEveryRecipe = 3;
+
+}  // namespace
+
+bool CookbookIndexesSound(IsamFileBlockPtr fileBlock) {
+  BTCheckFreeChainHead(fileBlock);
+  if (!IsamStatus.Ok) return false;
+  // A book of the earlier format gets its index built anew by its conversion; what its
+  // keys hold is not held against it.
+  if (BTRecordLength(fileBlock) != kCookbookRecordLength) return true;
+  const int32_t listed = BTUsedKeys(fileBlock, 1);
+  for (int k = 2; k <= kKeysOfEveryRecipe; ++k)
+    if (BTUsedKeys(fileBlock, k) != listed) return false;
+  // Every recipe takes at least one slot.
+  return listed <= BTRecordsInUse(fileBlock);
+}
+
+int32_t ListedRecipes(const std::string& name) {
+  const std::vector<int32_t> counts = BTStoredKeyCounts(name, kKeysOfEveryRecipe);
+  for (size_t i = 0; i < counts.size(); ++i)
+    for (size_t j = i + 1; j < counts.size(); ++j)
+      if (counts[i] == counts[j] && counts[i] >= 0) return counts[i];
+  return -1;
+}
+
+}  // namespace storage
