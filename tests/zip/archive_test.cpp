@@ -632,7 +632,6 @@ TEST(ZipExtract, OptionsDecideFoldersAndTheCurrentFolderNeverChanges) {
 
 namespace {
 
-constexpr int64_t kGigabyte = int64_t(1) << 30;
 constexpr int64_t kRoom = int64_t(64) << 20;
 
 // The text of the exception being handled ("" outside a handler).
@@ -649,12 +648,13 @@ std::string HandledText() {
 
 }  // namespace
 
-// A 1 GB entry in a 1 MB archive against 64 MB free: the component's extraction counts
+// A 1 GB entry in a 1 MB archive (128 MB under the sanitizers) against 64 MB free: the component's extraction counts
 // every chosen entry before writing and refuses; so does a single entry taken out on its
 // own. Nothing is written either way.
 TEST(ZipRoom, AnArchiveThatUnpacksBeyondTheFreeSpaceIsRefusedBeforeWriting) {
   ScratchDir d;
-  MakeZeroArchive(d / "bomb.zip", "zeros.bin", kGigabyte);
+  MakeZeroArchive(d / "bomb.zip", "zeros.bin", kZeroArchiveSize);
+  const std::string needs = "Cannot extract zeros.bin - it needs " + std::to_string(kZeroArchiveSize) + " bytes but ";
   ASSERT_LT(std::filesystem::file_size(d / "bomb.zip"), uintmax_t(2) << 20);
   std::filesystem::create_directories(d / "out");
   const FreeSpaceFigure room(kRoom);
@@ -670,12 +670,10 @@ TEST(ZipRoom, AnArchiveThatUnpacksBeyondTheFreeSpaceIsRefusedBeforeWriting) {
     kit.ExtractFiles("*");
     ADD_FAILURE() << "no refusal";
   } catch (const EAbZipNoRoom& e) {
-    EXPECT_EQ(std::string(e.what()), "Cannot extract zeros.bin - it needs 1073741824 bytes but " + d / "out" +
-                                         " has only 67108864 bytes free");
+    EXPECT_EQ(std::string(e.what()), needs + d / "out" + " has only 67108864 bytes free");
   }
   kit.Archive()->ExtractAt(0, "");
-  EXPECT_EQ(said, std::vector<std::string>{"408 Cannot extract zeros.bin - it needs 1073741824 bytes but " +
-                                           d / "out" + " has only 67108864 bytes free"});
+  EXPECT_EQ(said, std::vector<std::string>{"408 " + needs + d / "out" + " has only 67108864 bytes free"});
   EXPECT_TRUE(std::filesystem::is_empty(d / "out"));
 }
 

@@ -14,7 +14,24 @@
 #include "zip/utils.h"
 #include "zip/ziparchive.h"
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ROOM_FIXTURES_SANITIZED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define ROOM_FIXTURES_SANITIZED 1
+#endif
+
 namespace ziptest {
+
+// What the zero archive unpacks to: a gigabyte, or under the sanitizers (where deflating
+// runs some thirty times slower) 128 MB; either is far beyond the free space given.
+#ifdef ROOM_FIXTURES_SANITIZED
+inline constexpr int64_t kZeroArchiveSize = int64_t(128) << 20;
+#else
+inline constexpr int64_t kZeroArchiveSize = int64_t(1) << 30;
+#endif
 
 // `size` zero bytes, made as they are read.
 class ZeroStream : public zip::TStream {
