@@ -157,8 +157,16 @@ void CookbookZip::FreshenFiles(const std::string& name) {
   }
 }
 
+// A book that does not fit where it is unpacked is refused before anything is written;
+// the store only says that it could not open the book, so the reason is shown here.
 void CookbookZip::ExtractFiles(const std::string& name) {
-  Run([&] { kit_.ExtractFiles(name); });
+  try {
+    Run([&] { kit_.ExtractFiles(name); });
+  } catch (const zip::EAbZipException& e) {
+    if (e.ErrorCode == zip::AbNoRoomToExtract || e.ErrorCode == zip::AbDiskFullWhileExtracting)
+      platform::Dialogs().MessageBox(e.what(), "", platform::MessageKind::Error, platform::MessageButtons::OK);
+    throw;
+  }
 }
 
 void CookbookZip::Save() {

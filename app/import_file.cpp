@@ -60,6 +60,19 @@ std::string UsableBaseName(const std::string& stored) {
   return base;
 }
 
+// The text of the exception being handled, "" outside a handler.
+std::string CurrentErrorText() {
+  const std::exception_ptr current = std::current_exception();
+  if (!current) return "";
+  try {
+    std::rethrow_exception(current);
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+  }
+  return "";
+}
+
 }  // namespace
 
 ImportScan ScanImportFile(const std::string& fileName, bool mailAllowed) {
@@ -154,8 +167,12 @@ std::string ImportArchive::Extract(size_t index, std::string& error) {
   }
   const std::string target = platform::FromOsPath(scratch_) + "/" + names_[index];
   int failure = -1;
-  kit_->OnProcessItemFailure = [&failure](zip::TAbBaseBrowser&, zip::TAbArchiveItem*, zip::TAbProcessType,
-                                          zip::TAbErrorClass, int code) { failure = code; };
+  std::string why;  // the text of the error the component met, when it met one
+  kit_->OnProcessItemFailure = [&failure, &why](zip::TAbBaseBrowser&, zip::TAbArchiveItem*, zip::TAbProcessType,
+                                                zip::TAbErrorClass, int code) {
+    failure = code;
+    why = CurrentErrorText();
+  };
   try {
     kit_->SetBaseDirectory(platform::FromOsPath(scratch_));
     kit_->Archive()->ExtractAt(entries_[index], target);
@@ -167,7 +184,7 @@ std::string ImportArchive::Extract(size_t index, std::string& error) {
   kit_->OnProcessItemFailure = nullptr;
   struct stat st {};
   if (failure >= 0 || ::stat(platform::ToOsPath(target).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
-    error = failure > 0 ? zip::AbStrRes(failure) : "Unable to unzip " + names_[index] + ".";
+    error = !why.empty() ? why : failure > 0 ? zip::AbStrRes(failure) : "Unable to unzip " + names_[index] + ".";
     return "";
   }
   return target;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "platform/base/file_mode.h"
 #include "platform/base/folders.h"
 #include "reports/report_error.h"
 
@@ -84,7 +85,8 @@ void WriteFileInPlace(const std::string& name, const std::function<void(zip::TSt
     std::remove(tmp.c_str());
     RaiseReportError("Cannot write " + name + ": " + e.what());
   }
-  if (std::rename(tmp.c_str(), name.c_str()) != 0) {
+  // An export that overwrites a file keeps that file's permission bits.
+  if (!platform::TakeModeOf(name, tmp) || std::rename(tmp.c_str(), name.c_str()) != 0) {
     std::remove(tmp.c_str());
     RaiseReportError("Cannot write " + name);
   }

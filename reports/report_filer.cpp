@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/base/file_mode.h"
 #include "platform/base/folders.h"
 #include "platform/base/paths.h"
 #include "reports/device.h"
@@ -102,7 +103,9 @@ std::unique_ptr<zip::TAbFileStream> TReportFiler::CreatePartFile() {
 void TReportFiler::PublishPartFile() {
   if (partFile_.empty()) return;
   owned_.reset();
-  if (std::rename(partFile_.c_str(), platform::ToOsPath(FileName).c_str()) != 0) {
+  // A report that overwrites a file keeps that file's permission bits.
+  const std::string target = platform::ToOsPath(FileName);
+  if (!platform::TakeModeOf(target, partFile_) || std::rename(partFile_.c_str(), target.c_str()) != 0) {
     DropPartFile();
     RaiseReportError("Cannot write " + FileName);
   }

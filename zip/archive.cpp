@@ -14,6 +14,7 @@
 #include "platform/base/datadir_fill.h"
 #include "platform/base/paths.h"
 #include "zip/messages.h"
+#include "zip/utils.h"
 
 namespace zip {
 
@@ -364,12 +365,24 @@ void TAbArchive::ExtractAt(int index, const std::string& newName) {
 void TAbArchive::ExtractFiles(const std::string& fileMask) { ExtractFilesEx(fileMask, ""); }
 
 void TAbArchive::ExtractFilesEx(const std::string& fileMask, const std::string& exclusionMask) {
+  auto chosen = [&](const TAbArchiveItem& item) {
+    return item.MatchesMask(fileMask) && (exclusionMask.empty() || !item.MatchesMask(exclusionMask));
+  };
   Locked([&] {
     int count = Count();
+    // What all the chosen items need must fit before the first is written.
+    uint64_t needed = 0;
+    std::vector<const TAbArchiveItem*> taken;
+    for (int i = 0; i < count; ++i)
+      if (chosen(*items_[i])) {
+        needed += items_[i]->GetUncompressedSize();
+        taken.push_back(items_[i]);
+      }
+    AbRequireRoom(taken.size() == 1 ? taken[0]->FileName() : AbExtractFileName(archiveName_), needed,
+                  AbNativePath(baseDirectory_.empty() ? "." : baseDirectory_));
     for (int i = 0; i < count; ++i) {
       TAbArchiveItem* item = items_[i];
-      if (!item->MatchesMask(fileMask)) continue;
-      if (!exclusionMask.empty() && item->MatchesMask(exclusionMask)) continue;
+      if (!chosen(*item)) continue;
       ExtractAt(i, "");
       if (status_ == asInvalid) return;
       bool abort;

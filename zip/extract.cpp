@@ -9,14 +9,17 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <vector>
 
+#include "platform/base/file_mode.h"
 #include "platform/base/paths.h"
 #include "platform/base/winfile.h"
 #include "zip/crypt.h"
 #include "zip/inflate.h"
 #include "zip/legacy.h"
 #include "zip/messages.h"
+#include "zip/utils.h"
 
 namespace zip {
 namespace {
@@ -138,8 +141,9 @@ void PrepareFolders(const std::string& base, const std::string& relDir, bool cre
 
 // The permission bits of an extracted file: the item's Unix bits (or read-only flag) as
 // a new file of the user gets them, less the umask; never set-id bits, never group or
-// other write, always readable by the owner.
-mode_t ExtractedFileMode(const TAbZipDirectoryFileHeader& h) {
+// other write, always readable by the owner; and never wider than the archive file's
+// own bits (`archiveBits`, when known), so a private archive unpacks to private files.
+mode_t ExtractedFileMode(const TAbZipDirectoryFileHeader& h, std::optional<uint32_t> archiveBits) {
   constexpr uint32_t kHostUnix = 3;
   constexpr uint32_t kDosReadOnly = 0x01;
   constexpr mode_t kDocument = S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH;
@@ -152,8 +156,12 @@ mode_t ExtractedFileMode(const TAbZipDirectoryFileHeader& h) {
   else if (attr & kDosReadOnly)
     mode = kReadOnly;
   mode &= ~static_cast<mode_t>(platform::CurrentUmask());
+  if (archiveBits) mode = static_cast<mode_t>(platform::NoWiderThan(mode, *archiveBits));
   return (mode & ~(S_IWGRP | S_IWOTH)) | S_IRUSR;
 }
+
+// A write that failed for want of room says so; other failures are stream errors.
+bool OutOfRoom(int err) { return err == ENOSPC || err == EDQUOT || err == EFBIG; }
 
 // Splits `bytes` into writes that the bit bucket takes.
 class BucketSink {
@@ -239,6 +247,7 @@ void AbUnzipToFile(TAbArchive& archive, TAbArchiveItem& anItem, const std::strin
   std::string dir = target.substr(0, target.find_last_of('/'));
   if (dir.empty()) dir = "/";
   if (!AbDirectoryExists(dir)) throw EAbNoSuchDirectory();
+  AbRequireRoom(item.FileName(), item.Header.UncompressedSize, dir);
   std::string temp = dir + "/.zipXXXXXX";
   int fd = ::mkstemp(temp.data());
   if (fd < 0) throw EAbZipStreamFull();
@@ -246,13 +255,18 @@ void AbUnzipToFile(TAbArchive& archive, TAbArchiveItem& anItem, const std::strin
   try {
     {
       TAbFileStream out(temp, fmOpenReadWrite);
-      DecodeItem(a, item, [&out](const uint8_t* p, std::size_t n) { out.WriteBuffer(p, static_cast<int64_t>(n)); });
+      DecodeItem(a, item, [&out, &item](const uint8_t* p, std::size_t n) {
+        errno = 0;
+        if (out.Write(p, static_cast<int64_t>(n)) == static_cast<int64_t>(n)) return;
+        if (OutOfRoom(errno)) throw EAbZipExtractDiskFull(item.FileName());
+        throw EAbZipStreamFull();
+      });
     }
     // Time stamp and permissions (never set-id bits; links are written as plain files).
     time_t when = AbDosToUnix(item.Header.LastModFileDate, item.Header.LastModFileTime);
     struct timespec times[2] = {{when, 0}, {when, 0}};
     ::utimensat(AT_FDCWD, temp.c_str(), times, 0);
-    ::chmod(temp.c_str(), ExtractedFileMode(item.Header));
+    ::chmod(temp.c_str(), ExtractedFileMode(item.Header, platform::PermissionBits(AbNativePath(a.ArchiveName()))));
     if (::rename(temp.c_str(), target.c_str()) != 0) throw EAbZipStreamFull();
   } catch (...) {
     ::unlink(temp.c_str());

@@ -29,6 +29,7 @@ enum : int {
   // Texts of our own for refusals the format cannot express in the table above.
   AbTooManyItems = 400, AbTooLarge = 401, AbUnsafeName = 402,
   AbDiskFull = 404, AbInvalidData = 405, AbOverlappingEntries = 406, AbLocalNameDiffers = 407,
+  AbNoRoomToExtract = 408, AbDiskFullWhileExtracting = 409,
 };
 
 // Texts of the "ABSRMGR_STRINGS" table of the string reader itself.
@@ -129,6 +130,23 @@ class EAbZipOverlap : public EAbZipException {
   EAbZipOverlap(const std::string& first, const std::string& second)
       : EAbZipException(AbOverlappingEntries,
                         AbFormatStr(AbFormatStr(AbStrRes(AbOverlappingEntries), first), second)) {}
+};
+// What is to be extracted (`needed` bytes) is more than the folder's file system has
+// free: refused before anything is written. Names are program text.
+class EAbZipNoRoom : public EAbZipException {
+ public:
+  EAbZipNoRoom(const std::string& what, uint64_t needed, const std::string& folder, uint64_t free)
+      : EAbZipException(AbNoRoomToExtract,
+                        AbFormatStr(AbFormatStr(AbFormatStr(AbFormatStr(AbStrRes(AbNoRoomToExtract), what),
+                                                            std::to_string(needed)),
+                                                folder),
+                                    std::to_string(free))) {}
+};
+// A write of an extracted file failed for want of room; its partial file is gone.
+class EAbZipExtractDiskFull : public EAbZipException {
+ public:
+  explicit EAbZipExtractDiskFull(const std::string& what)
+      : EAbZipException(AbDiskFullWhileExtracting, AbFormatStr(AbStrRes(AbDiskFullWhileExtracting), what)) {}
 };
 class EAbVMSInvalidOrigin : public EAbZipException {
  public:

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "platform/base/codepage.h"
 #include "platform/base/paths.h"
@@ -231,9 +232,32 @@ std::string AbCreateTempFile(std::string_view dir, bool create) {
   return templ;
 }
 
+namespace {
+
+AbFreeSpaceSource& FreeSpaceOverride() {
+  static AbFreeSpaceSource source;
+  return source;
+}
+
+}  // namespace
+
+AbFreeSpaceSource AbSetFreeSpaceSource(AbFreeSpaceSource source) {
+  return std::exchange(FreeSpaceOverride(), std::move(source));
+}
+
+void AbRequireRoom(const std::string& what, uint64_t needed, const std::string& folder) {
+  std::string dir = AbNativePath(folder);
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  const int64_t free = AbGetDriveFreeSpace(AbAddBackSlash(dir));
+  if (free >= 0 && needed > uint64_t(free))
+    throw EAbZipNoRoom(what, needed, platform::FromOsPath(dir), uint64_t(free));
+}
+
 int64_t AbGetDriveFreeSpace(std::string_view fileName) {
   std::string dir = AbNativePath(AbExtractFilePath(fileName));
   if (dir.empty()) dir = ".";
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  if (const AbFreeSpaceSource& source = FreeSpaceOverride()) return source(dir);
   struct statvfs vfs;
   if (::statvfs(dir.c_str(), &vfs) != 0) return -1;
   return static_cast<int64_t>(vfs.f_bavail) * static_cast<int64_t>(vfs.f_frsize);

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -69,7 +70,16 @@ std::string AbTempFolderFor(std::string_view dir);
 // with create false only a free name.
 std::string AbCreateTempFile(std::string_view dir, bool create = true);
 std::string AbTempDirectory();
+// Free bytes of the file system that holds the folder of `fileName` (a name ending in
+// "/" is a folder); -1 when unknown. Every free-space question of the zip code goes
+// through here; AbSetFreeSpaceSource puts another source in its place (a test's figure)
+// and gives back the one before (empty: the file system's).
 int64_t AbGetDriveFreeSpace(std::string_view fileName);
+using AbFreeSpaceSource = std::function<int64_t(const std::string& folder)>;
+AbFreeSpaceSource AbSetFreeSpaceSource(AbFreeSpaceSource source);
+// Raises EAbZipNoRoom when `needed` bytes for `what` exceed the free bytes of `folder`
+// (an unknown figure lets it pass).
+void AbRequireRoom(const std::string& what, uint64_t needed, const std::string& folder);
 bool AbDriveIsRemovable(std::string_view fileName);
 // Label as it would be set: cut to 11 characters. Linux drives carry no label that a
 // program sets, so the result code is always 0 (done) for the text returned.

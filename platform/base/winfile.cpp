@@ -11,8 +11,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
+#include "platform/base/file_mode.h"
 #include "platform/base/folders.h"
 #include "platform/base/paths.h"
 
@@ -354,11 +356,11 @@ uint32_t CurrentUmask() {
 
 SaveTarget ResolveSaveTarget(const std::string& osPath, uint32_t newFileMode, ExistingFileMode existing) {
   SaveTarget target{FollowLinks(osPath), 0};
-  struct stat st;
+  const std::optional<uint32_t> kept = PermissionBits(target.path);
   if (existing == ExistingFileMode::Replace)
     target.mode = newFileMode & 07777;
-  else if (::stat(target.path.c_str(), &st) == 0)
-    target.mode = st.st_mode & 07777;
+  else if (kept)
+    target.mode = *kept;
   else
     target.mode = newFileMode & ~uint32_t(CurrentUmask()) & 07777;
   return target;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/base/codepage.h"
+#include "platform/base/file_mode.h"
 #include "platform/base/paths.h"
 #include "storage/engine/internal.h"
 
@@ -38,6 +39,13 @@ struct DataPassResult {
 DataPassResult& LastRun() {
   static DataPassResult result;
   return result;
+}
+
+// The rebuilt file `made` gets the permission bits of the file `original` it stands for.
+bool KeepModeOf(const std::string& original, const std::string& made) {
+  if (platform::TakeModeOf(platform::ToOsPath(original), platform::ToOsPath(made))) return true;
+  Fail(kIsamOsFailure);
+  return false;
 }
 
 // ---- names and status -----------------------------------------------------------------
@@ -414,7 +422,8 @@ class DataPass {
   // the pass leaves a file that no open accepts as clean.
   bool CreateTarget() {
     targetCreated_ = true;
-    return CreateInUse(names_.fileBlock, newLength_, target_);
+    return CreateInUse(names_.fileBlock, newLength_, target_) &&
+           KeepModeOf(names_.saved, names_.data);
   }
 
   bool CopyRecords() {
@@ -690,6 +699,9 @@ class IndexPass {
     BTCreateFileBlock(scratchData_ + ";" + scratchIndex_, length_, int16_t(keyCount_), keyTable_);
     if (!IsamStatus.Ok) return false;
     DeleteQuietly(ForceExtension(scratchData_, "RWZ"));
+    if (keyCount_ > 0 && !KeepModeOf(ExistsQuietly(names_.index) ? names_.index : names_.data,
+                                     ForceExtension(scratchIndex_, "IX")))
+      return false;
     if (!OsDelete(names_.index)) {
       if (IsamStatus.Error != kIsamFileNotFound) return false;
       IsamClearStatus();

@@ -30,6 +30,7 @@
 #include "storage/cookbook/cookbook_open.h"
 #include "storage/cookbook/cookbook_state.h"
 #include "tests/storage/cookbook/store_test_support.h"
+#include "tests/zip/room_fixtures.h"
 #include "zip/messages.h"
 
 namespace app {
@@ -574,6 +575,87 @@ TEST_F(CookbookZipTest, AFailedPackIntoANewArchiveLeavesNoArchiveBehind) {
   EXPECT_THROW(CloseCookbook(), zip::EAbFileNotFound);
   EXPECT_FALSE(There("X.ZIP"));
   EXPECT_EQ(Loose(), before);
+}
+
+}  // namespace
+}  // namespace app
+
+namespace app {
+namespace {
+
+unsigned ModeOf(const std::string& osPath) {
+  struct stat st {};
+  return ::stat(osPath.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+// A private book stays private under umask 022: opening its archive unpacks files no
+// wider than the archive (its entries were packed from 0644 files), and a rebuild gives
+// the data and index files back their own bits.
+TEST_F(CookbookZipTest, UnpackedAndRebuiltFilesKeepTheBooksPermissionBits) {
+  const mode_t savedMask = ::umask(022);
+  for (const unsigned mode : {0600u, 0640u}) {
+    SCOPED_TRACE("mode 0" + std::to_string(mode / 64) + std::to_string(mode / 8 % 8) + std::to_string(mode % 8));
+    for (const std::string& f : FilesInData()) fs::remove(dir_.path() + "/" + f);
+    MakeBook(3);
+    PackThroughStore();
+    RemoveLoose();
+    ASSERT_EQ(::chmod(Disk("X.ZIP").c_str(), mode), 0);
+    ZipSettings = {};
+    CookbookPath = "X.ZIP";
+    ASSERT_EQ(OpenCookbook(), OpenOutcome::Opened);
+    for (const char* ext : kBookFiles) EXPECT_EQ(ModeOf(Disk(std::string("X") + ext)), mode) << ext << " unpacked";
+    CloseCookbook();
+    ResetCookbookState();
+
+    for (const char* ext : {".RWZ", ".IX"}) ASSERT_EQ(::chmod(Disk(std::string("X") + ext).c_str(), mode), 0);
+    ASSERT_TRUE(RunRebuild(Data("X.RWZ"), CookbookRecordKey, CookbookKeyTable()));
+    for (const char* ext : {".RWZ", ".IX"}) EXPECT_EQ(ModeOf(Disk(std::string("X") + ext)), mode) << ext << " rebuilt";
+    CookbookPath = "X.RWZ";
+    ASSERT_EQ(OpenCookbook(), OpenOutcome::Opened);
+    EXPECT_EQ(RecipesOpen(), 3);
+    CloseCookbook();
+    ResetCookbookState();
+  }
+  ::umask(savedMask);
+}
+
+// A book that does not fit where it would be unpacked is refused with the reason before
+// anything is written; the open then goes on as for an archive it cannot unzip.
+TEST_F(CookbookZipTest, ABookLargerThanTheFreeSpaceIsRefusedAndNothingIsLeft) {
+  constexpr int64_t kFree = 100;
+  MakeBook(3);
+  const uintmax_t dataSize = fs::file_size(Disk("X.RWZ"));
+  PackThroughStore();
+  RemoveLoose();
+  const std::string book1 = platform::DataDir() + "BOOK1.RWZ";
+  // The scratch folder's name is made during the open: the script is written when the
+  // question of room is asked.
+  std::vector<std::string> asked;
+  const zip::AbFreeSpaceSource before = zip::AbSetFreeSpaceSource([&](const std::string& folder) {
+    if (asked.empty())
+      dialogs_
+          ->ExpectMessage("Cannot extract X.RWZ - it needs " + std::to_string(dataSize) + " bytes but " +
+                              platform::FromOsPath(folder) + " has only 100 bytes free",
+                          platform::DialogResult::OK)
+          .ExpectMessage("Unable to unzip X.ZIP, defaulting\rto " + book1 + ".", platform::DialogResult::OK)
+          .ExpectMessage("\rCreate a new " + book1 + "\n cookbook?", platform::DialogResult::Yes);
+    asked.push_back(folder);
+    return kFree;
+  });
+  CookbookPath = "X.ZIP";
+  const OpenOutcome outcome = OpenCookbook();
+  zip::AbSetFreeSpaceSource(before);
+  ASSERT_EQ(outcome, OpenOutcome::Opened);
+  EXPECT_EQ(OpenName, book1);
+  CloseCookbook();
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(fs::path(asked[0]).parent_path(), fs::path(dir_.path())) << "unpacked beside the book";
+  EXPECT_EQ(dialogs_->Pending(), 0u);
+  for (const auto& e : fs::directory_iterator(dir_.path())) {
+    const std::string name = platform::AnsiUpperCase(e.path().filename().string());
+    const bool bookOrScratch = name.rfind("X.", 0) == 0 || name.find("ZIP-") != std::string::npos;
+    EXPECT_TRUE(name == "X.ZIP" || !bookOrScratch) << e.path() << " left behind";
+  }
 }
 
 }  // namespace

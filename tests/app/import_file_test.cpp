@@ -15,6 +15,7 @@
 #include "platform/base/folders.h"
 #include "tests/app/import_fixtures.h"
 #include "tests/platform/base/scratch_folder.h"
+#include "tests/zip/room_fixtures.h"
 
 namespace app {
 namespace {
@@ -162,6 +163,25 @@ TEST_F(ImportFileTest, DamagedArchivesAreReportedNotOpened) {
   std::string error;
   EXPECT_EQ(archive.Extract(0, error), "");
   EXPECT_NE(error, "");
+  EXPECT_EQ(WorkFiles(), std::vector<std::string>{});
+}
+
+// An archive of 1 MB that unpacks to 1 GB (128 MB under the sanitizers), against a
+// work folder with 64 MB free: the file is refused before any of it is written, and the
+// refusal says what it needs.
+TEST_F(ImportFileTest, AnArchiveFileLargerThanTheRoomLeftIsRefused) {
+  const std::string zipPath = folder.path() + "/bomb.zip";
+  ziptest::MakeZeroArchive(zipPath, "zeros.bin", ziptest::kZeroArchiveSize);
+  const ziptest::FreeSpaceFigure room(int64_t(64) << 20);
+  ImportArchive archive;
+  ASSERT_EQ(archive.Open(zipPath), "");
+  std::string error;
+  EXPECT_EQ(archive.Extract(0, error), "");
+  const std::string says = "Cannot extract zeros.bin - it needs " + std::to_string(ziptest::kZeroArchiveSize) +
+                           " bytes but " + work.path() + "/";
+  const std::string free = " has only 67108864 bytes free";
+  EXPECT_EQ(error.substr(0, says.size()), says) << error;
+  EXPECT_TRUE(error.size() > free.size() && error.substr(error.size() - free.size()) == free) << error;
   EXPECT_EQ(WorkFiles(), std::vector<std::string>{});
 }
 

@@ -2,6 +2,7 @@
 // frame; escaping; the stream modes, and that a failed run leaves no document and no
 // scratch file behind. Recording print service: Letter paper, 300 dpi.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -230,6 +231,31 @@ TEST(ExportFilers, AFailedRunLeavesTheOldFileAndNoScratch) {
   EXPECT_NE(run(html, html.FileName, false).find("new text"), std::string::npos);
   EXPECT_FALSE(fs::exists(rtf.FileName + ".tmp"));
   EXPECT_EQ(ScratchFiles(), scratchBefore);
+}
+
+// An export written over a file keeps that file's permission bits (umask 022 would give
+// the new file 0644).
+TEST(ExportFilers, AnOverwrittenFileKeepsItsPermissionBits) {
+  RecordingDevice rec;
+  const std::string dir = std::string(BRIMVALE_BINARY_DIR) + "/export-modes";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const mode_t savedMask = ::umask(022);
+  TRTFFiler rtf(nullptr);
+  TRPHTMLFiler html(nullptr);
+  for (TExportReport* report : std::initializer_list<TExportReport*>{&rtf, &html})
+    for (const unsigned mode : {0600u, 0640u}) {
+      const std::string name = dir + "/out" + std::to_string(mode);
+      std::ofstream(name) << "old document";
+      ASSERT_EQ(::chmod(name.c_str(), mode), 0);
+      report->OnPrint = [](TBaseReport* r) { r->PrintLn("new text"); };
+      report->FileName = name;
+      report->Execute();
+      struct stat st {};
+      ASSERT_EQ(::stat(name.c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 07777, mode) << name << (report == &rtf ? " (RTF)" : " (HTML)");
+    }
+  ::umask(savedMask);
 }
 
 TEST(HtmlFiler, SizeCodesFollowThePointSize) {

@@ -3,6 +3,7 @@
 // and the file printer playing recorded reports by range, in reverse and in copies, and
 // refusing damaged files with clear errors.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -140,6 +141,23 @@ TEST(ReportFile, NamedFileIsReplacedOnlyWhenTheRunEnds) {
   int files = 0;
   for (const auto& entry : fs::directory_iterator(dir)) files += entry.is_regular_file() ? 1 : 0;
   EXPECT_EQ(files, 1);
+}
+
+// A report file written over another keeps that file's permission bits.
+TEST(ReportFile, AReplacedFileKeepsItsPermissionBits) {
+  RecordingDevice rec;
+  const fs::path dir = Scratch() / "modes";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const std::string file = (dir / "recipe.rpt").string();
+  for (const unsigned mode : {0640u, 0644u}) {
+    std::ofstream(file) << "old report";
+    ASSERT_EQ(::chmod(file.c_str(), mode), 0);
+    Record(smFile, file);
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, mode);
+  }
 }
 
 TEST(ReportFile, PagesOutsideTheRangeAndGivenUpPagesLeaveNothing) {

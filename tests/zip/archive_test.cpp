@@ -1,5 +1,7 @@
 // Reading archives: shared fixtures, archives made by real zip tools, hostile archives.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -7,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/zip/room_fixtures.h"
 #include "tests/zip/test_support.h"
 #include "zip/components.h"
 #include "zip/extract.h"
@@ -413,6 +416,43 @@ TEST(ZipHostile, ExtractedModesFollowTheUmaskAndNeverOpenWriting) {
   }
 }
 
+// Whoever may not read the archive may not read what comes out of it: an item is never
+// given a bit the archive file lacks (execute bits follow read).
+TEST(ZipHostile, ExtractedModesAreNeverWiderThanTheArchive) {
+  RequireTool("python3");
+  ScratchDir d;
+  Python("import zipfile\n"
+         "with zipfile.ZipFile('" + d / "modes.zip" + "', 'w') as z:\n"
+         "    for n, m in (('open', 0o666), ('exec', 0o755), ('private', 0o600)):\n"
+         "        i = zipfile.ZipInfo(n); i.create_system = 3; i.external_attr = (0o100000 | m) << 16\n"
+         "        z.writestr(i, b'data')\n"
+         "    i = zipfile.ZipInfo('dosro'); i.create_system = 0; i.external_attr = 1\n"
+         "    z.writestr(i, b'data')\n");
+  struct Case {
+    unsigned archiveMode;
+    std::vector<std::pair<std::string, unsigned>> modes;
+  };
+  const Case cases[] = {
+      {0600, {{"open", 0600}, {"exec", 0700}, {"private", 0600}, {"dosro", 0400}}},
+      {0640, {{"open", 0640}, {"exec", 0750}, {"private", 0600}, {"dosro", 0440}}},
+      {0400, {{"open", 0400}, {"exec", 0500}, {"private", 0400}, {"dosro", 0400}}},
+  };
+  const mode_t saved = ::umask(022);
+  for (const Case& c : cases) {
+    ASSERT_EQ(::chmod((d / "modes.zip").c_str(), c.archiveMode), 0);
+    const std::string base = d / ("archive" + std::to_string(c.archiveMode));
+    std::filesystem::create_directories(base);
+    auto a = OpenArchive(d / "modes.zip");
+    EXPECT_TRUE(ExtractAll(*a, base).empty());
+    for (const auto& [name, mode] : c.modes) {
+      struct stat st;
+      ASSERT_EQ(::stat((base + "/" + name).c_str(), &st), 0) << name;
+      EXPECT_EQ(st.st_mode & 07777, mode) << name << " from an archive of mode 0" << std::oct << c.archiveMode;
+    }
+  }
+  ::umask(saved);
+}
+
 TEST(ZipHostile, CorruptDirectoriesAndPlainFilesAreInvalidArchives) {
   RequireTool("python3");
   ScratchDir d;
@@ -588,4 +628,77 @@ TEST(ZipExtract, OptionsDecideFoldersAndTheCurrentFolderNeverChanges) {
   uint16_t date, time;
   AbUnixToDos(st.st_mtime, date, time);
   EXPECT_EQ(date, a->ZipItem(a->FindFile("sub/notes.txt"))->Header.LastModFileDate);
+}
+
+namespace {
+
+constexpr int64_t kRoom = int64_t(64) << 20;
+
+// The text of the exception being handled ("" outside a handler).
+std::string HandledText() {
+  if (!std::current_exception()) return "";
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return "?";
+  }
+}
+
+}  // namespace
+
+// A 1 GB entry in a 1 MB archive (128 MB under the sanitizers) against 64 MB free: the component's extraction counts
+// every chosen entry before writing and refuses; so does a single entry taken out on its
+// own. Nothing is written either way.
+TEST(ZipRoom, AnArchiveThatUnpacksBeyondTheFreeSpaceIsRefusedBeforeWriting) {
+  ScratchDir d;
+  MakeZeroArchive(d / "bomb.zip", "zeros.bin", kZeroArchiveSize);
+  const std::string needs = "Cannot extract zeros.bin - it needs " + std::to_string(kZeroArchiveSize) + " bytes but ";
+  ASSERT_LT(std::filesystem::file_size(d / "bomb.zip"), uintmax_t(2) << 20);
+  std::filesystem::create_directories(d / "out");
+  const FreeSpaceFigure room(kRoom);
+
+  TAbUnZipper kit;
+  kit.SetFileName(d / "bomb.zip");
+  kit.SetBaseDirectory(d / "out");
+  std::vector<std::string> said;
+  kit.OnProcessItemFailure = [&](TAbBaseBrowser&, TAbArchiveItem*, TAbProcessType, TAbErrorClass, int code) {
+    said.push_back(std::to_string(code) + " " + HandledText());
+  };
+  try {
+    kit.ExtractFiles("*");
+    ADD_FAILURE() << "no refusal";
+  } catch (const EAbZipNoRoom& e) {
+    EXPECT_EQ(std::string(e.what()), needs + d / "out" + " has only 67108864 bytes free");
+  }
+  kit.Archive()->ExtractAt(0, "");
+  EXPECT_EQ(said, std::vector<std::string>{"408 " + needs + d / "out" + " has only 67108864 bytes free"});
+  EXPECT_TRUE(std::filesystem::is_empty(d / "out"));
+}
+
+// A write that fails for want of room (here the file size limit, as a full disk would)
+// removes the part written and says why.
+TEST(ZipRoom, AWriteThatRunsOutOfRoomRemovesItsPartAndSaysSo) {
+  ScratchDir d;
+  MakeZeroArchive(d / "zeros.zip", "zeros.bin", int64_t(4) << 20);
+  std::filesystem::create_directories(d / "out");
+  auto a = OpenArchive(d / "zeros.zip");
+  a->SetBaseDirectory(d / "out");
+  std::vector<std::string> said;
+  a->OnProcessItemFailure = [&](TAbArchive&, TAbArchiveItem*, TAbProcessType, TAbErrorClass, int code) {
+    said.push_back(std::to_string(code) + " " + HandledText());
+  };
+  struct rlimit before {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+  struct rlimit small = before;
+  small.rlim_cur = 1 << 20;
+  const sighandler_t oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  a->ExtractFiles("*");
+  ::setrlimit(RLIMIT_FSIZE, &before);
+  ::signal(SIGXFSZ, oldHandler);
+  EXPECT_EQ(said, std::vector<std::string>{"409 Cannot extract zeros.bin - the disk became full; the part written "
+                                           "was removed"});
+  EXPECT_TRUE(std::filesystem::is_empty(d / "out"));
 }

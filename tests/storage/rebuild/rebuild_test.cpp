@@ -159,6 +159,19 @@ TEST_F(RebuildTest, LargestVariableRecordSurvivesWhole) {
   EXPECT_EQ(back, big);
 }
 
+// A fileblock without keys has no index file: the index pass only rewrites the header.
+TEST_F(RebuildTest, IndexPassOfAFileWithoutKeysMakesNoIndex) {
+  BTCreateFileBlock(Base(), kBookSection, 0, IsamKeyDescrArr{});
+  bool logWritten = false;
+  RebuildIndexFile(Base(), 0, IsamKeyDescrArr{}, nullptr, nullptr, logWritten, false, {}, true);
+  ASSERT_EQ(IsamStatus.Ok, 1) << IsamStatus.Error;
+  EXPECT_FALSE(FileExists(File("IX")));
+  IsamFileBlockPtr fb = nullptr;
+  BTOpenFileBlock(fb, Base(), false, false, false, true);
+  EXPECT_EQ(IsamStatus.Ok, 1) << IsamStatus.Error;
+  BTCloseFileBlock(fb);
+}
+
 TEST_F(RebuildTest, SavedFileBesideTheDataFileStopsWith10465AndChangesNothing) {
   MakeBook(10);
   fs::copy_file(File("RWZ"), File("SAV"));
