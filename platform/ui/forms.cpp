@@ -467,7 +467,8 @@ bool TForm::KeepTitleBarOnScreen() {
   // The bounds the program set last: the window manager may have put its own while it
   // framed the window.
   QRect client = w->geometry();
-  if (placedClient_) client = QRect(placedClient_->Left, placedClient_->Top, placedClient_->Width(), placedClient_->Height());
+  if (placedClient_)
+    client = QRect(placedClient_->Left, placedClient_->Top, placedClient_->Width(), placedClient_->Height());
   QRect frame = client.marginsAdded(margins);
   if (framePlace_) frame.moveTopLeft(QPoint(framePlace_->X, framePlace_->Y));
   const QRect area = WorkAreaFor(frame);
