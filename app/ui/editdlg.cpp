@@ -294,10 +294,16 @@ void Teditdlg::FormActivate(TObject*) {
   editservingsexit(this);
 }
 
-// The nutrient database window belongs to the nutrition forms, which close it. Leaving
-// without OK keeps the text of a cell still being edited (see KeepCellEditQuietly).
+// Leaving without OK keeps the text of a cell still being edited (see KeepCellEditQuietly).
+// The nutrient database window works on this session's lines, so it closes with the
+// editor, and the next session enters its own first row afresh.
 void Teditdlg::FormClose(TObject*, TCloseAction& Action) {
-  if (ModalResult != mrOk && !KeepCellEditQuietly()) Action = TCloseAction::caNone;
+  if (ModalResult != mrOk && !KeepCellEditQuietly()) {
+    Action = TCloseAction::caNone;
+    return;
+  }
+  enteredRow_ = -1;
+  if (TheEditorLinks().EditorClosed) TheEditorLinks().EditorClosed();
 }
 
 bool Teditdlg::KeepCellEditQuietly() {

@@ -40,6 +40,8 @@ struct EditorLinks {
   // A grid line was entered: the nutrient database window, when it is shown, labels it with
   // the ingredient name and the line's link ("" while auto-connect is off).
   std::function<void(const std::string& name, const std::string& link)> LineEntered;
+  // The editor closed: the nutrient database window beside it closes with it.
+  std::function<void()> EditorClosed;
 };
 EditorLinks& TheEditorLinks();
 

@@ -40,6 +40,12 @@ void ShowBesideEditor() {
   usdaForm->Show();
 }
 
+// The editor closed: the database window opened beside it goes too (one shown modally
+// from the main window is not the editor's).
+void CloseBesideEditor() {
+  if (usdaForm->Visible() && !usdaForm->Modal()) usdaForm->Close();
+}
+
 // A grid line was entered: the database window, when shown, names the line's ingredient
 // and the item it is linked to ("" without a link or while auto-connect is off).
 void LabelEnteredLine(const std::string& name, const std::string& link) {
@@ -89,6 +95,7 @@ void CreateNutritionForms(Program&) {
   links.CalcNutrition = CalcNutrition;
   links.EditNutritionalData = EditNutritionalData;
   links.LineEntered = LabelEnteredLine;
+  links.EditorClosed = CloseBesideEditor;
 }
 
 void FreeNutritionForms() {
@@ -97,6 +104,7 @@ void FreeNutritionForms() {
   EditorLinks& links = TheEditorLinks();
   links.NutritionLink = links.CalcNutrition = links.EditNutritionalData = nullptr;
   links.LineEntered = nullptr;
+  links.EditorClosed = nullptr;
   chooser.reset();
   fnutri.reset();
   nutriForm.reset();

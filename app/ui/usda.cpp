@@ -224,9 +224,12 @@ void TUSDA::FormShow(TObject*) {
   ShowEntries();
   FvcBrowser1->SetFocus();
   FindText.clear();
+  // The editor's height, and the frame (title bar included) level with the editor's frame.
   const int height = editdlg != nullptr ? editdlg->Height() : Height();
-  const int top = editdlg != nullptr ? editdlg->Top() : Top();
-  SetBounds(Screen().Width() - kWindowWidth, top, kWindowWidth, height);
+  const int top = editdlg != nullptr ? editdlg->FrameRect().Top : FrameRect().Top;
+  const int left = Screen().Width() - kWindowWidth;
+  SetBounds(left, Top(), kWindowWidth, height);
+  PlaceFrame(left, top);
   FormResize(this);
   FvcBrowser1->OnRowChanged = [this](TObject* s) { FvcBrowser1RowChanged(s); };
 }

@@ -15,6 +15,7 @@
 #include <QStyleFactory>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -98,6 +99,12 @@ class FormFrame : public QWidget {
     Arrange();
     form_->NotifyResized();
   }
+  // Expose events of the frame's native window (installed on it by TForm::Show).
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->type() == QEvent::Expose && watched == windowHandle() && windowHandle()->isExposed())
+      form_->NotifyExposed();
+    return QWidget::eventFilter(watched, e);
+  }
   void closeEvent(QCloseEvent* e) override {
     e->ignore();
     Application().Guard([this] { form_->Close(); });
@@ -173,6 +180,24 @@ TFormStyle FormStyleFromName(const std::string& n) {
   if (n == "fsNormal") return TFormStyle::fsNormal;
   if (n == "fsStayOnTop") return TFormStyle::fsStayOnTop;
   throw EFormLayoutError("unsupported form style " + n);
+}
+
+// The work area of the screen a frame stands on (the primary screen's when it is on none).
+QRect WorkAreaFor(const QRect& frame) {
+  QScreen* screen = QGuiApplication::screenAt(frame.center());
+  if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+  return screen != nullptr ? screen->availableGeometry() : QRect();
+}
+
+// The top-left corner that moves `frame` (around a window with these margins) into `area`:
+// the whole title bar inside, the window itself wholly inside where it fits (else by its
+// left edge); the side borders may stand off the edges.
+QPoint FrameCornerInside(const QRect& frame, const QMargins& margins, const QRect& area) {
+  const int left = area.x() - margins.left();
+  const int right = area.x() + area.width() - frame.width() + margins.right();
+  const int bottom = area.y() + area.height() - margins.top();
+  return QPoint(std::clamp(frame.x(), left, std::max(left, right)),
+                std::clamp(frame.y(), area.y(), std::max(area.y(), bottom)));
 }
 
 int MulDivRound(int value, int m, int d) {
@@ -413,6 +438,52 @@ void TForm::SetBounds(int left, int top, int width, int height) {
   Widget()->setGeometry(left_, top_, width_, height_);
   FrameOf(this)->Arrange();
   Realign();
+  if (!Widget()->isVisible()) return;
+  placedClient_ = TRect{left_, top_, left_ + width_, top_ + height_};
+  if (!KeepTitleBarOnScreen()) placementPending_ = true;
+}
+
+TRect TForm::FrameRect() const {
+  const QRect frame = Widget()->frameGeometry();
+  return TRect{frame.x(), frame.y(), frame.x() + frame.width(), frame.y() + frame.height()};
+}
+
+void TForm::PlaceFrame(int left, int top) {
+  framePlace_ = TPoint{left, top};
+  placementPending_ = true;
+  if (Widget()->isVisible()) KeepTitleBarOnScreen();
+}
+
+void TForm::NotifyExposed() {
+  if (placementPending_) KeepTitleBarOnScreen();
+}
+
+bool TForm::KeepTitleBarOnScreen() {
+  QWidget* w = Widget();
+  const QWindow* handle = w->windowHandle();
+  if (handle == nullptr || !w->isVisible()) return false;
+  const QMargins margins = handle->frameMargins();
+  if (margins.top() <= 0) return false;  // no title bar (yet)
+  // The bounds the program set last: the window manager may have put its own while it
+  // framed the window.
+  QRect client = w->geometry();
+  if (placedClient_)
+    client = QRect(placedClient_->Left, placedClient_->Top, placedClient_->Width(), placedClient_->Height());
+  QRect frame = client.marginsAdded(margins);
+  if (framePlace_) frame.moveTopLeft(QPoint(framePlace_->X, framePlace_->Y));
+  const QRect area = WorkAreaFor(frame);
+  placementPending_ = false;
+  framePlace_.reset();
+  placedClient_.reset();
+  if (area.isEmpty()) return true;
+  client.moveTopLeft(FrameCornerInside(frame, margins, area) + QPoint(margins.left(), margins.top()));
+  if (client == w->geometry()) return true;
+  w->setGeometry(client);
+  left_ = client.x();
+  top_ = client.y();
+  width_ = client.width();
+  height_ = client.height();
+  return true;
 }
 
 TRect TForm::ClientRect() const {
@@ -535,7 +606,11 @@ void TForm::Show() {
   FrameOf(this)->AdjustForBar();
   Place();
   bool wasVisible = Widget()->isVisible();
-  if (!wasVisible) ApplyFrame();
+  if (!wasVisible) {
+    ApplyFrame();
+    Widget()->windowHandle()->installEventFilter(FrameOf(this));
+    placementPending_ = true;
+  }
   if (!wasVisible && QApplication::activeWindow() != Widget()) FrameOf(this)->activeBefore = QApplication::activeWindow();
   visible_ = true;
   // On activation Qt focuses the window's focus child, or else its first child in creation

@@ -98,7 +98,17 @@ class TForm : public TWinControl {
   void SetMenu(TMainMenu* menu);
 
   void SetCaption(const std::string& text) override;
+  // Left and Top place the client area (below the window system's title bar). Wherever a
+  // form is placed, its title bar stays on the screen: once the window system has framed
+  // the window, a window standing off the screen's work area is moved into it (its whole
+  // title bar, and the window wholly where it fits, else by its left edge).
   void SetBounds(int left, int top, int width, int height) override;
+  // The window's outer rectangle on the screen, title bar and borders included (the
+  // form's bounds while the window system has put no frame around it).
+  TRect FrameRect() const;
+  // Puts the frame's top-left corner at (left, top), kept on the screen as above: at once
+  // when the window is framed, else as soon as the window system has framed it.
+  void PlaceFrame(int left, int top);
   TRect ClientRect() const override;
   void SetClientSize(int width, int height);
   void SetVisible(bool v) override;
@@ -127,6 +137,8 @@ class TForm : public TWinControl {
   QWidget* ChildHost() const override { return client_; }
   void NotifyActivated();
   void NotifyResized();
+  // The window was exposed on the screen: a placement waiting for its frame is done.
+  void NotifyExposed();
   void FocusArrived(TWinControl* control);
   void ControlDestroyed(TWinControl* control);
 
@@ -140,6 +152,9 @@ class TForm : public TWinControl {
   bool CloseAllowed(TCloseAction& action);
   void Place();
   void ApplyFrame();
+  // Moves the framed window to the frame place asked for (or keeps it where it is) with
+  // its title bar on the screen; false while the window has no frame yet.
+  bool KeepTitleBarOnScreen();
   // Whether `other`'s window is this form's window or owned by it, however indirectly.
   bool OwnsWindowOf(const TForm* other) const;
 
@@ -151,6 +166,10 @@ class TForm : public TWinControl {
   TWinControl* lastActive_ = nullptr;
   TWinControl* focused_ = nullptr;
   TForm* ownerWindow_ = nullptr;
+  // A placement waiting for the window system's frame, and the frame corner asked for.
+  bool placementPending_ = false;
+  std::optional<TPoint> framePlace_;
+  std::optional<TRect> placedClient_;
 };
 
 // Where layouts come from: the function answers the layout text of a name, or nothing.

@@ -7,11 +7,15 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -24,12 +28,14 @@
 #include "app/ui/nutform.h"
 #include "app/ui/program.h"
 #include "app/ui/usda.h"
+#include "controls/browser/fvc_browser.h"
 #include "controls/ui/picture_field.h"
 #include "controls/ui/table.h"
 #include "planning/nutrient_database.h"
 #include "platform/testing/ui_testing.h"
 #include "storage/engine/isam.h"
 #include "tests/app/app_folders.h"
+#include "tests/platform/ui/x11_frame.h"
 #include "tests/storage/cookbook/store_test_support.h"
 
 namespace app {
@@ -63,8 +69,12 @@ class NutritionProgramTest : public ::testing::Test {
     std::ofstream(resources / "VELL16.CAT", std::ios::binary) << "Soup\r\nPie\r\n";
     std::ofstream(resources / "SERVINGS.LST", std::ios::binary) << "Servings\r\n";
     storage::IsamInit(0, 16);
-    // One recipe whose one line ("1 cups Ingredient 1") is linked to item 01001.
-    storage::testing::MakeCookbook(folders.Data("BOOK1.RWZ"), {storage::testing::MakeRecipe("Apple Pie", "Pie", "Apple", 1)});
+    // Apple Pie, whose one line ("1 cups Ingredient 1") is linked to item 01001, first in
+    // every order, and Zucchini Bread, whose lines are "Ingredient 1" (linked the same)
+    // and "Ingredient 2".
+    storage::testing::MakeCookbook(folders.Data("BOOK1.RWZ"),
+                                   {storage::testing::MakeRecipe("Apple Pie", "Pie", "Apple", 1),
+                                    storage::testing::MakeRecipe("Zucchini Bread", "Soup", "Zucchini", 2)});
     {
       planning::NutrientDatabase db(folders.Data(), {});
       ASSERT_TRUE(db.CreateNutrientFiles());
@@ -151,7 +161,7 @@ TEST_F(NutritionProgramTest, EditorReachesLinkCalculationAndItemEditor) {
   EXPECT_TRUE(analysed);
   EXPECT_TRUE(itemShown);
   EXPECT_EQ(dialogs.Shown().size(), 0u);
-  USDA->Hide();
+  EXPECT_FALSE(USDA->Visible());
 }
 
 TEST_F(NutritionProgramTest, DatabaseBesideTheModalEditorFollowsLinesAndTakesClicks) {
@@ -192,7 +202,7 @@ TEST_F(NutritionProgramTest, DatabaseBesideTheModalEditorFollowsLinesAndTakesCli
   });
   program->Browser->Find<TMenuItem>("E1")->Click();
   EXPECT_TRUE(reached);
-  USDA->Hide();
+  EXPECT_FALSE(USDA->Visible());
 }
 
 // Moving to another line with the arrow keys or a click relabels the database window
@@ -258,7 +268,121 @@ TEST_F(NutritionProgramTest, DatabaseWindowFollowsTheEditorsRowAndConnectsIt) {
   });
   program->Browser->Find<TMenuItem>("E1")->Click();
   EXPECT_TRUE(reached);
-  USDA->Hide();
+  EXPECT_FALSE(USDA->Visible());
+}
+
+// The database window opened with the editor's Link closes with the editor, however it
+// closes (OK, Cancel, Escape). The next editor session, on another recipe, starts from its
+// own first line: Connect files the item under that line, never under the ingredient the
+// window showed in the session before.
+TEST_F(NutritionProgramTest, DatabaseWindowClosesWithTheEditorAndTheNextSessionConnectsItsOwnLine) {
+  Teditdlg* editor = program->EditDlg.get();
+  auto editRecipe = [&](int downs, const std::function<void()>& session) {
+    QApplication::setActiveWindow(program->Browser->Widget());
+    program->Browser->FvcBrowser1->SetFocus();
+    ProcessPending();
+    PressKey(VK_UP);  // to the first of the two recipes
+    for (int i = 0; i < downs; ++i) PressKey(VK_DOWN);
+    ProcessPending();
+    bool reached = false;
+    WhenIdle([&] {
+      ProcessPending();
+      session();
+      reached = true;
+    });
+    program->Browser->Find<TMenuItem>("E1")->Click();
+    EXPECT_TRUE(reached);
+  };
+  auto openLink = [&](int line) {
+    editor->IngredientTable->SetActiveCell(line, 1);
+    editor->Find<TMenuItem>("NutritionLink1")->Click();
+    ProcessPending();
+    ASSERT_TRUE(USDA->Visible());
+  };
+  struct Way {
+    const char* name;
+    std::function<void()> close;
+    bool asks;  // the changed recipe is left without OK
+  };
+  const Way ways[] = {
+      {"Cancel", [&] { Click(editor->CancelBtn); }, true},
+      {"Escape",
+       [&] {
+         QApplication::setActiveWindow(editor->Widget());
+         editor->editname->SetFocus();
+         ProcessPending();
+         PressKey(VK_ESCAPE);
+       },
+       true},
+      {"OK", [&] { Click(editor->OKBtn); }, false},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    editRecipe(0, [&] {
+      EXPECT_EQ(editor->editname->Caption().substr(0, 9), "Apple Pie");
+      EditIngName[1] = "Ricotta Cheese";
+      EditLink[1].clear();
+      editor->IngredientTable->InvalidateTable();
+      editor->IngredientTable->SetActiveCell(1, 1);
+      openLink(1);
+      EXPECT_EQ(USDA->recipeing->Caption(), "Ricotta Cheese");
+      if (way.asks) dialogs.ExpectMessage("Discard the changes you've made?", DialogResult::Yes);
+      way.close();
+    });
+    EXPECT_FALSE(USDA->Visible());
+    editRecipe(1, [&] {
+      EXPECT_EQ(editor->editname->Caption().substr(0, 14), "Zucchini Bread");
+      EXPECT_FALSE(USDA->Visible()) << "still open from the session before";
+      openLink(1);
+      EXPECT_EQ(USDA->recipeing->Caption(), "Ingredient 1");
+      USDA->FindNutrientByNumber("19335");
+      SystemClick(USDA->BConnect);
+      EXPECT_EQ(EditLink[1].str(), "19335");
+      dialogs.ExpectMessage("Discard the changes you've made?", DialogResult::Yes);
+      Click(editor->CancelBtn);
+    });
+    EXPECT_FALSE(USDA->Visible());
+    for (const std::string& line : AisleList.Lines) EXPECT_EQ(line.find("RICOTTA"), std::string::npos) << line;
+    EXPECT_NE(std::find(AisleList.Lines.begin(), AisleList.Lines.end(), "INGREDIENT 1^19335^^^^^^^^^^"),
+              AisleList.Lines.end());
+  }
+}
+
+// Under a window manager (test app_nutrition_window_wm), read from the X server: the
+// database window's title bar is on the screen, from the main window's Nutritional Data
+// and beside the editor, where its frame stands level with the editor's frame at the
+// screen's right edge.
+TEST_F(NutritionProgramTest, DatabaseWindowsTitleBarIsOnTheScreen) {
+  if (PlatformName() != "xcb") GTEST_SKIP() << "needs a window manager on X11 (test app_nutrition_window_wm)";
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  auto expectTitleBarOnScreen = [&](const X11Placement& p, const char* where) {
+    ASSERT_TRUE(p.framed) << where << ": no window manager framed the window";
+    EXPECT_GE(p.frame.y(), screen.y()) << where;
+    EXPECT_GT(p.client.y(), p.frame.y()) << where << ": no title bar above the window";
+    EXPECT_EQ(p.client.x() + p.client.width(), screen.x() + screen.width()) << where << ": not at the right edge";
+  };
+  X11Placement fromMain;
+  WhenIdle([&] {
+    fromMain = SettledX11Placement(USDA->Widget());
+    USDA->Close();
+  });
+  program->Browser->Find<TMenuItem>("EditNutritionalData1")->Click();
+  expectTitleBarOnScreen(fromMain, "from the main window");
+
+  Teditdlg* editor = program->EditDlg.get();
+  X11Placement editorPlace, beside;
+  WhenIdle([&] {
+    editorPlace = SettledX11Placement(editor->Widget());
+    editor->IngredientTable->SetActiveCell(1, 1);
+    editor->Find<TMenuItem>("NutritionLink1")->Click();
+    beside = SettledX11Placement(USDA->Widget());
+    Click(editor->CancelBtn);
+  });
+  program->Browser->Find<TMenuItem>("E1")->Click();
+  ASSERT_TRUE(editorPlace.framed);
+  EXPECT_GE(editorPlace.frame.y(), screen.y()) << "the editor's title bar";
+  expectTitleBarOnScreen(beside, "beside the editor");
+  EXPECT_EQ(beside.frame.y(), editorPlace.frame.y());
 }
 
 }  // namespace
