@@ -134,8 +134,8 @@ TEST_F(TransferCommandsTest, ImportsTheSharedMealMasterFilesFromTheMenuAndKey) {
 
   dialogs.ExpectOpenFile(source);
   ExpectQuestions(false, true);
-  dialogs.ExpectMessage("Do you want to accept recipes with no ingredients?\r(might indicate a formatting error)",
-                        DialogResult::Yes);
+  // Every recipe of the file has ingredients (four stand two columns in), so no question
+  // about recipes without them.
   PressKey('I', ssCtrl);
   EXPECT_EQ(dialogs.Pending(), 0u) << dialogs.Shown().back();
   const std::vector<storage::TRecipeRec> all = AllRecipes();
