@@ -11,6 +11,7 @@
 #include <fstream>
 
 #include "platform/base/codepage.h"
+#include "platform/base/file_mode.h"
 #include "platform/base/paths.h"
 #include "platform/base/winfile.h"
 #include "storage/cookbook/cookbook_open.h"
@@ -75,14 +76,22 @@ bool CopyBytes(int in, int out, int& err) {
 }
 
 // Copies `from` to a new temporary file beside `to`; false with the error on failure
-// (nothing is left behind then).
+// (nothing is left behind then). The copy is no wider than `from`, so a private book
+// stays private under its new name.
 bool CopyToTemp(const std::string& from, const std::string& to, PendingCopy& pending, int& err) {
-  const platform::SaveTarget target = platform::ResolveSaveTarget(platform::ToOsPath(to), kNewFileMode);
+  platform::SaveTarget target = platform::ResolveSaveTarget(platform::ToOsPath(to), kNewFileMode);
   const int in = ::open(platform::ToOsPath(from).c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) {
     err = errno;
     return false;
   }
+  struct stat source {};
+  if (::fstat(in, &source) != 0) {
+    err = errno;
+    ::close(in);
+    return false;
+  }
+  target.mode = platform::NoWiderThan(target.mode, uint32_t(source.st_mode));
   std::string temp = platform::OsFolderOf(target.path) + "/.copy.XXXXXX";
   const int out = ::mkostemp(temp.data(), O_CLOEXEC);
   if (out < 0) {

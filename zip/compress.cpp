@@ -163,12 +163,16 @@ void Compress(TAbZipArchive& a, TAbZipItem& item, TStream& input, TStream& out) 
 
 }  // namespace
 
+std::string AbItemDiskPath(const TAbArchive& archive, const TAbArchiveItem& item) {
+  const std::string& name = item.DiskFileName;
+  if (!name.empty() && name[0] == '/') return name;
+  return AbNativePath(AbAddBackSlash(archive.BaseDirectory())) + AbNativePath(name.empty() ? item.NativeName() : name);
+}
+
 void AbZipFromFile(TAbArchive& archive, TAbArchiveItem& anItem, TStream& out) {
   auto& a = static_cast<TAbZipArchive&>(archive);
   auto& item = static_cast<TAbZipItem&>(anItem);
-  std::string name = item.DiskFileName;
-  if (name.empty() || name[0] != '/')
-    name = AbNativePath(AbAddBackSlash(a.BaseDirectory())) + AbNativePath(name.empty() ? item.NativeName() : name);
+  const std::string name = AbItemDiskPath(a, item);
   struct stat st;
   if (::stat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) throw EAbFileNotFound();
   if (static_cast<uint64_t>(st.st_size) > kMaxItemSize) throw EAbZipTooLarge();

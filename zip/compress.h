@@ -34,6 +34,10 @@ class TAbZipHelper {
 
 int AbDeflateLevel(TAbZipDeflationOption option);
 
+// The OS path of the disk file an item is made from: its disk name, taken from the
+// base folder when relative.
+std::string AbItemDiskPath(const TAbArchive& archive, const TAbArchiveItem& item);
+
 // Insertion routines the zipper components connect to an archive: they fill the
 // item's header and write its (encrypted) compressed data to `out`.
 void AbZipFromFile(TAbArchive& archive, TAbArchiveItem& item, TStream& out);

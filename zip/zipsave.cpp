@@ -5,6 +5,8 @@
 // never straddles two disks, and each offset is the position within its own disk.
 // The free space of the target folder is read again for each disk: a disk holds no more
 // than the folder can take when it is begun.
+// An existing archive keeps its permission bits; one the save makes is no wider than the
+// disk files packed into it.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,7 +14,9 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <optional>
 
+#include "platform/base/file_mode.h"
 #include "platform/base/paths.h"
 #include "platform/base/scratch.h"
 #include "platform/base/winfile.h"
@@ -25,10 +29,12 @@ namespace zip {
 class AbSpanWriter {
  public:
   // `freeSpace` gives the free bytes of the folder that receives disk k (< 0: unknown);
-  // without it every disk holds `diskSize` bytes.
+  // without it every disk holds `diskSize` bytes. `widestMode`, when given, caps the
+  // permission bits of every disk file.
   AbSpanWriter(TAbZipArchive& a, int64_t diskSize, bool toFiles, std::function<std::string(int)> diskName,
-               std::function<int64_t(const std::string& folder)> freeSpace)
-      : a_(a), diskSize_(diskSize), toFiles_(toFiles), diskName_(std::move(diskName)), freeSpace_(std::move(freeSpace)) {
+               std::function<int64_t(const std::string& folder)> freeSpace, std::optional<uint32_t> widestMode)
+      : a_(a), diskSize_(diskSize), toFiles_(toFiles), diskName_(std::move(diskName)), freeSpace_(std::move(freeSpace)),
+        widestMode_(widestMode) {
     OpenDisk(0);
   }
   ~AbSpanWriter() { Abort(); }
@@ -119,6 +125,7 @@ class AbSpanWriter {
     // Saved through a link to the file it names, keeping the old file's permission bits
     // (a new archive is a document: the user's umask decides).
     const platform::SaveTarget target = platform::ResolveSaveTarget(AbNativePath(diskName_(k)), 0666);
+    const uint32_t mode = widestMode_ ? platform::NoWiderThan(target.mode, *widestMode_) : target.mode;
     const std::string& final = target.path;
     const std::string folder = platform::OsFolderOf(final);
     if (freeSpace_) {
@@ -131,7 +138,7 @@ class AbSpanWriter {
     platform::ScratchLock lock;
     const std::string temp = platform::MakeLockedScratchFile(folder, platform::kArchiveSaveScratchPrefix, lock);
     if (temp.empty()) throw EAbZipStreamFull();
-    if (::chmod(temp.c_str(), static_cast<mode_t>(target.mode)) != 0) {
+    if (::chmod(temp.c_str(), static_cast<mode_t>(mode)) != 0) {
       ::unlink(temp.c_str());
       throw EAbZipStreamFull();
     }
@@ -154,6 +161,7 @@ class AbSpanWriter {
   bool toFiles_;
   std::function<std::string(int)> diskName_;
   std::function<int64_t(const std::string&)> freeSpace_;
+  std::optional<uint32_t> widestMode_;
   std::vector<std::unique_ptr<TStream>> disks_;
   std::vector<std::string> temps_, finals_;
   std::vector<platform::ScratchLock> locks_;  // one for each of temps_
@@ -189,6 +197,19 @@ TAbProcessType ProcessFor(TAbArchiveAction action) {
   return action == aaFreshen ? ptFreshen : action == aaReplace ? ptReplace : ptAdd;
 }
 
+// The widest permission bits an archive may have that takes its entries from the disk
+// files now packed into it: a private book never lands in a wider archive.
+uint32_t WidestModeOfSources(const TAbZipArchive& a) {
+  uint32_t mode = S_IRWXU | S_IRWXG | S_IRWXO;
+  for (int i = 0; i < a.Count(); ++i) {
+    const TAbArchiveItem& item = *a.Items(i);
+    if (item.Action != aaAdd && item.Action != aaFreshen && item.Action != aaReplace) continue;
+    if (const std::optional<uint32_t> bits = platform::PermissionBits(AbItemDiskPath(a, item)))
+      mode = platform::NoWiderThan(mode, *bits);
+  }
+  return mode;
+}
+
 }  // namespace
 
 void TAbZipArchive::SaveArchive() {
@@ -217,7 +238,11 @@ void TAbZipArchive::SaveArchive() {
   if (spanningPossible)
     freeSpace = FreeSpaceSource ? FreeSpaceSource
                                 : [](const std::string& folder) { return AbGetDriveFreeSpace(AbAddBackSlash(folder)); };
-  AbSpanWriter out(*this, diskSize, toFiles, diskName, freeSpace);
+  // An archive this save makes is no wider than its sources; one that was there keeps
+  // its own bits.
+  const std::optional<uint32_t> widestMode =
+      toFiles && mode_ == fmCreate ? std::optional<uint32_t>(WidestModeOfSources(*this)) : std::nullopt;
+  AbSpanWriter out(*this, diskSize, toFiles, diskName, freeSpace, widestMode);
   try {
     if (executable_ && stubSize_ > 0) {
       stream_->Seek(0, 0);
@@ -369,6 +394,7 @@ void TAbZipArchive::SaveArchive() {
     if (toFiles) {
       ownedStream_ = std::make_unique<TAbFileStream>(ArchiveName(), fmOpenReadWrite);
       stream_ = ownedStream_.get();
+      mode_ = fmOpenReadWrite;  // the archive is there now and keeps its bits
     }
     dataEnd_ = spanned_ ? stream_->Size() : int64_t(footer_.DirectoryOffset);
     bool abort;

@@ -117,6 +117,41 @@ TEST_F(CookbookFilesTest, CopyIsWholeOrLeavesTheTargetAsItWas) {
   EXPECT_EQ(FilesIn(Data()), before);
 }
 
+unsigned ModeOf(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+// A copy is no wider than the book it comes from, whatever the umask or the replaced
+// files allowed; a replaced file that was narrower stays so.
+TEST_F(CookbookFilesTest, ACopyIsNoWiderThanItsSource) {
+  const struct {
+    mode_t source;
+    mode_t target;  // 0: no target yet
+    mode_t copy;
+  } cases[] = {
+      {0600, 0, 0600}, {0600, 0644, 0600}, {0640, 0664, 0640}, {0644, 0, 0644}, {0644, 0600, 0600},
+  };
+  MakeCookbook(Data("SOURCE.RWZ"), Recipes({"Apple Pie"}));
+  ::WriteWholeFile(Data("SOURCE.IX2"), "Notes\r\n");
+  const mode_t saved = ::umask(022);
+  int n = 0;
+  for (const auto& c : cases) {
+    const std::string target = "T" + std::to_string(n++);
+    if (c.target) MakeCookbook(Data(target + ".RWZ"), Recipes({"Corn Bread"}));
+    for (const char* ext : {".RWZ", ".IX", ".IX2"}) {
+      EXPECT_EQ(::chmod(Data(std::string("SOURCE") + ext).c_str(), c.source), 0);
+      if (c.target) {
+        if (!fs::exists(Data(target + ext))) ::WriteWholeFile(Data(target + ext), "old");
+        EXPECT_EQ(::chmod(Data(target + ext).c_str(), c.target), 0);
+      }
+    }
+    EXPECT_TRUE(app::CopyCookbook(Data("SOURCE.RWZ"), Data(target + ".RWZ")).Ok) << target;
+    for (const char* ext : {".RWZ", ".IX", ".IX2"}) EXPECT_EQ(ModeOf(Data(target + ext)), c.copy) << target << ext;
+  }
+  ::umask(saved);
+}
+
 TEST_F(CookbookFilesTest, ErasingReportsWhatStays) {
   ::WriteWholeFile(Data("GONE.RWZ"), "x");
   fs::create_directory(Data("STAYS.IX"));

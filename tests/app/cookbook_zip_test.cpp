@@ -619,6 +619,16 @@ TEST_F(CookbookZipTest, UnpackedAndRebuiltFilesKeepTheBooksPermissionBits) {
   ::umask(savedMask);
 }
 
+// Packing a private book into a new archive under umask 022 gives a private archive.
+TEST_F(CookbookZipTest, ANewArchiveOfAPrivateBookIsPrivate) {
+  const mode_t savedMask = ::umask(022);
+  MakeBook(2);
+  for (const char* ext : kBookFiles) EXPECT_EQ(::chmod(Disk(std::string("X") + ext).c_str(), 0600), 0) << ext;
+  PackThroughStore();
+  EXPECT_EQ(ModeOf(Disk("X.ZIP")), 0600u);
+  ::umask(savedMask);
+}
+
 // A book that does not fit where it would be unpacked is refused with the reason before
 // anything is written; the open then goes on as for an archive it cannot unzip.
 TEST_F(CookbookZipTest, ABookLargerThanTheFreeSpaceIsRefusedAndNothingIsLeft) {

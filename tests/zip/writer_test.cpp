@@ -389,6 +389,34 @@ TEST(ZipKit, SavingKeepsTheArchivesModeAndLinks) {
   EXPECT_EQ(kit.Count(), 3) << "both saves reached the archive";
 }
 
+// A new archive is no wider than the narrowest file packed into it, whatever the umask
+// would allow: a private book gives a private archive.
+TEST(ZipKit, ANewArchiveIsNoWiderThanTheFilesPackedIntoIt) {
+  const struct {
+    mode_t rwz, ix, ix2, archive;
+  } cases[] = {
+      {0600, 0600, 0600, 0600},
+      {0644, 0640, 0644, 0640},
+      {0644, 0644, 0644, 0644},
+      {0755, 0644, 0644, 0644},
+  };
+  ScratchDir d;
+  MakeCookbook(d / "book");
+  const mode_t saved = ::umask(022);
+  int n = 0;
+  for (const auto& c : cases) {
+    const std::string zipFile = d / ("B" + std::to_string(n++) + ".ZIP");
+    EXPECT_EQ(::chmod((d / "book/BOOK1.RWZ").c_str(), c.rwz), 0);
+    EXPECT_EQ(::chmod((d / "book/BOOK1.IX").c_str(), c.ix), 0);
+    EXPECT_EQ(::chmod((d / "book/BOOK1.IX2").c_str(), c.ix2), 0);
+    ZipFiles(zipFile, d / "book", "BOOK1.*", StripPath);
+    struct stat st {};
+    EXPECT_EQ(::stat(zipFile.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.archive) << zipFile;
+  }
+  ::umask(saved);
+}
+
 TEST(ZipKit, NamesOutsideCp437AreStoredAsUtf8) {
   ScratchDir d;
   WriteFile(d / "src/caf\xC3\xA9.txt", "cp437 can hold this");  // café
