@@ -187,6 +187,11 @@ LRESULT TBrowser::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   }
   if (msg == kOfferIndexRebuild) {
     damageOfferPosted_ = false;
+    // A dialog over the book (the editor) keeps it open: the offer waits until it closes.
+    if (holdDepth_ > 0) {
+      damageOfferHeld_ = true;
+      return 0;
+    }
     Application().Guard([this] {
       if (storage::OfferRebuildOfDamagedIndex()) RebuildBook();
     });

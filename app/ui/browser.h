@@ -239,6 +239,7 @@ class TBrowser : public TTraceForm {
   bool shownOnce_ = false;
   bool startPosted_ = false;
   bool damageOfferPosted_ = false;
+  bool damageOfferHeld_ = false;  // met while a dialog ran over the book
   bool engineStarted_ = false;
   bool tipShown_ = false;
   bool noBook_ = false;

@@ -20,6 +20,7 @@
 #include "app/program_state.h"
 #include "app/trace.h"
 #include "app/ui/browser.h"
+#include "app/ui/editdlg.h"
 #include "app/ui/mailer_link.h"
 #include "mail/ui/emailer.h"
 #include "app/ui/program.h"
@@ -674,6 +675,28 @@ TEST_F(DamagedIndexTest, ADeclinedRebuildIsSaidOnceAndOfferedAtTheNextStart) {
   program.reset();
   dialogs.ExpectMessage(kDefectiveIndex, DialogResult::Yes);
   Start({Path()});
+  EXPECT_EQ(dialogs.Pending(), 0u);
+  ExpectEveryRecipeListed();
+}
+
+// Damage met while the editor is up over the book is offered once the editor closes: the
+// rebuild never closes the book under a dialog.
+TEST_F(DamagedIndexTest, DamageMetUnderTheEditorIsOfferedOnceItCloses) {
+  const int n = storage::testing::GetI32Of(index, kIndexBlock) % 65536 - 1;  // the first leaf's last entry
+  PutRef(n, storage::testing::GetI32Of(index, EntryRefAt(n)) + 1);
+  WriteBook();
+  Start({Path()});
+  ASSERT_TRUE(program->Browser->ShownOnce());
+  ASSERT_GT(n, program->Browser->FvcBrowser1->BrowseList()->PageLength()) << "out of sight at the start";
+  dialogs.ExpectMessage(kDefectiveIndex, DialogResult::Yes);
+  WhenIdle([&] {
+    program->Browser->FvcBrowser1->GoToKey(names[size_t(n)], 0);
+    ProcessPending();
+    EXPECT_EQ(dialogs.Pending(), 1u) << "asked under the editor";
+    Click(editdlg->CancelBtn);
+  });
+  program->Browser->Find<TMenuItem>("E1")->Click();
+  ProcessPending();
   EXPECT_EQ(dialogs.Pending(), 0u);
   ExpectEveryRecipeListed();
 }
