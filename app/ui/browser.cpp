@@ -20,6 +20,7 @@
 #include "platform/base/folders.h"
 #include "platform/base/paths.h"
 #include "platform/base/winfile.h"
+#include "storage/cookbook/cookbook_check.h"
 #include "storage/cookbook/cookbook_keys.h"
 #include "storage/cookbook/cookbook_open.h"
 #include "storage/cookbook/cookbook_state.h"
@@ -94,6 +95,7 @@ TBrowser::TBrowser(TComponent* owner) : TTraceForm(owner, "Browser") {
   BindCommands();
   LoadLayout("BROWSER");
   FindControls();
+  FvcBrowser1->OnDefectFound = [this](TObject*) { NoteIndexDamage(); };
   previousHost_ = storage::StoreServices().Host;
   storage::StoreServices().Host = &host_;
 }
@@ -181,6 +183,18 @@ LRESULT TBrowser::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == kOpenStartCookbook) {
     startPosted_ = false;
     Application().Guard([this] { OpenStartCookbook(); });
+    return 0;
+  }
+  if (msg == kOfferIndexRebuild) {
+    damageOfferPosted_ = false;
+    // A dialog over the book (the editor) keeps it open: the offer waits until it closes.
+    if (holdDepth_ > 0) {
+      damageOfferHeld_ = true;
+      return 0;
+    }
+    Application().Guard([this] {
+      if (storage::OfferRebuildOfDamagedIndex()) RebuildBook();
+    });
     return 0;
   }
   return TTraceForm::WndProc(msg, wParam, lParam);
@@ -353,9 +367,25 @@ void TBrowser::TakeListSettings() {
 
 // ---- rows and the status line ----
 
+// The list met an index entry or page that is damaged. The rebuild is offered from the
+// message loop, once the list's operation is over: the rebuild closes the book under it.
+void TBrowser::NoteIndexDamage() {
+  if (!damageOfferPosted_) damageOfferPosted_ = PostMessage(Handle(), kOfferIndexRebuild, 0, 0);
+}
+
+// True when the row's entry leads to the recipe it names (see EntryLeadsToItsRecipe).
+bool TBrowser::RowLeadsToItsRecipe(const storage::RowRec& RR) const {
+  const storage::TBrowseList* list = FvcBrowser1->BrowseList();
+  const bool read = RR.ReadState == 0 && list != nullptr;
+  return storage::EntryLeadsToItsRecipe(FvcBrowser1->KeyNr(), RR.Key, read ? storage::PackedBuf.data() : nullptr,
+                                        read ? list->BytesRead() : 0);
+}
+
 int32_t TBrowser::FvcBrowser1BuildRow(TObject*, storage::RowRec& RR) {
   std::string text;
-  if (RR.ReadState != 0)
+  const bool sound = RowLeadsToItsRecipe(RR);
+  if (!sound) NoteIndexDamage();
+  if (RR.ReadState != 0 || !sound)
     text = "!!! " + RR.Key;
   else if (MarkCount > 0 && std::find(MarkTable.begin(), MarkTable.end(), RR.Ref) != MarkTable.end())
     text = "---> " + RR.Key;

@@ -37,6 +37,8 @@ inline constexpr int kJumpTextMax = 100;
 inline constexpr int kBrowsePageRows = 50;
 // Posted by the first show: open the start cookbook.
 inline constexpr platform::UINT kOpenStartCookbook = platform::WM_USER + 1;
+// Posted when the list met a damaged index: offer the rebuild.
+inline constexpr platform::UINT kOfferIndexRebuild = platform::WM_USER + 2;
 
 class TBrowser : public TTraceForm {
  public:
@@ -98,6 +100,9 @@ class TBrowser : public TTraceForm {
   platform::LRESULT WndProc(platform::UINT msg, platform::WPARAM wParam, platform::LPARAM lParam) override;
   // A fresh browse list over the current key, at its first row.
   bool RefreshBrowser();
+  // Closes the cookbook, rebuilds it and opens it again (filter, marks and plan cleared);
+  // false when the rebuild or the reopening failed (that was said).
+  bool RebuildBook();
   // The list's column header for the current key (key 4 leaves it).
   void SetBrowserHeader();
   // With the filter on: back to the key to return to, at the highlighted recipe, and
@@ -224,6 +229,8 @@ class TBrowser : public TTraceForm {
   void ShowKeyPanel();
   void SyncTabToKey(const std::string& key);
   void SaveWindowPlace();
+  void NoteIndexDamage();
+  bool RowLeadsToItsRecipe(const storage::RowRec& RR) const;
   // Closes the cookbook and shuts the engine down when the window started them.
   void ShutDownCookbook();
 
@@ -231,6 +238,8 @@ class TBrowser : public TTraceForm {
   bool tabSync_ = true;
   bool shownOnce_ = false;
   bool startPosted_ = false;
+  bool damageOfferPosted_ = false;
+  bool damageOfferHeld_ = false;  // met while a dialog ran over the book
   bool engineStarted_ = false;
   bool tipShown_ = false;
   bool noBook_ = false;

@@ -367,23 +367,26 @@ void TBrowser::Rebuild1Click(TObject*) {
     Say(kRebuildOnNetwork);
     return;
   }
-  if (!Ask(kRebuildQuestion)) return;
+  if (Ask(kRebuildQuestion) && RebuildBook()) Say(kRebuilt);
+}
+
+bool TBrowser::RebuildBook() {
   TurnFilterOff();
   if (Planning().ClearMealPlan) Planning().ClearMealPlan();
   ClearAllMarks(*this);
   const std::string path = CookbookPath;
   if (!CloseBook(*this)) {
     ReopenOrEnd(*this, path, kRebuildReopenFailed);
-    return;
+    return false;
   }
   if (!storage::RebuildCookbook()) {
     Say(kRebuildFailed, MessageKind::Error);
     if (storage::OpenCookbook() != storage::OpenOutcome::Opened) {
       EndProgram();
-      return;
+      return false;
     }
     RefreshBrowser();
-    return;
+    return false;
   }
   // The close and first-show steps again: the engine restarts over the rebuilt files.
   storage::BookChanged = true;
@@ -400,10 +403,10 @@ void TBrowser::Rebuild1Click(TObject*) {
       Say(kRebuildReopenFailed, MessageKind::Warning);
       EndProgram();
     }
-    return;
+    return false;
   }
   RefreshBrowser();
-  Say(kRebuilt);
+  return true;
 }
 
 void TBrowser::Compare1Click(TObject*) {

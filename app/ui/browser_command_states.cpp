@@ -3,6 +3,7 @@
 // opened; every command that reads or changes the open cookbook stays off while none is
 // open, its menu item greyed, its tool-bar button and its key doing nothing.
 #include <string>
+#include <utility>
 
 #include "app/ui/browser.h"
 #include "platform/ui/menus.h"
@@ -82,6 +83,8 @@ void TBrowser::EnableBookCommands() {
   }
   held_.clear();
   if (TMenuItem* next = MainMenu1->FindItem(kFindNextItem)) next->SetEnabled(false);
+  // Damage the list met while a dialog ran over the book is offered now.
+  if (std::exchange(damageOfferHeld_, false)) NoteIndexDamage();
 }
 
 void TBrowser::SetBookOpen(bool open) {

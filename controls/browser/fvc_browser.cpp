@@ -165,6 +165,10 @@ void TFvcBrowser::RaisePending() {
   std::exception_ptr e = std::exchange(pendingException_, nullptr);
   int32_t cls = std::exchange(pendingClass_, 0);
   if (e) std::rethrow_exception(e);
+  if (cls > 1 && pendingIsamError_ == kIsamFileBlockDefective && OnDefectFound) {
+    OnDefectFound(this);
+    return;
+  }
   if (cls > 1) throw EBrowserError(cls, pendingIsamError_, pendingOsError_);
 }
 

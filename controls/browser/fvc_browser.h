@@ -115,6 +115,9 @@ class TFvcBrowser : public platform::TCustomControl, public BrowseListOwner {
   TPrePostCompletePage OnPostCompletePage;
   platform::TNotifyEvent OnRowChanged;
   TFilterWorkingEvent OnShowFilterWorking;
+  // A list operation met an index page found damaged (engine error 10010): told to the
+  // owner through this event, when set, instead of raising EBrowserError.
+  platform::TNotifyEvent OnDefectFound;
 
   void SetFont(const platform::TFont& f) override;
   platform::LRESULT WndProc(platform::UINT msg, platform::WPARAM wParam, platform::LPARAM lParam) override;

@@ -1,9 +1,11 @@
-// The open's check of a cookbook's indexes (see cookbook_check.h).
+// The checks of a cookbook's indexes (see cookbook_check.h).
 #include "storage/cookbook/cookbook_check.h"
 
 #include <vector>
 
+#include "storage/cookbook/cookbook_keys.h"
 #include "storage/cookbook/cookbook_state.h"
+#include "storage/cookbook/recipe_record.h"
 
 namespace storage {
 
@@ -25,6 +27,14 @@ bool CookbookIndexesSound(IsamFileBlockPtr fileBlock) {
     if (BTUsedKeys(fileBlock, k) != listed) return false;
   // Every recipe takes at least one slot.
   return listed <= BTRecordsInUse(fileBlock);
+}
+
+bool EntryLeadsToItsRecipe(int keyNr, const std::string& key, const uint8_t* record, uint16_t length) {
+  if (keyNr < 1 || keyNr > kKeysOfEveryRecipe) return true;
+  if (record == nullptr) return false;
+  static TRecipeRec recipe;  // large: kept off the stack of every row built
+  return UnpackRecipeRecord(record, length, recipe) && recipe.FormatLevel == kCurrentFormatLevel &&
+         BuildBrowserKey(recipe, keyNr) == key;
 }
 
 int32_t ListedRecipes(const std::string& name) {

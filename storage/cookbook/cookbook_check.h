@@ -1,4 +1,5 @@
-// Whether the indexes of an open cookbook can be trusted before its list is shown.
+// Whether the indexes of an open cookbook can be trusted: before its list is shown, and
+// entry by entry as the list reads them.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +15,13 @@ namespace storage {
 // the earlier format gets the first check only. False (with the engine's status when it
 // failed) when the book needs its rebuild. Pages out of order are found as they are read.
 bool CookbookIndexesSound(IsamFileBlockPtr fileBlock);
+
+// Whether an entry of key `keyNr` leads to a recipe of its own: for keys 1-3, the record
+// it names (`length` bytes read from the entry's reference; null when it could not be
+// read) must be a stored recipe whose key is the entry's `key`. A changed reference that
+// lands on a free slot, a continuation or another recipe fails. Key 4 keeps the entries of
+// recipes deleted since the filter ran: any entry of it passes.
+bool EntryLeadsToItsRecipe(int keyNr, const std::string& key, const uint8_t* record, uint16_t length);
 
 // How many recipes the index of the closed cookbook `name` lists, as at least two of the
 // headers of keys 1-3 count them; -1 when they cannot be read or all differ.

@@ -331,6 +331,23 @@ bool OfferRebuild(const char* question, Remedies& tried) {
   return RebuildCookbook();
 }
 
+// Index damage met by the list of the book open now: whether its open rebuilt it (the
+// rebuild is offered once per book per open), and whether the list's damage was dealt with.
+struct ListDamage {
+  bool rebuiltByOpen = false;
+  bool reported = false;
+};
+ListDamage listDamage;
+
+OpenOutcome OpenedAfter(const Remedies& tried) {
+  listDamage = {tried.rebuilt, false};
+  return OpenOutcome::Opened;
+}
+
+constexpr const char* kIndexDamagedNotice =
+    "The cookbook's index is damaged: some recipes may be missing from the list.\r"
+    "Rebuild the cookbook to list them all.";
+
 constexpr const char* kRebuildDamagedQuestion =
     "Rebuild the cookbook from the recipes that can be read?";
 
@@ -476,7 +493,7 @@ OpenOutcome OpenCookbook() {
       BookName(CookbookPath);
       ReadHeading();
       if (HasExtension(CookbookPath, ".ZIP")) ZipSettings.ZipOnClose = true;
-      if (tried.created) return OpenOutcome::Opened;
+      if (tried.created) return OpenedAfter(tried);
       // Key counts that disagree or a free chain that starts at a recipe: the index would
       // hide recipes from the list, or every add would fail. The rebuild comes first.
       const bool cookbookKeys = BTNumberOfKeys(CookbookFileBlock) == kCookbookKeyCount;
@@ -487,7 +504,7 @@ OpenOutcome OpenCookbook() {
       // record to tell it by; as the cookbook, every use of a key it lacks would fail.
       if (first == FirstRecord::Current && BTNumberOfKeys(CookbookFileBlock) < kCookbookKeyCount)
         first = FirstRecord::NotACookbook;
-      if (first == FirstRecord::Current) return OpenOutcome::Opened;
+      if (first == FirstRecord::Current) return OpenedAfter(tried);
       error = 0;
       if (first == FirstRecord::IndexDamaged) {
         ReleaseFailedOpen();
@@ -505,7 +522,7 @@ OpenOutcome OpenCookbook() {
         CloseWithoutRezip();
         if (ConvertCookbook()) {
           BookChanged = true;
-          return OpenOutcome::Opened;
+          return OpenedAfter(tried);
         }
         tried.conversionFailed = true;
         continue;
@@ -649,6 +666,15 @@ bool ConvertCookbook() {
   HideRebuildProgress();
   OpenFileBlock();
   return IsamStatus.Ok;
+}
+
+bool OfferRebuildOfDamagedIndex() {
+  if (listDamage.reported) return false;
+  listDamage.reported = true;
+  BTMarkDefective(CookbookFileBlock);
+  if (!listDamage.rebuiltByOpen && AskYesNo(kDefectiveQuestion)) return true;
+  TellUser(kIndexDamagedNotice);
+  return false;
 }
 
 bool RebuildCookbook() {

@@ -46,6 +46,13 @@ bool ZipHasInfoFile(const std::string& zipName);
 
 // Upgrades the open cookbook from the earlier record format and opens it again.
 bool ConvertCookbook();
+// The list of the open cookbook met an index entry that leads to no recipe of its own, or
+// a page out of key order. The first time since the open, the book is marked for the
+// rebuild (a close leaves it for the next open) and the open's rebuild question is asked,
+// unless the open rebuilt the book already: a rebuild is offered once per book per open.
+// Declined or not offered, the damage is said. True when the user chose to rebuild now
+// (the caller closes the book and rebuilds it); later calls ask and say nothing.
+bool OfferRebuildOfDamagedIndex();
 // Rebuilds data and index of the (closed) cookbook OpenName.
 bool RebuildCookbook();
 bool RunRebuild(const std::string& name, const RecordKeyBuilder& keyBuilder,

@@ -514,8 +514,12 @@ void BTFlushFileBlock(IsamFileBlockPtr fb) {
   IsamLeaveChange(fb);
 }
 
-void engine_detail::CloseLeavingInUse(IsamFileBlockPtr& fileBlock) {
+void BTMarkDefective(IsamFileBlockPtr fileBlock) {
   if (fileBlock != nullptr && fileBlock->Signature == kIsamSignature) fileBlock->Defective = 1;
+}
+
+void engine_detail::CloseLeavingInUse(IsamFileBlockPtr& fileBlock) {
+  BTMarkDefective(fileBlock);
   BTCloseFileBlock(fileBlock);
 }
 

@@ -179,6 +179,10 @@ void BTFlushFileBlock(IsamFileBlockPtr fileBlock);
 // data file the session had marked "in use" stays so, and its next open reports 10010
 // (rebuild). The status of the failed close is left as it was.
 void BTAbandonFileBlock(IsamFileBlockPtr& fileBlock);
+// Marks an open fileblock defective for damage its user found in what it read (an index
+// entry that leads to the record of another key): the close leaves its files "in use", so
+// that the next open reports 10010 (rebuild). Nothing is written now.
+void BTMarkDefective(IsamFileBlockPtr fileBlock);
 void BTDeleteFileBlock(const std::string& name);
 bool BTIsOpen(IsamFileBlockPtr fileBlock);
 // The number of index keys the open fileblock was made with (0 when it is not one).

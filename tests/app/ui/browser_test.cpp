@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -18,6 +20,7 @@
 #include "app/program_state.h"
 #include "app/trace.h"
 #include "app/ui/browser.h"
+#include "app/ui/editdlg.h"
 #include "app/ui/mailer_link.h"
 #include "mail/ui/emailer.h"
 #include "app/ui/program.h"
@@ -555,6 +558,163 @@ TEST_F(ProgramTest, ZippedCookbookIsUnpackedAndPackedAgainOnClose) {
   const std::string listing = folders.Data("listing.txt");
   ASSERT_EQ(std::system(("unzip -tq '" + zip + "' > '" + listing + "'").c_str()), 0) << ReadWholeFile(listing);
   EXPECT_EQ(dialogs.Pending(), 0u);
+}
+
+
+// ---- an index damaged inside its pages, found as the list reads it ----
+
+constexpr const char* kDefectiveIndex = "Index file is defective.  Rebuild?";
+constexpr const char* kIndexDamaged =
+    "The cookbook's index is damaged: some recipes may be missing from the list.\r"
+    "Rebuild the cookbook to list them all.";
+// The index file: blocks of four key pages (key 1's first), entries of a reference, a
+// child page, a length byte and the key.
+constexpr size_t kIndexPage = 6 + 62 * (storage::kCookbookKeyLength + 9);
+constexpr size_t kIndexBlock = storage::kCookbookKeyCount * kIndexPage;
+constexpr size_t kItemStride = storage::kCookbookKeyLength + 9;
+constexpr int kSmallBook = 150;
+
+// A book of 150 recipes of two slots each, opened by the program: key 1 spans several
+// pages, and its first page (the first leaf) is read by the open itself.
+class DamagedIndexTest : public ProgramTest {
+ protected:
+  void SetUp() override {
+    ProgramTest::SetUp();
+    std::vector<storage::TRecipeRec> recipes;
+    for (int i = 0; i < kSmallBook; ++i) {
+      char name[8];
+      std::snprintf(name, sizeof name, "K%03d", i);
+      names.push_back(name);
+      recipes.push_back(storage::testing::MakeRecipe(name, "Cat " + std::to_string(i % 5), "Main", 3, "A note",
+                                                     std::string(1500, 'd')));
+    }
+    storage::IsamInit(0, 16);
+    storage::testing::MakeCookbook(Path(), recipes);
+    storage::IsamExit();
+    index = storage::testing::ReadWholeFile(folders.Data("SMALL.IX"));
+    data = storage::testing::ReadWholeFile(Path());
+  }
+  std::string Path() const { return folders.Data("SMALL.RWZ"); }
+  // Where the reference of entry `n` of key 1's first page lies.
+  static size_t EntryRefAt(int n) { return kIndexBlock + 6 + size_t(n) * kItemStride; }
+  void PutRef(int n, int32_t ref) { std::memcpy(&index[EntryRefAt(n)], &ref, 4); }
+  // Puts the book back as made, with the index as changed.
+  void WriteBook() const {
+    storage::testing::WriteWholeFile(Path(), data);
+    storage::testing::WriteWholeFile(folders.Data("SMALL.IX"), index);
+  }
+  // Starts the program on the book and pages through the whole list.
+  void StartAndReadTheList() {
+    Start({Path()});
+    ASSERT_TRUE(program->Browser->ShownOnce());
+    ReadTheList();
+  }
+  void ReadTheList() {
+    program->Browser->FvcBrowser1->SetFocus();
+    for (int i = 0; i < 12; ++i) {
+      PressKey(VK_NEXT);
+      ProcessPending();
+    }
+  }
+  // Every recipe comes back under keys 1-3, read whole, and the window counts them all.
+  void ExpectEveryRecipeListed() {
+    ASSERT_NE(storage::CookbookFileBlock, nullptr);
+    std::vector<std::string> listed;
+    for (const auto& k : storage::testing::ReadByFirstKey(storage::CookbookFileBlock))
+      listed.push_back(k.Read ? k.Recipe.RecipeName.str() : "<unreadable " + std::to_string(k.Ref) + ">");
+    EXPECT_EQ(listed, names);
+    EXPECT_EQ(storage::testing::CheckKeysMatchRecords(storage::CookbookFileBlock), "");
+    EXPECT_EQ(program->Browser->Panel3->Caption(), "Recipes: " + std::to_string(kSmallBook));
+  }
+
+  std::vector<std::string> names;
+  std::vector<uint8_t> index, data;
+};
+
+// An entry whose reference was changed to another slot of the data file passes the open's
+// checks; the list finds it as it builds the row and offers the rebuild then, which lists
+// every recipe again.
+TEST_F(DamagedIndexTest, AnEntryLeadingElsewhereOffersTheRebuildWhenTheListReachesIt) {
+  const int32_t ref = storage::testing::GetI32Of(index, EntryRefAt(20));
+  const int32_t other = storage::testing::GetI32Of(index, EntryRefAt(30));
+  std::vector<int32_t> live;
+  for (const auto& r : storage::testing::ReadRawRecords(Path())) live.push_back(r.Ref);
+  ASSERT_EQ(std::count(live.begin(), live.end(), ref + 1), 0) << "the recipe's second slot";
+  const struct {
+    const char* what;
+    int32_t to;
+  } cases[] = {{"another recipe's record", other}, {"a continuation", ref + 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    PutRef(20, c.to);
+    WriteBook();
+    dialogs.ExpectMessage(kDefectiveIndex, DialogResult::Yes);
+    StartAndReadTheList();
+    EXPECT_EQ(dialogs.Pending(), 0u);
+    ExpectEveryRecipeListed();
+    TCloseAction action = TCloseAction::caHide;
+    program->Browser->OnClose(program->Browser.get(), action);
+    program.reset();
+    PutRef(20, ref);
+  }
+}
+
+// Declined, the damage is said once however many rows show it, the rows that can be shown
+// are, and the next start offers the rebuild again.
+TEST_F(DamagedIndexTest, ADeclinedRebuildIsSaidOnceAndOfferedAtTheNextStart) {
+  for (int n : {20, 40}) PutRef(n, storage::testing::GetI32Of(index, EntryRefAt(n)) + 1);
+  WriteBook();
+  dialogs.ExpectMessage(kDefectiveIndex, DialogResult::No).ExpectMessage(kIndexDamaged, DialogResult::OK);
+  StartAndReadTheList();
+  program->Browser->FvcBrowser1->FirstRecord();
+  ProcessPending();
+  EXPECT_EQ(dialogs.Pending(), 0u);
+  EXPECT_EQ(program->Browser->FvcBrowser1->BrowseList()->CurrentKey().substr(0, 4), names.front());
+  TCloseAction action = TCloseAction::caHide;
+  program->Browser->OnClose(program->Browser.get(), action);
+  program.reset();
+  dialogs.ExpectMessage(kDefectiveIndex, DialogResult::Yes);
+  Start({Path()});
+  EXPECT_EQ(dialogs.Pending(), 0u);
+  ExpectEveryRecipeListed();
+}
+
+// Damage met while the editor is up over the book is offered once the editor closes: the
+// rebuild never closes the book under a dialog.
+TEST_F(DamagedIndexTest, DamageMetUnderTheEditorIsOfferedOnceItCloses) {
+  const int n = storage::testing::GetI32Of(index, kIndexBlock) % 65536 - 1;  // the first leaf's last entry
+  PutRef(n, storage::testing::GetI32Of(index, EntryRefAt(n)) + 1);
+  WriteBook();
+  Start({Path()});
+  ASSERT_TRUE(program->Browser->ShownOnce());
+  ASSERT_GT(n, program->Browser->FvcBrowser1->BrowseList()->PageLength()) << "out of sight at the start";
+  dialogs.ExpectMessage(kDefectiveIndex, DialogResult::Yes);
+  WhenIdle([&] {
+    program->Browser->FvcBrowser1->GoToKey(names[size_t(n)], 0);
+    ProcessPending();
+    EXPECT_EQ(dialogs.Pending(), 1u) << "asked under the editor";
+    Click(editdlg->CancelBtn);
+  });
+  program->Browser->Find<TMenuItem>("E1")->Click();
+  ProcessPending();
+  EXPECT_EQ(dialogs.Pending(), 0u);
+  ExpectEveryRecipeListed();
+}
+
+// A page out of key order further on is found when the list reaches it: the rebuild is
+// offered there and then, not an engine error.
+TEST_F(DamagedIndexTest, APageOutOfOrderOffersTheRebuildWhenTheListReachesIt) {
+  const int32_t last = storage::testing::GetI32Of(index, 8);  // key 1's highest page
+  ASSERT_GT(last, 1);
+  std::fill_n(index.begin() + long(size_t(last) * kIndexBlock + 600), 512, 0);
+  WriteBook();
+  dialogs.ExpectMessage(kDefectiveIndex, DialogResult::Yes);
+  Start({Path()});
+  ASSERT_TRUE(program->Browser->ShownOnce());
+  EXPECT_EQ(dialogs.Pending(), 1u) << "the open reads no page past the first";
+  ReadTheList();
+  EXPECT_EQ(dialogs.Pending(), 0u);
+  ExpectEveryRecipeListed();
 }
 
 }  // namespace

@@ -377,6 +377,27 @@ TEST_F(DamageTest, APageOutOfOrderIsFoundWhenTheListReachesIt) {
   CloseCookbook();
 }
 
+// Damage the list meets is offered the rebuild once per book per open: asked the first
+// time, said once when declined, and the book marked so that the next open asks; an open
+// that rebuilt the book already does not ask again, it only says the damage.
+TEST_F(DamageTest, TheListsDamageIsOfferedOncePerOpen) {
+  const char* const damaged =
+      "The cookbook's index is damaged: some recipes may be missing from the list.\r"
+      "Rebuild the cookbook to list them all.";
+  ASSERT_EQ(OpenCookbook(), OpenOutcome::Opened);
+  dialogs_->ExpectMessage(kDefective, DialogResult::No).ExpectMessage(damaged, DialogResult::OK);
+  EXPECT_FALSE(OfferRebuildOfDamagedIndex());
+  EXPECT_FALSE(OfferRebuildOfDamagedIndex());
+  CloseCookbook();
+  EXPECT_EQ(dialogs_->Pending(), 0u);
+  dialogs_->ExpectMessage(kDefective, DialogResult::Yes).ExpectMessage(damaged, DialogResult::OK);
+  ASSERT_EQ(OpenCookbook(), OpenOutcome::Opened);
+  EXPECT_EQ(ReadableNames(), names_);
+  EXPECT_FALSE(OfferRebuildOfDamagedIndex());
+  CloseCookbook();
+  EXPECT_EQ(dialogs_->Pending(), 0u);
+}
+
 // Whatever the answers, an open asks a bounded number of questions: a remedy that did not
 // take (a rebuild, a conversion) is not offered again for the same book.
 TEST_F(DamageTest, OpenNeverLoopsOverTheSameQuestions) {
