@@ -29,12 +29,15 @@ bool CookbookIndexesSound(IsamFileBlockPtr fileBlock) {
   return listed <= BTRecordsInUse(fileBlock);
 }
 
+bool UnpacksAsStoredRecipe(const uint8_t* record, uint16_t length, TRecipeRec& recipe) {
+  return UnpackRecipeRecord(record, length, recipe) && recipe.FormatLevel == kCurrentFormatLevel;
+}
+
 bool EntryLeadsToItsRecipe(int keyNr, const std::string& key, const uint8_t* record, uint16_t length) {
   if (keyNr < 1 || keyNr > kKeysOfEveryRecipe) return true;
   if (record == nullptr) return false;
   static TRecipeRec recipe;  // large: kept off the stack of every row built
-  return UnpackRecipeRecord(record, length, recipe) && recipe.FormatLevel == kCurrentFormatLevel &&
-         BuildBrowserKey(recipe, keyNr) == key;
+  return UnpacksAsStoredRecipe(record, length, recipe) && BuildBrowserKey(recipe, keyNr) == key;
 }
 
 int32_t ListedRecipes(const std::string& name) {

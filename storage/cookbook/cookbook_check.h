@@ -16,6 +16,13 @@ namespace storage {
 // failed) when the book needs its rebuild. Pages out of order are found as they are read.
 bool CookbookIndexesSound(IsamFileBlockPtr fileBlock);
 
+struct TRecipeRec;
+
+// Whether `record` (`length` bytes) unpacks into `recipe` as a stored recipe: it unpacks
+// and carries the format letter every stored recipe has (a continuation section that lost
+// its marker reads as a record without one).
+bool UnpacksAsStoredRecipe(const uint8_t* record, uint16_t length, TRecipeRec& recipe);
+
 // Whether an entry of key `keyNr` leads to a recipe of its own: for keys 1-3, the record
 // it names (`length` bytes read from the entry's reference; null when it could not be
 // read) must be a stored recipe whose key is the entry's `key`. A changed reference that

@@ -246,11 +246,10 @@ void ReleaseFailedOpen() {
   ForceZip = false;
 }
 
-// A record a rebuild keeps: it unpacks and carries the format letter every stored recipe
-// has (a continuation section that lost its marker reads as a record without one).
+// A record a rebuild keeps (see UnpacksAsStoredRecipe).
 bool UsableRecipe(const uint8_t* record, uint16_t length) {
   static TRecipeRec unpacked;
-  return UnpackRecipeRecord(record, length, unpacked) && unpacked.FormatLevel == kCurrentFormatLevel;
+  return UnpacksAsStoredRecipe(record, length, unpacked);
 }
 
 std::string Recipes(int32_t n) { return std::to_string(n) + (n == 1 ? " recipe" : " recipes"); }
