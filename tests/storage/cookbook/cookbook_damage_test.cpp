@@ -180,6 +180,16 @@ class DamageTest : public StoreTest {
     EXPECT_EQ(ReadableNames(), expected);
   }
 
+  // Opens the damaged book, answering the rebuild question Yes (and the message `said`
+  // after it, when given): every recipe comes back, under every key.
+  void ExpectRebuiltOnOpen(const std::string& said = "") {
+    dialogs_->ExpectMessage(kDefective, DialogResult::Yes);
+    if (!said.empty()) dialogs_->ExpectMessage(said, DialogResult::OK);
+    ASSERT_EQ(OpenCookbook(), OpenOutcome::Opened);
+    EXPECT_EQ(ReadableNames(), names_);
+    EXPECT_EQ(CheckKeysMatchRecords(CookbookFileBlock), "");
+  }
+
   // Opens the book again: it opens without a question.
   void ExpectCleanReopen(size_t recipes) {
     CloseCookbook();
@@ -230,15 +240,12 @@ TEST_F(DamageTest, DamagedHeadersAreRebuiltFromTheRecords) {
     }
     WriteWholeFile(Data("BOOK.RWZ"), c.index ? rwz : damaged);
     WriteWholeFile(Data("BOOK.IX"), c.index ? damaged : ix);
-    dialogs_->ExpectMessage(kDefective, DialogResult::Yes);
-    if (c.kept)
-      dialogs_->ExpectMessage(CameBack(kRecipes, kRecipes) + "\r" + Kept(Data("BOOK.DMG")),
-                              DialogResult::OK);
-    ASSERT_EQ(OpenCookbook(), OpenOutcome::Opened);
-    EXPECT_EQ(ReadableNames(), names_);
-    EXPECT_EQ(CheckKeysMatchRecords(CookbookFileBlock), "");
+    ASSERT_NO_FATAL_FAILURE(
+        ExpectRebuiltOnOpen(c.kept ? CameBack(kRecipes, kRecipes) + "\r" + Kept(Data("BOOK.DMG")) : ""));
     EXPECT_EQ(FileThere(Data("BOOK.DMG")), c.kept);
-    if (c.kept) EXPECT_EQ(ReadWholeFile(Data("BOOK.DMG")), damaged);
+    if (c.kept) {
+      EXPECT_EQ(ReadWholeFile(Data("BOOK.DMG")), damaged);
+    }
     fs::remove(Data("BOOK.DMG"));
     ExpectNewRecipesAddUp(names_);
     ExpectCleanReopen(names_.size() + 5);
@@ -303,10 +310,7 @@ TEST_F(DamageTest, ZerosAfterTheLastRecordAreNoLoss) {
     damaged.resize(rwz.size() + zeros, 0);
     WriteWholeFile(Data("BOOK.RWZ"), damaged);
     WriteWholeFile(Data("BOOK.IX"), ix);
-    dialogs_->ExpectMessage(kDefective, DialogResult::Yes);
-    ASSERT_EQ(OpenCookbook(), OpenOutcome::Opened);
-    EXPECT_EQ(ReadableNames(), names_);
-    EXPECT_EQ(CheckKeysMatchRecords(CookbookFileBlock), "");
+    ASSERT_NO_FATAL_FAILURE(ExpectRebuiltOnOpen());
     EXPECT_FALSE(FileThere(Data("BOOK.DMG")));
     CloseCookbook();
   }
@@ -340,10 +344,7 @@ TEST_F(DamageTest, DamageInsideTheIndexOrFreeChainOffersTheRebuild) {
     c.damage(data, index);
     WriteWholeFile(Data("BOOK.RWZ"), data);
     WriteWholeFile(Data("BOOK.IX"), index);
-    dialogs_->ExpectMessage(kDefective, DialogResult::Yes);
-    ASSERT_EQ(OpenCookbook(), OpenOutcome::Opened);
-    EXPECT_EQ(ReadableNames(), names_);
-    EXPECT_EQ(CheckKeysMatchRecords(CookbookFileBlock), "");
+    ASSERT_NO_FATAL_FAILURE(ExpectRebuiltOnOpen());
     EXPECT_FALSE(FileThere(Data("BOOK.DMG")));
     ExpectNewRecipesAddUp(names_);
     CloseCookbook();
@@ -370,10 +371,7 @@ TEST_F(DamageTest, APageOutOfOrderIsFoundWhenTheListReachesIt) {
   EXPECT_EQ(IsamStatus.Error, kIsamFileBlockDefective) << "after " << listed << " entries";
   EXPECT_LT(listed, names_.size());
   CloseCookbook();
-  dialogs_->ExpectMessage(kDefective, DialogResult::Yes);
-  ASSERT_EQ(OpenCookbook(), OpenOutcome::Opened);
-  EXPECT_EQ(ReadableNames(), names_);
-  EXPECT_EQ(CheckKeysMatchRecords(CookbookFileBlock), "");
+  ASSERT_NO_FATAL_FAILURE(ExpectRebuiltOnOpen());
   CloseCookbook();
 }
 
