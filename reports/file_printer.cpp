@@ -196,7 +196,7 @@ void TFilePrinter::ReadHeader() {
 }
 
 // The pages were laid out on the recorded paper, whatever the printer was set to since: its
-// orientation, its code and, unless the printer's setup is kept, a size of its own.
+// orientation, its code and a size of its own, also when the printer's setup is kept.
 void TFilePrinter::ApplyRecordedPaper() {
   TRPDevice& dev = RPDev();
   dev.SetOrientation(header_.Orientation ? 1 : 0);

@@ -28,8 +28,8 @@ class TFilePrinter : public TCanvasReport {
   zip::TStream* Stream = nullptr;
   // The header's output file is taken only when it equals this name.
   std::string AllowedOutputFile;
-  // Keep the printer's paper source, collation, duplex, copies and paper of its own size
-  // instead of the file's.
+  // Keep the printer's paper source, collation, duplex and copies instead of the file's
+  // (the paper is always the file's).
   bool KeepSetup = false;
 
   int Pages();
