@@ -225,6 +225,9 @@ void MonkeyDriver::CloseForm(TForm* form) {
       std::fprintf(stderr, "  shown: %s modal %d owner %s active %d\n", FormName(f).c_str(), int(f->Modal()),
                    f->OwnerWindow() ? FormName(f->OwnerWindow()).c_str() : "-", int(f == Screen().ActiveForm()));
     DumpStacks();
+    // The wait for the stack dump is the monkey's own, not the program's: the hang
+    // watchdog's patience starts again after it.
+    log_.Touch();
     if (form->Modal()) form->ModalResult = mrCancel;
     form->Hide();
     return;
