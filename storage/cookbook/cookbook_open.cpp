@@ -279,7 +279,13 @@ void ReportLosses(const RebuildLosses& r) {
   TellUser(text.substr(0, text.size() - 1));
 }
 
-void ReadHeading() { ThirdKeyHeading = FitThirdKeyHeading(ReadThirdKeyHeading(OpenName)); }
+// The third key's heading from the information file; a file that is there but cannot be
+// read is said, and the book opens with the usual heading.
+void ReadHeading() {
+  std::string problem;
+  ThirdKeyHeading = FitThirdKeyHeading(ReadThirdKeyHeading(OpenName, &problem));
+  if (!problem.empty()) TellUser(problem);
+}
 
 // Offers another file; false when the user declines (the application then ends). The
 // engine's number is followed by the cause the system gave, when it gave one.

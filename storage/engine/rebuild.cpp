@@ -576,6 +576,8 @@ class DataPass {
                  : stem.substr(0, stem.size() - 2) + "_" + std::to_string(n) + "." + kKeptExtension;
       if (ExistsQuietly(kept)) continue;
       if (!OsRename(names_.saved, kept)) return false;
+      // Only ever read now: no set-id bit of the book goes with it.
+      platform::DropSpecialBits(platform::ToOsPath(kept));
       LastRun().KeptFile = kept;
       return true;
     }

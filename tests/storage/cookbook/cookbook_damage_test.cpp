@@ -4,6 +4,7 @@
 // scratch index of a killed rebuild is left once the book was opened again.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -283,6 +284,7 @@ TEST_F(DamageTest, ACutDataFileSaysWhatCameBackAndKeepsTheCutFile) {
     SCOPED_TRACE(cut.what);
     const std::vector<uint8_t> damaged(rwz.begin(), rwz.begin() + long(cut.size));
     WriteWholeFile(Data("BOOK.RWZ"), damaged);
+    ASSERT_EQ(::chmod(Data("BOOK.RWZ").c_str(), 06640), 0);  // set-id bits go with no copy
     WriteWholeFile(Data("BOOK.IX"), ix);
     fs::remove(Data("BOOK.DMG"));
     const std::vector<std::string> whole = WholeWithin(rwz, int32_t(cut.size / kSection));
@@ -295,6 +297,9 @@ TEST_F(DamageTest, ACutDataFileSaysWhatCameBackAndKeepsTheCutFile) {
               CameBack(kRecipes, whole.size()) + "\r");
     EXPECT_NE(user.asked[1].find(Kept(Data("BOOK.DMG"))), std::string::npos) << user.asked[1];
     EXPECT_EQ(ReadWholeFile(Data("BOOK.DMG")), damaged);
+    struct stat kept {};
+    ASSERT_EQ(::stat(Data("BOOK.DMG").c_str(), &kept), 0);
+    EXPECT_EQ(kept.st_mode & 07777, 0640u);
     EXPECT_EQ(ReadableNames(), whole);
     EXPECT_EQ(CheckKeysMatchRecords(CookbookFileBlock), "");
     CloseCookbook();
@@ -429,6 +434,7 @@ TEST_F(DamageTest, OpenNeverLoopsOverTheSameQuestions) {
     std::vector<uint8_t> damaged = rwz;
     c.damage(damaged);
     WriteWholeFile(Data("BOOK.RWZ"), damaged);
+    ASSERT_EQ(::chmod(Data("BOOK.RWZ").c_str(), 06640), 0);  // set-id bits go with no copy
     WriteWholeFile(Data("BOOK.IX"), ix);
     fs::remove(Data("BOOK.DMG"));
     StoreServices().Rebuilder = c.rebuilder;
