@@ -13,6 +13,7 @@
 #include "platform/base/codepage.h"
 #include "platform/base/file_mode.h"
 #include "platform/base/paths.h"
+#include "platform/base/scratch.h"
 #include "platform/base/winfile.h"
 #include "storage/cookbook/cookbook_open.h"
 #include "storage/util/shortstring.h"
@@ -44,6 +45,7 @@ std::string Upper(const std::string& text) { return platform::AnsiUpperCase(text
 struct PendingCopy {
   std::string Temp;    // OS path
   std::string Target;  // OS path the copy replaces (links followed)
+  platform::ScratchLock Lock;  // marks Temp as work in progress (scratch.h)
 };
 
 // Stands for "the target's folder is missing" among the errno values CopyToTemp gives.
@@ -92,8 +94,10 @@ bool CopyToTemp(const std::string& from, const std::string& to, PendingCopy& pen
     return false;
   }
   target.mode = platform::NoWiderThan(target.mode, uint32_t(source.st_mode));
-  std::string temp = platform::OsFolderOf(target.path) + "/.copy.XXXXXX";
-  const int out = ::mkostemp(temp.data(), O_CLOEXEC);
+  platform::ScratchLock lock;
+  const std::string temp =
+      platform::MakeLockedScratchFile(platform::OsFolderOf(target.path), platform::kCopyScratchPrefix, lock);
+  const int out = lock.Descriptor();
   if (out < 0) {
     err = errno;
     ::close(in);
@@ -104,20 +108,19 @@ bool CopyToTemp(const std::string& from, const std::string& to, PendingCopy& pen
   bool ok = ::fchmod(out, mode_t(target.mode)) == 0 && CopyBytes(in, out, err) && ::fdatasync(out) == 0;
   if (!ok && err == 0) err = errno;
   ::close(in);
-  if (::close(out) != 0 && ok) {
-    ok = false;
-    err = errno;
-  }
   if (!ok) {
     ::unlink(temp.c_str());
     return false;
   }
-  pending = {temp, target.path};
+  pending.Temp = temp;
+  pending.Target = target.path;
+  pending.Lock = std::move(lock);
   return true;
 }
 
-void DropPending(const std::vector<PendingCopy>& pending) {
-  for (const PendingCopy& p : pending) ::unlink(p.Temp.c_str());
+// Removes the copies from the `from`th on.
+void DropPending(const std::vector<PendingCopy>& pending, size_t from = 0) {
+  for (size_t i = from; i < pending.size(); ++i) ::unlink(pending[i].Temp.c_str());
 }
 
 // True when something other than a regular file stands at `path`.
@@ -156,7 +159,7 @@ int PutInPlace(const std::vector<PendingCopy>& pending) {
     if (setAside[i].empty()) ::unlink(pending[i].Target.c_str());
     else ::rename(setAside[i].c_str(), pending[i].Target.c_str());
   }
-  DropPending({pending.begin() + long(done), pending.end()});
+  DropPending(pending, done);
   errno = failedErrno;
   return int(done);
 }
@@ -249,7 +252,7 @@ CopyResult CopyCookbook(const std::string& from, const std::string& to) {
       DropPending(pending);
       return {false, dst, ErrorOf(err)};
     }
-    pending.push_back(copy);
+    pending.push_back(std::move(copy));
   }
   for (size_t i = 0; i < pending.size(); ++i) {
     if (TargetIsNoFile(pending[i].Target)) {

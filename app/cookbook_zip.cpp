@@ -11,6 +11,7 @@
 #include "platform/base/dialogs.h"
 #include "platform/base/folders.h"
 #include "platform/base/paths.h"
+#include "platform/base/scratch.h"
 #include "zip/messages.h"
 #include "zip/utils.h"
 
@@ -157,11 +158,30 @@ void CookbookZip::FreshenFiles(const std::string& name) {
   }
 }
 
+namespace {
+
+// The folder a person knows for `folder`: the store unpacks a book into a private scratch
+// folder beside it, which stands on the same file system as the book's own folder.
+std::string FolderAPersonKnows(std::string folder) {
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  const size_t slash = folder.find_last_of('/');
+  const std::string last = slash == std::string::npos ? folder : folder.substr(slash + 1);
+  if (slash != std::string::npos && slash > 0 && last.rfind(platform::kUnpackScratchPrefix, 0) == 0)
+    folder.erase(slash);
+  return folder;
+}
+
+}  // namespace
+
 // A book that does not fit where it is unpacked is refused before anything is written;
 // the store only says that it could not open the book, so the reason is shown here.
 void CookbookZip::ExtractFiles(const std::string& name) {
   try {
     Run([&] { kit_.ExtractFiles(name); });
+  } catch (const zip::EAbZipNoRoom& e) {
+    const zip::EAbZipNoRoom said(e.What, e.Needed, FolderAPersonKnows(e.Folder), e.Free);
+    platform::Dialogs().MessageBox(said.what(), "", platform::MessageKind::Error, platform::MessageButtons::OK);
+    throw;
   } catch (const zip::EAbZipException& e) {
     if (e.ErrorCode == zip::AbNoRoomToExtract || e.ErrorCode == zip::AbDiskFullWhileExtracting)
       platform::Dialogs().MessageBox(e.what(), "", platform::MessageKind::Error, platform::MessageButtons::OK);

@@ -11,10 +11,11 @@
 namespace app {
 
 bool CheckStartupFolders(platform::DialogService* dialogs) {
-  std::string work;
+  std::string folders[3];
   try {
-    platform::SettingsFolder();
-    work = platform::WorkFolder();
+    folders[0] = platform::SettingsFolder();
+    folders[1] = platform::WorkFolder();
+    folders[2] = platform::DataFolder();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "Brimvale could not start: %s\n", e.what());
     if (dialogs != nullptr)
@@ -22,7 +23,7 @@ bool CheckStartupFolders(platform::DialogService* dialogs) {
                           platform::MessageButtons::OK);
     return false;
   }
-  platform::RemoveAbandonedScratch(work);
+  for (const std::string& folder : folders) platform::RemoveAbandonedScratch(folder);
   return true;
 }
 

@@ -1,6 +1,7 @@
 // The private folders at start-up: the settings and work folders are checked before
-// anything is kept in them, and the scratch work a killed copy left in the work folder
-// (swap files of an archive save, and the like: platform/base/scratch.h) is removed.
+// anything is kept in them, and the scratch work a killed copy left in the settings, work
+// and data folders (swap files of an archive save, half-written settings and lists, and
+// the like: platform/base/scratch.h) is removed.
 // Work that a running copy still holds stays.
 #pragma once
 

@@ -140,7 +140,12 @@ class EAbZipNoRoom : public EAbZipException {
                         AbFormatStr(AbFormatStr(AbFormatStr(AbFormatStr(AbStrRes(AbNoRoomToExtract), what),
                                                             std::to_string(needed)),
                                                 folder),
-                                    std::to_string(free))) {}
+                                    std::to_string(free))),
+        What(what), Needed(needed), Folder(folder), Free(free) {}
+  std::string What;
+  uint64_t Needed;
+  std::string Folder;
+  uint64_t Free;
 };
 // A write of an extracted file failed for want of room; its partial file is gone.
 class EAbZipExtractDiskFull : public EAbZipException {

@@ -5,8 +5,8 @@
 // never straddles two disks, and each offset is the position within its own disk.
 // The free space of the target folder is read again for each disk: a disk holds no more
 // than the folder can take when it is begun.
-// An existing archive keeps its permission bits; one the save makes is no wider than the
-// disk files packed into it.
+// An existing archive keeps its permission bits, and a new one takes the umask's, but
+// neither is wider than the disk files this save packs into it.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -238,10 +238,10 @@ void TAbZipArchive::SaveArchive() {
   if (spanningPossible)
     freeSpace = FreeSpaceSource ? FreeSpaceSource
                                 : [](const std::string& folder) { return AbGetDriveFreeSpace(AbAddBackSlash(folder)); };
-  // An archive this save makes is no wider than its sources; one that was there keeps
-  // its own bits.
+  // The archive, new or kept, is no wider than the files this save packs into it: a
+  // private book freshened into an archive others may read makes the archive private.
   const std::optional<uint32_t> widestMode =
-      toFiles && mode_ == fmCreate ? std::optional<uint32_t>(WidestModeOfSources(*this)) : std::nullopt;
+      toFiles ? std::optional<uint32_t>(WidestModeOfSources(*this)) : std::nullopt;
   AbSpanWriter out(*this, diskSize, toFiles, diskName, freeSpace, widestMode);
   try {
     if (executable_ && stubSize_ > 0) {

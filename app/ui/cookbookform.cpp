@@ -3,6 +3,7 @@
 
 #include "controls/ui/controller.h"
 #include "controls/ui/picture_field.h"
+#include "platform/base/dialogs.h"
 #include "platform/base/exception.h"
 #include "platform/base/winfile.h"
 #include "storage/cookbook/cookbook_info.h"
@@ -43,6 +44,8 @@ void Tcookbookform::FormActivate(TObject*) {
   const std::string name = BookName();
   if (FileExists(storage::CookbookInfoFileName(name))) {
     const storage::CookbookInfo info = storage::LoadCookbookInfo(name);
+    if (!info.Problem.empty())
+      Dialogs().MessageBox(info.Problem, "", MessageKind::Warning, MessageButtons::OK);
     Memo1->Lines().Assign(info.Notes);
     cat2->SetText(info.Heading);
   } else {

@@ -6,7 +6,6 @@
 namespace platform {
 namespace {
 
-constexpr uint32_t kRwxBits = S_IRWXU | S_IRWXG | S_IRWXO;
 constexpr uint32_t kExecuteBits = S_IXUSR | S_IXGRP | S_IXOTH;
 
 // The class masks (owner, group, others) with their read bit.
@@ -39,6 +38,13 @@ bool TakeModeOf(const std::string& osOriginal, const std::string& osFile) {
 bool TakeModeOf(const std::string& osOriginal, int fd) {
   const std::optional<uint32_t> bits = PermissionBits(osOriginal);
   return !bits || ::fchmod(fd, mode_t(*bits)) == 0;
+}
+
+bool DropSpecialBits(const std::string& osFile) {
+  struct stat st {};
+  if (::stat(osFile.c_str(), &st) != 0) return false;
+  if ((uint32_t(st.st_mode) & 07777) == (uint32_t(st.st_mode) & kRwxBits)) return true;
+  return ::chmod(osFile.c_str(), mode_t(uint32_t(st.st_mode) & kRwxBits)) == 0;
 }
 
 }  // namespace platform

@@ -13,6 +13,9 @@
 
 namespace platform {
 
+// The rwx bits of owner, group and others: all of a mode that is ever carried over.
+inline constexpr uint32_t kRwxBits = 0777;
+
 // The rwx bits of the file at the OS path (links followed); none when it cannot be read.
 std::optional<uint32_t> PermissionBits(const std::string& osPath);
 
@@ -26,5 +29,9 @@ uint32_t NoWiderThan(uint32_t mode, uint32_t original);
 // not be set.
 bool TakeModeOf(const std::string& osOriginal, const std::string& osFile);
 bool TakeModeOf(const std::string& osOriginal, int fd);
+
+// Clears the set-id and sticky bits of the file `osFile`, which keeps its rwx bits: for a
+// file kept under another name and another purpose. True when done or when they were clear.
+bool DropSpecialBits(const std::string& osFile);
 
 }  // namespace platform

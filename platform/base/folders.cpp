@@ -40,12 +40,27 @@ std::string HomeFolder() {
       "BRIMVALE_CONFIG to folders of your own.");
 }
 
+// `folder` from the folder the program was started in when it is relative, so that every
+// name made from it means the same file whoever it is handed to.
+std::string Absolute(const std::string& folder) {
+  if (folder.empty() || folder[0] == '/') return folder;
+  std::vector<char> here(4096);
+  while (::getcwd(here.data(), here.size()) == nullptr) {
+    if (errno != ERANGE) return folder;
+    here.resize(here.size() * 2);
+  }
+  const std::string start = here.data();
+  return (start == "/" ? "" : start) + "/" + folder;
+}
+
 // $override, else $xdgVariable/brimvale, else ~/<fallback>/brimvale; made when missing.
+// A relative name counts from the folder the program was started in.
 std::string ChosenFolder(const char* override, const char* xdgVariable, const char* fallback, unsigned mode) {
-  std::string folder = Env(override);
+  std::string folder = Absolute(Env(override));
   if (folder.empty()) {
     std::string base = Env(xdgVariable);
-    if (base.empty()) base = HomeFolder() + "/" + fallback;
+    if (base.empty()) base = Absolute(HomeFolder()) + "/" + fallback;
+    else base = Absolute(base);
     folder = base + "/brimvale";
   }
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
@@ -103,7 +118,7 @@ std::string SettingsFolder() {
 
 std::string WorkFolder() {
   const std::string runtime = Env("XDG_RUNTIME_DIR");
-  const std::string folder = runtime.empty() ? DataFolder() + "/work" : runtime + "/brimvale";
+  const std::string folder = runtime.empty() ? DataFolder() + "/work" : Absolute(runtime) + "/brimvale";
   MakeFolders(folder, kPrivateMode);
   return CheckedPrivateFolder(folder, "work folder");
 }

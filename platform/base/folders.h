@@ -6,7 +6,8 @@
 //                    ~/.config/brimvale: BRIMVALE.INI and WIN.INI, files mode 0600
 //   work folder      $XDG_RUNTIME_DIR/brimvale, else <data folder>/work, mode 0700:
 //                    work files of traces, reports and printing, and temporary files
-// An empty variable counts as unset; without HOME the account's home folder is used.
+// An empty variable counts as unset; without HOME the account's home folder is used. A
+// relative name counts from the folder the program was started in.
 // Each call makes the folder when it is missing. The settings and work folders are used
 // only when they are the user's own with mode 0700 (a link to one must be the user's
 // too); else, as when no home folder is known, the call raises FolderRefused saying why.

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <vector>
 
@@ -55,15 +56,50 @@ std::string OsFileName(std::string_view fileName) {
   return ToOsPath(fileName);
 }
 
-// The file's lines; an unreadable or missing file has none.
-std::vector<Line> LoadLines(const std::string& osPath) {
-  std::vector<Line> lines;
+// The whole text of the file; false when it cannot be read.
+bool ReadFileText(const std::string& osPath, std::string& text) {
   std::ifstream in(osPath, std::ios::binary);
-  if (!in) return lines;
+  if (!in) return false;
   std::ostringstream buffer;
   buffer << in.rdbuf();
-  for (std::string& line : SplitTextLines(buffer.str())) lines.push_back(Classify(std::move(line)));
+  text = std::move(buffer).str();
+  return true;
+}
+
+std::vector<Line> ParseLines(const std::string& text) {
+  std::vector<Line> lines;
+  for (std::string& line : SplitTextLines(text)) lines.push_back(Classify(std::move(line)));
   return lines;
+}
+
+// The file's lines; an unreadable or missing file has none.
+std::vector<Line> LoadLines(const std::string& osPath) {
+  std::string text;
+  return ReadFileText(osPath, text) ? ParseLines(text) : std::vector<Line>();
+}
+
+// The file's lines as a reader sees them, parsed once for each text the file holds: the
+// program reads its settings key by key, and a large file parsed afresh for each key
+// would cost its size in parsing for every key. Reading the bytes again is cheap, and
+// comparing them tells a changed file from the one parsed, whatever its time stamps say.
+const std::vector<Line>& LinesToRead(const std::string& osPath) {
+  struct Parsed {
+    std::string text;
+    std::vector<Line> lines;
+  };
+  static std::map<std::string, Parsed> parsed;
+  static const std::vector<Line> none;
+  std::string text;
+  if (!ReadFileText(osPath, text)) {
+    parsed.erase(osPath);
+    return none;
+  }
+  Parsed& entry = parsed[osPath];
+  if (entry.text != text || entry.lines.empty()) {
+    entry.lines = ParseLines(text);
+    entry.text = std::move(text);
+  }
+  return entry.lines;
 }
 
 // [first, end) of the lines of the first section named `section`; first = npos when absent.
@@ -168,7 +204,7 @@ std::optional<int32_t> ParseProfileInt(std::string_view text) {
 
 std::string GetPrivateProfileString(std::string_view section, std::string_view key, std::string_view defaultValue,
                                     std::string_view fileName) {
-  const std::vector<Line> lines = LoadLines(OsFileName(fileName));
+  const std::vector<Line>& lines = LinesToRead(OsFileName(fileName));
   const size_t at = FindKey(lines, FindSection(lines, section), key);
   if (at == std::string::npos) {
     const size_t last = defaultValue.find_last_not_of(' ');
@@ -179,7 +215,7 @@ std::string GetPrivateProfileString(std::string_view section, std::string_view k
 
 int32_t GetPrivateProfileInt(std::string_view section, std::string_view key, int32_t defaultValue,
                              std::string_view fileName) {
-  const std::vector<Line> lines = LoadLines(OsFileName(fileName));
+  const std::vector<Line>& lines = LinesToRead(OsFileName(fileName));
   const size_t at = FindKey(lines, FindSection(lines, section), key);
   if (at == std::string::npos) return defaultValue;
   return ParseProfileInt(Unquote(lines[at].value)).value_or(defaultValue);

@@ -19,7 +19,8 @@ namespace {
 
 constexpr std::string_view kUniqueSuffix = "XXXXXX";
 constexpr std::string_view kScratchPrefixes[] = {kUnpackScratchPrefix, kArchiveSaveScratchPrefix,
-                                                 kSwapScratchPrefix};
+                                                 kSwapScratchPrefix, kReplaceScratchPrefix,
+                                                 kCopyScratchPrefix};
 
 bool LockExclusive(int fd) {
   while (::flock(fd, LOCK_EX | LOCK_NB) != 0)

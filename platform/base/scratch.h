@@ -1,7 +1,8 @@
 // Scratch work made beside the user's files: folders that take the copies unpacked from
 // a cookbook archive, the files an archive is saved into before it is renamed over the
-// old one, and the swap files that hold the pages of a large archive image while it is
-// built (in the work folder). A process that dies leaves them behind, so each one is held locked
+// old one, the swap files that hold the pages of a large archive image while it is
+// built (in the work folder), and the files a whole-file write (settings, lists) or a
+// copy is made in before it is renamed into place. A process that dies leaves them behind, so each one is held locked
 // (flock, exclusive) by the process that made it for as long as it exists: one whose
 // lock can be taken belongs to no running copy and is removed by the next copy that
 // cleans the folder.
@@ -16,6 +17,8 @@ namespace platform {
 inline constexpr std::string_view kUnpackScratchPrefix = ".brimvale-zip-";
 inline constexpr std::string_view kArchiveSaveScratchPrefix = ".zipsave";
 inline constexpr std::string_view kSwapScratchPrefix = "VMS";
+inline constexpr std::string_view kReplaceScratchPrefix = ".save.";
+inline constexpr std::string_view kCopyScratchPrefix = ".copy.";
 
 // An exclusive flock on a scratch file or folder, held until it is destroyed.
 class ScratchLock {

@@ -17,6 +17,7 @@
 #include "platform/base/file_mode.h"
 #include "platform/base/folders.h"
 #include "platform/base/paths.h"
+#include "platform/base/scratch.h"
 
 namespace platform {
 namespace {
@@ -292,21 +293,19 @@ bool FileCopy(std::string_view from, std::string_view to) {
     ::close(in);
     return Fail(kErrorPathNotFound);
   }
-  std::string temp = folder + "/.copy.XXXXXX";
-  const int out = ::mkostemp(temp.data(), O_CLOEXEC);
-  if (out < 0) {
+  ScratchLock lock;  // held until the copy has its name or is removed
+  const std::string temp = MakeLockedScratchFile(folder, kCopyScratchPrefix, lock);
+  if (temp.empty()) {
     const int err = errno;
     ::close(in);
     return Fail(WindowsErrorFromErrno(err));
   }
+  const int out = lock.Descriptor();
   struct stat source;
-  bool ok = ::fstat(in, &source) == 0 && CopyContents(in, out) && ::fchmod(out, source.st_mode & 07777) == 0;
+  bool ok = ::fstat(in, &source) == 0 && CopyContents(in, out) &&
+            ::fchmod(out, source.st_mode & kRwxBits) == 0 && ::fdatasync(out) == 0;
   int err = errno;
   ::close(in);
-  if (::close(out) != 0 && ok) {
-    ok = false;
-    err = errno;
-  }
   if (ok && RenameNoReplace(temp, target) != 0) {
     ok = false;
     err = errno;
@@ -369,18 +368,17 @@ SaveTarget ResolveSaveTarget(const std::string& osPath, uint32_t newFileMode, Ex
 bool ReplaceFileContents(const std::string& osPath, std::string_view data, uint32_t newFileMode,
                          ExistingFileMode existing) {
   const SaveTarget target = ResolveSaveTarget(osPath, newFileMode, existing);
-  std::string temp = OsFolderOf(target.path) + "/.save.XXXXXX";
-  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) return FailForPath(errno, target.path);
+  // The lock marks the temporary file as this process's work until it is renamed: one a
+  // killed process left is removed by the next start's clean-up (scratch.h).
+  ScratchLock lock;
+  const std::string temp = MakeLockedScratchFile(OsFolderOf(target.path), kReplaceScratchPrefix, lock);
+  if (temp.empty()) return FailForPath(errno, target.path);
+  const int fd = lock.Descriptor();
   size_t written = 0;
   bool ok = ::fchmod(fd, static_cast<mode_t>(target.mode)) == 0 &&
             FileWrite(fd, data.data(), data.size(), &written) && written == data.size() &&
             ::fdatasync(fd) == 0;
   int err = errno;
-  if (::close(fd) != 0 && ok) {
-    ok = false;
-    err = errno;
-  }
   if (ok && ::rename(temp.c_str(), target.path.c_str()) != 0) {
     ok = false;
     err = errno;

@@ -1,9 +1,8 @@
 // Reading and writing the cookbook information file.
 #include "storage/cookbook/cookbook_info.h"
 
-#include <cstdio>
-#include <fstream>
-#include <iterator>
+#include <algorithm>
+#include <cstdint>
 
 #include "platform/base/paths.h"
 #include "platform/base/textlines.h"
@@ -22,12 +21,32 @@ constexpr size_t kHeadingLength = 11;
 
 bool ReadTextLines(const std::string& name, std::vector<std::string>& lines) {
   lines.clear();
-  if (!platform::FileExists(name)) return false;
-  std::ifstream in(platform::ToOsPath(name), std::ios::binary);
-  if (!in) return false;
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const int handle = platform::FileOpen(name, platform::FileAccess::ReadOnly, platform::FileShare::Shared);
+  if (handle < 0) return false;
+  const int64_t size = platform::FileSize(handle);
+  std::string text(size_t(std::max<int64_t>(size, 0)), '\0');
+  size_t got = 0;
+  const bool read = size >= 0 && platform::FileRead(handle, text.data(), text.size(), &got);
+  const uint32_t error = platform::GetLastError();
+  platform::FileClose(handle);
+  if (!read) {
+    platform::SetLastError(error == platform::kErrorSuccess ? platform::kErrorReadFault : error);
+    return false;
+  }
+  text.resize(got);
   lines = platform::SplitTextLines(text);
   return true;
+}
+
+std::string InfoFileProblem(const std::string& cookbookPath, uint32_t error) {
+  const std::string name = CookbookInfoFileName(cookbookPath);
+  if (error == platform::kErrorFileNotFound || error == platform::kErrorPathNotFound) return "";
+  const uint32_t attributes = platform::FileGetAttributes(name);
+  const bool folder = attributes != platform::kInvalidFileAttributes &&
+                      (attributes & platform::kFileAttributeDirectory) != 0;
+  return "The cookbook information file " + name + " cannot be read: " +
+         (folder ? std::string("it is a folder.") : platform::WindowsErrorText(error)) +
+         "\rThe cookbook's notes and its third-key heading are not shown.";
 }
 
 bool WriteTextLines(const std::string& name, const std::vector<std::string>& lines) {
@@ -40,16 +59,20 @@ std::string CookbookInfoFileName(const std::string& cookbookPath) {
   return ForceExtension(cookbookPath, "IX2");
 }
 
-std::string ReadThirdKeyHeading(const std::string& cookbookPath) {
+std::string ReadThirdKeyHeading(const std::string& cookbookPath, std::string* problem) {
   std::vector<std::string> lines;
-  if (!ReadTextLines(CookbookInfoFileName(cookbookPath), lines) || lines.empty()) return "";
-  return lines.back();
+  if (!ReadTextLines(CookbookInfoFileName(cookbookPath), lines)) {
+    if (problem != nullptr) *problem = InfoFileProblem(cookbookPath, platform::GetLastError());
+    return "";
+  }
+  return lines.empty() ? "" : lines.back();
 }
 
 CookbookInfo LoadCookbookInfo(const std::string& cookbookPath) {
   CookbookInfo info;
   std::vector<std::string> lines;
   if (!ReadTextLines(CookbookInfoFileName(cookbookPath), lines)) {
+    info.Problem = InfoFileProblem(cookbookPath, platform::GetLastError());
     info.Heading = kDefaultThirdKeyHeading;
     return info;
   }

@@ -7,6 +7,7 @@
 // the heading is "Main Ing".
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -15,12 +16,14 @@ namespace storage {
 struct CookbookInfo {
   std::vector<std::string> Notes;
   std::string Heading;
+  std::string Problem;  // why a file that is there could not be read; "" when it was
 };
 
 // The information file of the cookbook `cookbookPath` (its extension becomes "IX2").
 std::string CookbookInfoFileName(const std::string& cookbookPath);
-// The last line of the information file, "" when the file does not exist.
-std::string ReadThirdKeyHeading(const std::string& cookbookPath);
+// The last line of the information file, "" when the file does not exist or cannot be
+// read; `problem` (when given) then says why a file that is there could not be read.
+std::string ReadThirdKeyHeading(const std::string& cookbookPath, std::string* problem = nullptr);
 // What the information dialog shows: the notes and the heading ("Main Ing" without a file).
 CookbookInfo LoadCookbookInfo(const std::string& cookbookPath);
 // A heading as it is kept: its first 11 characters; a blank one gives "Main Ing".
@@ -31,8 +34,14 @@ std::string FitThirdKeyHeading(const std::string& heading);
 bool SaveCookbookInfo(const std::string& cookbookPath, const std::vector<std::string>& notes,
                       const std::string& heading);
 
+// What to tell of a failed read (GetLastError `error`) of the information file of
+// `cookbookPath`: why it cannot be read (a folder, no permission, a read error), naming
+// the file; "" when there simply is none.
+std::string InfoFileProblem(const std::string& cookbookPath, uint32_t error);
+
 // Text-file helpers shared with the store's tests: lines of a file (false when it cannot
-// be read), and writing lines with CR LF through a temporary file and a rename.
+// be read, GetLastError saying why), and writing lines with CR LF through a temporary
+// file and a rename.
 bool ReadTextLines(const std::string& name, std::vector<std::string>& lines);
 bool WriteTextLines(const std::string& name, const std::vector<std::string>& lines);
 

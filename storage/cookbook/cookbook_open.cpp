@@ -4,6 +4,7 @@
 #include "storage/cookbook/cookbook_open.h"
 
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -260,6 +261,7 @@ struct RebuildLosses {
   int32_t Listed = -1;
   int32_t CameBack = -1;
   int32_t Unreadable = 0;
+  int32_t PastTheEnd = 0;  // an estimate, where the index could not count
   std::string KeptFile;
 };
 
@@ -267,7 +269,8 @@ struct RebuildLosses {
 // as unreadable, and where the old data file went; nothing when nothing was lost.
 void ReportLosses(const RebuildLosses& r) {
   const bool counted = r.Listed >= 0 && r.CameBack >= 0;
-  if (r.Unreadable == 0 && r.KeptFile.empty() && !(counted && r.CameBack < r.Listed)) return;
+  if (r.Unreadable == 0 && r.PastTheEnd == 0 && r.KeptFile.empty() && !(counted && r.CameBack < r.Listed))
+    return;
   std::string text;
   if (counted)
     text += "The index listed " + Recipes(r.Listed) + "; " + std::to_string(r.CameBack) +
@@ -275,11 +278,20 @@ void ReportLosses(const RebuildLosses& r) {
   if (r.Unreadable > 0)
     text += Recipes(r.Unreadable) + " could not be read and " + (r.Unreadable == 1 ? "was" : "were") +
             " left out.\r";
+  if (r.PastTheEnd > 0)
+    text += "The data file was cut short: about " + Recipes(r.PastTheEnd) + " stood past its end and " +
+            (r.PastTheEnd == 1 ? "is" : "are") + " lost.\r";
   if (!r.KeptFile.empty()) text += "The old data file is kept as " + r.KeptFile + ".\r";
   TellUser(text.substr(0, text.size() - 1));
 }
 
-void ReadHeading() { ThirdKeyHeading = FitThirdKeyHeading(ReadThirdKeyHeading(OpenName)); }
+// The third key's heading from the information file; a file that is there but cannot be
+// read is said, and the book opens with the usual heading.
+void ReadHeading() {
+  std::string problem;
+  ThirdKeyHeading = FitThirdKeyHeading(ReadThirdKeyHeading(OpenName, &problem));
+  if (!problem.empty()) TellUser(problem);
+}
 
 // Offers another file; false when the user declines (the application then ends). The
 // engine's number is followed by the cause the system gave, when it gave one.
@@ -426,7 +438,26 @@ void RemoveLooseFiles(const std::string& folder, const std::string& base,
 
 std::string SystemErrorText(uint32_t code) { return platform::WindowsErrorText(code); }
 
+namespace {
+
+// A data file too short to hold its header: what it is, and what its index still lists.
+std::string CutDataFileCause(const std::string& dataFile) {
+  struct stat st {};
+  if (::stat(platform::ToOsPath(dataFile).c_str(), &st) != 0 || uint64_t(st.st_size) >= kCookbookRecordLength)
+    return "";
+  std::string cause = "The cookbook file " + dataFile + " is damaged: it holds only " +
+                      std::to_string(st.st_size) + (st.st_size == 1 ? " byte" : " bytes") +
+                      ", too few for a cookbook.";
+  if (const auto listed = BTListedReferences(dataFile, kCookbookKeyCount); listed && !listed->empty())
+    cause += "\rIts index lists " + Recipes(int32_t(listed->size())) + ", which cannot be read from it.";
+  return cause;
+}
+
+}  // namespace
+
 std::string EngineFailureCause(const std::string& dataFile) {
+  if (IsamStatus.Error == kIsamShortRead)
+    if (std::string cut = CutDataFileCause(dataFile); !cut.empty()) return cut;
   const uint32_t os = IsamStatus.OsError;
   switch (os) {
     case platform::kErrorSuccess: return "";
@@ -694,7 +725,11 @@ bool RunRebuild(const std::string& name, const RecordKeyBuilder& keyBuilder,
   const bool dataPassRan = ok;
   if (ok) {
     losses.CameBack = rebuilder->RecordsWritten();
+    // The pages the pass walked count what the index listed better than the headers,
+    // which a process that died can leave stale.
+    if (rebuilder->ListedRecords() >= 0) losses.Listed = rebuilder->ListedRecords();
     losses.Unreadable = rebuilder->UnreadableRecords();
+    losses.PastTheEnd = rebuilder->RecordsPastTheEnd();
     losses.KeptFile = rebuilder->KeptFile();
   }
   if (ok)

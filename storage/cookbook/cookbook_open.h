@@ -75,9 +75,10 @@ std::string CookbookRecordKey(const uint8_t* record, uint16_t length, int keyNr)
 void ShowSystemError(uint32_t code);
 // The system's text for a Windows error number ("" when it has none).
 std::string SystemErrorText(uint32_t code);
-// Why the last engine call failed, from the OS failure behind it: the cookbook or its
-// folder is read-only, the cookbook is in use by another program, the disk is full, or
-// the system's text. "" when no OS call failed. `dataFile` names the cookbook.
+// Why the last engine call failed: a data file too short for its header (with what its
+// index still lists), or from the OS failure behind it: the cookbook or its folder is
+// read-only, the cookbook is in use by another program, the disk is full, or the
+// system's text. "" when neither. `dataFile` names the cookbook.
 std::string EngineFailureCause(const std::string& dataFile);
 
 // The full name opened for `path` (the data folder put before a name without a folder).

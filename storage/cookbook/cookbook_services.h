@@ -68,8 +68,12 @@ class CookbookRebuilder {
   // file was kept under when there were any.
   virtual int32_t UnreadableRecords() const { return 0; }
   virtual std::string KeptFile() const { return ""; }
-  // After a data pass that succeeded: the records it wrote (-1 when not known).
+  // After a data pass that succeeded: the records it wrote (-1 when not known), the
+  // records the old index listed (-1 when not known), and an estimate of the records
+  // lost past the end of a file cut short that the index could not count (0: none).
   virtual int32_t RecordsWritten() const { return -1; }
+  virtual int32_t ListedRecords() const { return -1; }
+  virtual int32_t RecordsPastTheEnd() const { return 0; }
   virtual bool RebuildIndexFile(const std::string& name, int keyCount,
                                 const IsamKeyDescrArr& keys, bool& logWritten,
                                 bool deleteUnkeyable, const RecordKeyBuilder& keyBuilder,

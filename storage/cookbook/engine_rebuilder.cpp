@@ -42,6 +42,8 @@ bool EngineRebuilder::RebuildDataFile(const std::string& name, int32_t newLength
 int32_t EngineRebuilder::UnreadableRecords() const { return RebuildUnreadableRecords(); }
 std::string EngineRebuilder::KeptFile() const { return RebuildKeptFile(); }
 int32_t EngineRebuilder::RecordsWritten() const { return RebuildRecordsWritten(); }
+int32_t EngineRebuilder::ListedRecords() const { return RebuildListedRecords(); }
+int32_t EngineRebuilder::RecordsPastTheEnd() const { return RebuildRecordsPastTheEnd(); }
 
 bool EngineRebuilder::RebuildIndexFile(const std::string& name, int keyCount,
                                        const IsamKeyDescrArr& keys, bool& logWritten,

@@ -16,6 +16,8 @@ class EngineRebuilder : public CookbookRebuilder {
   int32_t UnreadableRecords() const override;
   std::string KeptFile() const override;
   int32_t RecordsWritten() const override;
+  int32_t ListedRecords() const override;
+  int32_t RecordsPastTheEnd() const override;
   bool RebuildIndexFile(const std::string& name, int keyCount, const IsamKeyDescrArr& keys,
                         bool& logWritten, bool deleteUnkeyable, const RecordKeyBuilder& keyBuilder,
                         bool variable, const RebuildProgressHook& progress) override;

@@ -51,6 +51,8 @@ bool WriteInUseState(IsamFileBlock* fb) {
 
 }  // namespace
 
+bool WriteGrownDataHeader(IsamFileBlock* fb) { return WriteDataHeader(fb, 1); }
+
 bool FreeChainFieldsSound(int32_t firstFree, int32_t freeSlots, int32_t highest) {
   if (highest < 0 || freeSlots < 0 || freeSlots > highest) return false;
   if (freeSlots == 0) return firstFree == -1;

@@ -258,6 +258,12 @@ bool PoolWriteBack(IsamFileBlock* fb);
 bool WriteKeyHeader(IsamFileBlock* fb, int keyNr);
 void EncodeKeyHeader(const IsamKeyDesc& desc, uint8_t* out);
 
+// Writes the data header as it stands, "in use", without a flush: a data file that grows
+// names its new highest slot at once, so that a process that dies after an add leaves a
+// header that tells how far the records reach (a cut of the file's end is then seen).
+// False when the write failed.
+bool WriteGrownDataHeader(IsamFileBlock* fb);
+
 // Writes back a change: dirty pages, key headers and the data header (state 0 when
 // clean), then flushes the index and data files.
 bool FlushChange(IsamFileBlock* fb);

@@ -44,6 +44,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -245,6 +246,12 @@ void BTCheckFreeChainHead(IsamFileBlockPtr fileBlock);
 // read without opening it (it may be damaged): fewer when the index file ends or a header
 // names a page size no key has.
 std::vector<int32_t> BTStoredKeyCounts(const std::string& name, int keys);
+// The record references the index of the closed fileblock `name` (keys 1..`keys`) lists,
+// sorted, each once: its pages walked from each key's root, so the pages count, not the
+// headers' entry counts, which a process that died can leave stale. With more than one
+// key a reference counts when two keys list it (one damaged key's strays do not); a key
+// whose walk meets damage is passed over. None when no key could be walked.
+std::optional<std::vector<int32_t>> BTListedReferences(const std::string& name, int keys);
 
 // ---- variable-length records -------------------------------------------------------
 

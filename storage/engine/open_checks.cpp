@@ -1,6 +1,12 @@
 // What an open can check of a fileblock without walking it (layouts in isam.h): the head
 // of the data file's free chain, and the entry counts of the key headers, read without
-// opening a fileblock that may be damaged.
+// opening a fileblock that may be damaged. And, for a rebuild, the references the index
+// really lists: its pages walked from each root, since a process that dies leaves the
+// headers' counts as they were at the last write of the header while the pages were
+// written with every change.
+#include <algorithm>
+#include <optional>
+#include <unordered_set>
 #include <vector>
 
 #include "storage/engine/internal.h"
@@ -28,7 +34,94 @@ std::vector<int32_t> ReadKeyCounts(IsamFileRec& index, int keys) {
   return counts;
 }
 
+// What a key header says of where the key's pages are.
+struct KeyPages {
+  uint64_t offset = 0;       // O(k): where the key's page stands within each block
+  int32_t pageSize = 0;      // P(k)
+  int32_t highestPage = 0;   // pages 1..highest exist
+  int32_t root = 0;          // 0: the key is empty
+  int32_t itemsPerPage = 0;  // items a page holds at most
+};
+
+// The key headers of keys 1..`keys`; fewer when one cannot be read or makes no sense.
+std::vector<KeyPages> ReadKeyPages(IsamFileRec& index, int keys) {
+  std::vector<KeyPages> found;
+  uint64_t offset = 0;
+  for (int k = 1; k <= keys; ++k) {
+    uint8_t h[kKeyHeaderSize];
+    if (!ReadAt(index, offset, h, sizeof h)) break;
+    KeyPages key{offset, GetI32(h + 12), GetI32(h + 8), GetI32(h + 16), GetU16(h + 26)};
+    if (key.itemsPerPage == 0) key.itemsPerPage = kIsamItemsPerPage;
+    if (key.pageSize <= kPageHeaderSize || key.pageSize > PageSizeFor(kIsamMaxKeyLength) ||
+        (key.pageSize - kPageHeaderSize) % key.itemsPerPage != 0)
+      break;
+    found.push_back(key);
+    offset += uint32_t(key.pageSize);
+  }
+  return found;
+}
+
+// The references key `key` lists, its pages walked from the root; false when a page
+// lies outside the file, holds an impossible item count or is met twice.
+bool WalkKey(IsamFileRec& index, const KeyPages& key, uint64_t blockSize, std::vector<int32_t>& refs) {
+  refs.clear();
+  if (key.root == 0) return true;
+  const uint32_t itemSize = uint32_t((key.pageSize - kPageHeaderSize) / key.itemsPerPage);
+  std::vector<uint8_t> page(size_t(key.pageSize));
+  std::vector<int32_t> pending{key.root};
+  std::unordered_set<int32_t> seen;
+  while (!pending.empty()) {
+    const int32_t p = pending.back();
+    pending.pop_back();
+    if (p < 1 || p > key.highestPage || !seen.insert(p).second) return false;
+    if (!ReadAt(index, uint64_t(uint32_t(p)) * blockSize + key.offset, page.data(), uint32_t(page.size())))
+      return false;
+    const uint16_t count = GetU16(page.data());
+    if (count < 1 || count > key.itemsPerPage) return false;
+    if (const int32_t left = GetI32(page.data() + 2); left != 0) pending.push_back(left);
+    for (uint16_t i = 0; i < count; ++i) {
+      const uint8_t* item = page.data() + kPageHeaderSize + size_t(i) * itemSize;
+      refs.push_back(GetI32(item));
+      if (const int32_t right = GetI32(item + 4); right != 0) pending.push_back(right);
+    }
+  }
+  return true;
+}
+
 }  // namespace
+
+std::optional<std::vector<int32_t>> BTListedReferences(const std::string& name, int keys) {
+  std::vector<std::vector<int32_t>> walked;
+  if (IsamEnter(NoFileBlock(), 0)) {
+    IsamFileRec index{-1, NamesOf(name).index};
+    if (OsOpen(index, true, false)) {
+      const std::vector<KeyPages> pages = ReadKeyPages(index, keys);
+      uint64_t blockSize = 0;
+      for (const KeyPages& key : pages) blockSize += uint32_t(key.pageSize);
+      if (int(pages.size()) == keys)
+        for (const KeyPages& key : pages) {
+          std::vector<int32_t> refs;
+          if (!WalkKey(index, key, blockSize, refs)) continue;
+          std::sort(refs.begin(), refs.end());
+          refs.erase(std::unique(refs.begin(), refs.end()), refs.end());
+          walked.push_back(std::move(refs));
+        }
+    }
+    CloseQuietly(index);
+  }
+  IsamClearStatus();
+  if (walked.empty()) return std::nullopt;
+  if (walked.size() == 1) return walked.front();
+  // A reference at least two keys list: every record has its entry in each key that
+  // takes all records, while one damaged key's stray entries stand in that key alone.
+  std::vector<int32_t> all;
+  for (const std::vector<int32_t>& refs : walked) all.insert(all.end(), refs.begin(), refs.end());
+  std::sort(all.begin(), all.end());
+  std::vector<int32_t> listed;
+  for (size_t i = 0; i + 1 < all.size(); ++i)
+    if (all[i] == all[i + 1] && (listed.empty() || listed.back() != all[i])) listed.push_back(all[i]);
+  return listed;
+}
 
 void BTCheckFreeChainHead(IsamFileBlockPtr fb) {
   if (IsamEnter(fb, kCheckReads) && fb->Keys[0].FirstFree != -1) {

@@ -5,6 +5,7 @@
 #include "storage/engine/rebuild.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <new>
 #include <unordered_set>
@@ -35,6 +36,8 @@ struct DataPassResult {
   int32_t Unreadable = 0;
   int32_t Written = 0;
   std::string KeptFile;
+  int32_t Listed = -1;
+  int32_t PastTheEnd = 0;
 };
 DataPassResult& LastRun() {
   static DataPassResult result;
@@ -255,13 +258,17 @@ class DataPass {
 
   void Run() {
     LastRun() = {};
-    if (!CheckArguments() || !NotInUse() || !MoveAside()) return;
+    if (!CheckArguments() || !NotInUse()) return;
+    ReadListing();
+    if (!MoveAside()) return;
     try {
       // The new data file takes the name right after the move, so that the data file is
       // missing as briefly as can be.
       if (CreateTarget() && OpenSource() && AllocateBuffers() && CopyRecords() && Finish()) {
         LastRun().Unreadable = unreadable_;
         LastRun().Written = written_;
+        LastRun().Listed = listed_ ? int32_t(listed_->size()) - listedButFree_ : -1;
+        LastRun().PastTheEnd = PastTheEnd();
         return;
       }
     } catch (const std::bad_alloc&) {
@@ -391,8 +398,39 @@ class DataPass {
       return IsamStatus.Ok;
     }
     headerHighest_ = GetI32(field);
-    short_ = headerHighest_ > lastSlot_;
+    // After a crash the header may lag behind the records: the index's last reference
+    // past the end counts as well.
+    short_ = headerHighest_ > lastSlot_ || (listed_ && !listed_->empty() && listed_->back() > lastSlot_);
     return true;
+  }
+
+  // The records the old index lists (walked, not its headers' counts), read before the
+  // data file is moved aside; none known when it has no index or none can be walked.
+  void ReadListing() {
+    QuietStatus keep;
+    uint8_t keys = 0;
+    IsamFileRec data{-1, names_.data};
+    const bool read = OsOpen(data, true, false) && ReadAt(data, 16, &keys, 1);
+    CloseQuietly(data);
+    if (read && keys != 0) listed_ = BTListedReferences(names_.fileBlock, keys);
+  }
+
+  bool Listed(int32_t slot) const {
+    return listed_ && std::binary_search(listed_->begin(), listed_->end(), slot);
+  }
+
+  // An estimate of the records a file cut short lost past its end, from the slots its
+  // header names beyond the end and the slots each record read took; 0 when the index
+  // lists what stood there (its count says the loss exactly) or the file is whole.
+  int32_t PastTheEnd() const {
+    if (!short_ || headerHighest_ <= lastSlot_) return 0;
+    // An index that lists every record read is current, and its count is the one to
+    // trust (a header can be damaged); one that misses records was written before they
+    // were added, and only the header tells what stood past the end.
+    if (listed_ && (readUnlisted_ == 0 || (!listed_->empty() && listed_->back() > lastSlot_))) return 0;
+    const int64_t missing = int64_t(headerHighest_) - std::max<int32_t>(lastSlot_, 0);
+    const double perRecord = read_ > 0 ? double(slotsRead_) / read_ : 1.0;
+    return int32_t(std::max<int64_t>(1, std::llround(double(missing) / std::max(perRecord, 1.0))));
   }
 
   // A file whose header names another record length that fits its size is a file of
@@ -431,27 +469,40 @@ class DataPass {
       const uint8_t* image = reader_->Next(slot);
       if (image == nullptr) return false;
       if (variable_ && GetI32(image) != 0) {  // free slots and continuations
-        if (!FreeOrContinuation(image)) leftOut_.push_back(slot);
+        if (!FreeOrContinuation(image)) {
+          if (!Unallocated(slot)) leftOut_.push_back(slot);  // a first section's lead damaged
+        } else if (Listed(slot)) {
+          ++listedButFree_;  // deleted after the index's headers were last written
+        }
         continue;
       }
       uint16_t length = 0;
       const Record got = ReadRecord(image, length);
       if (got == Record::Failed) return false;
       if (got == Record::Unreadable || (readable_ && !readable_(old_.data(), length))) {
-        if (!Unallocated(slot, image)) leftOut_.push_back(slot);
+        if (!NeverWritten(slot, image)) leftOut_.push_back(slot);
         continue;
       }
       ++read_;
+      slotsRead_ += sections_;
+      if (listed_ && !Listed(slot)) ++readUnlisted_;
       if (!Offer(length)) return false;
     }
     CountUnreadable();
     return writer_->Flush();
   }
 
-  // A slot of zeros past the header's highest slot was never handed out: zeros that a
-  // crash or a copy left after the last record, not a record that existed.
-  bool Unallocated(int32_t slot, const uint8_t* image) const {
-    return slot > headerHighest_ &&
+  // A slot past the header's highest slot that neither starts a record nor is named by an
+  // index entry was never handed out: bytes that a crash, a copy or a tool left after the
+  // last record. (After a crash the header can lag behind records that were written: a
+  // slot there that does start a record is one.)
+  bool Unallocated(int32_t slot) const { return slot > headerHighest_ && !Listed(slot); }
+
+  // A slot of zeros that no index entry names was never written: past the header's
+  // highest slot, or within it where a crash came between the header's write and the
+  // record's (a record's first section always holds its length).
+  bool NeverWritten(int32_t slot, const uint8_t* image) const {
+    return (slot > headerHighest_ || !Listed(slot)) &&
            std::all_of(image, image + oldLength_, [](uint8_t b) { return b == 0; });
   }
 
@@ -474,6 +525,7 @@ class DataPass {
   enum class Record { Read, Unreadable, Failed };
 
   Record ReadRecord(const uint8_t* image, uint16_t& length) {
+    sections_ = 1;
     if (!variable_) {
       std::memcpy(old_.data(), image, uint32_t(oldLength_));
       length = uint16_t(oldLength_);
@@ -491,7 +543,8 @@ class DataPass {
     std::memset(old_.data(), 0, 4);  // a record shorter than four bytes still begins with zeros
     std::memcpy(old_.data(), first, total);
     int32_t link = GetI32(first + s - 4);
-    for (uint32_t sections = 1; link != 0; ++sections) {
+    uint32_t sections = 1;
+    for (; link != 0; ++sections) {
       if (sections >= MaxSections(s) || link < 1 || link > lastSlot_) return Record::Unreadable;
       if (!reader_->Read(link, section_.data())) return Record::Failed;
       const uint32_t count = GetU16(section_.data() + s - 6);
@@ -505,6 +558,7 @@ class DataPass {
       link = GetI32(section_.data() + s - 4);
     }
     length = uint16_t(total);
+    sections_ = int32_t(sections);
     return Record::Read;
   }
 
@@ -576,6 +630,8 @@ class DataPass {
                  : stem.substr(0, stem.size() - 2) + "_" + std::to_string(n) + "." + kKeptExtension;
       if (ExistsQuietly(kept)) continue;
       if (!OsRename(names_.saved, kept)) return false;
+      // Only ever read now: no set-id bit of the book goes with it.
+      platform::DropSpecialBits(platform::ToOsPath(kept));
       LastRun().KeptFile = kept;
       return true;
     }
@@ -614,6 +670,11 @@ class DataPass {
   int32_t lastSlot_ = 0, read_ = 0, written_ = 0, unreadable_ = 0;
   int32_t headerHighest_ = 0;
   bool short_ = false;  // the file ends before its header's highest slot
+  std::optional<std::vector<int32_t>> listed_;  // what the old index lists, when known
+  int64_t slotsRead_ = 0;  // slots taken by the records read
+  int32_t sections_ = 1;   // slots of the record read last
+  int32_t listedButFree_ = 0;  // listed slots the data file shows free or reused
+  int32_t readUnlisted_ = 0;   // records read that the index does not list
   std::vector<int32_t> leftOut_;          // slots that start no record that could be read
   std::unordered_set<int32_t> unmarked_;  // chain links to a slot without the marker
   IsamFileBlockPtr target_ = nullptr;
@@ -876,6 +937,8 @@ bool IsRebuildScratchIndex(const std::string& part, const std::string& fileName)
 int32_t RebuildUnreadableRecords() { return LastRun().Unreadable; }
 int32_t RebuildRecordsWritten() { return LastRun().Written; }
 std::string RebuildKeptFile() { return LastRun().KeptFile; }
+int32_t RebuildListedRecords() { return LastRun().Listed; }
+int32_t RebuildRecordsPastTheEnd() { return LastRun().PastTheEnd; }
 
 void RebuildIndexFile(const std::string& name, int keyCount, const IsamKeyDescrArr& keyTable,
                       void* hookArgument, IsamRecordHook hookProcedure, bool& logWritten,

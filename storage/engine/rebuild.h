@@ -87,8 +87,10 @@ using RebuildRecordCheck = std::function<bool(const uint8_t* record, uint16_t le
 // was left out, the old data file is kept as "<name>.DMG" (the first free of
 // "<name>_1.DMG", "<name>_2.DMG", ... when that exists) in place of being deleted; so it
 // is when the file ends before the highest slot its header names (records past the end
-// are lost without a trace to count). A slot of zeros past that highest slot was never a
-// record: it is not counted.
+// are lost without a trace to count). A slot past that highest slot that the old index
+// does not list was never a record (zeros or junk that a crash or a tool left): it is
+// not counted. The old index's pages are walked before the pass (BTListedReferences): a
+// record it lists past the file's end makes the file short too, however stale the header.
 void RebuildDataFile(const std::string& name, int32_t newLength, int32_t oldLength,
                      void* hookArgument, IsamRecordHook hookProcedure,
                      const RebuildConverter& convert, int32_t sizeAdjust, bool variable,
@@ -98,6 +100,12 @@ void RebuildDataFile(const std::string& name, int32_t newLength, int32_t oldLeng
 int32_t RebuildUnreadableRecords();
 int32_t RebuildRecordsWritten();
 std::string RebuildKeptFile();
+// After a data pass that succeeded: the records the old index listed (its pages walked,
+// less the slots the data file shows freed since: records deleted by a session that
+// died before it wrote the index; -1 when it had none that could be walked), and for a file cut short whose index could
+// not tell, an estimate of the records that stood past the end (0 otherwise).
+int32_t RebuildListedRecords();
+int32_t RebuildRecordsPastTheEnd();
 
 // Builds a new index file of `keyCount` keys (`keyTable` as for BTCreateFileBlock) over
 // the closed fileblock `name`. An entry that cannot be added (its key already stands in

@@ -164,11 +164,16 @@ bool ReadLink(IsamFileBlock* fb, int32_t ref, SlotSource& chain, int32_t& link) 
 bool AddVariable(IsamFileBlock* fb, int32_t& ref, const uint8_t* data, uint32_t length) {
   if (!BufferReady(fb)) return false;
   const Geometry g = GeometryOf(fb);
+  const int32_t highestBefore = fb->Keys[0].HighestSlot;
   std::vector<int32_t> slots;
   std::vector<uint8_t> images;
   int32_t link = 0;
   if (!PrepareChain(fb, data, length, 1, slots, images, link)) return false;
   BuildSection(g.S, images.data() + (slots.size() - 1) * g.S, false, data, std::min(length, g.FirstRoom), link);
+  // A file that grows names its new end before the sections land there (a journal
+  // restores the header itself): a crash can leave slots of zeros within it, never
+  // records past it.
+  if (fb->Keys[0].HighestSlot > highestBefore && !fb->JournalMode && !WriteGrownDataHeader(fb)) return false;
   if (!WriteSections(fb, slots, images.data())) return false;
   ref = slots.back();
   return true;

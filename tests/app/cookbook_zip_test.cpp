@@ -407,6 +407,41 @@ TEST_F(CookbookZipTest, ZipOnlyClosingPacksAChangeMadeWithinTheTimeStamp) {
   EXPECT_EQ(storage::testing::CheckKeysMatchRecords(CookbookFileBlock), "");
 }
 
+// A data folder named relative to where the program started: zip-only packs the book
+// at close and the loose files go, as with any other folder.
+TEST_F(CookbookZipTest, ZipOnlyWithARelativeDataFolderPacksTheBook) {
+  struct StartedInParent {
+    explicit StartedInParent(const fs::path& home) : started(fs::current_path()), home(home) {
+      fs::current_path(home.parent_path());
+      setenv("BRIMVALE_HOME", home.filename().c_str(), 1);
+    }
+    ~StartedInParent() {
+      fs::current_path(started);
+      setenv("BRIMVALE_HOME", home.c_str(), 1);
+    }
+    const fs::path started, home;
+  };
+  OpenOutcome outcome = OpenOutcome::Abandoned;
+  {
+    const StartedInParent relative{fs::path(dir_.path())};
+    ZipSettings = {false, true};
+    CreateWithoutAsking = true;
+    CookbookPath = "X.RWZ";
+    outcome = OpenCookbook();
+    if (outcome == OpenOutcome::Opened) {
+      CurRecipe = storage::testing::MakeRecipe("Apple pie", "Cat", "Main");
+      int32_t ref = 0;
+      EXPECT_TRUE(InsertRecipe(ref));
+      EXPECT_NO_THROW(CloseCookbook());
+    }
+  }
+  ASSERT_EQ(outcome, OpenOutcome::Opened);
+  EXPECT_TRUE(Loose().empty());
+  std::string listing;
+  ASSERT_EQ(RunTool({"unzip", "-Z1", Disk("X.ZIP")}, &listing), 0);
+  EXPECT_EQ(listing, "X.RWZ\nX.IX\n");
+}
+
 // Runs `session` in a child process; the child stops for good when the session calls
 // the `stop` it is given. Returns the child's id once it stands there (-1 when it ended
 // without getting there).
@@ -629,6 +664,20 @@ TEST_F(CookbookZipTest, ANewArchiveOfAPrivateBookIsPrivate) {
   ::umask(savedMask);
 }
 
+// A book made private after it was packed narrows its archive when it is freshened in.
+TEST_F(CookbookZipTest, FresheningAPrivateBookIntoAWiderArchiveNarrowsIt) {
+  const mode_t savedMask = ::umask(022);
+  MakeBook(2);
+  PackThroughStore();
+  ASSERT_EQ(ModeOf(Disk("X.ZIP")), 0644u);
+  AddRecipeLoose("Recipe Z");
+  for (const char* ext : kBookFiles) EXPECT_EQ(::chmod(Disk(std::string("X") + ext).c_str(), 0600), 0) << ext;
+  AgeLoose(-10);  // newer than the archive's copies
+  PackThroughStore();
+  EXPECT_EQ(ModeOf(Disk("X.ZIP")), 0600u);
+  ::umask(savedMask);
+}
+
 // A book that does not fit where it would be unpacked is refused with the reason before
 // anything is written; the open then goes on as for an archive it cannot unzip.
 TEST_F(CookbookZipTest, ABookLargerThanTheFreeSpaceIsRefusedAndNothingIsLeft) {
@@ -645,7 +694,7 @@ TEST_F(CookbookZipTest, ABookLargerThanTheFreeSpaceIsRefusedAndNothingIsLeft) {
     if (asked.empty())
       dialogs_
           ->ExpectMessage("Cannot extract X.RWZ - it needs " + std::to_string(dataSize) + " bytes but " +
-                              platform::FromOsPath(folder) + " has only 100 bytes free",
+                              platform::FromOsPath(dir_.path()) + " has only 100 bytes free",
                           platform::DialogResult::OK)
           .ExpectMessage("Unable to unzip X.ZIP, defaulting\rto " + book1 + ".", platform::DialogResult::OK)
           .ExpectMessage("\rCreate a new " + book1 + "\n cookbook?", platform::DialogResult::Yes);

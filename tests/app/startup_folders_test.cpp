@@ -1,6 +1,7 @@
 // The private folders at start-up: a refused folder is said on stderr and in a box, and
-// the swap files a killed archive save left in the work folder go at the next start
-// while the ones a running copy holds stay.
+// the swap files a killed archive save left in the work folder, and the half-written
+// files of a settings or list write killed in the settings or data folder, go at the
+// next start while the ones a running copy holds stay.
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -18,6 +19,7 @@
 #include "platform/base/dialogs.h"
 #include "platform/base/folders.h"
 #include "platform/base/scratch.h"
+#include "platform/base/winfile.h"
 #include "tests/app/app_folders.h"
 #include "zip/compress.h"
 #include "zip/ziparchive.h"
@@ -27,17 +29,21 @@ namespace {
 
 constexpr int kItemBytes = 1 << 20;  // far beyond what a work stream keeps in memory
 
-std::vector<std::string> SwapFiles(const std::string& folder) {
+std::vector<std::string> ScratchFiles(const std::string& folder, std::string_view prefix) {
   std::vector<std::string> found;
   if (DIR* dir = ::opendir(folder.c_str())) {
     while (const dirent* entry = ::readdir(dir)) {
       const std::string name = entry->d_name;
-      if (name.rfind(platform::kSwapScratchPrefix, 0) == 0) found.push_back(folder + "/" + name);
+      if (name.rfind(prefix, 0) == 0) found.push_back(folder + "/" + name);
     }
     ::closedir(dir);
   }
   std::sort(found.begin(), found.end());
   return found;
+}
+
+std::vector<std::string> SwapFiles(const std::string& folder) {
+  return ScratchFiles(folder, platform::kSwapScratchPrefix);
 }
 
 std::unique_ptr<zip::TAbMemoryStream> RandomBytes(unsigned seed) {
@@ -120,6 +126,36 @@ TEST(StartupFoldersTest, NextStartRemovesTheSwapFilesOfAKilledSaveButNoHeldOne) 
   ASSERT_EQ(::waitpid(holder, &status, 0), holder);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_TRUE(SwapFiles(work).empty());  // its owner removed it when done
+}
+
+// In a child: rewrites `target` whole, again and again, until it is killed.
+[[noreturn]] void RewriteUntilKilled(const std::string& target) {
+  const std::string text(64 << 20, 'x');
+  for (;;) platform::ReplaceFileContents(target, text, 0600);
+}
+
+// A settings or list write killed half-way leaves its temporary file; the next start
+// removes it, in the settings folder and in the data folder alike.
+TEST(StartupFoldersTest, NextStartRemovesTheFileOfAKilledWholeFileWrite) {
+  testing::AppFolders folders;
+  for (const std::string& folder : {folders.config.path(), folders.data.path()}) {
+    SCOPED_TRACE(folder);
+    // The kill may fall between two writes; a few tries make sure one is cut short.
+    for (int attempt = 0; attempt < 5 && ScratchFiles(folder, platform::kReplaceScratchPrefix).empty(); ++attempt) {
+      const pid_t writer = ::fork();
+      ASSERT_GE(writer, 0);
+      if (writer == 0) RewriteUntilKilled(folder + "/BRIMVALE.INI");
+      for (int wait = 0; wait < 2000 && ScratchFiles(folder, platform::kReplaceScratchPrefix).empty(); ++wait)
+        ::usleep(5000);
+      ::kill(writer, SIGKILL);
+      int status = 0;
+      ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+    }
+    ASSERT_FALSE(ScratchFiles(folder, platform::kReplaceScratchPrefix).empty())
+        << "the killed write left no temporary file";
+    EXPECT_TRUE(CheckStartupFolders(nullptr));
+    EXPECT_TRUE(ScratchFiles(folder, platform::kReplaceScratchPrefix).empty());
+  }
 }
 
 // A folder that is refused stops the start with the reason, on stderr and in a box.

@@ -4,6 +4,8 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <ctime>
+
 #include "platform/base/folders.h"
 #include "scratch_folder.h"
 
@@ -147,6 +149,29 @@ TEST(Profile, WritesKeepUnrelatedLines) {
   EXPECT_EQ(ini.ReadString("Configuration", "Subtitle", ""), "My Book");
 
   EXPECT_FALSE(TIniFile(dir / "no/such/folder.ini").WriteString("S", "K", "V"));
+}
+
+// A settings file grown large (sections repeated over and over) is read key by key as a
+// start reads it, in a small part of a second; a change made behind the reader is seen.
+TEST(Profile, ALargeFileIsReadKeyByKeyQuickly) {
+  ScratchFolder dir;
+  const std::string file = dir / "LARGE.INI";
+  std::string text;
+  for (int copy = 0; text.size() < 330 * 1024; ++copy)
+    text += "[Configuration]\r\nCookBook=BOOK" + std::to_string(copy) + ".RWZ\r\nSubtitle=From the kitchen\r\n"
+            "[Window]\r\nBrowseHeight=460\r\nCalHeight=300\r\n";
+  WriteWholeFile(file, text);
+  constexpr int kReads = 200;
+  const std::clock_t started = std::clock();  // processor time: a busy machine does not count
+  for (int i = 0; i < kReads; ++i) {
+    ASSERT_EQ(GetPrivateProfileString("Configuration", "CookBook", "", file), "BOOK0.RWZ");
+    ASSERT_EQ(GetPrivateProfileInt("Window", "Missing" + std::to_string(i), -1, file), -1);
+  }
+  const double seconds = double(std::clock() - started) / CLOCKS_PER_SEC;
+  EXPECT_LT(seconds, 1.0) << 2 * kReads << " reads of a " << text.size() << "-byte file";
+  text.replace(text.find("BOOK0"), 5, "BOOKZ");  // same size, written in place
+  WriteWholeFile(file, text);
+  EXPECT_EQ(GetPrivateProfileString("Configuration", "CookBook", "", file), "BOOKZ.RWZ");
 }
 
 TEST(Profile, SettingsFolderAndIntlProfile) {

@@ -4,6 +4,7 @@
 // scratch index of a killed rebuild is left once the book was opened again.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -283,6 +284,7 @@ TEST_F(DamageTest, ACutDataFileSaysWhatCameBackAndKeepsTheCutFile) {
     SCOPED_TRACE(cut.what);
     const std::vector<uint8_t> damaged(rwz.begin(), rwz.begin() + long(cut.size));
     WriteWholeFile(Data("BOOK.RWZ"), damaged);
+    ASSERT_EQ(::chmod(Data("BOOK.RWZ").c_str(), 06640), 0);  // set-id bits go with no copy
     WriteWholeFile(Data("BOOK.IX"), ix);
     fs::remove(Data("BOOK.DMG"));
     const std::vector<std::string> whole = WholeWithin(rwz, int32_t(cut.size / kSection));
@@ -295,6 +297,9 @@ TEST_F(DamageTest, ACutDataFileSaysWhatCameBackAndKeepsTheCutFile) {
               CameBack(kRecipes, whole.size()) + "\r");
     EXPECT_NE(user.asked[1].find(Kept(Data("BOOK.DMG"))), std::string::npos) << user.asked[1];
     EXPECT_EQ(ReadWholeFile(Data("BOOK.DMG")), damaged);
+    struct stat kept {};
+    ASSERT_EQ(::stat(Data("BOOK.DMG").c_str(), &kept), 0);
+    EXPECT_EQ(kept.st_mode & 07777, 0640u);
     EXPECT_EQ(ReadableNames(), whole);
     EXPECT_EQ(CheckKeysMatchRecords(CookbookFileBlock), "");
     CloseCookbook();
@@ -429,6 +434,7 @@ TEST_F(DamageTest, OpenNeverLoopsOverTheSameQuestions) {
     std::vector<uint8_t> damaged = rwz;
     c.damage(damaged);
     WriteWholeFile(Data("BOOK.RWZ"), damaged);
+    ASSERT_EQ(::chmod(Data("BOOK.RWZ").c_str(), 06640), 0);  // set-id bits go with no copy
     WriteWholeFile(Data("BOOK.IX"), ix);
     fs::remove(Data("BOOK.DMG"));
     StoreServices().Rebuilder = c.rebuilder;
@@ -517,6 +523,118 @@ TEST_F(DamageTest, KilledRebuildsLeaveNoScratchAfterTheNextOpen) {
   ASSERT_EQ(OpenCookbook(), OpenOutcome::Opened);
   EXPECT_EQ(ScratchLeft(), (std::vector<std::string>{"BOOK_REBUILD9.IX", "BOOK_REBUILD9.RWZ"}));
   CloseCookbook();
+}
+
+// In a child: opens the book, runs `change` on it and is killed before the close, as a
+// session that dies; the book is left "in use" with its headers as they were last written.
+void ChangeAndGetKilled(const std::function<void()>& change) {
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (OpenCookbook() != OpenOutcome::Opened) _exit(1);
+    change();
+    raise(SIGKILL);
+    _exit(2);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the session ended by itself";
+}
+
+// After a session killed before its headers and index were written back, the rebuild
+// counts what the files hold now: deletes are no loss, and recipes added and then cut
+// off with the end of the data file are counted and the file is kept.
+TEST_F(DamageTest, AfterAKillTheLossesCountWhatTheIndexListsNow) {
+  ASSERT_NO_FATAL_FAILURE(ChangeAndGetKilled([] {
+    for (int n = 0; n < 5; ++n) {
+      const KeyedRecipe first = ReadByFirstKey(CookbookFileBlock).front();
+      CurRecipe = first.Recipe;
+      if (!first.Read || !RemoveRecipe(first.Ref)) _exit(3);
+    }
+  }));
+  dialogs_->ExpectMessage(kDefective, DialogResult::Yes);  // and nothing said of losses
+  ASSERT_EQ(OpenCookbook(), OpenOutcome::Opened);
+  EXPECT_EQ(ReadableNames(), std::vector<std::string>(names_.begin() + 5, names_.end()));
+  EXPECT_FALSE(FileThere(Data("BOOK.DMG")));
+  CloseCookbook();
+  constexpr int kLeft = kRecipes - 5;
+
+  ASSERT_NO_FATAL_FAILURE(ChangeAndGetKilled([] {
+    for (int n = 0; n < 10; ++n) {
+      CurRecipe = MakeRecipe("Added " + std::to_string(n), "Cat", "Main", 20, "Note", std::string(1500, 'a'));
+      int32_t ref = 0;
+      if (!InsertRecipe(ref)) _exit(3);
+    }
+  }));
+  std::vector<uint8_t> rwz = ReadWholeFile(Data("BOOK.RWZ"));
+  rwz.resize(rwz.size() - 12 * 1024);
+  WriteWholeFile(Data("BOOK.RWZ"), rwz);
+  YesToEverything user(5);
+  ASSERT_EQ(OpenCookbook(), OpenOutcome::Opened);
+  const std::vector<std::string> back = ReadableNames();
+  EXPECT_LT(back.size(), size_t(kLeft + 10));
+  EXPECT_TRUE(std::includes(back.begin(), back.end(), names_.begin() + 5, names_.end()));
+  ASSERT_EQ(user.asked.size(), 2u) << ::testing::PrintToString(user.asked);
+  const int lost = int(kLeft + 10 - back.size());
+  const std::string about = "\rThe data file was cut short: about ";
+  const size_t at = user.asked[1].find(about);
+  ASSERT_NE(at, std::string::npos) << user.asked[1];
+  EXPECT_NEAR(std::stoi(user.asked[1].substr(at + about.size())), lost, lost) << user.asked[1];
+  EXPECT_NE(user.asked[1].find("\r" + Kept(Data("BOOK.DMG"))), std::string::npos) << user.asked[1];
+  CloseCookbook();
+}
+
+// Bytes after the last record that no entry names were never recipes: nothing is said
+// lost, whatever they hold.
+TEST_F(DamageTest, JunkAfterTheLastRecordIsNoLoss) {
+  std::vector<uint8_t> rwz = ReadWholeFile(Data("BOOK.RWZ"));
+  const std::vector<uint8_t> ix = ReadWholeFile(Data("BOOK.IX"));
+  std::mt19937 random(8192);
+  for (int i = 0; i < 8192; ++i) rwz.push_back(uint8_t(random()));
+  WriteWholeFile(Data("BOOK.RWZ"), rwz);
+  WriteWholeFile(Data("BOOK.IX"), ix);
+  ASSERT_NO_FATAL_FAILURE(ExpectRebuiltOnOpen());
+  EXPECT_FALSE(FileThere(Data("BOOK.DMG")));
+  CloseCookbook();
+}
+
+// A data file cut in half whose index is gone too: the loss past the end is told as
+// well as can be; a data file too short for its header is said to be damaged, with
+// what its index lists.
+TEST_F(DamageTest, ACutBookWithoutItsIndexSaysAboutWhatWasLost) {
+  const std::vector<uint8_t> rwz = ReadWholeFile(Data("BOOK.RWZ")), ix = ReadWholeFile(Data("BOOK.IX"));
+  for (const size_t indexSize : {size_t(0), size_t(100)}) {
+    SCOPED_TRACE(indexSize);
+    const std::vector<uint8_t> half(rwz.begin(), rwz.begin() + long(rwz.size() / 2));
+    WriteWholeFile(Data("BOOK.RWZ"), half);
+    WriteWholeFile(Data("BOOK.IX"), std::vector<uint8_t>(ix.begin(), ix.begin() + long(indexSize)));
+    fs::remove(Data("BOOK.DMG"));
+    YesToEverything user(5);
+    ASSERT_EQ(OpenCookbook(), OpenOutcome::Opened);
+    const size_t back = ReadableNames().size();
+    ASSERT_EQ(user.asked.size(), 2u) << ::testing::PrintToString(user.asked);
+    const std::string said = user.asked[1];
+    const size_t about = said.find("The data file was cut short: about ");
+    ASSERT_NE(about, std::string::npos) << said;
+    const int estimate = std::stoi(said.substr(about + 35));
+    EXPECT_NEAR(estimate, int(kRecipes - back), kRecipes / 10) << said;
+    EXPECT_NE(said.find(Kept(Data("BOOK.DMG"))), std::string::npos) << said;
+    CloseCookbook();
+  }
+  for (const size_t size : {size_t(0), size_t(10), size_t(20)}) {
+    SCOPED_TRACE(size);
+    WriteWholeFile(Data("BOOK.RWZ"), std::vector<uint8_t>(rwz.begin(), rwz.begin() + long(size)));
+    WriteWholeFile(Data("BOOK.IX"), ix);
+    YesToEverything user(5);
+    EXPECT_EQ(OpenCookbook(), OpenOutcome::Terminate);
+    ASSERT_FALSE(user.asked.empty());
+    const std::string damaged = "The cookbook file " + Data("BOOK.RWZ") + " is damaged: it holds only " +
+                                std::to_string(size) + " bytes, too few for a cookbook.\rIts index lists 200 "
+                                "recipes, which cannot be read from it.";
+    bool told = false;
+    for (const std::string& a : user.asked) told = told || a.find(damaged) != std::string::npos;
+    EXPECT_TRUE(told) << ::testing::PrintToString(user.asked);
+  }
 }
 
 }  // namespace

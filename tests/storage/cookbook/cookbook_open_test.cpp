@@ -857,5 +857,25 @@ TEST_F(OpenTest, InformationFileHoldsNotesAndHeading) {
   EXPECT_EQ(info.Heading, "H");
 }
 
+// An information file that cannot be read is said by name; the book opens all the same,
+// and the dialog's load says the same.
+TEST_F(OpenTest, AnUnreadableInformationFileIsSaidAndTheBookOpens) {
+  MakeBook("BOOK.RWZ");
+  ASSERT_TRUE(std::filesystem::create_directory(Data("BOOK.IX2")));
+  const std::string said = "The cookbook information file " + Data("BOOK.IX2") +
+                           " cannot be read: it is a folder.\rThe cookbook's notes and its "
+                           "third-key heading are not shown.";
+  CookbookPath = Data("BOOK.RWZ");
+  dialogs_->ExpectMessage(said, DialogResult::OK);
+  EXPECT_EQ(OpenCookbook(), OpenOutcome::Opened);
+  ExpectOpenAndSound();
+  EXPECT_EQ(ReadAll().size(), 3u);
+  EXPECT_EQ(ThirdKeyHeading, "Main Ing");
+  const CookbookInfo info = LoadCookbookInfo(Data("BOOK.RWZ"));
+  EXPECT_EQ(info.Problem, said);
+  EXPECT_EQ(info.Heading, "Main Ing");
+  CloseCookbook();
+}
+
 }  // namespace
 }  // namespace storage::testing
