@@ -14,7 +14,12 @@
 //   J<directions line>                      repeated, at most 74 characters, broken at
 //                                           a blank (the reader joins J lines with one
 //                                           blank); "~" at the end marks a line break
-//                                           of the text
+//                                           of the text. The reader takes the first
+//                                           "~" of a J line for that mark and keeps
+//                                           the others, so a paragraph holding a "~"
+//                                           of its own is one J line with the mark
+//                                           first: "J~Mix ~~ well."
+//   F and J lines keep every character, "~" too.
 //   Z.....End of recipe definition
 #pragma once
 

@@ -24,6 +24,18 @@ class Wrapper {
         line_(start_),
         bodyFrom_(start_.size()) {}
 
+  // One paragraph of the text; `broken`: a line break follows it.
+  void Paragraph(std::string_view text, bool broken) {
+    if (o_.Tagged && text.find('~') != std::string_view::npos) return MarkedFirst(text, broken);
+    for (char c : text) Put(c);
+    if (broken) NewLine();
+  }
+  void End() {
+    out_.push_back(line_);
+    if (o_.Tagged) out_.push_back(kOwnEndLine);
+  }
+
+ private:
   void Put(char c) {
     line_ += c;
     if (int(line_.size()) >= o_.Width) Break();
@@ -32,12 +44,16 @@ class Wrapper {
     out_.push_back(line_ + (o_.Tagged ? "~" : ""));
     Restart("");
   }
-  void End() {
+  // The reader takes the first "~" of a line for the break mark and keeps the others,
+  // and each line holding a "~" ends a paragraph: a paragraph holding a "~" of its own
+  // goes on one line, the break mark first.
+  void MarkedFirst(std::string_view text, bool broken) {
+    line_ += "~";
+    line_ += text;
+    if (!broken) return;
     out_.push_back(line_);
-    if (o_.Tagged) out_.push_back(kOwnEndLine);
+    Restart("");
   }
-
- private:
   // Only characters after the line's own start are break candidates, so a long run
   // without breaks is cut hard instead of splitting off the start again and again.
   // Breaking at blanks only, such a run is not cut: the line grows to its next blank
@@ -85,17 +101,14 @@ std::vector<std::string> WriteTaggedRecipe(const storage::TRecipeRec& recipe,
     const std::string note = NoteText(recipe);
     if (!TrimText(note).empty()) text = "[Note: " + note + "]" + kLF + kCR + text;
   }
+  text = text.substr(0, text.find(storage::kDirectionsEnd));
+  std::erase(text, kLF);
   Wrapper w(options, lines);
-  for (char c : text) {
-    if (c == kLF) continue;
-    if (c == storage::kDirectionsEnd) {
-      w.End();
-      return lines;
-    }
-    if (c == kCR)
-      w.NewLine();
-    else
-      w.Put(c);
+  for (size_t from = 0;;) {
+    const size_t cr = text.find(kCR, from);
+    w.Paragraph(std::string_view(text).substr(from, cr - from), cr != std::string::npos);
+    if (cr == std::string::npos) break;
+    from = cr + 1;
   }
   w.End();
   return lines;

@@ -22,8 +22,9 @@ struct WrapOptions {
 // the last of blank ! ) + , - . : ; ? in it, or hard when it holds none after its start.
 // With BreakAtBlanksOnly a line breaks only after a blank and is not cut: a longer run
 // without one makes a longer line.
-// Tagged output ends with the line "Z.....End of recipe definition". The recipe is not
-// changed.
+// Tagged output ends with the line "Z.....End of recipe definition"; there a paragraph
+// holding a "~" goes on one line that starts with its break mark ("J~a ~ b"), as the
+// reader takes the first "~" of a line for the mark. The recipe is not changed.
 std::vector<std::string> WriteTaggedRecipe(const storage::TRecipeRec& recipe,
                                            const WrapOptions& options);
 

@@ -39,8 +39,10 @@ constexpr const char* kNotTextImport = "Unable to open the import file: it is no
 constexpr const char* kCannotOpenReject =
     "Unable to open the rejection (REJECTED.TXT) file.\rTry shutting down Brimvale and "
     "re-starting.";
-constexpr const char* kSomeRejected =
-    "Some recipes were rejected or unknown.\rSee the REJECTED.TXT file for more information.";
+// The message an import ends with when REJECTED.TXT holds something for the user: one
+// line for each kind of entry there, then where to read them.
+constexpr const char* kSomeRejected = "Some recipes were rejected or unknown.";
+constexpr const char* kSeeRejectFile = "See the REJECTED.TXT file for more information.";
 constexpr const char* kRejectsNotWritten = "REJECTED.TXT could not be written in full";
 // At most this many rejections are listed in a message; the rest are counted.
 constexpr size_t kRejectionsListed = 10;
@@ -71,7 +73,33 @@ IngredientFields FittingFields(const std::string& qty, const std::string& text, 
   return fieldsOf(qty, text.substr(0, length), first);
 }
 
-bool KeptTextChar(unsigned char c) { return (c >= 32 && c <= 125) || c >= 128; }
+constexpr unsigned char kTilde = 126;
+
+bool KeptTextChar(unsigned char c, KeptText kept) {
+  return (c >= 32 && c <= 125) || c >= 128 || (c == kTilde && kept == KeptText::kOwn);
+}
+
+// The characters of `text` a reader keeps, tabs as blanks.
+std::string KeptCharacters(std::string_view text, KeptText kept) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\t') c = ' ';
+    if (KeptTextChar(static_cast<unsigned char>(c), kept)) out += c;
+  }
+  return out;
+}
+
+std::string JoinLines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += (text.empty() ? "" : "\r") + line;
+  return text;
+}
+
+// "1 import note about a stored recipe" / "3 import notes about stored recipes".
+std::string ImportNotes(int notes) {
+  return std::to_string(notes) +
+         (notes == 1 ? " import note about a stored recipe" : " import notes about stored recipes");
+}
 
 std::string Upper(const std::string& s) { return platform::AnsiUpperCase(s); }
 
@@ -178,20 +206,26 @@ void ImportSession::MainLoop() {
   summary_.Aborted = abortImport_;
 }
 
-int ImportSession::DetectFormat(const std::string& up) {
+int LineMarkerFormat(const std::string& up) {
   if (up.find("*****BRIMVALE") != std::string::npos ||
-      up.find("*****MARROWBRIDGE") != std::string::npos) {
-    OlderOwnFormat = line_.find("V5.") == std::string::npos;
+      up.find("*****MARROWBRIDGE") != std::string::npos ||
+      up.find("RECIPE MANAGEMENT SYSTEM") != std::string::npos)
     return kFormatOwn;
-  }
-  if (up.find("RECIPE MANAGEMENT SYSTEM") != std::string::npos) return kFormatOwn;
   if (up.find("MICROCOOK") != std::string::npos) return kFormatMicroCook;
-  if (up.find("MEAL-MASTER") != std::string::npos) {
-    MealMasterFromBrimvale = up.find("BRIMVALE") != std::string::npos;
-    return kFormatMealMaster;
-  }
+  if (up.find("MEAL-MASTER") != std::string::npos) return kFormatMealMaster;
   if (up.find("MASTERCOOK") != std::string::npos) return kFormatMasterCook;
   if (up.find("@@@@@") != std::string::npos) return kFormatTaggedText;
+  return kFormatUnknown;
+}
+
+int ImportSession::DetectFormat(const std::string& up) {
+  const int format = LineMarkerFormat(up);
+  if (format == kFormatOwn && (up.find("*****BRIMVALE") != std::string::npos ||
+                               up.find("*****MARROWBRIDGE") != std::string::npos))
+    OlderOwnFormat = line_.find("V5.") == std::string::npos;
+  if (format == kFormatMealMaster)
+    MealMasterFromBrimvale = up.find("BRIMVALE") != std::string::npos;
+  if (format != kFormatUnknown) return format;
   if (Upper(fileName_).find(".TXR") != std::string::npos) return kFormatTxr;
   return format_;
 }
@@ -261,15 +295,25 @@ void ImportSession::End() {
   lines_.Close();
   const bool written = reject_.Close();
   if (previewImports_) host_.SetPreviewButtons(false);
-  const bool someRejected = tooManyIngredientsSeen_ || summary_.Rejected > 0 || summary_.Unknown > 0;
+  const std::vector<std::string> told = RejectFileLines();
   if (!storeFailure_.empty())
     host_.Tell(storeFailure_ + (written ? "" : "\r" + RejectsNotWritten()), MessageKind::Error);
   else if (!written)
     host_.Tell(RejectsNotWritten(), MessageKind::Warning);
-  else if (someRejected)
-    host_.Tell(kSomeRejected, MessageKind::Information);
+  else if (!told.empty())
+    host_.Tell(JoinLines(told) + "\r" + kSeeRejectFile, MessageKind::Information);
   ClearLineList();
   if (summary_.Accepted > 0) host_.AfterImport();
+}
+
+// One line for each kind of entry REJECTED.TXT holds for the user; none when it holds
+// nothing.
+std::vector<std::string> ImportSession::RejectFileLines() const {
+  std::vector<std::string> lines;
+  if (tooManyIngredientsSeen_ || summary_.Rejected > 0 || summary_.Unknown > 0)
+    lines.push_back(kSomeRejected);
+  if (summary_.Noted > 0) lines.push_back(ImportNotes(summary_.Noted) + " written.");
+  return lines;
 }
 
 void ImportSession::EmptyRecipe() {
@@ -318,15 +362,35 @@ bool ImportSession::RewindFile() {
   return lines_.Rewind();
 }
 
-void ImportSession::AppendNote(std::string_view text) {
+void ImportSession::AppendNote(std::string_view text, KeptText kept) {
   for (char c : text) {
     if (note_.size() >= kTextCollectLimit) {
       noteOverflow_ = true;
       return;
     }
     if (c == '\t') c = ' ';
-    if (KeptTextChar(static_cast<unsigned char>(c))) note_ += c;
+    if (KeptTextChar(static_cast<unsigned char>(c), kept)) note_ += c;
   }
+}
+
+std::string ImportSession::AppendNoteWithin(std::string_view text) {
+  const std::string kept = TrimText(KeptCharacters(text, KeptText::kForeign));
+  if (kept.empty()) return "";
+  const size_t blank = note_.empty() ? 0 : 1;
+  const size_t limit = size_t(storage::kNoteSize - 1);
+  const size_t room = note_.size() + blank < limit ? limit - note_.size() - blank : 0;
+  size_t cut = std::min(kept.size(), room);
+  if (cut < kept.size()) {
+    const size_t word = kept.rfind(' ', cut);
+    cut = word == std::string::npos ? 0 : word;  // a word that does not fit goes whole
+  }
+  if (cut > 0) note_ += std::string(blank, ' ') + TrimText(kept.substr(0, cut));
+  return TrimText(kept.substr(cut));
+}
+
+size_t ImportSession::DirectionsRoom() const {
+  const size_t limit = size_t(storage::kDirectionsSize - 1);
+  return directions_.size() < limit ? limit - directions_.size() : 0;
 }
 
 void ImportSession::AppendDirections(std::string_view text) {
@@ -337,16 +401,17 @@ void ImportSession::AppendDirections(std::string_view text) {
   directions_.append(text);
 }
 
-void ImportSession::AppendDirectionsText(std::string_view text) {
+void ImportSession::AppendDirectionsText(std::string_view text, KeptText kept) {
   if (directions_.size() + text.size() > kTextCollectLimit) {
     directionsOverflow_ = true;
     return;
   }
   // Most lines hold only kept characters: tested without branches, then copied whole.
+  const unsigned tildeDropped = kept == KeptText::kForeign;
   unsigned dropped = 0;
   for (const char ch : text) {
     const auto c = static_cast<unsigned char>(ch);
-    dropped |= unsigned(c < 32) | unsigned(c == 126) | unsigned(c == 127);
+    dropped |= unsigned(c < 32) | (unsigned(c == kTilde) & tildeDropped) | unsigned(c == 127);
   }
   if (!dropped) {
     directions_.append(text);
@@ -357,7 +422,7 @@ void ImportSession::AppendDirectionsText(std::string_view text) {
   char* out = directions_.data() + at;
   for (char c : text) {
     if (c == '\t') c = ' ';
-    if (KeptTextChar(static_cast<unsigned char>(c))) *out++ = c;
+    if (KeptTextChar(static_cast<unsigned char>(c), kept)) *out++ = c;
   }
   directions_.resize(size_t(out - directions_.data()));
 }
@@ -412,6 +477,30 @@ std::string ImportSession::AddIngredientText(std::string qty, std::string text,
     if (text.empty()) return held;
     qty.clear();
   }
+}
+
+void ImportSession::KeepTrailingPreparations(std::string_view joiner) {
+  storage::TRecipeRec& r = Recipe();
+  const auto preparationOnly = [&r](int line) {
+    const size_t i = size_t(line - 1);
+    return r.OrigQty[i].empty() && r.IngName[i].empty() && !r.Preparation[i].empty();
+  };
+  const int count = std::min(ingredients_, storage::kMaxIngredientLines);
+  int last = count;
+  while (last > 0 && preparationOnly(last)) --last;
+  for (int i = last + 1; i <= count; ++i) {
+    const std::string extra = r.Preparation[size_t(i - 1)].str();
+    r.Preparation[size_t(i - 1)] = "";
+    auto& prep = r.Preparation[size_t(std::max(last, 1) - 1)];
+    const std::string joined =
+        prep.empty() ? extra : TrimText(prep.str() + std::string(joiner) + extra);
+    if (last > 0 && joined.size() <= kIngredientFieldWidth)
+      prep = joined;
+    else
+      NoteRecipe("A preparation line after the last ingredient is not stored: \"" + extra + "\" (" +
+                 r.RecipeName.str() + ")");
+  }
+  ingredients_ = last;
 }
 
 void ImportSession::ReplaceIngredient(int line, std::string_view quantity,
@@ -507,6 +596,7 @@ std::string ImportSession::RejectsNotWritten() const {
     text += "\r... and " + std::to_string(rejections_.size() - kRejectionsListed) + " more.";
   if (summary_.Unknown > 0)
     text += "\r" + std::to_string(summary_.Unknown) + " lines of no known format.";
+  if (summary_.Noted > 0) text += "\r" + ImportNotes(summary_.Noted) + ".";
   return text;
 }
 

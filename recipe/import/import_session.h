@@ -14,7 +14,8 @@
 // in the data folder with a line "- - - - Brimvale Import Error -> <reason>" followed by
 // all of its lines as read; lines no format claims go there too. A recipe stored with a
 // default in place of something missing gets a "- - - - Brimvale Import Note -> " line
-// there. Both kinds of lines are dropped when the file is imported again.
+// there (an import note, said in the message the import ends with). Both kinds of lines
+// are dropped when the file is imported again.
 #pragma once
 
 #include <cstdint>
@@ -62,11 +63,19 @@ struct IngredientFields {
 using FieldsOfText =
     std::function<IngredientFields(const std::string& qty, const std::string& text, bool first)>;
 
+// The characters a reader keeps of its text (tabs become blanks): the other programs'
+// formats codes 32..125 and 128 on; the program's own file "~" (126) as well.
+enum class KeptText { kForeign, kOwn };
+
 struct ImportSummary {
   bool Ran = false;  // the files could be opened and the questions were answered
   int Accepted = 0, Rejected = 0, Unknown = 0, Noted = 0;
   bool Aborted = false;
 };
+
+// The format whose marker text the line (upper-cased) holds, as the driver tests them;
+// kFormatUnknown for none. The ".TXR" file name is no marker of a line.
+int LineMarkerFormat(const std::string& upperLine);
 
 // The whole import of one file into the open cookbook.
 ImportSummary ImportRecipes(const std::string& fileName, ImportHost& host);
@@ -95,13 +104,18 @@ class ImportSession {
 
   storage::TRecipeRec& Recipe() { return storage::CurRecipe; }
   // Note and directions, collected as text and put into the record when finishing.
-  void AppendNote(std::string_view text);
+  void AppendNote(std::string_view text, KeptText kept = KeptText::kForeign);
+  // `text` after one blank (none while the note is empty), as much of it as the record's
+  // note holds, cut after a word; returns the rest that did not fit, trimmed.
+  std::string AppendNoteWithin(std::string_view text);
   // The characters of a text line that the directions keep (blanks for tabs), then
   // CR LF.
   void AppendDirectionsLine(std::string_view line);
   void AppendDirections(std::string_view text);
   // The kept characters of `text`, without a line end.
-  void AppendDirectionsText(std::string_view text);
+  void AppendDirectionsText(std::string_view text, KeptText kept = KeptText::kForeign);
+  // Characters the record's directions can still take.
+  size_t DirectionsRoom() const;
   std::string& Note() { return note_; }
   std::string& Directions() { return directions_; }
 
@@ -121,6 +135,10 @@ class ImportSession {
   void SetIngredientCount(int count) { ingredients_ = count; }
   // A recipe with more than the 50 ingredient lines the record holds: rejected.
   void TooManyIngredients();
+  // Lines holding only a preparation after the last ingredient line: a record keeps its
+  // lines up to the last one with a quantity or a name, so each joins the preparation
+  // before it (after `joiner`); one that does not fit there is an import note.
+  void KeepTrailingPreparations(std::string_view joiner);
   // Quantity, name and preparation of the last ingredient line added (1-based slot).
   void ReplaceIngredient(int line, std::string_view quantity, std::string_view name,
                          std::string_view prep);
@@ -158,6 +176,7 @@ class ImportSession {
   void AfterDispatch();
   void ShowProgress(bool final);
   void End();
+  std::vector<std::string> RejectFileLines() const;
   int DetectFormat(const std::string& upper);
   void EmptyRecipe();
   void WriteRejected(const std::string& reason, bool withLines);

@@ -12,11 +12,14 @@
 //   name and preparation cannot hold goes on in ingredient lines of its own.
 //   directions, up to a line of spaced dashes "- - - - ..." (four pairs or more)
 //
+// After the end line, "NOTES : <text>" with its indented continuation lines (blank lines
+// between them too) is the recipe's note, after the author; what the note cannot hold
+// goes on at the end of the directions, said by an import note.
 // The next recipe's marker line ("*" ... "Exported" ... "MasterCook" ... "*") also ends
 // a recipe and is left for the driver; a line that only mentions the program (outside a
-// recipe, or in its directions) is no marker. Blank lines in the ingredient table are skipped. A recipe the file ends
-// in before its ingredient table is rejected with its lines; one that ends in its
-// directions is complete.
+// recipe, or in its directions) is no marker. Blank lines in the ingredient table are skipped. A
+// recipe the file ends in before its ingredient table is rejected with its lines; one that ends in
+// its directions is complete.
 #include "platform/base/codepage.h"
 #include "recipe/import/import_session.h"
 #include "recipe/import/import_words.h"
@@ -29,6 +32,9 @@ namespace {
 constexpr const char* kNoRecipe = "No MasterCook recipe after the marker line";
 constexpr const char* kCutShort = "The file ends before the recipe's ingredient table";
 constexpr size_t kTabStop = 8;
+// Notes beyond this many characters (far more than note and directions hold) are not
+// collected, so that endless indented lines cannot grow memory.
+constexpr size_t kNotesCollectLimit = 64 * 1024;
 
 std::string Upper(std::string_view s) { return platform::AnsiUpperCase(s); }
 
@@ -42,6 +48,13 @@ std::string ExpandTabs(const std::string& line) {
     do out += ' '; while (out.size() % kTabStop != 0);
   }
   return out;
+}
+
+// The length of `s` without the characters of code 0..32 at its end.
+size_t TrimRightLength(const std::string& s) {
+  size_t n = s.size();
+  while (n > 0 && static_cast<unsigned char>(s[n - 1]) <= ' ') --n;
+  return n;
 }
 
 std::string Column(const std::string& l, size_t from, size_t count) {
@@ -70,9 +83,12 @@ std::string WrapAlternativeWithin(const std::string& name) {
   return fitsOnlyBare ? name : wrapped;
 }
 
-bool IsPreparationOnly(const storage::TRecipeRec& r, int line) {
-  const size_t i = size_t(line - 1);
-  return r.OrigQty[i].empty() && r.IngName[i].empty() && !r.Preparation[i].empty();
+// "NOTES :" (any case, blanks before the colon) starts the notes after the end line.
+bool IsNotesLine(const std::string& line) {
+  const std::string up = Upper(TrimText(line));
+  if (!up.starts_with("NOTES")) return false;
+  const size_t colon = up.find_first_not_of(' ', 5);
+  return colon != std::string::npos && up[colon] == ':';
 }
 
 class MasterCookReader {
@@ -104,9 +120,13 @@ class MasterCookReader {
     return true;
   }
 
-  // The end line, or the next recipe's marker (left for the driver).
+  // The end line (and the notes after it), or the next recipe's marker (left for the
+  // driver).
   bool Ends() {
-    if (IsEndLine(line_)) return ended_ = true;
+    if (IsEndLine(line_)) {
+      ReadTrailer();
+      return ended_ = true;
+    }
     if (IsMarker(line_)) {
       s_.LeaveLine();
       return ended_ = true;
@@ -192,27 +212,9 @@ class MasterCookReader {
     return f;
   }
 
-  // A record keeps its lines up to the last one with a quantity or a name, so lines
-  // holding only a preparation ("-- (2 Tbsp. + 1 Tsp.)") at the end of the table join
-  // the preparation before them; one that does not fit there is noted in REJECTED.TXT.
-  void EndTable() {
-    constexpr size_t kPrepWidth = 40;
-    int last = s_.IngredientCount();
-    while (last > 0 && IsPreparationOnly(r_, last)) --last;
-    for (int i = last + 1; i <= s_.IngredientCount(); ++i) {
-      const std::string extra = r_.Preparation[size_t(i - 1)].str();
-      r_.Preparation[size_t(i - 1)] = "";
-      auto& prep = r_.Preparation[size_t(std::max(last, 1) - 1)];
-      const std::string joined = TrimText(prep.str() + " " + extra);
-      if (last > 0 && joined.size() <= kPrepWidth) {
-        prep = joined;
-      } else {
-        s_.NoteRecipe("A preparation line after the last ingredient is not stored: \"" + extra +
-                      "\" (" + r_.RecipeName.str() + ")");
-      }
-    }
-    s_.SetIngredientCount(last);
-  }
+  // Lines holding only a preparation ("-- (2 Tbsp. + 1 Tsp.)") at the end of the table
+  // join the preparation before them.
+  void EndTable() { s_.KeepTrailingPreparations(" "); }
 
   void Directions() {
     bool started = false;
@@ -229,6 +231,67 @@ class MasterCookReader {
       s_.AppendDirectionsLine(line_);
     }
   }
+
+  // After the end line: blank lines and "NOTES :" with its continuation lines belong to
+  // the recipe; the first other line is left for the driver.
+  void ReadTrailer() {
+    for (bool held = false;;) {
+      if (!held && !Next()) return;
+      held = false;
+      if (TrimText(line_).empty()) continue;
+      if (!IsNotesLine(line_)) return s_.LeaveLine();
+      held = ReadNotes();
+      if (!held) return;  // the file ended in the notes
+    }
+  }
+
+  // A notes line continues on the indented lines after it, blank lines between them
+  // too. True when it ended at a line of something else (held in line_), false at the
+  // end of the file.
+  bool ReadNotes() {
+    std::string text = TrimText(line_.substr(line_.find(':') + 1));
+    bool held = false, cut = false;
+    while (Next()) {
+      if (TrimText(line_).empty()) continue;
+      if (!IsNotesContinuation(line_)) {
+        held = true;
+        break;
+      }
+      cut = cut || text.size() >= kNotesCollectLimit;
+      if (!cut) text += " " + TrimText(line_);
+    }
+    TakeNotes(text);
+    if (cut)
+      s_.NoteRecipe("Notes cut after " + std::to_string(text.size()) + " characters (" + Name() +
+                    ")");
+    return held;
+  }
+
+  // An indented line that is no end line and no line that starts a recipe of any format.
+  static bool IsNotesContinuation(const std::string& line) {
+    if (line.empty() || line[0] != ' ' || IsEndLine(line) || IsMarker(line)) return false;
+    const int format = LineMarkerFormat(Upper(line));
+    return format == kFormatUnknown || format == kFormatMasterCook;
+  }
+
+  // The notes go into the recipe's note as far as it holds them; the rest goes on at the
+  // end of the directions when they hold it, else it is an import note.
+  void TakeNotes(const std::string& text) {
+    const std::string rest = s_.AppendNoteWithin(text);
+    if (rest.empty()) return;
+    std::string& directions = s_.Directions();
+    directions.resize(TrimRightLength(directions));
+    const std::string gap = directions.empty() ? "" : "\r\n\r\n";
+    if (gap.size() + rest.size() <= s_.DirectionsRoom()) {
+      s_.AppendDirections(gap + rest);
+      s_.NoteRecipe("Notes beyond what the note holds go on in the directions (" + Name() + ")");
+    } else {
+      s_.NoteRecipe("Notes that neither the note nor the directions hold are not stored: \"" +
+                    rest + "\" (" + Name() + ")");
+    }
+  }
+
+  std::string Name() const { return r_.RecipeName.str(); }
 
   // `tableSeen`: the ingredient table was reached, so the recipe is whole even without
   // its end line.

@@ -1,10 +1,10 @@
 // Reading one recipe of Meal-Master text (the layout is described with its writer,
 // recipe/export/mealmaster_writer.h).
 //
-// Amounts may be ranges ("1-2"). Header: a "Title:" line, then "Categories:", then "Yield:" or "Servings:" (a recipe
-// without that line is stored with servings 1 and noted). Ingredient lines (columns 1-7
-// amount, 9-10 unit code, 8 and 11 blank, 12 on text) in one column, or two columns when
-// a line goes on past column 41 after blanks in columns 40-41 (the right column starts at
+// Amounts may be ranges ("1-2"). Header: a "Title:" line, then "Categories:", then "Yield:" or
+// "Servings:" (a recipe without that line is stored with servings 1 and noted). Ingredient lines
+// (columns 1-7 amount, 9-10 unit code, 8 and 11 blank, 12 on text) in one column, or two columns
+// when a line goes on past column 41 after blanks in columns 40-41 (the right column starts at
 // column 42); a line without that gap is one ingredient however long its text. Headings
 // "-----...TEXT..." or "MMMMM...TEXT...". A line with blanks in columns 1-11 and "-" in
 // column 12 continues the ingredient before it while the joined text fits the name and
@@ -13,7 +13,9 @@
 // nothing. In a file this program wrote, a line with the code "x " may carry its unit
 // words in the text (see recipe/mealmaster_columns.h). Then directions, with
 // "[Note: ...]" taken into the note (up to the "]" that closes it: brackets inside the
-// note pair up).
+// note pair up; when they do not before the recipe ends, the first "]" closes it). Text
+// lines holding only a preparation (";Onion salt") after the last ingredient join the
+// preparation before them.
 // The recipe ends at a line that starts (in column 1) with "-----" or "MMMMM" followed
 // only by "-" and blanks; the header line of the next recipe ends it too and is left for
 // the driver, and so does the end of the file.
@@ -437,7 +439,9 @@ class MealMasterReader {
       if (inNote) {
         inNote = !TakeNote(line, false);
       } else if (StartsNoCase(line, "[NOTE:")) {
-        inNote = !TakeNote(line.substr(std::min<size_t>(7, line.size())), true);
+        const std::string_view text = line.substr(std::min<size_t>(7, line.size()));
+        notePaired_ = NotePairsUp(text);
+        inNote = !TakeNote(text, true);
       } else if (started || !TrimView(line).empty()) {
         started = true;
         s_.AppendDirectionsLine(line);
@@ -445,21 +449,45 @@ class MealMasterReader {
     }
   }
 
-  // Note text up to the "]" that closes its "[" (brackets inside the note pair up); the
-  // rest of that line goes to the directions. In a file this program wrote the note
-  // ends at the line it closes, so a "]" without its "[" inside the note is kept when
-  // text follows it. True when the note closed on this line.
+  // Where the note closes in `text`: the position of its closing "]", or npos; `depth`
+  // counts the brackets open. Paired, brackets inside the note pair up, and in a file
+  // this program wrote (where the note ends at the line it closes) a "]" closes only at
+  // the end of a line. Unpaired, the first "]" closes (in a file this program wrote: the
+  // first "]" that ends a line).
+  size_t NoteCloseIn(std::string_view text, int& depth, bool paired) const {
+    const bool asWritten = s_.MealMasterFromBrimvale;
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == '[') ++depth;
+      if (text[i] != ']') continue;
+      --depth;
+      const bool pairedUp = !paired || (asWritten ? depth <= 0 : depth == 0);
+      if (pairedUp && (!asWritten || TrimView(text.substr(i + 1)).empty())) return i;
+    }
+    return std::string_view::npos;
+  }
+
+  // Whether the brackets of a note opening with `text` pair up before the recipe ends;
+  // the lines looked at are read again. A note with an unmatched "[" would otherwise
+  // take in the directions.
+  bool NotePairsUp(std::string_view text) {
+    int depth = 1;
+    if (NoteCloseIn(text, depth, true) != std::string_view::npos) return true;
+    for (size_t i = 0;; ++i) {
+      if (i == ahead_.size()) {
+        if (!s_.NextLine()) return false;
+        ahead_.push_back(s_.Line());
+      }
+      const std::string& l = ahead_[i];
+      if (IsEndLine(l) || IsRecipeHeader(l)) return false;
+      if (NoteCloseIn(l, depth, true) != std::string_view::npos) return true;
+    }
+  }
+
+  // Note text up to the "]" that closes it; the rest of that line goes to the
+  // directions. True when the note closed on this line.
   bool TakeNote(std::string_view text, bool opening) {
     if (opening) noteDepth_ = 1;
-    const bool asWritten = s_.MealMasterFromBrimvale;
-    size_t close = std::string_view::npos;
-    for (size_t i = 0; i < text.size() && close == std::string_view::npos; ++i) {
-      if (text[i] == '[') ++noteDepth_;
-      if (text[i] != ']') continue;
-      --noteDepth_;
-      const bool lineEnd = TrimView(text.substr(i + 1)).empty();
-      if (asWritten ? noteDepth_ <= 0 && lineEnd : noteDepth_ == 0) close = i;
-    }
+    const size_t close = NoteCloseIn(text, noteDepth_, notePaired_);
     if (close == std::string_view::npos) {
       s_.AppendNote(text);
       s_.AppendNote(" ");
@@ -474,6 +502,7 @@ class MealMasterReader {
   // The end line, the next recipe's header or the end of the file ends the recipe.
   void Finish() {
     ParseHeld();
+    s_.KeepTrailingPreparations("; ");
     s_.FinishRecipe(true);
   }
 
@@ -488,6 +517,7 @@ class MealMasterReader {
   std::string lastQty_, lastText_;
   bool unitInText_ = false;  // the last line's text starts with its unit words
   int noteDepth_ = 0;        // brackets open in the note
+  bool notePaired_ = true;   // the note's brackets pair up (see NoteCloseIn)
 };
 
 }  // namespace

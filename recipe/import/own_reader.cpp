@@ -5,7 +5,8 @@
 // open is an unknown line. The recipe ends at its "Z" line; a header line met before
 // that ends it too and is left for the next recipe, and so does the end of the file. A
 // recipe with more than 50 ingredient lines is rejected with its lines. F lines are
-// joined with one blank between them.
+// joined with one blank between them. The first "~" of a J line marks a line break; the
+// text keeps every other character, "~" too (in F lines as well).
 // The older form (header without "V5.") holds name and preparation together in "I".
 #include "platform/base/codepage.h"
 #include "recipe/import/import_session.h"
@@ -75,7 +76,7 @@ class OwnReader {
       case 'P': r_.PrepTime = v; break;
       case 'F':
         if (notes_++ > 0) s_.AppendNote(" ");
-        s_.AppendNote(v);
+        s_.AppendNote(v, KeptText::kOwn);
         break;
       case 'H':
         if (int k = Slot(h_++)) r_.OrigQty[size_t(k - 1)] = v;
@@ -98,7 +99,7 @@ class OwnReader {
     const size_t mark = line.find('~');
     if (mark != std::string::npos) line.erase(mark, 1);
     const std::string text = TrimText(line);
-    s_.AppendDirectionsText(text.substr(std::min<size_t>(1, text.size())));
+    s_.AppendDirectionsText(text.substr(std::min<size_t>(1, text.size())), KeptText::kOwn);
     s_.AppendDirections(mark != std::string::npos ? "\r\n" : " ");
   }
 

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -28,6 +29,7 @@
 #include "platform/ui/dialog_components.h"
 #include "platform/ui/menus.h"
 #include "recipe/export/recipe_export.h"
+#include "recipe/recipe_text.h"
 #include "storage/cookbook/cookbook_keys.h"
 #include "storage/cookbook/cookbook_state.h"
 #include "tests/app/import_fixtures.h"
@@ -309,6 +311,42 @@ TEST_F(TransferCommandsTest, SavedMailIsDecodedAndImported) {
   EXPECT_NE(std::find(names.begin(), names.end(), "Mail Soup"), names.end());
   EXPECT_TRUE(fs::exists(folders.Data("MAIL.MMD")));
   EXPECT_EQ(ReadAll(folders.Data("REJECTED.TXT")), "This is a multipart MIME message.\r\nHere are the recipes.\r\n");
+}
+
+// Words that once missed their recipe, through the window's Import command: Meal-Master
+// preparation lines after the last ingredient, MasterCook notes after the end line (the
+// part the note cannot hold goes on in the directions), and the import note that says so
+// in the closing message.
+TEST_F(TransferCommandsTest, EveryWordLandsInItsRecipeAndTheEndSaysWhatMoved) {
+  std::string notes;
+  for (int i = 0; i < 120; ++i) notes += "note" + std::to_string(1000 + i) + " word ";
+  const std::string file = WriteData(
+      "WORDS.TXT",
+      "MMMMM----- Recipe via Meal-Master (tm) v8.02\r\n\r\n      Title: Potato Spears\r\n"
+      " Categories: Misc\r\n      Yield: 2\r\n\r\n      4 md Potatoes\r\n      2 tb Butter, melted\r\n"
+      "           ;Onion salt\r\n           ,Pepper\r\n\r\nBake.\r\nMMMMM\r\n\r\n"
+      "* Exported from MasterCook *\r\n\r\n                Butter Tea\r\n\r\n"
+      "Categories    : Drinks\r\n\r\n  Amount  Measure       Ingredient -- Preparation Method\r\n"
+      "--------  ------------  --------------------------------\r\n   1      T             butter\r\n\r\n"
+      "Boil the water.\r\n\r\n                   - - - - - - - - - - - - - - - - - - \r\n\r\n"
+      "NOTES : " + notes + "\r\n");
+  dialogs.ExpectOpenFile(file);
+  ExpectQuestions(false, false);
+  dialogs.ExpectMessage("1 import note about a stored recipe written.\rSee the REJECTED.TXT file for "
+                        "more information.",
+                        DialogResult::OK);
+  Import();
+  EXPECT_EQ(dialogs.Pending(), 0u);
+  std::map<std::string, storage::TRecipeRec> byName;
+  for (const auto& r : AllRecipes()) byName[r.RecipeName.str()] = r;
+  ASSERT_EQ(byName.count("Potato Spears"), 1u);
+  ASSERT_EQ(byName.count("Butter Tea"), 1u);
+  EXPECT_EQ(recipe::testing::LinesOf(byName["Potato Spears"]),
+            (std::vector<std::string>{"4 Medium|Potatoes|", "2 Tbl|Butter|melted; Onion salt; Pepper"}));
+  const storage::TRecipeRec& tea = byName["Butter Tea"];
+  const std::string note = recipe::testing::NoteOf(tea), directions = recipe::testing::DirectionsOf(tea);
+  EXPECT_EQ(directions.substr(0, 19), "Boil the water.\r\n\r\n");
+  EXPECT_EQ(note + " " + directions.substr(19), recipe::TrimText(notes));
 }
 
 TEST_F(TransferCommandsTest, FilesThatCannotBeImportedAreRefusedWithTheirMessage) {

@@ -52,6 +52,41 @@ TEST_F(ImportDriver, AsksItsQuestionsAndReportsRejections) {
   EXPECT_EQ(Rejected(), "a stray line\r\n");
 }
 
+// Import notes (a text left out of its recipe, a default put in) are counted and said
+// at the end like rejections, one line for each kind, in the same message.
+TEST_F(ImportDriver, ImportNotesAreSaidAtTheEnd) {
+  const std::string noYield =
+      "MMMMM----- Recipe via Meal-Master\r\n      Title: No Yield\r\n Categories: Misc\r\n"
+      "      1 c  Flour\r\n\r\nMix.\r\nMMMMM\r\n";
+  const struct {
+    std::string file, message;
+  } cases[] = {
+      {noYield, "1 import note about a stored recipe written."},
+      {noYield + noYield + "a stray line\r\n",
+       "Some recipes were rejected or unknown.\r2 import notes about stored recipes written."},
+      {kOwn, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    platform::ScriptedDialogs dialogs;
+    for (const char* question :
+         {"You can preview each recipe as it's imported\rto decide if you want to add it to your "
+          "cookbook or not.\rDo you want to preview them?",
+          "Force the note && preparations text to mixed case?",
+          "Do you want the preparations text structure reformatted?",
+          "Do you want the imported recipes marked?"})
+      dialogs.ExpectMessage(question, DialogResult::No);
+    if (!c.message.empty())
+      dialogs.ExpectMessage(c.message + "\rSee the REJECTED.TXT file for more information.",
+                            DialogResult::OK);
+    DialogImportHost host;
+    WriteFileText(Data("IN.TXT"), c.file);
+    ImportRecipes(Data("IN.TXT"), host);
+    EXPECT_EQ(dialogs.Pending(), 0u);
+    EXPECT_TRUE(dialogs.Failures().empty()) << dialogs.Failures().front();
+  }
+}
+
 TEST_F(ImportDriver, MissingFileTellsAndStoresNothing) {
   const ImportSummary s = ImportFile(Data("NONE.TXT"));
   EXPECT_FALSE(s.Ran);

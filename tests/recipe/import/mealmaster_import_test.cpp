@@ -9,6 +9,7 @@
 #include <map>
 #include <sstream>
 
+#include "recipe/export/recipe_export.h"
 #include "tests/recipe/import/import_test_support.h"
 
 namespace recipe::testing {
@@ -256,6 +257,75 @@ TEST_F(MealMasterImport, NotesInBracketsGoToTheNote) {
   const auto r = StoredOne();
   EXPECT_EQ(NoteOf(r), "from grandma and aunt");
   EXPECT_EQ(DirectionsOf(r), "Mix.\r\nStir.");
+}
+
+// A note whose "[" inside it is never closed ends at its first "]": the rest of that
+// line and the lines after it are directions, however long. Brackets that pair up
+// before the recipe ends still do. A note read so comes back from this program's own
+// Meal-Master export unchanged.
+TEST_F(MealMasterImport, NoteWithAnUnmatchedBracketEndsAtItsFirstClose) {
+  std::string longDirections;
+  for (int i = 0; i < 40; ++i)
+    longDirections += "Stir the pot " + std::to_string(i) + " and keep it warm.\r\n";
+  const struct {
+    std::string body, note, directions;
+  } cases[] = {
+      {"[Note: [From The Best Cookbook, by A. Cook]\r\nMix the flour.\r\nBake.\r\n",
+       "[From The Best Cookbook, by A. Cook", "Mix the flour.\r\nBake."},
+      {"[Note: [From The Best Cookbook]\r\n" + longDirections, "[From The Best Cookbook",
+       longDirections.substr(0, longDirections.size() - 2)},
+      {"[Note: [From X] see page 4\r\nMix.\r\n", "[From X", "see page 4\r\nMix."},
+      {"[Note: see [1] and\r\n[2] for more]\r\nMix.\r\n", "see [1] and [2] for more", "Mix."},
+  };
+  int book = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.note);
+    FreshCookbook("N" + std::to_string(book++) + ".RWZ");
+    const ImportSummary s = ImportText(Mm("      1 c  Flour\r\n\r\n" + c.body));
+    ASSERT_EQ(s.Accepted, 1) << Rejected();
+    const auto r = StoredOne();
+    EXPECT_EQ(NoteOf(r), c.note);
+    EXPECT_EQ(DirectionsOf(r), c.directions);
+
+    RecipeExportFile out;
+    ASSERT_TRUE(out.Open(Data("BACK.TXT"), false));
+    out.ExportMealMaster(r);
+    ASSERT_TRUE(out.Close());
+    FreshCookbook("N" + std::to_string(book++) + ".RWZ");
+    ASSERT_EQ(ImportFile(Data("BACK.TXT")).Accepted, 1) << Rejected();
+    const auto back = StoredOne();
+    EXPECT_EQ(NoteOf(back), c.note);
+    EXPECT_EQ(Words(DirectionsOf(back)), Words(c.directions));
+  }
+}
+
+// Text lines holding only a preparation after the last ingredient join its
+// preparation; one that does not fit there is an import note, said at the end.
+TEST_F(MealMasterImport, PreparationLinesAfterTheLastIngredientAreKept) {
+  const ImportSummary s = ImportText(
+      Mm("      4 md Baking potatoes\r\n           ;Scrubbed\r\n      2 tb Butter, melted\r\n"
+         "           ;Onion salt\r\n           ,Pepper\r\n\r\nBake.\r\n"));
+  EXPECT_EQ(s.Noted, 0);
+  EXPECT_EQ(LinesOf(StoredOne()),
+            (std::vector<std::string>{"4 Medium|Baking potatoes|", "||Scrubbed",
+                                      "2 Tbl|Butter|melted; Onion salt; Pepper"}));
+
+  FreshCookbook("LONG.RWZ");
+  const std::string wide = "then sprinkle with coarse sea salt";
+  const ImportSummary l =
+      ImportText(Mm("      2 tb Butter, melted\r\n           ;Onion salt\r\n           ;" + wide +
+                    "\r\n\r\nBake.\r\n"));
+  EXPECT_EQ(l.Noted, 1);
+  EXPECT_EQ(LinesOf(StoredOne()), std::vector<std::string>{"2 Tbl|Butter|melted; Onion salt"});
+  EXPECT_NE(Rejected().find("- - - - Brimvale Import Note -> A preparation line after the last "
+                            "ingredient is not stored: \"" +
+                            wide + "\" (Test Dish)"),
+            std::string::npos)
+      << Rejected();
+  ASSERT_FALSE(host_.told.empty());
+  EXPECT_EQ(host_.told.back(),
+            "1 import note about a stored recipe written.\rSee the REJECTED.TXT "
+            "file for more information.");
 }
 
 TEST_F(MealMasterImport, RejectionsCarryTheirReasonAndEveryLine) {

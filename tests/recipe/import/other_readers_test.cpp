@@ -6,6 +6,7 @@
 #include <chrono>
 
 #include "recipe/import/import_words.h"
+#include "recipe/recipe_text.h"
 #include "tests/recipe/import/import_test_support.h"
 
 namespace recipe::testing {
@@ -174,8 +175,9 @@ TEST_F(OtherReaders, MasterCookMentionsAndPreparationLines) {
   const ImportSummary s = ImportText(text);
   EXPECT_EQ(s.Accepted, 1);
   EXPECT_EQ(s.Rejected, 0);
-  EXPECT_EQ(s.Unknown, 3);
+  EXPECT_EQ(s.Unknown, 2);
   const auto r = StoredOne();
+  EXPECT_EQ(NoteOf(r), "Recipe formatted for MasterCook by A. Cook");
   EXPECT_EQ(LinesOf(r), (std::vector<std::string>{"1 Tbl|butter|melted", "||(2 Tbsp. + 1 Tsp.)",
                                                   "1 Tsp|salt|(to taste)"}));
   EXPECT_EQ(DirectionsOf(r), "Boil the water.\r\n* Formatted for MasterCook by A. Cook\r\nServe hot.");
@@ -183,8 +185,69 @@ TEST_F(OtherReaders, MasterCookMentionsAndPreparationLines) {
   EXPECT_NE(rej.find("- - - - Brimvale Import Note -> A preparation line after the last ingredient "
                      "is not stored: \"" + std::string(36, 'x')),
             std::string::npos) << rej;
-  EXPECT_NE(rej.find("NOTES : Recipe formatted for MasterCook by A. Cook\r\n"), std::string::npos);
-  EXPECT_NE(rej.find("Cal 138.8\r\n"), std::string::npos);
+  EXPECT_EQ(rej.find("NOTES :"), std::string::npos);
+  EXPECT_NE(rej.find("- - - -\r\nCal 138.8\r\n"), std::string::npos);
+}
+
+// "NOTES :" after the end line, with its indented continuation lines (blank lines
+// between them too), is the recipe's note, after the author. What the note cannot hold
+// goes on at the end of the directions, and where they cannot hold it either into an
+// import note; each is said. The next recipe's marker and other lines are left.
+TEST_F(OtherReaders, MasterCookNotesAfterTheEndLineBelongToTheRecipe) {
+  const auto recipe = [](const std::string& name, const std::string& directions) {
+    std::string text = kMasterCook;
+    text.replace(text.find("Butter Tea"), 10, name);
+    text.replace(text.find("Boil the water."), 15, directions);
+    return text;
+  };
+  const std::string next =
+      recipe("Iced Tea", "Chill the tea.") + "\r\nNotes:  a short one\r\nStray words\r\n";
+  ImportSummary s = ImportText(recipe("Hot Tea", "Boil the pot.") +
+                               "\r\nNOTES : From the kitchen of\r\n        Ann.\r\n\r\n"
+                               "        Serve it hot.\r\n\r\n" +
+                               next);
+  EXPECT_EQ(s.Accepted, 2);
+  EXPECT_EQ(s.Unknown, 1);
+  EXPECT_EQ(s.Noted, 0);
+  auto book = Stored();
+  ASSERT_EQ(book.size(), 2u);
+  EXPECT_EQ(NoteOf(book[0]), "Ann Author From the kitchen of Ann. Serve it hot.");
+  EXPECT_EQ(DirectionsOf(book[0]), "Boil the pot.\r\n~~Per Serving: 120 Calories");
+  EXPECT_EQ(NoteOf(book[1]), "Ann Author a short one");
+  EXPECT_EQ(Rejected(), "Stray words\r\n");
+
+  std::string words;
+  for (int i = 0; i < 150; ++i) words += "word" + std::to_string(1000 + i) + " ";
+  const std::string notes =
+      "NOTES : " + words.substr(0, 450) + "\r\n        " + words.substr(450) + "\r\n";
+  FreshCookbook("LONG.RWZ");
+  s = ImportText(recipe("Long Tea", "Boil the pot.") + notes);
+  EXPECT_EQ(s.Noted, 1);
+  const auto r = StoredOne();
+  const std::string note = NoteOf(r), directions = DirectionsOf(r);
+  EXPECT_LE(note.size(), 1023u);
+  EXPECT_GT(note.size(), 1010u);
+  const std::string before = "Boil the pot.\r\n~~Per Serving: 120 Calories\r\n\r\n";
+  ASSERT_EQ(directions.substr(0, before.size()), before);
+  EXPECT_EQ(note + " " + directions.substr(before.size()), "Ann Author " + TrimText(words));
+  EXPECT_NE(Rejected().find("- - - - Brimvale Import Note -> Notes beyond what the note holds go "
+                            "on in the directions (Long Tea)"),
+            std::string::npos)
+      << Rejected();
+
+  // Directions all but full: the rest of the notes is written out in the import note.
+  std::string full;
+  for (int i = 0; i < 100; ++i) full += std::string(77, 'd') + "\r\n";
+  FreshCookbook("FULL.RWZ");
+  s = ImportText(recipe("Full Tea", full) + notes);
+  EXPECT_EQ(s.Accepted, 1);
+  EXPECT_EQ(s.Noted, 1);
+  const std::string rest = TrimText(words.substr(NoteOf(StoredOne()).size() - 10));
+  EXPECT_NE(Rejected().find("- - - - Brimvale Import Note -> Notes that neither the note nor the "
+                            "directions hold are not stored: \"" +
+                            rest + "\" (Full Tea)"),
+            std::string::npos)
+      << Rejected();
 }
 
 TEST_F(OtherReaders, SharedMasterCookFiles) {

@@ -2,6 +2,8 @@
 // round trip cookbook -> file -> new cookbook.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "recipe/export/own_writer.h"
 #include "recipe/export/recipe_export.h"
 #include "recipe/export/tagged_wrap.h"
@@ -131,6 +133,45 @@ TEST_F(OwnImport, RoundTripKeepsEveryField) {
     EXPECT_TRUE(storage::SameRecipe(back[i], book[i]))
         << back[i].RecipeName.str() << "\n" << NoteOf(back[i]) << "\n" << DirectionsOf(back[i]);
   }
+}
+
+// A "~" of the text: note lines keep theirs; in the directions only the first "~" of a
+// J line is the break mark, so the writer puts a paragraph holding one on a line of its
+// own, the mark first, and the reader gives the text back as it was.
+TEST_F(OwnImport, TildesOfTheTextComeBack) {
+  std::string longParagraph;
+  for (int i = 0; i < 12; ++i) longParagraph += "fold " + std::to_string(i) + " ~ ";
+  longParagraph += "done.";
+  const std::string directions =
+      "Mix ~~ well.\r\nSee http://host/~user/x too.\r\nBake.\r\n" + longParagraph + "\r\n~";
+  const TRecipeRec r = Recipe("Tilde Cake", "Dessert", "", {{"1 Cup", "flour"}},
+                              "Found at http://host/~user/x and ~ here", directions);
+  const auto lines = OwnFileLines(r);
+  const auto note =
+      std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l[0] == 'F'; });
+  const std::vector<std::string> written(note, lines.end());
+  EXPECT_EQ(written,
+            (std::vector<std::string>{"FFound at http://host/~user/x and ~ here", "H1 Cup",
+                                      "Iflour", "J~Mix ~~ well.", "J~See http://host/~user/x too.",
+                                      "JBake.~", "J~" + longParagraph, "J~~", kOwnEndLine}));
+  {
+    RecipeExportFile out;
+    ASSERT_TRUE(out.Open(Data("TILDE.TXT"), false));
+    out.ExportOwnFile(r);
+    ASSERT_TRUE(out.Close());
+  }
+  ASSERT_EQ(ImportFile(Data("TILDE.TXT")).Accepted, 1) << Rejected();
+  const TRecipeRec back = StoredOne();
+  EXPECT_EQ(NoteOf(back), "Found at http://host/~user/x and ~ here");
+  EXPECT_EQ(DirectionsOf(back), directions);
+
+  // Files written before: a "~" at a line's end is its break mark, wherever it stands
+  // the first "~" is.
+  FreshCookbook("OLD.RWZ");
+  ImportText(
+      "*****Brimvale V5.0 Import File\r\nAOld\r\nH1\r\nIegg\r\nJBoil ~ then\r\n"
+      "Jfry.~\r\nJServe.\r\nZ\r\n");
+  EXPECT_EQ(DirectionsOf(StoredOne()), "Boil  then\r\nfry.\r\nServe.");
 }
 
 }  // namespace
