@@ -26,6 +26,9 @@ bool IsLineBreak(QChar c) {
   return c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator || c == QChar::LineSeparator;
 }
 
+// What a one-line edit shows as a blank: a line break, or a tab.
+bool FoldsToBlank(QChar c) { return IsLineBreak(c) || c == u'\t'; }
+
 // Length in UTF-16 units of the piece of `text` at `i` that the count takes whole (CR LF,
 // a surrogate pair, or one character), and what it counts for.
 std::pair<qsizetype, int> PieceAt(const QString& text, qsizetype i) {
@@ -93,7 +96,7 @@ QString OneLineText(const QString& text) {
   line.reserve(text.size());
   for (qsizetype i = 0; i < text.size();) {
     const qsizetype units = PieceAt(text, i).first;
-    line += IsLineBreak(text.at(i)) ? QStringView(u" ") : QStringView(text).mid(i, units);
+    line += FoldsToBlank(text.at(i)) ? QStringView(u" ") : QStringView(text).mid(i, units);
     i += units;
   }
   return line;
@@ -161,7 +164,7 @@ void LimitedPlainTextEdit::inputMethodEvent(QInputMethodEvent* e) {
 }
 
 QValidator::State OneLineValidator::validate(QString& text, int& pos) const {
-  if (std::none_of(text.cbegin(), text.cend(), IsLineBreak)) return Acceptable;
+  if (std::none_of(text.cbegin(), text.cend(), FoldsToBlank)) return Acceptable;
   const QString line = OneLineText(text);
   const qsizetype before = OneLineText(text.left(pos)).size();
   pos = static_cast<int>(std::min(before, line.size()));
