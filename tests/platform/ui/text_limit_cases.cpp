@@ -40,13 +40,13 @@ struct PasteResult {
 // CR LF; a cut never leaves half of one).
 PasteResult Expected(const PasteCase& c, int limit, bool memo) {
   // A memo keeps each line break as CR LF and each tab; an edit holds one line, a blank
-  // for each break and each tab.
+  // for each break and each tab. A Ctrl-Z is a blank in both.
   std::string incoming = Utf8ToCp1252(c.pasted);
   std::string lineBreaksAsKept;
   for (size_t i = 0; i < incoming.size(); ++i) {
     if (incoming[i] == '\r' && i + 1 < incoming.size() && incoming[i + 1] == '\n') continue;
     const bool lineBreak = incoming[i] == '\n' || incoming[i] == '\r';
-    if (incoming[i] == '\t' && !memo) {
+    if ((incoming[i] == '\t' && !memo) || incoming[i] == '\x1A') {
       lineBreaksAsKept += ' ';
       continue;
     }
@@ -92,6 +92,8 @@ std::vector<PasteCase> PasteCases() {
       {"EditTakesLinesAsOne", "Title", "Apple pie", 6, 0, "with\r\ncream\nand\rfigs "},
       {"EditTakesTabsAsBlanks", "Title", "Apple pie", 6, 0, "with\tcream\t\tfigs"},
       {"MemoKeepsTabs", "Notes", "Serve hot.", 6, 0, "very\thot\r\nand "},
+      {"MemoTakesCtrlZAsBlank", "Notes", "Serve hot.", 6, 0, "very\x1A\r\nhot "},
+      {"EditTakesCtrlZAsBlank", "Title", "Apple pie", 6, 0, "with\x1A" "cream "},
       {"EditCountsABreakAtTheLimitAsOne", "Title", "Apple pie", 6, 0, Repeated('x', 19) + "\r\nyz"},
   };
 }
