@@ -4,6 +4,7 @@
 #include <cctype>
 #include <string_view>
 
+#include "platform/base/textlines.h"
 #include "storage/cookbook/cookbook_keys.h"
 #include "storage/cookbook/cookbook_state.h"
 #include "storage/engine/isam.h"
@@ -400,7 +401,10 @@ std::string ReplaceInText(const std::string& field, const std::string& search,
   return field.substr(0, at) + replacement + field.substr(at + search.size());
 }
 
-void ReplaceInRecipe(TRecipeRec& r, const ReplaceField& f, const std::string& replacement) {
+void ReplaceInRecipe(TRecipeRec& r, const ReplaceField& f, const std::string& typed) {
+  // Every field a replace reaches holds one line: a line break or tab in the replacement
+  // would split the recipe's line in every file it is written to.
+  const std::string replacement = platform::OneEntryLine(typed);
   switch (f.Kind) {
     case ReplaceKind::Name:
       r.RecipeName = ReplaceInText(r.RecipeName.str(), f.Text, replacement);

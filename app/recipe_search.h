@@ -114,7 +114,8 @@ std::string ReplaceRefusal(const ReplaceField& field);
 // blank field with the search text "Blank" becomes the replacement.
 std::string ReplaceInText(const std::string& field, const std::string& search,
                           const std::string& replacement);
-// Applies the replace to one recipe (cut to the field's capacity).
+// Applies the replace to one recipe (cut to the field's capacity); the replacement's line
+// breaks, tabs and Ctrl-Z go in as blanks.
 void ReplaceInRecipe(storage::TRecipeRec& recipe, const ReplaceField& field,
                      const std::string& replacement);
 

@@ -5,6 +5,8 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <optional>
+#include <string_view>
 
 #include "controls/command_codes.h"
 #include "controls/component_strings.h"
@@ -32,6 +34,64 @@ std::string ShortestText(long double v) {
   auto [end, ec] = std::to_chars(buf, buf + sizeof buf, static_cast<double>(v), std::chars_format::fixed);
   if (ec != std::errc()) return FormatFixed(v, 0);
   return std::string(buf, end);
+}
+
+// A number as a person pastes it: the sign apart, the digits with '.' for the point and
+// without leading zeros in the integer part or trailing zeros in the fraction ("" for 0).
+struct PastedNumber {
+  bool negative = false;
+  std::string digits;
+};
+
+std::string_view TrimmedBlanks(std::string_view s) {
+  const size_t a = s.find_first_not_of(' ');
+  if (a == std::string_view::npos) return {};
+  return s.substr(a, s.find_last_not_of(' ') - a + 1);
+}
+
+// Digits with at most one `decimalChar`, at least one digit; nullopt for anything else.
+std::optional<std::string> PlainDigits(std::string_view body, char decimalChar) {
+  std::string out;
+  bool point = false, digit = false;
+  for (char c : body) {
+    if (c >= '0' && c <= '9') {
+      out += c;
+      digit = true;
+    } else if (c == decimalChar && !point) {
+      out += '.';
+      point = true;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (!digit) return std::nullopt;
+  return out;
+}
+
+std::optional<PastedNumber> ReadPastedNumber(std::string_view text, char decimalChar) {
+  std::string_view body = TrimmedBlanks(text);
+  PastedNumber n;
+  if (body.size() >= 2 && body.front() == '(' && body.back() == ')') {
+    n.negative = true;
+    body = TrimmedBlanks(body.substr(1, body.size() - 2));
+  } else if (!body.empty() && (body.front() == '-' || body.front() == '+')) {
+    n.negative = body.front() == '-';
+    body.remove_prefix(1);
+  } else if (!body.empty() && body.back() == '-') {
+    n.negative = true;
+    body.remove_suffix(1);
+  }
+  const std::optional<std::string> digits = PlainDigits(body, decimalChar);
+  if (!digits) return std::nullopt;
+  std::string d = *digits;
+  d.erase(0, std::min(d.find_first_not_of('0'), d.size()));
+  if (d.find('.') != std::string::npos) {
+    while (d.back() == '0') d.pop_back();
+    if (d.back() == '.') d.pop_back();
+  }
+  n.digits = d;
+  if (d.empty()) n.negative = false;
+  return n;
 }
 
 }  // namespace
@@ -178,7 +238,9 @@ uint16_t TNumericFieldModel::TransferData(std::span<uint8_t> data, bool get) {
   return DataSize();
 }
 
-uint16_t TNumericFieldModel::ValidateValue() {
+uint16_t TNumericFieldModel::ValidateValue() { return RunUserValidation(CheckValue()); }
+
+uint16_t TNumericFieldModel::CheckValue() const {
   const uint8_t t = dataType_;
   uint16_t code = oeOk;
   long double v = 0;
@@ -191,7 +253,7 @@ uint16_t TNumericFieldModel::ValidateValue() {
     if (v < RangeCellFloat(t, rangeLow_) || v > RangeCellFloat(t, rangeHigh_) || !WriteFloatValue(t, v, b))
       code = oeRangeError;
   }
-  return RunUserValidation(code);
+  return code;
 }
 
 void TNumericFieldModel::IncDecValue(bool wrap, long double delta) {
@@ -274,14 +336,46 @@ void TNumericFieldModel::TypeChar(char ch) {
     else Beep();
     return;
   }
-  char probe = ch;
-  const char maskChar = MaskAt(LastEditablePos());
-  const bool maskOk = ch == '.' ? MaskHas('.') || maskChar == '#' : IsValidMaskChar(maskChar, probe, false, ' ', *intl_, *user_);
-  if (!maskOk || !AcceptChar(ch)) {
+  if (!MaskTakes(ch) || !AcceptChar(ch)) {
     Beep();
     return;
   }
   if (ch != '-' && Length() == maxLength_ && AutoAdvanceChar) host_->HostMoveToNextField();
+}
+
+bool TNumericFieldModel::MaskTakes(char ch) const {
+  const char maskChar = MaskAt(LastEditablePos());
+  if (ch == '.') return MaskHas('.') || maskChar == '#';
+  char probe = ch;
+  return IsValidMaskChar(maskChar, probe, false, ' ', *intl_, *user_);
+}
+
+void TNumericFieldModel::PasteWholeNumber(const std::string& text, bool hadSelection) {
+  if (TrimmedBlanks(text).empty()) {
+    if (hadSelection) ClearNumber();
+    return;
+  }
+  const std::string keptNumber = number_;
+  const bool keptNegative = negative_;
+  const std::optional<PastedNumber> pasted = ReadPastedNumber(text, intl_->DecimalChar);
+  // Typed in as a person would: the sign first, then the digits, each one checked.
+  ClearNumber();
+  bool ok = pasted.has_value();
+  if (ok && pasted->negative) ok = MaskTakes('-') && AcceptChar('-');
+  if (ok)
+    for (char ch : pasted->digits) {
+      ok = MaskTakes(ch) && AcceptChar(ch);
+      if (!ok) break;
+    }
+  if (ok) {
+    RebuildText();
+    ok = number_ == pasted->digits && CheckValue() == oeOk;
+  }
+  if (ok) return;
+  number_ = keptNumber;
+  negative_ = keptNegative;
+  RebuildText();
+  Beep();
 }
 
 void TNumericFieldModel::PasteNumber(const std::string& text) {
@@ -335,10 +429,7 @@ void TNumericFieldModel::ExecuteEdit(uint16_t command, TEditMsg& msg) {
     case ccIns:
       if (!ForceOvertype) SetFlag(efsInsertMode, !InsertMode());
       break;
-    case ccPaste:
-      if (hadSel) ClearNumber();
-      PasteNumber(msg.Text);
-      break;
+    case ccPaste: PasteWholeNumber(msg.Text, hadSel); break;
     case ccRestore:
       Restore();
       ReadNumberFromText();

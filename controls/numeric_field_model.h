@@ -1,6 +1,9 @@
 // The numeric field: a number typed from the right, as on a calculator, held apart from
 // its mask as digits (with at most one point) and a negative flag, and laid into the
-// mask for display. A 'p' in the mask shows a negative number in parentheses, a 'g'
+// mask for display. A paste is taken as one number: "12.5", " -7 ", "(12)" or "12-" (as a
+// 'p' or 'g' mask shows a negative value) with the user's decimal character; it replaces
+// the field's number when every character of it could be typed there and the value lies
+// in the range, and is refused whole otherwise, so a paste never leaves another number. A 'p' in the mask shows a negative number in parentheses, a 'g'
 // shows its minus sign at that place; neither takes a position of the edit text.
 #pragma once
 
@@ -38,7 +41,17 @@ class TNumericFieldModel : public TPictureModel {
   bool ParseValue(long double& v) const;
   void TypeChar(char ch);
   bool AcceptChar(char ch);
+  // True when the mask lets `ch` ('.' for the decimal point) into the number.
+  bool MaskTakes(char ch) const;
+  // Lays `text` in as typing would, dropping what typing would refuse (the program's own
+  // value texts, already made to fit).
   void PasteNumber(const std::string& text);
+  // A person's paste (or window text): the number `text` reads as becomes the field's
+  // number when typing could enter it whole and it lies in the range; otherwise a beep and
+  // the number stays. A blank text only empties a selected number.
+  void PasteWholeNumber(const std::string& text, bool hadSelection);
+  // Not a number (257), out of range (256), or 0.
+  uint16_t CheckValue() const;
   void ClearNumber();
   void Advance(bool forward, bool typed);
   int IntCapacity() const;

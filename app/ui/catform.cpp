@@ -10,6 +10,7 @@
 #include "controls/ui/picture_field.h"
 #include "platform/base/dialogs.h"
 #include "platform/base/folders.h"
+#include "platform/base/textlines.h"
 #include "platform/ui/stringlist.h"
 
 namespace app {
@@ -93,8 +94,12 @@ void TCatForm::FormActivate(TObject*) {
   else listbox->Lines().Clear();
 }
 
+// Each line of the memo stays one line of the file: a Ctrl-Z (which ends the text for every
+// reader) or a stray line break inside it is written as a blank, so that the file holds
+// every line the window shows.
 bool TCatForm::WriteSorted() {
   std::vector<std::string> lines = listbox->Lines().Items();
+  for (std::string& line : lines) line = OneTextLine(line);
   SortList(lines);
   TStringList list;
   list.Assign(lines);

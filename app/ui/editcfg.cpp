@@ -7,6 +7,7 @@
 #include "app/program_state.h"
 #include "app/sound.h"
 #include "app/startup_settings.h"
+#include "app/ui/report_preview_form.h"
 #include "controls/ui/controller.h"
 #include "controls/ui/entry_field.h"
 #include "controls/ui/picture_field.h"
@@ -27,6 +28,13 @@ namespace {
 
 constexpr size_t kPrintCatCaptionMax = 26;
 constexpr size_t kNameMax = 255;
+
+// A line-break column in the range the previewer keeps (its fields refuse a paste outside
+// it); a value the field's check never saw, as when Enter closes the form, keeps `kept`.
+int32_t WrapColumn(const TOvcNumericField& field, int32_t kept) {
+  const int32_t v = field.AsInteger();
+  return v >= kWrapMin && v <= kWrapMax ? v : kept;
+}
 
 // The check box name of each nutrient, in the nutrient set's order.
 constexpr std::array<const char*, kNutrientCount> kNutrientBoxNames = {
@@ -226,9 +234,9 @@ void TEditCfg::StoreConfigurationFlags() {
   s.ZipOnly = ziponly->Checked();
   s.TipsOn = cfgtips->Checked();
   for (int i = 0; i < kNutrientCount; ++i) s.Nutrients[size_t(i)] = NutrientBoxes[size_t(i)]->Checked();
-  s.Wrap8x11 = wrap8x11->AsInteger();
-  s.Wrap3x5 = wrap3x5->AsInteger();
-  s.Wrap4x6 = wrap4x6->AsInteger();
+  s.Wrap8x11 = WrapColumn(*wrap8x11, s.Wrap8x11);
+  s.Wrap3x5 = WrapColumn(*wrap3x5, s.Wrap3x5);
+  s.Wrap4x6 = WrapColumn(*wrap4x6, s.Wrap4x6);
   s.Pml4x6 = pml4x6->Checked();
   s.Pml3x5 = pml3x5->Checked();
   s.AutoSize = AutoSize->Checked();

@@ -7,6 +7,7 @@
 
 #include "controls/command_codes.h"
 #include "controls/component_strings.h"
+#include "platform/base/textlines.h"
 #include "platform/ui/forms.h"
 
 namespace controls {
@@ -365,19 +366,21 @@ void TOvcBaseEntryField::CutToClipboard() {
   Perform(ccCut, msg);
 }
 
+// The field holds one line: a pasted text's line breaks and tabs come in as blanks, so that
+// lines copied from a document or cells from a table stay apart as words.
 void TOvcBaseEntryField::PasteFromClipboard() {
   if (!IsClipboardFormatAvailable(CF_TEXT)) return;
   TEditMsg msg;
-  msg.Text = GetClipboardText();
+  msg.Text = OneEntryLine(GetClipboardText());
   Perform(ccPaste, msg);
 }
 
 void TOvcBaseEntryField::SetTextMsg(const char* text) {
   // Window text is the program's own: it reaches a read-only field too, through the same
-  // checks as pasted text.
+  // checks (and the same folding to one line) as pasted text.
   model_->SetSelection(0, TEntryFieldModel::kMaxText);
   TEditMsg msg;
-  msg.Text = text != nullptr ? text : "";
+  msg.Text = OneEntryLine(text != nullptr ? text : "");
   const uint32_t keep = model_->State();
   model_->SetFlag(efsHasFocus, true);  // the edit runs as on a focused field
   if (model_->FieldKind() != fkNumeric) {

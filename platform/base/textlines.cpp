@@ -18,15 +18,26 @@ std::vector<std::string> SplitTextLines(std::string_view bytes) {
   return lines;
 }
 
-std::string OneTextLine(std::string_view text) {
+namespace {
+
+// `text` with each line break (CR LF counted once), each Ctrl-Z and, with `tabs`, each tab
+// turned into one blank.
+std::string FoldedLine(std::string_view text, bool tabs) {
   std::string line;
   line.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
     if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    line += c == '\r' || c == '\n' || c == '\x1A' ? ' ' : c;
+    const bool folds = c == '\r' || c == '\n' || c == '\x1A' || (tabs && c == '\t');
+    line += folds ? ' ' : c;
   }
   return line;
 }
+
+}  // namespace
+
+std::string OneTextLine(std::string_view text) { return FoldedLine(text, false); }
+
+std::string OneEntryLine(std::string_view text) { return FoldedLine(text, true); }
 
 }  // namespace platform

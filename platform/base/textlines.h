@@ -16,4 +16,9 @@ std::vector<std::string> SplitTextLines(std::string_view bytes);
 // the text before the lines after it.
 std::string OneTextLine(std::string_view text);
 
+// `text` as a one-line entry field takes it (a paste, the program's own window text): as
+// OneTextLine, and each tab one blank too, so pasted lines and table columns stay apart
+// as words and the field holds no character it cannot show.
+std::string OneEntryLine(std::string_view text);
+
 }  // namespace platform

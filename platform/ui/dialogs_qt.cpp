@@ -15,6 +15,7 @@
 #include "platform/ui/forms.h"
 #include "platform/ui/printer.h"
 #include "platform/ui/qt_internal.h"
+#include "platform/ui/text_limit.h"
 
 namespace platform {
 
@@ -104,11 +105,17 @@ DialogResult QtDialogs::MessageBox(const std::string& text, const std::string& c
 
 std::optional<std::string> QtDialogs::InputBox(const std::string& caption, const std::string& prompt,
                                                const std::string& value) {
-  bool ok = false;
-  QString answer =
-      QInputDialog::getText(ActiveParent(), Caption(caption), MessageText(prompt), QLineEdit::Normal, ToQt(value), &ok);
-  if (!ok) return std::nullopt;
-  return FromQt(answer);
+  QInputDialog dialog(ActiveParent());
+  dialog.setWindowTitle(Caption(caption));
+  dialog.setLabelText(MessageText(prompt));
+  dialog.setInputMode(QInputDialog::TextInput);
+  dialog.setTextEchoMode(QLineEdit::Normal);  // makes the dialog's line
+  // The answer is one line, like every edit's: a typed, pasted or dropped line break or
+  // tab comes in as a blank.
+  for (auto* line : dialog.findChildren<QLineEdit*>()) line->setValidator(new OneLineValidator(line));
+  dialog.setTextValue(ToQt(value));
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return FromQt(OneLineText(dialog.textValue()));
 }
 
 std::optional<std::string> QtDialogs::OpenFile(const FileDialogOptions& o) {

@@ -26,6 +26,18 @@ bool IsLineBreak(QChar c) {
   return c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator || c == QChar::LineSeparator;
 }
 
+// Ctrl-Z ends the text of every file the program reads: a person's text never holds one.
+constexpr char16_t kEndOfText = 0x1A;
+
+// What a one-line edit shows as a blank: a line break, a tab, or Ctrl-Z.
+bool FoldsToBlank(QChar c) { return IsLineBreak(c) || c == u'\t' || c == kEndOfText; }
+
+// A pasted or dropped text as a memo takes it: each Ctrl-Z a blank.
+QString WithoutEndOfText(QString text) {
+  text.replace(QChar(kEndOfText), u' ');
+  return text;
+}
+
 // Length in UTF-16 units of the piece of `text` at `i` that the count takes whole (CR LF,
 // a surrogate pair, or one character), and what it counts for.
 std::pair<qsizetype, int> PieceAt(const QString& text, qsizetype i) {
@@ -93,7 +105,7 @@ QString OneLineText(const QString& text) {
   line.reserve(text.size());
   for (qsizetype i = 0; i < text.size();) {
     const qsizetype units = PieceAt(text, i).first;
-    line += IsLineBreak(text.at(i)) ? QStringView(u" ") : QStringView(text).mid(i, units);
+    line += FoldsToBlank(text.at(i)) ? QStringView(u" ") : QStringView(text).mid(i, units);
     i += units;
   }
   return line;
@@ -137,7 +149,7 @@ void LimitedPlainTextEdit::CutLastInsertion(int excess) {
 void LimitedPlainTextEdit::insertFromMimeData(const QMimeData* source) {
   // Paste, drop and the middle button all come here.
   if (source == nullptr || !source->hasText() || isReadOnly()) return QPlainTextEdit::insertFromMimeData(source);
-  const QString fits = FitWithBeep(source->text(), room_());
+  const QString fits = FitWithBeep(WithoutEndOfText(source->text()), room_());
   if (fits.isEmpty()) return;
   QTextCursor cursor = textCursor();
   cursor.insertText(fits);
@@ -161,7 +173,7 @@ void LimitedPlainTextEdit::inputMethodEvent(QInputMethodEvent* e) {
 }
 
 QValidator::State OneLineValidator::validate(QString& text, int& pos) const {
-  if (std::none_of(text.cbegin(), text.cend(), IsLineBreak)) return Acceptable;
+  if (std::none_of(text.cbegin(), text.cend(), FoldsToBlank)) return Acceptable;
   const QString line = OneLineText(text);
   const qsizetype before = OneLineText(text.left(pos)).size();
   pos = static_cast<int>(std::min(before, line.size()));

@@ -3,7 +3,10 @@
 // left out; text already in the control is never taken back.
 //
 // An edit holds one line: each line break that reaches it, by whatever path, becomes one
-// blank (CR LF counts as one break), so a pasted paragraph stays whole on a single line.
+// blank (CR LF counts as one break), so a pasted paragraph stays whole on a single line;
+// a tab becomes one blank too (the entry fields of controls/ fold the same way through
+// platform::OneEntryLine). A pasted or dropped Ctrl-Z, which ends the text for every reader
+// of the program's files, becomes a blank in edits and memos alike.
 //
 // A memo's limit counts the text as it is kept: one 1252 character for each character shown,
 // two (CR LF) for each line break. A lone CR or LF, and the paragraph and line separators
@@ -29,7 +32,7 @@ int LimitedLength(const QString& text);
 QString FittingStart(const QString& text, int room);
 // The sound of text refused at a limit.
 void BeepAtLimit();
-// `text` with each line break turned into one blank.
+// `text` with each line break, tab and Ctrl-Z turned into one blank.
 QString OneLineText(const QString& text);
 
 // What a control may still take in place of its selection; a negative room takes nothing.

@@ -308,6 +308,36 @@ TEST(RecipeSearchTerms, MatchFieldAndHelpers) {
   EXPECT_EQ(r.RecipeName.size(), 70u);  // cut to the field
 }
 
+// A replacement never puts a line break into a one-line field of the recipe: each break
+// (CR LF once), tab and Ctrl-Z goes in as one blank, whatever way the text was entered.
+TEST(CriteriaMatcherTest, AReplacementGoesInOnOneLine) {
+  struct Case {
+    app::ReplaceKind kind;
+    const char* replacement;
+    const char* result;
+  } cases[] = {
+      {app::ReplaceKind::Name, "Delta one\nEpsilon two\r\nZeta three", "Delta one Epsilon two Zeta three"},
+      {app::ReplaceKind::Category, "Soups\rand\tStews", "Soups and Stews"},
+      {app::ReplaceKind::MainIngredient, "Beans\x1A", "Beans "},
+      {app::ReplaceKind::Ingredient, "red\r\nlentils", "red lentils"},
+      {app::ReplaceKind::Servings, "4\n6", "4 6"},
+  };
+  for (const Case& c : cases) {
+    TRecipeRec r{};
+    r.RecipeName = "Old";
+    r.Category = "Old";
+    r.MainIng = "Old";
+    r.IngName[0] = "Old";
+    app::ReplaceInRecipe(r, {c.kind, "Old"}, c.replacement);
+    const std::string got = c.kind == app::ReplaceKind::Name           ? r.RecipeName.str()
+                            : c.kind == app::ReplaceKind::Category       ? r.Category.str()
+                            : c.kind == app::ReplaceKind::MainIngredient ? r.MainIng.str()
+                            : c.kind == app::ReplaceKind::Ingredient     ? r.IngName[0].str()
+                                                                         : r.Servings.str();
+    EXPECT_EQ(got, c.result) << static_cast<int>(c.kind);
+  }
+}
+
 // Criteria on the header alone are matched on the stored bytes: the answer must be the
 // one the whole unpacked recipe gives, for odd stored values too.
 TEST(CriteriaMatcherTest, StoredHeaderAnswersAsTheWholeRecipe) {

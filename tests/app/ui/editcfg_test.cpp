@@ -113,6 +113,39 @@ TEST_F(EditCfgTest, OkWritesAChangeFromEveryPage) {
   EXPECT_FALSE(USMeasures());
 }
 
+// A line-break column stays in the range the previewer keeps (10-66): a paste outside it
+// or of no number is refused with a beep, and a value that never passed the field's check
+// is not saved.
+TEST_F(EditCfgTest, TheLineBreakColumnsStayInTheirRange) {
+  int beeps = 0;
+  WhenIdle([&] {
+    Page("Printing");
+    const int before = BeepCount();
+    for (const char* pasted : {"0", "9", "67", "abc", "12.5"}) {
+      SetClipboardText(pasted);
+      editor->wrap8x11->SetFocus();
+      ProcessPending();
+      PressKey('V', ssCtrl);
+      EXPECT_EQ(editor->wrap8x11->AsInteger(), 66) << pasted;
+    }
+    beeps = BeepCount() - before;
+    Page("Cards");
+    SetClipboardText("42\r\n");
+    editor->wrap3x5->SetFocus();
+    ProcessPending();
+    PressKey('V', ssCtrl);
+    EXPECT_EQ(editor->wrap3x5->AsInteger(), 42);
+    controls::SetAsInteger(*editor->wrap4x6, 5);
+    Click(editor->OKBtn);
+  });
+  ASSERT_TRUE(editor->ShowConfigurationEditor());
+  EXPECT_EQ(beeps, 5);
+  EXPECT_EQ(Key("Configuration", "Wrap8x11"), "66");
+  EXPECT_EQ(Key("Configuration", "Wrap3x5"), "42");
+  EXPECT_EQ(Key("Configuration", "Wrap4x6"), "66");
+  EXPECT_EQ(Options.Wrap8x11, 66);
+}
+
 TEST_F(EditCfgTest, CancelWritesNothingAndPutsTheControlsBack) {
   const std::string before = ReadWholeFile(folders.Ini());
   WhenIdle([&] {

@@ -187,6 +187,34 @@ TEST_F(ListCommandsTest, CategoriesAreEditedThroughTheRecipeEditor) {
   ExpectScriptDone();
 }
 
+// A Ctrl-Z ends the text for every reader of a list file: pasted into the list it comes in
+// as a blank, and a line holding one is saved with a blank in its place, so the file keeps
+// every line the window shows.
+TEST_F(ListCommandsTest, ACtrlZKeepsEveryLineOfTheSavedList) {
+  StartWith(testing::SearchRecipes(5));
+  TCatForm& form = *program->CatForm;
+  WhenIdle([&] {
+    SetClipboardText("\r\nAppetizers\x1A" "extra\r\nZucchini");
+    Click(form.listbox);
+    PressKey(VK_END, ssCtrl);
+    PressKey('V', ssCtrl);
+    EXPECT_EQ(form.listbox->Lines().Count(), 5);
+    Click(form.SaveBtn);
+  });
+  Item("EditCategoryList1")->Click();
+  const Lines saved{"Appetizers extra", "Breads", "Desserts", "Soups", "Zucchini"};
+  EXPECT_EQ(FileLines(folders.Data(ListFileOfMode(1))), saved);
+  EXPECT_EQ(program->EditDlg->combocategory->Items().Items(), saved);
+  // Lines the program hands the list keep their place too.
+  WhenIdle([&] {
+    form.listbox->Lines().Assign(Lines{"Breads\x1A" "rolls", "Appetizers"});
+    Click(form.SaveBtn);
+  });
+  Item("EditCategoryList1")->Click();
+  EXPECT_EQ(FileLines(folders.Data(ListFileOfMode(1))), (Lines{"Appetizers", "Breads rolls"}));
+  ExpectScriptDone();
+}
+
 // The aisle, coupon and preparation lists are written at the end of every run, also when
 // they are empty: a list without a file gets one, and a list the person emptied is empty
 // at the next start.

@@ -211,15 +211,16 @@ TEST_F(SearchCommandsTest, ReplaceChangesOneFieldInEveryMatch) {
   EXPECT_EQ(sweets, desserts);
   EXPECT_EQ(left, 0);
   EXPECT_EQ(storage::testing::CheckKeysMatchRecords(storage::CookbookFileBlock), "");
-  // Declined after the first: one recipe changed.
-  dialogs.ExpectInput("Replace with:", std::string("Broths"));
+  // Declined after the first: one recipe changed. The replacement's line break goes into
+  // the one-line category as a blank.
+  dialogs.ExpectInput("Replace with:", std::string("Broths\r\nStocks"));
   dialogs.ExpectMessage("One replacement made, replace all?", DialogResult::No);
   AnswerCriteria(caption, [](Teditdlg& e) {
     e.combocategory->SetCaption("Soups");
   });
   Item("Replace1")->Click();
   int broths = 0;
-  for (const storage::TRecipeRec& r : AllRecipes()) broths += r.Category.str() == "Broths";
+  for (const storage::TRecipeRec& r : AllRecipes()) broths += r.Category.str() == "Broths Stocks";
   EXPECT_EQ(broths, 1);
   EXPECT_EQ(dialogs.Pending(), 0u);
 }

@@ -259,11 +259,98 @@ TEST_F(EntryFieldTest, CutCopyPasteThroughTheClipboard) {
   form->Field("fPhone")->SetFocus();
   PressKey(VK_INSERT, ssShift);
   EXPECT_EQ(form->Field("fPhone")->AsString(), "(555) 987-6543");
-  // A numeric field takes only what makes a number.
-  SetClipboardText("-2.5x");
+  // A numeric field takes a number whole, and nothing that is not one.
+  SetClipboardText("-2.5");
   form->Field("nMargin")->SetFocus();
   PressKey('V', ssCtrl);
   EXPECT_EQ(Shown("nMargin"), "-2.50");
+  SetClipboardText("-2.5x");
+  PressKey('V', ssCtrl);
+  EXPECT_EQ(Shown("nMargin"), "-2.50");
+}
+
+// A picture field holds one line: each line break (CR LF once) and each tab of a pasted or
+// window text comes in as one blank, never as nothing between two words.
+TEST_F(EntryFieldTest, PastedLinesAndTabsComeInAsBlanks) {
+  struct Case {
+    const char* text;
+    const char* stored;
+  } cases[] = {
+      {"Alpha\r\nBeta", "Alpha Beta"},
+      {"Alpha\nBeta", "Alpha Beta"},
+      {"Alpha\rBeta", "Alpha Beta"},
+      {"Alpha\tBeta", "Alpha Beta"},
+      {"A\r\n\r\nB\tC", "A  B C"},
+  };
+  TOvcBaseEntryField* f = form->Field("fString");
+  for (const Case& c : cases) {
+    SetClipboardText(c.text);
+    f->SetFocus();
+    ProcessPending();
+    PressKey(VK_END, ssShift);
+    PressKey(VK_HOME, ssShift);
+    PressKey('V', ssCtrl);
+    EXPECT_EQ(f->AsString(), c.stored) << "pasted " << ::testing::PrintToString(std::string(c.text));
+    f->SetText(c.text);
+    EXPECT_EQ(f->AsString(), c.stored) << "window text " << ::testing::PrintToString(std::string(c.text));
+  }
+}
+
+// A paste into a numeric field is the pasted number or nothing: a number the field cannot
+// hold whole, out of its range, or a text that is no number is refused with a beep and the
+// old value stays. The window text takes the same way.
+TEST_F(EntryFieldTest, ANumericPasteIsThatNumberOrRefused) {
+  struct Case {
+    TNumericDataType type;
+    const char* mask;  // empty: the type's own
+    const char* pasted;
+    const char* shown;  // "" : refused, the old value 65 stays
+  } cases[] = {
+      {nftLongInt, "", "12.5", ""},
+      {nftWord, "", "123456", ""},
+      {nftByte, "", "300", ""},
+      {nftLongInt, "", "7", "7"},
+      {nftWord, "", "7", "7"},
+      {nftByte, "", "7", "7"},
+      {nftDouble, "##.##", "7", "7.00"},
+      {nftLongInt, "", " -42\r\n", "-42"},
+      {nftLongInt, "", "12.0", "12"},
+      {nftLongInt, "", "(12)", "-12"},
+      {nftWord, "", "-5", ""},
+      {nftDouble, "##.##", "12.50", "12.50"},
+      {nftDouble, "##.##", "12.345", ""},
+      {nftLongInt, "", "1 2", ""},
+      {nftLongInt, "", "abc", ""},
+      {nftWord, "", "65535", "65535"},
+      {nftWord, "", "65536", ""},
+  };
+  for (const Case& c : cases) {
+    const std::string label = std::string("type ") + std::to_string(c.type) + " pasted " +
+                              ::testing::PrintToString(std::string(c.pasted));
+    const std::string shown = *c.shown != 0 ? c.shown : std::string(c.type == nftDouble ? "65.00" : "65");
+    for (bool windowText : {false, true}) {
+      TOvcNumericField field(form.get());
+      field.SetParent(form.get());
+      field.SetDataType(c.type);
+      if (*c.mask != 0) field.SetPictureMask(c.mask);
+      SetAsInteger(field, 65);
+      field.SetFocus();
+      ProcessPending();
+      const int beeps = BeepCount();
+      if (windowText) {
+        field.SetText(c.pasted);
+      } else {
+        SetClipboardText(c.pasted);
+        PressKey('V', ssCtrl);  // the number is not selected: the paste replaces it all the same
+      }
+      EXPECT_EQ(field.Model().GetDisplayString(), shown) << label << (windowText ? " (window text)" : "");
+      EXPECT_EQ(BeepCount(), beeps + (*c.shown == 0 ? 1 : 0)) << label;
+      if (*c.shown != 0) EXPECT_EQ(field.IsValid(), true) << label;
+      form->Field("fString")->SetFocus();
+      ProcessPending();
+    }
+  }
+  EXPECT_TRUE(errors.empty()) << errors.front();
 }
 
 TEST_F(EntryFieldTest, NumericFieldEntersFromTheRight) {

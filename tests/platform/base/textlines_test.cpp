@@ -33,5 +33,26 @@ TEST(TextLines, SplitsOnLfAndCrLfAndStopsAtCtrlZ) {
     EXPECT_EQ(SplitTextLines(c.bytes), c.lines) << "bytes: " << testing::PrintToString(std::string(c.bytes));
 }
 
+// A list file's line keeps its tabs; an entry field's line takes them as blanks too.
+TEST(TextLines, OneLineFoldsBreaksAndCtrlZAndAnEntryAlsoTabs) {
+  struct FoldCase {
+    std::string_view text, fileLine, entryLine;
+  };
+  using namespace std::string_view_literals;
+  const FoldCase cases[] = {
+      {"Alpha one\r\nBeta two\nGamma three\rDelta"sv, "Alpha one Beta two Gamma three Delta"sv,
+       "Alpha one Beta two Gamma three Delta"sv},
+      {"a\tb"sv, "a\tb"sv, "a b"sv},
+      {"\r\n\r\n"sv, "  "sv, "  "sv},        // each break one blank, CR LF once
+      {"\n\r"sv, "  "sv, "  "sv},              // LF CR is two breaks
+      {"x\x1Ay"sv, "x y"sv, "x y"sv},
+      {"\xE9t\xE9\t"sv, "\xE9t\xE9\t"sv, "\xE9t\xE9 "sv},
+  };
+  for (const FoldCase& c : cases) {
+    EXPECT_EQ(OneTextLine(c.text), c.fileLine) << testing::PrintToString(std::string(c.text));
+    EXPECT_EQ(OneEntryLine(c.text), c.entryLine) << testing::PrintToString(std::string(c.text));
+  }
+}
+
 }  // namespace
 }  // namespace platform

@@ -39,12 +39,17 @@ struct PasteResult {
 // selection, and between them the start of the pasted text that fits (a line break takes
 // CR LF; a cut never leaves half of one).
 PasteResult Expected(const PasteCase& c, int limit, bool memo) {
-  // A memo keeps each line break as CR LF; an edit holds one line, a blank for each break.
+  // A memo keeps each line break as CR LF and each tab; an edit holds one line, a blank
+  // for each break and each tab. A Ctrl-Z is a blank in both.
   std::string incoming = Utf8ToCp1252(c.pasted);
   std::string lineBreaksAsKept;
   for (size_t i = 0; i < incoming.size(); ++i) {
     if (incoming[i] == '\r' && i + 1 < incoming.size() && incoming[i + 1] == '\n') continue;
     const bool lineBreak = incoming[i] == '\n' || incoming[i] == '\r';
+    if ((incoming[i] == '\t' && !memo) || incoming[i] == '\x1A') {
+      lineBreaksAsKept += ' ';
+      continue;
+    }
     lineBreaksAsKept += !lineBreak ? std::string(1, incoming[i]) : memo ? std::string("\r\n") : std::string(" ");
   }
   incoming = lineBreaksAsKept;
@@ -85,6 +90,10 @@ std::vector<PasteCase> PasteCases() {
       {"EditKeepsItsTextAndTakesWhatFits", "Title", "Apple pie", 6, 0, Repeated('x', 100)},
       {"EditOverASelection", "Title", "Apple pie", 0, 5, "Cr\xC3\xA8me br\xC3\xBBl\xC3\xA9" "e with figs and honey"},
       {"EditTakesLinesAsOne", "Title", "Apple pie", 6, 0, "with\r\ncream\nand\rfigs "},
+      {"EditTakesTabsAsBlanks", "Title", "Apple pie", 6, 0, "with\tcream\t\tfigs"},
+      {"MemoKeepsTabs", "Notes", "Serve hot.", 6, 0, "very\thot\r\nand "},
+      {"MemoTakesCtrlZAsBlank", "Notes", "Serve hot.", 6, 0, "very\x1A\r\nhot "},
+      {"EditTakesCtrlZAsBlank", "Title", "Apple pie", 6, 0, "with\x1A" "cream "},
       {"EditCountsABreakAtTheLimitAsOne", "Title", "Apple pie", 6, 0, Repeated('x', 19) + "\r\nyz"},
   };
 }

@@ -89,6 +89,8 @@ TEST(OneLineEdit, EveryWayInTakesLineBreaksAsBlanks) {
   auto form = MakeLimitForm();
   form->Show();
   auto* edit = form->Find<TEdit>("Title");
+  edit->SetCaption("Apple\r\n\tpie");
+  EXPECT_EQ(edit->Text(), "Apple  pie");
   edit->SetCaption("Apple\r\npie");
   EXPECT_EQ(edit->Text(), "Apple pie");
   EXPECT_FALSE(edit->Modified());
@@ -118,7 +120,7 @@ TEST(OneLineEdit, AComboBoxsLineTakesLineBreaksAsBlanks) {
   form->Show();
   box.SetCaption("Apple\r\npie");
   EXPECT_EQ(box.Caption(), "Apple pie");
-  QGuiApplication::clipboard()->setText(QStringLiteral("\r\nand figs"));
+  QGuiApplication::clipboard()->setText(QStringLiteral("\r\nand\tfigs"));
   Click(&box);
   PressKey(VK_END);
   PressKey('V', ssCtrl);
