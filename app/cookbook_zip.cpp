@@ -46,7 +46,7 @@ CookbookZip::CookbookZip(zip::TAbZipKit& kit, zip::TAbMeter* meter)
     : kit_(kit), meter_(meter), chained_(std::move(kit.OnProcessItemFailure)) {
   kit_.OnProcessItemFailure = [this](zip::TAbBaseBrowser& sender, zip::TAbArchiveItem* item,
                                      zip::TAbProcessType type, zip::TAbErrorClass cls, int code) {
-    NoteFailure(item, code);
+    NoteFailure(item, cls, code);
     if (chained_) chained_(sender, item, type, cls, code);
   };
 }
@@ -59,11 +59,13 @@ CookbookZip::~CookbookZip() {
 // The component reports an item failure from inside its handler of the item's error,
 // so that error is the one raised; a failure it found without one (a name already in
 // the archive) raises the component's error of that number.
-void CookbookZip::NoteFailure(zip::TAbArchiveItem* item, int code) {
+void CookbookZip::NoteFailure(zip::TAbArchiveItem* item, zip::TAbErrorClass cls, int code) {
   if (failure_) return;
   failure_ = std::current_exception();
   if (failure_) return;
-  if (code != 0) {
+  if (cls == zip::ecDuplicateName) {
+    failure_ = std::make_exception_ptr(zip::EAbException(zip::AbZipDupeName));
+  } else if (code != 0) {
     failure_ = std::make_exception_ptr(zip::EAbException(code));
   } else {
     const std::string name = item ? item->FileName() : std::string();

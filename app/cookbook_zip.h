@@ -52,7 +52,7 @@ class CookbookZip : public storage::CookbookZipKit {
   void Run(Call&& call);
   void DropUnsavedChanges();
   void ForgetEmptyNewArchive();
-  void NoteFailure(zip::TAbArchiveItem* item, int code);
+  void NoteFailure(zip::TAbArchiveItem* item, zip::TAbErrorClass cls, int code);
 
   zip::TAbZipKit& kit_;
   zip::TAbMeter* meter_;

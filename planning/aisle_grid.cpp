@@ -84,12 +84,14 @@ void AisleGrid::EnsureItemRow() {
 }
 
 void AisleGrid::SetCell(int column, int row, std::string_view text) {
-  std::string cell(text);
-  std::replace(cell.begin(), cell.end(), kAisleSeparator, ' ');
-  rows_.at(size_t(row)).at(size_t(column)) = std::move(cell);
+  rows_.at(size_t(row)).at(size_t(column)) = CaretFieldText(text);
 }
 
 AisleLoadTrouble AisleGrid::Load(const std::vector<std::string>& lines, BlankFirstCell blank) {
+  if (lines.empty()) {
+    rows_.assign(1, ParseAisleLine(kAisleHeadingLine));
+    return {};
+  }
   AisleLoadTrouble trouble;
   try {
     rows_.assign(size_t(kStartRows), AisleRow{});
@@ -117,6 +119,11 @@ std::vector<std::string> AisleGrid::Lines() const {
   std::vector<std::string> lines;
   lines.reserve(rows_.size());
   for (const AisleRow& row : rows_) lines.push_back(FormatAisleLine(row));
+  if (IsBlank(rows_[0][kItemColumn])) {
+    AisleRow heading = rows_[0];
+    heading[kItemColumn] = ParseAisleLine(kAisleHeadingLine)[kItemColumn];
+    lines[0] = FormatAisleLine(heading);
+  }
   return lines;
 }
 

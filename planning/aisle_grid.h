@@ -25,14 +25,16 @@
 #include <string_view>
 #include <vector>
 
+#include "planning/caret_fields.h"
+
 namespace planning {
 
 inline constexpr int kAisleColumns = 12;
 inline constexpr int kItemColumn = 0;
 inline constexpr int kLinkColumn = 1;
 inline constexpr int kStoreCount = 5;
+inline constexpr char kAisleSeparator = kFieldSeparator;
 inline constexpr std::size_t kStoreNameLength = 15;
-inline constexpr char kAisleSeparator = '^';
 inline constexpr const char* kAisleFileName = "aisle.lst";
 inline constexpr const char* kPriceHeading = "Price";
 
@@ -46,6 +48,9 @@ inline constexpr int kStartRows = 1000;
 inline constexpr int kGrowRows = 250;
 // The heading row and one item row.
 inline constexpr int kLeastShownRows = 2;
+// The headings line put first into an empty aisle list. The heading row's first cell is
+// never blank: a line whose first cell is blank is read as no row at all.
+inline constexpr const char* kAisleHeadingLine = "Item Name^Nutri^^^^^^^^^^";
 
 using AisleRow = std::array<std::string, kAisleColumns>;
 
@@ -85,9 +90,11 @@ class AisleGrid {
   const AisleRow& Row(int row) const { return rows_.at(size_t(row)); }
 
   // Replaces the whole grid by the lines (row i from line i). The grid is emptied first, so
-  // a row whose line is left out (LeaveRow) is empty. Without lines the heading row stays.
+  // a row whose line is left out (LeaveRow) is empty. Without lines the grid is the heading
+  // row of kAisleHeadingLine, ready for the store commands.
   AisleLoadTrouble Load(const std::vector<std::string>& lines, BlankFirstCell blank);
-  // Every row in the caret form, row 0 first.
+  // Every row in the caret form, row 0 first; a blank first heading is written as the one
+  // of kAisleHeadingLine, so that the heading row, and its stores, read back.
   std::vector<std::string> Lines() const;
 
   // Stores: numbered 1..kStoreCount.

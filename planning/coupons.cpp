@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "planning/caret_fields.h"
 #include "platform/base/codepage.h"
 #include "storage/util/calendar.h"
 #include "storage/util/shortstring.h"
@@ -11,7 +12,6 @@ namespace planning {
 
 namespace {
 
-constexpr char kSeparator = '^';
 constexpr std::int32_t kCouponEpoch = 1990;
 constexpr std::int32_t kCentury = 100;
 constexpr std::int32_t kTwoDigitCentury = 1900;
@@ -52,8 +52,8 @@ CouponRow ReadCouponLine(std::string_view line) {
 std::string CouponLine(const CouponRow& row) {
   std::string line;
   for (size_t f = 0; f < kCouponFields; ++f) {
-    if (f > 0) line += kSeparator;
-    line += Trimmed(row.Fields[f]);
+    if (f > 0) line += kFieldSeparator;
+    line += Trimmed(CaretFieldText(row.Fields[f]));
   }
   return line;
 }
@@ -133,7 +133,7 @@ std::string CompleteFrom(const std::vector<std::string>& list, std::string_view 
 
 std::vector<std::string> AisleItemNames(const std::vector<std::string>& aisleLines) {
   std::vector<std::string> names;
-  for (const std::string& line : aisleLines) names.push_back(Trimmed(line.substr(0, line.find(kSeparator))));
+  for (const std::string& line : aisleLines) names.push_back(Trimmed(line.substr(0, line.find(kFieldSeparator))));
   return names;
 }
 

@@ -9,10 +9,9 @@
 #include <string>
 #include <vector>
 
-namespace planning {
+#include "planning/aisle_grid.h"
 
-// The headings line put first into an empty aisle list.
-inline constexpr const char* kAisleHeadingLine = "Item Name^Nutri^^^^^^^^^^";
+namespace planning {
 
 std::string IngredientBaseName(const std::string& name, const std::vector<std::string>& descriptions);
 

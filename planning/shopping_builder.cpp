@@ -179,8 +179,10 @@ void CleanUpLines(std::vector<std::string>& lines, const std::vector<std::string
       const std::size_t dash = line.find('-');
       if (dash != std::string::npos) line = TrimBlanks(std::string_view(line).substr(dash + 1));
     }
-    line = TrimBlanks(std::string_view(line).substr(0, kItemLineLength));
-    if (!line.empty() && !Contains(line, ";")) line = SplitPlainLine(line, units);
+    // Only a line still to be split is cut to the working width: an item line keeps its
+    // quantity however long its name is (the merge pass cuts names and quantities).
+    if (!line.empty() && !Contains(line, ";"))
+      line = SplitPlainLine(TrimBlanks(std::string_view(line).substr(0, kItemLineLength)), units);
     lines[i++] = line;
   }
 }

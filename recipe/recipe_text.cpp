@@ -112,6 +112,13 @@ IngredientParts SplitIngredientText(std::string_view quantity, std::string_view 
   return p;
 }
 
+std::string YieldWord(const storage::TRecipeRec& rec, std::string_view count) {
+  std::string word = rec.Yield.str();
+  if (storage::TrimBlanks(count) == "1" && !word.empty() && (word.back() == 's' || word.back() == 'S'))
+    word.pop_back();
+  return word;
+}
+
 std::string NoteText(const storage::TRecipeRec& rec) {
   const size_t n = std::min<size_t>(rec.NoteLen, rec.Note.size());
   std::string s;

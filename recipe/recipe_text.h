@@ -34,6 +34,10 @@ struct IngredientParts {
 };
 IngredientParts SplitIngredientText(std::string_view quantity, std::string_view name);
 
+// The record's yield word for `count` servings: without its plural "s" (either case) when
+// the count, trimmed, is "1".
+std::string YieldWord(const storage::TRecipeRec& rec, std::string_view count);
+
 // The note of a record: its first NoteLen bytes up to a zero byte, without Ctrl-Z.
 std::string NoteText(const storage::TRecipeRec& rec);
 // The directions of a record: the first PrepLen bytes up to the closing Ctrl-Z.

@@ -9,6 +9,7 @@
 #include <ctime>
 #include <fstream>
 #include <ios>
+#include <system_error>
 
 #include "platform/base/codepage.h"
 #include "platform/base/datadir_fill.h"
@@ -72,9 +73,13 @@ void TAbArchiveList::Delete(int index) {
 
 int TAbArchiveList::Find(const std::string& name) const {
   for (TAbArchiveItem* p = buckets_[Bucket(name)]; p; p = p->NextItem)
-    if (platform::AnsiCompareText(p->GetFileName(), name) == 0)
-      for (int i = 0; i < Count(); ++i)
-        if (items_[i].get() == p) return i;
+    if (platform::AnsiCompareText(p->GetFileName(), name) == 0) return IndexOf(p);
+  return -1;
+}
+
+int TAbArchiveList::IndexOf(const TAbArchiveItem* item) const {
+  for (int i = 0; i < Count(); ++i)
+    if (items_[i].get() == item) return i;
   return -1;
 }
 
@@ -86,9 +91,7 @@ bool TAbArchiveList::SameName(const TAbArchiveItem& a, const TAbArchiveItem& b) 
 
 int TAbArchiveList::Find(const TAbArchiveItem& item) const {
   for (TAbArchiveItem* p = buckets_[Bucket(item.GetFileName())]; p; p = p->NextItem)
-    if (SameName(*p, item))
-      for (int i = 0; i < Count(); ++i)
-        if (items_[i].get() == p) return i;
+    if (SameName(*p, item)) return IndexOf(p);
   return -1;
 }
 
@@ -235,6 +238,12 @@ void TAbArchive::Log(const std::string& name, TAbProcessType type) {
   log << name << AbStrRes(word) << stamp << "\r\n";
 }
 
+bool TAbArchive::SavePendingFirst(TAbArchiveItem* item) {
+  if (item->Action == aaNone) return true;
+  Save();
+  return items_.IndexOf(item) >= 0;
+}
+
 void TAbArchive::MarkConfirmed(TAbArchiveItem* item, TAbProcessType type, TAbArchiveAction action) {
   bool confirm;
   DoConfirmProcessItem(item, type, confirm);
@@ -254,9 +263,9 @@ void AbClassifyException(std::exception_ptr e, TAbErrorClass& cls, int& code) {
   } catch (const EAbException& x) {
     cls = ecZipError;
     code = x.ErrorCode;
-  } catch (const std::ios_base::failure&) {
+  } catch (const std::system_error& x) {  // input/output errors, with the system's code
     cls = ecInOutError;
-    code = 0;
+    code = x.code().value();
   } catch (...) {
     cls = ecOther;
     code = 0;
@@ -276,7 +285,7 @@ void TAbArchive::Add(std::unique_ptr<TAbArchiveItem> item) {
     if (items_.IsActiveDupe(*item)) {
       if (StoreOptions & soFreshen) Freshen(items_[existing]);
       else if (StoreOptions & soReplace) Replace(items_[existing]);
-      else DoProcessItemFailure(item.get(), ptAdd, ecZipError, AbZipDupeName);
+      else DoProcessItemFailure(item.get(), ptAdd, ecDuplicateName, 0);
       return;
     }
     bool confirm;
@@ -341,6 +350,8 @@ void TAbArchive::DeleteFiles(const std::string& fileMask) {
 void TAbArchive::ExtractAt(int index, const std::string& newName) {
   Locked([&] {
     TAbArchiveItem* item = items_[index];
+    if (!SavePendingFirst(item)) return;
+    index = items_.IndexOf(item);  // the save may have dropped items before it
     bool confirm;
     DoConfirmProcessItem(item, ptExtract, confirm);
     if (!confirm) return;
@@ -369,6 +380,8 @@ void TAbArchive::ExtractFilesEx(const std::string& fileMask, const std::string& 
     return item.MatchesMask(fileMask) && (exclusionMask.empty() || !item.MatchesMask(exclusionMask));
   };
   Locked([&] {
+    // Pending changes are saved first: every item is then read from what is stored.
+    Save();
     int count = Count();
     // What all the chosen items need must fit before the first is written.
     uint64_t needed = 0;
@@ -455,10 +468,11 @@ void TAbArchive::FreshenFilesEx(const std::string& fileMask, const std::string& 
 
 void TAbArchive::Move(TAbArchiveItem* item, const std::string& newName) {
   Locked([&] {
+    if (!SavePendingFirst(item)) return;
     std::string fixed = FixName(newName);
     int other = items_.Find(fixed);
     if (other >= 0 && items_[other] != item && items_[other]->Action != aaDelete) {
-      DoProcessItemFailure(item, ptMove, ecZipError, AbZipDupeName);
+      DoProcessItemFailure(item, ptMove, ecDuplicateName, 0);
       return;
     }
     bool confirm;

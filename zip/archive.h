@@ -18,8 +18,10 @@ namespace zip {
 enum TAbArchiveAction : uint8_t { aaFailed, aaNone, aaAdd, aaDelete, aaFreshen, aaMove, aaReplace, aaStreamAdd };
 enum TAbProcessType : uint8_t { ptAdd, ptDelete, ptExtract, ptFreshen, ptMove, ptReplace };
 enum TAbArchiveStatus : uint8_t { asInvalid, asIdle, asBusy };
+// The class of an item failure; ecDuplicateName (code 0) is a stored name already taken by
+// an add or a move.
 enum TAbErrorClass : uint8_t { ecZipError, ecInOutError, ecFilerError, ecFileCreateError, ecFileOpenError,
-                               ecCabError, ecOther };
+                               ecCabError, ecOther, ecDuplicateName };
 
 using TAbStoreOptions = unsigned;
 enum : unsigned { soStripDrive = 1, soStripPath = 2, soRemoveDots = 4, soRecurse = 8, soFreshen = 16,
@@ -74,6 +76,8 @@ class TAbArchiveList {
   int Add(std::unique_ptr<TAbArchiveItem> item);
   void Delete(int index);
   int Find(const std::string& name) const;
+  // The index of `item` in the list, or -1.
+  int IndexOf(const TAbArchiveItem* item) const;
   // The item of the same name as `item` (see SameName), -1 when none.
   int Find(const TAbArchiveItem& item) const;
   // True when an item not marked for deletion has the same name as `item`.
@@ -210,6 +214,12 @@ class TAbArchive {
     }
     --inEvent_;
   }
+  // Moving or extracting an item with a pending action saves the archive first: both work
+  // on the item's stored data, which a pending add, freshen or replace has not written
+  // yet. False when that save dropped the item (it was to be deleted, or could not be
+  // written). Freshen and replace need no save: the save compresses the disk file for
+  // either.
+  bool SavePendingFirst(TAbArchiveItem* item);
   // Marks the item for the action when the confirm event allows it (then as ListChanged).
   void MarkConfirmed(TAbArchiveItem* item, TAbProcessType type, TAbArchiveAction action);
   // The item list changed: the archive needs saving, at once when AutoSave is on.

@@ -286,6 +286,9 @@ int64_t TAbVirtualMemoryStream::Seek(int64_t offset, int origin) {
 void TAbVirtualMemoryStream::SetSize(int64_t size) {
   // Bytes past a shrunk end read back as zeros when the stream grows again.
   if (size < size_) {
+    // The page holding the new end is brought into memory (from the swap file when it was
+    // swapped out): the swap file is cut at its start, and its kept bytes live on in it.
+    if (size % kPageSize != 0) PageFor(size);
     for (auto& p : pages_)
       if (p->start + kPageSize > size && p->start < size_) {
         int64_t from = std::max<int64_t>(0, size - p->start);
@@ -345,8 +348,8 @@ int64_t TabSlidingWindowStream::Write(const void* buffer, int64_t count) {
     std::memcpy(chunks_.data() + (pos_ - windowStart_), in + done, static_cast<size_t>(n));
     pos_ += n;
     done += n;
+    end_ = pos_;  // a chunk written out as the window slides holds everything copied so far
   }
-  end_ = pos_;
   return done;
 }
 

@@ -412,6 +412,36 @@ void TBrowser::FvcBrowser1RowChanged(TObject*) {
   tabSync_ = true;
 }
 
+bool TBrowser::ReadHighlightedRecipe(storage::TRecipeRec& recipe) {
+  bool same = false;
+  if (!FvcBrowser1->Ready() || FvcBrowser1->GetCurrentRec(same) != 0) return false;
+  return storage::UnpackRecipeRecord(storage::PackedBuf.data(), FvcBrowser1->BrowseList()->BytesRead(), recipe);
+}
+
+void TBrowser::TakeHighlightedRecipe() {
+  storage::TRecipeRec recipe;
+  if (!ReadHighlightedRecipe(recipe)) {
+    recipe = storage::TRecipeRec{};
+    recipe.Directions[0] = storage::kDirectionsEnd;
+    recipe.PrepLen = 1;
+  }
+  storage::CurRecipe = recipe;
+}
+
+// The recipe is read into a record of its own: switching the key refreshes the page, and
+// the row-changed handler overwrites CurRecipe before the new key could be built from it.
+void TBrowser::SwitchListKey(int16_t keyNr) {
+  const int32_t ref = FvcBrowser1->CurrentRef();
+  storage::TRecipeRec recipe;
+  const bool haveRecipe = ReadHighlightedRecipe(recipe);
+  storage::SortKeyNr = keyNr;
+  SetBrowserHeader();
+  if (!FvcBrowser1->Ready()) return;
+  FvcBrowser1->SetKeyNr(keyNr);
+  FvcBrowser1->GoToKey(haveRecipe ? storage::BuildBrowserKey(recipe, keyNr) : std::string(), haveRecipe ? ref : 0);
+  FvcBrowser1RowChanged(this);
+}
+
 void TBrowser::ShowKeyPanel() {
   switch (storage::SortKeyNr) {
     case 1: KeyPanel->SetCaption("Key: Name"); break;

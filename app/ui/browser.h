@@ -22,6 +22,7 @@
 
 namespace storage {
 class TFvcBrowser;
+struct TRecipeRec;
 }
 namespace controls {
 class TOvcMeter;
@@ -108,6 +109,13 @@ class TBrowser : public TTraceForm {
   // With the filter on: back to the key to return to, at the highlighted recipe, and
   // "Turn Filter Off" hidden.
   void TurnFilterOff();
+  // The list switched to key `keyNr`, at the highlighted recipe's key under it.
+  void SwitchListKey(int16_t keyNr);
+  // Reads the highlighted recipe into `recipe`; false when no row can be read.
+  bool ReadHighlightedRecipe(storage::TRecipeRec& recipe);
+  // CurRecipe becomes the highlighted recipe again after a command used it for criteria
+  // or for the recipes of a walk; blank when no row can be read.
+  void TakeHighlightedRecipe();
   // The record commands off while a dialog of theirs runs, and back as they were before
   // (calls nest: only the outermost pair turns them off and back).
   void DisableBookCommands();

@@ -13,12 +13,7 @@ namespace app {
 namespace {
 
 // Reads the highlighted recipe into CurRecipe.
-bool ReadHighlighted(TBrowser& w) {
-  bool same = false;
-  storage::TFvcBrowser& list = *w.FvcBrowser1;
-  if (!list.Ready() || list.GetCurrentRec(same) != 0) return false;
-  return storage::UnpackRecipeRecord(storage::PackedBuf.data(), list.BrowseList()->BytesRead(), storage::CurRecipe);
-}
+bool ReadHighlighted(TBrowser& w) { return w.ReadHighlightedRecipe(storage::CurRecipe); }
 
 std::function<void(const std::string&)> StatusOf(TBrowser& w) {
   return [&w](const std::string& text) { w.SetStatusText(text); };

@@ -148,19 +148,8 @@ bool& CriteriaReset() {
 
 void TBrowser::TurnFilterOff() {
   if (storage::SortKeyNr != kFilterKey) return;
-  const int32_t ref = FvcBrowser1->CurrentRef();
-  bool same = false;
-  const bool haveRecipe = FvcBrowser1->Ready() && FvcBrowser1->GetCurrentRec(same) == 0 &&
-                          storage::UnpackRecipeRecord(storage::PackedBuf.data(), FvcBrowser1->BrowseList()->BytesRead(),
-                                                      storage::CurRecipe);
-  storage::SortKeyNr = ReturnKeyNr >= 1 && ReturnKeyNr <= 3 ? ReturnKeyNr : 1;
   FilterOff->Hide();
-  SetBrowserHeader();
-  if (!FvcBrowser1->Ready()) return;
-  FvcBrowser1->SetKeyNr(storage::SortKeyNr);
-  FvcBrowser1->GoToKey(haveRecipe ? storage::BuildBrowserKey(storage::CurRecipe, storage::SortKeyNr) : std::string(),
-                       haveRecipe ? ref : 0);
-  FvcBrowser1RowChanged(this);
+  SwitchListKey(ReturnKeyNr >= 1 && ReturnKeyNr <= 3 ? ReturnKeyNr : 1);
 }
 
 void TBrowser::Search1Click(TObject*) { FindOrReplace(*this, true, false, "Find"); }

@@ -78,11 +78,7 @@ std::string Extension(const std::string& name) {
 
 // Reads the highlighted recipe into `recipe`; its reference, 0 when there is none.
 int32_t ReadHighlighted(TBrowser& w, storage::TRecipeRec& recipe) {
-  bool same = false;
-  storage::TFvcBrowser& list = *w.FvcBrowser1;
-  if (!list.Ready() || list.GetCurrentRec(same) != 0 || list.BrowseList() == nullptr) return 0;
-  if (!storage::UnpackRecipeRecord(storage::PackedBuf.data(), list.BrowseList()->BytesRead(), recipe)) return 0;
-  return list.CurrentRef();
+  return w.ReadHighlightedRecipe(recipe) ? w.FvcBrowser1->CurrentRef() : 0;
 }
 
 // The export file's name, and whether to append to it; nothing when the person stopped.

@@ -118,18 +118,7 @@ namespace {
 // Switches the list to key `keyNr` (1..3) and keeps the highlighted recipe.
 void SwitchSortKey(TBrowser& w, int16_t keyNr) {
   w.TurnFilterOff();
-  storage::TFvcBrowser* list = w.FvcBrowser1;
-  const int32_t ref = list->CurrentRef();
-  bool same = false;
-  const bool haveRecipe = list->Ready() && list->GetCurrentRec(same) == 0 &&
-                          storage::UnpackRecipeRecord(storage::PackedBuf.data(), list->BrowseList()->BytesRead(),
-                                                      storage::CurRecipe);
-  storage::SortKeyNr = keyNr;
-  w.SetBrowserHeader();
-  if (!list->Ready()) return;
-  list->SetKeyNr(keyNr);
-  list->GoToKey(haveRecipe ? storage::BuildBrowserKey(storage::CurRecipe, keyNr) : std::string(), haveRecipe ? ref : 0);
-  w.FvcBrowser1RowChanged(&w);
+  w.SwitchListKey(keyNr);
 }
 
 }  // namespace

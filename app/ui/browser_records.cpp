@@ -23,13 +23,6 @@ bool Ask(const std::string& text) {
   return Dialogs().MessageBox(text, "", MessageKind::Confirmation, MessageButtons::YesNo) == DialogResult::Yes;
 }
 
-// Reads the highlighted recipe into CurRecipe.
-bool ReadCurrentRecipe(storage::TFvcBrowser& list) {
-  bool same = false;
-  if (!list.Ready() || list.GetCurrentRec(same) != 0) return false;
-  return storage::UnpackRecipeRecord(storage::PackedBuf.data(), list.BrowseList()->BytesRead(), CurRecipe);
-}
-
 // The record commands off for as long as it lives, then back as they were.
 class RecordCommandsHeld {
  public:
@@ -105,7 +98,7 @@ void TBrowser::EditRecipe() {
     CommandNotBuilt("Edit Recipe");
     return;
   }
-  if (!ReadCurrentRecipe(*FvcBrowser1)) return;
+  if (!ReadHighlightedRecipe(CurRecipe)) return;
   const int32_t ref = FvcBrowser1->CurrentRef();
   RecipeToEditor();
   EditorToRecipe();
@@ -155,7 +148,7 @@ void TBrowser::DeleteRecipes() {
     FvcBrowser1RowChanged(this);
     return;
   }
-  if (!ReadCurrentRecipe(*FvcBrowser1) || !Ask("Delete this recipe?")) return;
+  if (!ReadHighlightedRecipe(CurRecipe) || !Ask("Delete this recipe?")) return;
   const int32_t ref = FvcBrowser1->CurrentRef();
   if (storage::UnmarkRecipe(ref)) FvcBrowser1->RefreshPage();
   if (!storage::RemoveRecipe(ref)) throw Exception("Delete operation failed");

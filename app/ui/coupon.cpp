@@ -10,6 +10,7 @@
 #include "controls/date_util.h"
 #include "controls/ui/controller.h"
 #include "controls/ui/table.h"
+#include "planning/caret_fields.h"
 #include "planning/text_file.h"
 #include "platform/base/dialogs.h"
 #include "platform/base/folders.h"
@@ -40,6 +41,22 @@ constexpr double kSubtitleShare = 0.75;
 template <std::size_t N>
 TOvcCellData Lend(storage::ShortString<N>& s) {
   return {&s, TOvcCellDataKind::cdShortString, N + 1};
+}
+
+// A "^" typed or pasted into a cell would split the coupon's line in "coupon.lst": it
+// becomes a blank as the edit ends.
+template <std::size_t N>
+void KeepOutSeparator(storage::ShortString<N>& s) {
+  s = planning::CaretFieldText(s.view());
+}
+template <class Row>
+void KeepOutFieldSeparators(Row& c) {
+  KeepOutSeparator(c.Item);
+  KeepOutSeparator(c.Brand);
+  KeepOutSeparator(c.Store);
+  KeepOutSeparator(c.UnitSize);
+  KeepOutSeparator(c.Amount);
+  KeepOutSeparator(c.Expires);
 }
 
 void Message(const std::string& text) { Dialogs().MessageBox(text, "", MessageKind::Information, MessageButtons::OK); }
@@ -265,6 +282,7 @@ void TCouponForm::CouponTableDoneEdit(TObject*, int32_t RowNum, int32_t ColNum) 
   if (RowNum < 1 || RowNum > planning::kCouponRows) return;
   CellRow& c = cells_[size_t(RowNum - 1)];
   CouponsChanged = true;
+  KeepOutFieldSeparators(c);
   if (ColNum == kColBrand && brands_) planning::AddBrand(*brands_, c.Brand.str());
   if (ColNum != kColExpires) return;
   const std::string text = storage::TrimBlanks(c.Expires.str());

@@ -77,6 +77,9 @@ CriteriaAnswer EnterCriteria(TBrowser& window, SearchCriteria& criteria, const C
       criteria.SoundOnly = e.soundcheckbox->Checked();
     }
   }
+  // The editor took the criteria through CurRecipe: whatever the answer, the current
+  // recipe is the highlighted one again.
+  window.TakeHighlightedRecipe();
   answer.Ok = result == mrOk;
   return answer;
 }

@@ -24,6 +24,7 @@ struct CriteriaAnswer {
 };
 
 // Shows the editor modally over `criteria`; on OK the criteria take the editor's content.
+// Afterwards CurRecipe is the highlighted recipe again, whatever the answer.
 CriteriaAnswer EnterCriteria(TBrowser& window, SearchCriteria& criteria, const CriteriaPrompt& prompt);
 
 }  // namespace app

@@ -29,12 +29,7 @@ std::unique_ptr<TCouponForm> CouponForm;
 std::unique_ptr<TAisleEditor> AisleEditor;
 
 // Reads the main window's highlighted recipe into CurRecipe.
-bool FetchCurrentRecipe(TBrowser& w) {
-  storage::TFvcBrowser& list = *w.FvcBrowser1;
-  bool same = false;
-  if (!list.Ready() || list.GetCurrentRec(same) != 0) return false;
-  return storage::UnpackRecipeRecord(storage::PackedBuf.data(), list.BrowseList()->BytesRead(), storage::CurRecipe);
-}
+bool FetchCurrentRecipe(TBrowser& w) { return w.ReadHighlightedRecipe(storage::CurRecipe); }
 
 PlannerHost HostOf(TBrowser& w) {
   PlannerHost host;

@@ -1,6 +1,7 @@
 // Writing recipes as RTF (table and tab-stop layouts).
 #include "recipe/export/rtf_recipe.h"
 
+#include "recipe/recipe_text.h"
 #include "recipe/text_file_writer.h"
 #include "storage/util/shortstring.h"
 
@@ -36,14 +37,6 @@ void AddColours(Lines& out, const std::string& half) {
 std::string Esc(std::string_view s) { return RtfEscape(s); }
 
 std::string DoubledBackslashes(std::string_view path) { return RtfEscape(path); }
-
-// The yield word, without its plural "s" when the servings are one.
-std::string YieldWord(const storage::TRecipeRec& r, std::string_view servings) {
-  std::string y = r.Yield.str();
-  if (storage::TrimBlanks(servings) == "1" && !y.empty() && (y.back() == 's' || y.back() == 'S'))
-    y.pop_back();
-  return y;
-}
 
 // The note's first line, at most kRtfNoteExcerpt characters, trimmed.
 std::string NoteExcerpt(const storage::TRecipeRec& r) {

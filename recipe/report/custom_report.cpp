@@ -6,6 +6,7 @@
 
 #include "recipe/export/tagged_wrap.h"
 #include "recipe/recalc_quantities.h"
+#include "recipe/recipe_text.h"
 #include "storage/util/shortstring.h"
 
 namespace recipe {
@@ -101,11 +102,14 @@ class Composer {
     if (!s_.Compact) Line("");
   }
 
+  // A quantity column's head: the yield word for that many servings, then the count.
+  std::string Head(std::string_view count) const { return YieldWord(r_, count) + " " + std::string(count); }
+
   void ColumnHeads() {
     const bool withRecalc = !Trimmed(r_.ReCalc.view()).empty();
-    std::string head = std::string(kMargin) + Center(r_.Yield.str() + " " + r_.Servings.str(), kQtyWidth) +
-                       "   " + Center("Ingredient", kNameWidth);
-    if (withRecalc) head += "  " + Center(r_.Yield.str() + " " + r_.ReCalc.str(), kQtyWidth);
+    std::string head = std::string(kMargin) + Center(Head(r_.Servings.view()), kQtyWidth) + "   " +
+                       Center("Ingredient", kNameWidth);
+    if (withRecalc) head += "  " + Center(Head(r_.ReCalc.view()), kQtyWidth);
     Write(head);
     Write(std::string(kMargin) + std::string(withRecalc ? kRuleWithRecalc : kRuleWithoutRecalc));
   }
@@ -168,7 +172,7 @@ bool IsPlainFileName(std::string_view name) {
 CustomPort MapCustomPort(const std::string& port, const std::string& dataDir) {
   const std::string trimmed = storage::TrimBlanks(port);
   const std::string upper = Upper(trimmed);
-  if (upper == "FILE") return {CustomPortKind::DataFile, dataDir + kCustomOutFile};
+  if (upper == "FILE") return {CustomPortKind::DataFile, dataDir + kCustomOutFile, true};
   if (IsPrinterPort(upper)) return {CustomPortKind::Printer, ""};
   if (IsPlainFileName(trimmed)) return {CustomPortKind::DataFile, dataDir + trimmed};
   return {CustomPortKind::Invalid, ""};

@@ -48,6 +48,7 @@ enum class CustomPortKind { DataFile, Printer, Invalid };
 struct CustomPort {
   CustomPortKind Kind = CustomPortKind::Invalid;
   std::string FileName;  // DataFile: the full name in the data folder
+  bool ReportFile = false;  // the port "FILE", in any letter case: CUSTOM.OUT, then said
 };
 // "FILE" -> CUSTOM.OUT in the data folder; LPT1..LPT9 / PRN (a ":" may follow) -> the
 // printer; a plain file name -> that file in the data folder; anything with a folder

@@ -84,7 +84,7 @@ bool PrintCustomReport(const storage::TRecipeRec& recipe, const CustomReportCont
       Inform(cannotOpen);
       return false;
     }
-    if (storage::TrimBlanks(settings.Port) == "FILE") Inform("Custom report written to " + port.FileName);
+    if (port.ReportFile) Inform("Custom report written to " + port.FileName);
     return true;
   }
   try {

@@ -80,9 +80,22 @@ TEST(AisleGrid, LoadingEmptiesTheOldGridAndTreatsBlankFirstCellsByForm) {
   // The aisle editor reads it like any other line.
   grid.Load(next, AisleGrid::BlankFirstCell::ReadRow);
   EXPECT_EQ(grid.Cell(1, 1), "99");
-  // Without lines the heading row is there for the store commands.
+  // Without lines the heading row is there for the store commands, with its headings: a
+  // store added there is written in a line that reads back as the heading row.
   grid.Load({}, AisleGrid::BlankFirstCell::LeaveRow);
   EXPECT_EQ(grid.RowCount(), 1);
+  EXPECT_EQ(grid.Lines(), (std::vector<std::string>{kAisleHeadingLine}));
+  grid.PutStore(1, "safeway");
+  grid.EnsureItemRow();
+  grid.SetCell(0, 1, "Milk");
+  grid.SetCell(AisleColumnOf(1), 1, "3");
+  AisleGrid again;
+  again.Load(grid.Lines(), AisleGrid::BlankFirstCell::LeaveRow);
+  EXPECT_EQ(again.StoreName(1), "Safeway");
+  EXPECT_EQ(again.Cell(AisleColumnOf(1), 1), "3");
+  // A heading row whose first cell was emptied is still written with one.
+  again.SetCell(0, 0, "");
+  EXPECT_EQ(again.Lines()[0], "Item Name^Nutri^Safeway^Price^^^^^^^^");
   // More lines than the starting rows grow the grid.
   std::vector<std::string> many(kStartRows + kGrowRows + 3, "Salt^^1");
   grid.Load(many, AisleGrid::BlankFirstCell::LeaveRow);

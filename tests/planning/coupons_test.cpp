@@ -33,6 +33,21 @@ TEST(Coupons, LinesAreReadCutToTheirWidthsAndWrittenTrimmed) {
   EXPECT_EQ(CouponLines({Row("Tea"), Row("  ^Brand"), Row("Milk^Moo")}), (Lines{"Tea^^^^^^^", "Milk^Moo^^^^^^"}));
 }
 
+TEST(Coupons, ACaretInAFieldIsWrittenAsABlankSoEveryFieldReadsBack) {
+  CouponRow row;
+  row[CouponRow::Item] = "tea^2 boxes";
+  row[CouponRow::Brand] = "Lipton";
+  row[CouponRow::UnitSize] = "20 BAGS";
+  row[CouponRow::Amount] = "$0.50";
+  row[CouponRow::Expires] = "12/31/26";
+  const std::string line = CouponLine(row);
+  EXPECT_EQ(line, "tea 2 boxes^Lipton^^20 BAGS^$0.50^12/31/26^^");
+  const CouponRow back = Row(line);
+  EXPECT_EQ(back[CouponRow::Brand], "Lipton");
+  EXPECT_EQ(back[CouponRow::Expires], "12/31/26");
+  EXPECT_EQ(CouponLine(back), line);
+}
+
 TEST(Coupons, AListLongerThanTheTableIsRefused) {
   EXPECT_EQ(ReadCouponLines(Lines(500, "Tea"))->size(), 500u);
   EXPECT_FALSE(ReadCouponLines(Lines(501, "Tea")).has_value());

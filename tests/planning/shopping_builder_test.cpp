@@ -85,6 +85,25 @@ TEST(ShoppingBuilder, CleanUpCopesWithEveryLineDeleted) {
   EXPECT_TRUE(lines.empty());
 }
 
+TEST(ShoppingBuilder, OnlyLinesToBeSplitAreCutTo80Characters) {
+  const std::string name78(78, 'x');
+  const std::string plain = "2 cups " + std::string(90, 'y');
+  Lines lines = {name78 + ";12 lb", plain};
+  CleanUpLines(lines, kUnits);
+  // The item line keeps its whole quantity; the plain line is cut before it is split.
+  EXPECT_EQ(lines, (Lines{name78 + ";12 lb", "Y" + std::string(72, 'y') + ";2 Cups"}));
+
+  // And so at every Process.
+  ScriptedChooser chooser;
+  recipe::QuantityContext ctx;
+  ShopStore store;
+  const AisleGrid grid = Grid({"Item^^A^Price"});
+  lines = {name78 + ";12 lb"};
+  ProcessShoppingList(lines, grid, kUnits, store, chooser, ctx);
+  ProcessShoppingList(lines, grid, kUnits, store, chooser, ctx);
+  EXPECT_EQ(lines, (Lines{"    Store (1) - A", " X" + std::string(77, 'x') + ";12 Lb"}));
+}
+
 TEST(ShoppingBuilder, MergeAddsQuantitiesOfTheSameItem) {
   recipe::QuantityContext ctx;
   ctx.Cvt2Gals = true;

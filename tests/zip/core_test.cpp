@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -138,6 +139,52 @@ TEST(ZipStreams, VirtualMemoryStreamSwapsAndCleansUp) {
     EXPECT_THROW(s.Seek(0, 3), EAbVMSInvalidOrigin);
   }
   EXPECT_FALSE(ziptest::Exists(swap));
+}
+
+TEST(ZipStreams, VirtualMemorySetSizeKeepsTheBytesOfASwappedOutPage) {
+  ziptest::ScratchDir d;
+  std::vector<uint8_t> data(300000);
+  std::mt19937 rng(5);
+  for (auto& b : data) b = static_cast<uint8_t>(rng() | 1);  // no zero byte
+  TAbVirtualMemoryStream s;
+  s.SetSwapFileDirectory(d.path());
+  s.WriteBuffer(data.data(), static_cast<int64_t>(data.size()));
+  // The first pages are swapped out by now; cut inside one of them, then grow again.
+  const int64_t cut = 4096 * 3 + 1000;
+  s.SetSize(cut);
+  EXPECT_EQ(s.Size(), cut);
+  s.Seek(0, 2);
+  const std::vector<uint8_t> zeros(5000, 0);
+  s.WriteBuffer(zeros.data(), 5000);
+  std::vector<uint8_t> back(size_t(cut) + 5000);
+  s.Seek(0, 0);
+  s.ReadBuffer(back.data(), static_cast<int64_t>(back.size()));
+  EXPECT_TRUE(std::equal(back.begin(), back.begin() + cut, data.begin()));
+  EXPECT_TRUE(std::all_of(back.begin() + cut, back.end(), [](uint8_t b) { return b == 0; }));
+  // Shrunk and grown by seeking past the end: the bytes past the cut read as zeros.
+  s.SetSize(cut - 10);
+  s.Seek(cut + 10, 0);
+  s.WriteBuffer("x", 1);
+  std::vector<uint8_t> tail(21);
+  s.Seek(cut - 10, 0);
+  s.ReadBuffer(tail.data(), 21);
+  EXPECT_TRUE(std::all_of(tail.begin(), tail.end() - 1, [](uint8_t b) { return b == 0; }));
+  EXPECT_EQ(tail.back(), 'x');
+}
+
+TEST(ZipStreams, SlidingWindowTakesOneWriteLargerThanItsWindow) {
+  TAbMemoryStream out;
+  std::vector<uint8_t> data(100000);
+  for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 13 + i / 251);
+  {
+    TabSlidingWindowStream w(out);
+    w.WriteBuffer(data.data(), static_cast<int64_t>(data.size()));
+    w.Seek(-32768, 2);
+    std::vector<uint8_t> tail(32768);
+    w.ReadBuffer(tail.data(), 32768);
+    EXPECT_TRUE(std::equal(tail.begin(), tail.end(), data.end() - 32768));
+  }
+  EXPECT_EQ(out.Data(), data);
 }
 
 TEST(ZipStreams, SlidingWindowAndBitBucket) {

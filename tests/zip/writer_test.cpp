@@ -10,7 +10,9 @@
 #include <csignal>
 
 #include <filesystem>
+#include <ios>
 #include <random>
+#include <system_error>
 
 #include "tests/zip/test_support.h"
 #include "platform/ui/recording_canvas.h"
@@ -755,9 +757,14 @@ TEST(ZipModel, DuplicatesMovesDeletesAndTheLog) {
   EXPECT_EQ(TAbArchiveList::Bucket("abc"), TAbArchiveList::Bucket("ABC"));
 
   TAbZipKit kit;
-  std::vector<std::pair<TAbProcessType, int>> failures;
-  kit.OnProcessItemFailure = [&](TAbBaseBrowser&, TAbArchiveItem*, TAbProcessType t, TAbErrorClass, int code) {
-    failures.push_back({t, code});
+  struct Failure {
+    TAbProcessType type;
+    TAbErrorClass cls;
+    int code;
+  };
+  std::vector<Failure> failures;
+  kit.OnProcessItemFailure = [&](TAbBaseBrowser&, TAbArchiveItem*, TAbProcessType t, TAbErrorClass c, int code) {
+    failures.push_back({t, c, code});
   };
   kit.SetStoreOptions(soStripPath);
   kit.SetFileName(d / "A.ZIP");
@@ -766,12 +773,19 @@ TEST(ZipModel, DuplicatesMovesDeletesAndTheLog) {
   EXPECT_TRUE(kit.Logging());
   kit.AddFiles("BOOK1.*");
   kit.AddFiles("BOOK1.IX");
+  // A name already taken: class 7, code 0.
   ASSERT_EQ(failures.size(), 1u);
-  EXPECT_EQ(failures[0], std::make_pair(ptAdd, int(AbZipDupeName)));  // the message the main window shows
+  EXPECT_EQ(failures[0].type, ptAdd);
+  EXPECT_EQ(failures[0].cls, ecDuplicateName);
+  EXPECT_EQ(int(failures[0].cls), 7);
+  EXPECT_EQ(failures[0].code, 0);
   kit.Save();
   TAbZipArchive& a = *kit.Archive();
   a.Move(a.Items(a.FindFile("BOOK1.IX")), "BOOK1.IX2");  // taken
-  EXPECT_EQ(failures.size(), 2u);
+  ASSERT_EQ(failures.size(), 2u);
+  EXPECT_EQ(failures[1].type, ptMove);
+  EXPECT_EQ(failures[1].cls, ecDuplicateName);
+  EXPECT_EQ(failures[1].code, 0);
   a.Move(a.Items(a.FindFile("BOOK1.IX")), "renamed.ix");
   a.Delete(a.Items(a.FindFile("BOOK1.IX2")));
   kit.Save();
@@ -787,6 +801,76 @@ TEST(ZipModel, DuplicatesMovesDeletesAndTheLog) {
   EXPECT_NE(log.find("BOOK1.RWZ added "), std::string::npos);
   EXPECT_NE(log.find("BOOK1.IX moved "), std::string::npos) << log;
   EXPECT_NE(log.find("BOOK1.IX2 deleted "), std::string::npos);
+}
+
+TEST(ZipModel, FailuresAreClassedByTheirException) {
+  struct Case {
+    std::exception_ptr error;
+    TAbErrorClass cls;
+    int code;
+  } cases[] = {
+      {std::make_exception_ptr(EAbZipBadCRC()), ecZipError, AbCRCError},
+      {std::make_exception_ptr(std::ios_base::failure("read", std::error_code(EIO, std::generic_category()))),
+       ecInOutError, EIO},
+      {std::make_exception_ptr(std::system_error(ENOSPC, std::generic_category())), ecInOutError, ENOSPC},
+      {std::make_exception_ptr(std::runtime_error("other")), ecOther, 0},
+  };
+  for (const Case& c : cases) {
+    TAbErrorClass cls = ecZipError;
+    int code = -1;
+    AbClassifyException(c.error, cls, code);
+    EXPECT_EQ(cls, c.cls);
+    EXPECT_EQ(code, c.code);
+  }
+}
+
+TEST(ZipModel, APendingItemIsSavedBeforeItIsMovedOrExtracted) {
+  ScratchDir d;
+  MakeCookbook(d / "book");
+  WriteFile(d / "book/NOTES.TXT", RandomText(20000, 9));
+  // An archive of one saved item; then an item added and, before any save, moved.
+  {
+    TAbZipKit kit;
+    StripPath(kit);
+    kit.SetFileName(d / "A.ZIP");
+    kit.SetBaseDirectory(d / "book");
+    kit.AddFiles("BOOK1.RWZ");
+    kit.Save();
+    kit.AddFiles("BOOK1.IX");
+    TAbZipArchive& a = *kit.Archive();
+    a.Move(a.Items(a.FindFile("BOOK1.IX")), "MOVED.IX");
+    kit.Save();
+  }
+  std::string out;
+  EXPECT_EQ(RunCommand("unzip -t '" + d / "A.ZIP" + "'", &out), 0) << out;
+  {
+    auto back = OpenArchive(d / "A.ZIP");
+    ASSERT_EQ(back->Count(), 2);
+    TAbMemoryStream m;
+    back->ExtractItemToStreamAt(back->FindFile("MOVED.IX"), m);
+    EXPECT_EQ(std::string(m.Data().begin(), m.Data().end()), ReadFile(d / "book/BOOK1.IX"));
+  }
+  // Items added and extracted before any save, one by mask, one by index: the archive is
+  // saved first and each extracted file is the one added.
+  fs::create_directory(d / "out");
+  {
+    TAbZipKit kit;
+    StripPath(kit);
+    kit.SetFileName(d / "A.ZIP");
+    kit.SetBaseDirectory(d / "book");
+    kit.AddFiles("NOTES.TXT");
+    kit.SetBaseDirectory(d / "out");
+    kit.ExtractFiles("NOTES.TXT");
+    EXPECT_EQ(ReadFile(d / "out/NOTES.TXT"), ReadFile(d / "book/NOTES.TXT"));
+    kit.SetBaseDirectory(d / "book");
+    kit.AddFiles("BOOK1.IX2");
+    TAbZipArchive& a = *kit.Archive();
+    a.ExtractAt(a.FindFile("BOOK1.IX2"), d / "out/IX2.TXT");
+    EXPECT_EQ(ReadFile(d / "out/IX2.TXT"), "Main Ing\r\n");
+  }
+  EXPECT_EQ(RunCommand("unzip -t '" + d / "A.ZIP" + "'", &out), 0) << out;
+  auto back = OpenArchive(d / "A.ZIP");
+  EXPECT_EQ(back->Count(), 4);
 }
 
 TEST(ZipKit, ProgramNamesAreFoundOnDiskWithoutLetterCase) {

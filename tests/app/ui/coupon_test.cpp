@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -25,6 +26,7 @@
 #include "planning/text_file.h"
 #include "platform/base/clock.h"
 #include "platform/testing/ui_testing.h"
+#include "platform/ui/messaging.h"
 #include "reports/device.h"
 #include "reports/platform_print_service.h"
 #include "storage/engine/isam.h"
@@ -196,6 +198,54 @@ TEST_F(CouponTest, ClosingAsksOnceWhetherToDiscardChanges) {
   });
   ASSERT_TRUE(TheEditorLinks().EditCoupons);
   TheEditorLinks().EditCoupons();
+}
+
+// "^" separates the fields of "coupon.lst": typed or pasted into a cell it is kept out, so a
+// restart and a save keep every field where it was.
+TEST_F(CouponTest, ACaretTypedOrPastedIntoACellKeepsEveryField) {
+  WriteCoupons(kCoupons);
+  Start();
+  Run([&] {
+    TypeCell(4, 0, "tea^2 boxes");
+    Leave();
+    Type("Lipton");
+    Leave();
+    Type("C");
+    ASSERT_TRUE(form->CouponTable->InEditingState());
+    ASSERT_TRUE(SetClipboardText("orner^Shop"));
+    PressKey('V', ssCtrl);
+    ProcessPending();
+    Leave();
+    Type("20 BAGS");
+    Leave();
+    Type("$0.50");
+    Leave();
+    Type("12/31/26");
+    Leave();
+    EXPECT_EQ(Cell(4, CouponRow::Item), "tea 2 boxes");
+    EXPECT_EQ(Cell(4, CouponRow::Store), "Corner Shop");
+    Click(form->Button1);
+  });
+  const std::string tea = "tea 2 boxes^Lipton^Corner Shop^20 BAGS^$0.50^12/31/26^^2026/12/31";
+  const auto saved = [&tea] { return std::count(CouponList.Lines.begin(), CouponList.Lines.end(), tea); };
+  EXPECT_EQ(CouponList.Lines.size(), 4u);
+  EXPECT_EQ(saved(), 1);
+  // After a restart every field is read back where it was, and the next save keeps them.
+  program->Finish();
+  program.reset();
+  Start();
+  Run([&] {
+    const auto rows = form->Rows();
+    const auto row = std::find_if(rows.begin(), rows.end(),
+                                  [](const CouponRow& r) { return r[CouponRow::Item] == "tea 2 boxes"; });
+    ASSERT_NE(row, rows.end());
+    EXPECT_EQ((*row)[CouponRow::Brand], "Lipton");
+    EXPECT_EQ((*row)[CouponRow::Expires], "12/31/26");
+    Click(form->Button1);
+  });
+  EXPECT_EQ(CouponList.Lines.size(), 4u);
+  EXPECT_EQ(saved(), 1);
+  EXPECT_EQ(dialogs.Pending(), 0u);
 }
 
 TEST_F(CouponTest, ProcessedShoppingListMarksTheMatchingCoupons) {

@@ -154,6 +154,37 @@ TEST(CustomReport, PortsMapToAPrinterOrADataFileNeverAPathOrCommand) {
     const CustomPort m = MapCustomPort(p.port, dir);
     EXPECT_EQ(m.Kind, p.kind) << p.port;
     EXPECT_EQ(m.FileName, p.file) << p.port;
+    EXPECT_EQ(m.ReportFile, std::string(p.file) == "/data/CUSTOM.OUT") << p.port;
+  }
+}
+
+// The column heads take the yield word without its "s" for one serving, and the port
+// "file" in any letter case writes CUSTOM.OUT and says so, as "FILE" does.
+TEST(CustomReport, OneServingHeadAndTheFilePortInAnyCase) {
+  QuantityContext ctx;
+  struct { const char* port; const char* servings; const char* recalc; const char* head1; const char* head2; }
+      cases[] = {
+          {"file", "1", "2", "Serving 1", "Servings 2"},
+          {" File ", "2", "1", "Servings 2", "Serving 1"},
+          {"FILE", "1", "", "Serving 1", nullptr},
+      };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.port);
+    const std::string dir = testing::FreshDir("custom-serving");
+    testing::WriteFile(dir + "custom.rpt", std::string("\r\n\r\n0\r\nF\r\nT\r\nF\r\nF\r\n") + c.port + "\r\n");
+    platform::ScriptedDialogs dialogs;
+    dialogs.ExpectMessage("Custom report written to " + dir + "CUSTOM.OUT", DialogResult::OK);
+    const storage::TRecipeRec r = MakeRecipe("Omelette", c.servings, c.recalc, "Servings", {{"2", "eggs"}}, "Beat.", "");
+    EXPECT_TRUE(PrintCustomReport(r, Context(dir), ctx));
+    EXPECT_EQ(dialogs.Pending(), 0u);
+    const std::string out = testing::ReadFile(dir + "CUSTOM.OUT");
+    const std::size_t heads = out.find("Ingredient");
+    ASSERT_NE(heads, std::string::npos) << out;
+    const std::string line = out.substr(out.rfind('\n', heads) + 1, out.find('\r', heads) - out.rfind('\n', heads) - 1);
+    EXPECT_NE(line.find(c.head1), std::string::npos) << line;
+    EXPECT_EQ(line.find(c.head1) < line.find("Ingredient"), true) << line;
+    if (c.head2) EXPECT_NE(line.find(c.head2, line.find("Ingredient")), std::string::npos) << line;
+    EXPECT_EQ(line.find("Servings 1"), std::string::npos) << line;
   }
 }
 
