@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/editor_layout.h"
+#include "platform/base/program_hook.h"
 
 #include "controls/ui/table.h"
 #include "platform/ui/forms.h"
@@ -209,15 +210,20 @@ class Teditdlg : public platform::TForm {
   void ApplyCaseMasks(bool capitals);
   // The preparation memo in use (the first tab's in single-page format).
   platform::TMemo* PreparationMemo();
-  // Shows the text in the hint panel.
+  // Shows the text in the hint panel (once a warning held there has had its time).
   void SetHint(const std::string& text);
+  // A warning in red in the hint panel, with a beep; it stays kWarningMs before the hint of
+  // the field entered meanwhile replaces it and the colour returns.
+  void ShowHintWarning(const std::string& text);
+  static constexpr unsigned kWarningMs = 2500;
   // The supporting-list editor on one of its lists; true after Save.
   std::function<bool(int mode)> EditSupportList;
   // The reorder dialog over the lines, the column configuration dialog and the picture
   // box, connected by whoever creates those forms.
   std::function<void()> ReorderLines;
   std::function<void()> ConfigureColumns;
-  std::function<void(const std::string& file)> ShowPicture;
+  // Shows the picture file modally; false when it holds no picture that can be shown.
+  platform::ProgramHook<bool(const std::string& file)> ShowPicture{"app::Teditdlg::ShowPicture"};
 
  private:
   void BindEvents();
@@ -235,6 +241,11 @@ class Teditdlg : public platform::TForm {
   // Typing "^" in a grid cell is replaced (it separates the aisle list's fields).
   void CompleteCell(controls::TOvcPictureField& field, const std::vector<std::string>& list, bool aisle);
   void RememberDesignedBounds();
+  void EndHintWarning();
+  platform::TTimer* warningTimer_ = nullptr;
+  bool warningHeld_ = false;
+  std::string hintAfterWarning_;
+  platform::TColor hintColor_ = 0;
   std::string rememberedServings_, rememberedReCalc_;
   bool noAutoComplete_ = false;
   bool completing_ = false;
