@@ -54,6 +54,18 @@ class ProgramHook : public std::function<Signature>, public ProgramHookBase {
   const Function& AsFunction() const { return *this; }
 };
 
+// A hook kept in another form (a pointer to a service the program installs): listed under
+// its name with the test whether it is set.
+class ProgramHookCheck : public ProgramHookBase {
+ public:
+  ProgramHookCheck(const char* name, std::function<bool()> isSet)
+      : ProgramHookBase(name), isSet_(std::move(isSet)) {}
+  bool IsSet() const override { return isSet_ && isSet_(); }
+
+ private:
+  std::function<bool()> isSet_;
+};
+
 // The hooks that exist now, in the order they were made.
 std::vector<const ProgramHookBase*> LiveProgramHooks();
 // The names of those that are not set.

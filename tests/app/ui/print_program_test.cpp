@@ -295,7 +295,8 @@ TEST_F(PrintProgramTest, EveryHookTheLibrariesLeaveToTheProgramIsSet) {
   for (const ProgramHookBase* hook : LiveProgramHooks()) listed.insert(hook->Name());
   for (const char* name : {"recipe::PrintRunHost::Status", "recipe::PrintRunHost::Busy",
                            "recipe::PrintRunHost::AskRecalc", "widgets::BusyCursorHandler",
-                           "reports::PrintServiceFactory", "app::Teditdlg::ShowPicture", "app::PrintLinks::ShowStatus"})
+                           "reports::PrintServiceFactory", "app::Teditdlg::ShowPicture", "app::PrintLinks::ShowStatus",
+                           "storage::CookbookServices::Progress"})
     EXPECT_TRUE(listed.count(name)) << name << " is not listed";
   std::string unset;
   for (const std::string& name : UnsetProgramHooks()) unset += name + "\n";
