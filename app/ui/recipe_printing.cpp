@@ -22,7 +22,8 @@ namespace app {
 
 using namespace platform;
 
-std::function<bool(const std::string&, const std::string&, const std::string&)> HowManyQuestion;
+platform::ProgramHook<bool(const std::string&, const std::string&, const std::string&)> HowManyQuestion{
+    "app::HowManyQuestion"};
 
 namespace {
 

@@ -57,7 +57,7 @@ recipe::RecipePrintSettings PrintSettingsFromOptions();
 // A print job for the open cookbook with the program's settings, marks and dialogs.
 std::unique_ptr<recipe::RecipePrintJob> MakeProgramPrintJob();
 // The quantity question, answered by the how-many dialog once it is made.
-extern std::function<bool(const std::string& title, const std::string& servings, const std::string& recalc)>
+extern platform::ProgramHook<bool(const std::string& title, const std::string& servings, const std::string& recalc)>
     HowManyQuestion;
 
 // Shows a status text of the print run in the Print Status window; the scope hides the
