@@ -128,7 +128,7 @@ void Teditdlg::BindEvents() {
   auto keys = [&](const char* name, void (Teditdlg::*m)(TObject*, uint16_t&, TShiftState)) {
     e.Add<TKeyEvent>(name, [this, m](TObject* s, uint16_t& k, TShiftState sh) { (this->*m)(s, k, sh); });
   };
-  auto link = [&](const char* name, std::function<void()> EditorLinks::*member, const char* command) {
+  auto link = [&](const char* name, platform::ProgramHook<void()> EditorLinks::*member, const char* command) {
     e.Add<TNotifyEvent>(name, [this, member, command](TObject*) { RunLink(TheEditorLinks().*member, command); });
   };
   notify("FormCreate", &Teditdlg::FormCreate);

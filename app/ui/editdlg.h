@@ -31,18 +31,33 @@ namespace app {
 // Commands of the editor that open forms built elsewhere (printing, nutrition, shopping,
 // spelling, help). Each is empty until its form is built; the editor then says so.
 struct EditorLinks {
-  std::function<void()> PrinterSetup, PrintPreview, Print, PrintCard3x5, PrintCard4x6, PrintCustom;
-  std::function<void()> CalcNutrition, NutritionLink, EditNutritionalData, EditCoupons;
-  std::function<void()> AddToShoppingList, EditShoppingList, SpellCheck, SpellCheckPreparation;
-  std::function<void()> Help, Glossary, About, Options;
+  platform::ProgramHook<void()> PrinterSetup{"app::EditorLinks::PrinterSetup"};
+  platform::ProgramHook<void()> PrintPreview{"app::EditorLinks::PrintPreview"};
+  platform::ProgramHook<void()> Print{"app::EditorLinks::Print"};
+  platform::ProgramHook<void()> PrintCard3x5{"app::EditorLinks::PrintCard3x5"};
+  platform::ProgramHook<void()> PrintCard4x6{"app::EditorLinks::PrintCard4x6"};
+  platform::ProgramHook<void()> PrintCustom{"app::EditorLinks::PrintCustom"};
+  platform::ProgramHook<void()> CalcNutrition{"app::EditorLinks::CalcNutrition"};
+  platform::ProgramHook<void()> NutritionLink{"app::EditorLinks::NutritionLink"};
+  platform::ProgramHook<void()> EditNutritionalData{"app::EditorLinks::EditNutritionalData"};
+  platform::ProgramHook<void()> EditCoupons{"app::EditorLinks::EditCoupons"};
+  platform::ProgramHook<void()> AddToShoppingList{"app::EditorLinks::AddToShoppingList"};
+  platform::ProgramHook<void()> EditShoppingList{"app::EditorLinks::EditShoppingList"};
+  platform::ProgramHook<void()> SpellCheck{"app::EditorLinks::SpellCheck"};
+  platform::ProgramHook<void()> SpellCheckPreparation{"app::EditorLinks::SpellCheckPreparation"};
+  platform::ProgramHook<void()> Help{"app::EditorLinks::Help"};
+  platform::ProgramHook<void()> Glossary{"app::EditorLinks::Glossary"};
+  platform::ProgramHook<void()> About{"app::EditorLinks::About"};
+  platform::ProgramHook<void()> Options{"app::EditorLinks::Options"};
   // Help's keyword search, and the page of a help topic (F1).
-  std::function<void()> HelpIndex;
-  std::function<void(const std::string& topic)> HelpTopic;
+  platform::ProgramHook<void()> HelpIndex{"app::EditorLinks::HelpIndex"};
+  platform::ProgramHook<void(const std::string& topic)> HelpTopic{"app::EditorLinks::HelpTopic"};
   // A grid line was entered: the nutrient database window, when it is shown, labels it with
   // the ingredient name and the line's link ("" while auto-connect is off).
-  std::function<void(const std::string& name, const std::string& link)> LineEntered;
+  platform::ProgramHook<void(const std::string& name, const std::string& link)>
+      LineEntered{"app::EditorLinks::LineEntered"};
   // The editor closed: the nutrient database window beside it closes with it.
-  std::function<void()> EditorClosed;
+  platform::ProgramHook<void()> EditorClosed{"app::EditorLinks::EditorClosed"};
 };
 EditorLinks& TheEditorLinks();
 

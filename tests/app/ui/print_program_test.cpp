@@ -296,7 +296,8 @@ TEST_F(PrintProgramTest, EveryHookTheLibrariesLeaveToTheProgramIsSet) {
   for (const char* name : {"recipe::PrintRunHost::Status", "recipe::PrintRunHost::Busy",
                            "recipe::PrintRunHost::AskRecalc", "widgets::BusyCursorHandler",
                            "reports::PrintServiceFactory", "app::Teditdlg::ShowPicture", "app::PrintLinks::ShowStatus",
-                           "storage::CookbookServices::Progress", "app::HowManyQuestion"})
+                           "storage::CookbookServices::Progress", "app::HowManyQuestion",
+                           "app::EditorLinks::Print", "app::PlanningForms::ShowMealPlanner"})
     EXPECT_TRUE(listed.count(name)) << name << " is not listed";
   std::string unset;
   for (const std::string& name : UnsetProgramHooks()) unset += name + "\n";
