@@ -9,31 +9,37 @@
 #include <vector>
 
 #include "app/settings.h"
+#include "platform/base/program_hook.h"
 
 namespace app {
 
 struct PlanningForms {
   // The meal planner's plan text is emptied (clearing marks, rebuilding).
-  std::function<void()> ClearMealPlan;
+  platform::ProgramHook<void()> ClearMealPlan{"app::PlanningForms::ClearMealPlan"};
   // The meal planner, shown without waiting when it is not already visible.
-  std::function<void()> ShowMealPlanner;
+  platform::ProgramHook<void()> ShowMealPlanner{"app::PlanningForms::ShowMealPlanner"};
   // The nutrient database window, modal, in browse mode with its status text cleared.
-  std::function<void()> ShowNutrientDatabase;
+  platform::ProgramHook<void()> ShowNutrientDatabase{"app::PlanningForms::ShowNutrientDatabase"};
   // The engine is about to stop (a cookbook rebuilt, the program ending): the nutrient
   // database window lets go of its file. Taken up again once the engine runs again, when
   // the window is showing.
-  std::function<void()> ReleaseNutrientDatabase, RetakeNutrientDatabase;
-  std::function<void()> ShowCoupons;
+  platform::ProgramHook<void()> ReleaseNutrientDatabase{"app::PlanningForms::ReleaseNutrientDatabase"};
+  platform::ProgramHook<void()> RetakeNutrientDatabase{"app::PlanningForms::RetakeNutrientDatabase"};
+  platform::ProgramHook<void()> ShowCoupons{"app::PlanningForms::ShowCoupons"};
   // The shopping list manager's "Coupons": the coupons matching the processed shopping list
   // (store heading first) are marked and the coupon manager shown; a message when none does.
-  std::function<void(const std::vector<std::string>& shoppingList)> MatchCoupons;
-  std::function<void()> ShowAisleEditor;
+  platform::ProgramHook<void(const std::vector<std::string>& shoppingList)>
+      MatchCoupons{"app::PlanningForms::MatchCoupons"};
+  platform::ProgramHook<void()> ShowAisleEditor{"app::PlanningForms::ShowAisleEditor"};
   // The shopping list manager with the recipe `title` and its lines ("name; quantity").
-  std::function<void(const std::string& title, const std::vector<std::string>& lines)> ShowShoppingList;
+  platform::ProgramHook<void(const std::string& title, const std::vector<std::string>& lines)>
+      ShowShoppingList{"app::PlanningForms::ShowShoppingList"};
   // Places of the shopping list (kShopWindow) and meal planner (kCalWindow) windows, read
   // and set by the settings; each is filled in by the form that owns the window.
-  std::function<WindowPlace()> ShopPlace, CalPlace;
-  std::function<void(const WindowPlace&)> SetShopPlace, SetCalPlace;
+  platform::ProgramHook<WindowPlace()> ShopPlace{"app::PlanningForms::ShopPlace"};
+  platform::ProgramHook<WindowPlace()> CalPlace{"app::PlanningForms::CalPlace"};
+  platform::ProgramHook<void(const WindowPlace&)> SetShopPlace{"app::PlanningForms::SetShopPlace"};
+  platform::ProgramHook<void(const WindowPlace&)> SetCalPlace{"app::PlanningForms::SetCalPlace"};
 };
 
 // The one set of entries of the running program.

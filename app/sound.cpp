@@ -77,16 +77,29 @@ SoundPlayer ReplaceSoundPlayer(SoundPlayer player) {
 
 bool PlaySoundFile(const std::string& fileName) { return CurrentPlayer()(platform::ToOsPath(fileName)); }
 
+namespace {
+
+bool IsFile(const std::string& name) {
+  const std::uint32_t attributes = platform::FileGetAttributes(name);
+  return attributes != platform::kInvalidFileAttributes && (attributes & platform::kFileAttributeDirectory) == 0;
+}
+
+}  // namespace
+
+std::string FindSoundFile(const std::string& name, const std::string& cookbookPath) {
+  const std::string file = name.substr(0, kSoundNameMax);
+  if (file.empty()) return "";
+  if (IsFile(file)) return file;
+  std::string folder = platform::ExtractFolder(cookbookPath);
+  if (folder.empty()) folder = platform::DataDir();
+  const std::string inFolder = platform::JoinPath(folder, file);
+  return IsFile(inFolder) ? inFolder : "";
+}
+
 std::string PlayStartupSound(const std::string& name, const std::string& cookbookPath) {
   try {
-    std::string file = name.substr(0, kSoundNameMax);
+    const std::string file = FindSoundFile(name, cookbookPath);
     if (file.empty()) return "";
-    if (!platform::FileExists(file)) {
-      std::string folder = platform::ExtractFolder(cookbookPath);
-      if (folder.empty()) folder = platform::DataDir();
-      file = platform::JoinPath(folder, file);
-    }
-    if (!platform::FileExists(file)) return "";
     try {
       PlaySoundFile(file);
     } catch (...) {

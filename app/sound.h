@@ -17,6 +17,12 @@ SoundPlayer ReplaceSoundPlayer(SoundPlayer player);
 // Starts playing the file (a program name); false when no player could be started.
 bool PlaySoundFile(const std::string& fileName);
 
+// The sound file a name stands for: `name` (cut to 255 characters) when such a file
+// exists, else the same name in the folder of the cookbook path (the data folder for a
+// cookbook named without a folder); "" for an empty name or when neither is a file (a
+// folder is no sound).
+std::string FindSoundFile(const std::string& name, const std::string& cookbookPath);
+
 // The start-up sound: `name` (cut to 255 characters) when such a file exists, else the
 // same name in the folder of the cookbook path (the data folder for a cookbook named
 // without a folder). Plays it when found; an empty name, a missing file, a missing player

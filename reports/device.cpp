@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/base/codepage.h"
+#include "platform/base/program_hook.h"
 #include "reports/report_error.h"
 
 namespace reports {
@@ -37,10 +38,13 @@ class TNoPrinterService : public TRPPrintService {
   platform::TCanvas& MeasureCanvas() override { RaiseReportError(kCanvasNotActive); }
 };
 
-std::function<std::unique_ptr<TRPPrintService>()>& Factory() {
-  static std::function<std::unique_ptr<TRPPrintService>()> factory;
+// The platform's print service: the program installs it (platform_print_service.h).
+platform::ProgramHook<std::unique_ptr<TRPPrintService>()>& Factory() {
+  static platform::ProgramHook<std::unique_ptr<TRPPrintService>()> factory{"reports::PrintServiceFactory"};
   return factory;
 }
+// Listed from the start, installed or not.
+[[maybe_unused]] const bool kFactoryListed = (Factory(), true);
 
 std::unique_ptr<TRPDevice>& Shared() {
   static std::unique_ptr<TRPDevice> device;

@@ -3,21 +3,27 @@
 
 #include <utility>
 
+#include "platform/base/program_hook.h"
+
 namespace widgets {
 namespace {
 
-TBusyCursorHandler& Handler() {
-  static TBusyCursorHandler handler;
+// The window layer's handler: the program installs it at start-up.
+platform::ProgramHook<void(bool busy)>& Handler() {
+  static platform::ProgramHook<void(bool busy)> handler{"widgets::BusyCursorHandler"};
   return handler;
 }
+// Listed from the start, installed or not.
+[[maybe_unused]] const bool kHandlerListed = (Handler(), true);
 
 int gBusyDepth = 0;
 
 }  // namespace
 
 TBusyCursorHandler SetBusyCursorHandler(TBusyCursorHandler handler) {
-  std::swap(Handler(), handler);
-  return handler;
+  TBusyCursorHandler previous = Handler();
+  Handler() = std::move(handler);
+  return previous;
 }
 
 TBusyCursor::TBusyCursor() {

@@ -222,7 +222,8 @@ void TCalDialog::PlannerHeading(reports::TBaseReport& r, double titleSize, doubl
   UsePlanningFont(r, false, bodySize);
   r.NewLine();
   r.NewLine();
-  if (Options.PSubtitle) {
+  // The footer line goes with the cookbook line of the recipe printouts.
+  if (Options.PrintCR) {
     r.PrintCentered(kFooterLine, width / 2);
     r.NewLine();
   }

@@ -180,6 +180,12 @@ void Tcookbookoptions::RecordBook(reports::TBaseReport& writer) {
   if (!Run.MakeJob) throw Exception(kRunMissing);
   CutLinesAllowed = true;
   std::unique_ptr<recipe::RecipePrintJob> job = Run.MakeJob();
+  // The run's steps show in the dialog's status panel as well as in the Print Status window.
+  const PrintStatusScope statusShown;
+  job->Host.Status = [this, shown = job->Host.Status.AsFunction()](const std::string& text) {
+    SetStatus(text);
+    if (shown) shown(text);
+  };
   job->Book = BookChoices();
   job->CutLinesAllowed = true;
   writer.OnPrint = [&job](reports::TBaseReport* report) { job->CreateBookPrint(*report); };

@@ -304,10 +304,12 @@ void TEditCfg::Button8Click(TObject*) {
 }
 
 void TEditCfg::Button9Click(TObject*) {
-  std::string name = wavfile->Text().substr(0, kNameMax);
-  if (!FileExists(name)) name = ExtractFolder(storage::CookbookPath) + "/" + name;
-  if (!FileExists(name)) {
-    Dialogs().MessageBox(name + "\r not found...", "", MessageKind::Information, MessageButtons::OK);
+  const std::string typed = wavfile->Text().substr(0, kNameMax);
+  const std::string name = FindSoundFile(typed, storage::CookbookPath);
+  if (name.empty()) {
+    // Not found as typed: the name was looked for in the cookbook's folder too.
+    Dialogs().MessageBox(ExtractFolder(storage::CookbookPath) + "/" + typed + "\r not found...", "",
+                         MessageKind::Information, MessageButtons::OK);
     return;
   }
   if (!PlaySoundFile(name))

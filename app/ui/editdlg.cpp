@@ -17,6 +17,7 @@
 #include "controls/ui/table_cells.h"
 #include "platform/base/dialogs.h"
 #include "platform/base/profile.h"
+#include "platform/ui/messaging.h"
 #include "recipe/quantity.h"
 #include "storage/cookbook/cookbook_keys.h"
 #include "storage/cookbook/cookbook_state.h"
@@ -127,7 +128,7 @@ void Teditdlg::BindEvents() {
   auto keys = [&](const char* name, void (Teditdlg::*m)(TObject*, uint16_t&, TShiftState)) {
     e.Add<TKeyEvent>(name, [this, m](TObject* s, uint16_t& k, TShiftState sh) { (this->*m)(s, k, sh); });
   };
-  auto link = [&](const char* name, std::function<void()> EditorLinks::*member, const char* command) {
+  auto link = [&](const char* name, platform::ProgramHook<void()> EditorLinks::*member, const char* command) {
     e.Add<TNotifyEvent>(name, [this, member, command](TObject*) { RunLink(TheEditorLinks().*member, command); });
   };
   notify("FormCreate", &Teditdlg::FormCreate);
@@ -232,7 +233,40 @@ void Teditdlg::RunLink(const std::function<void()>& link, const std::string& com
   else SetHint(command + ": not available in this version yet");
 }
 
-void Teditdlg::SetHint(const std::string& text) { HintPanel->SetCaption(text); }
+void Teditdlg::SetHint(const std::string& text) {
+  if (warningHeld_) hintAfterWarning_ = text;
+  else HintPanel->SetCaption(text);
+}
+
+void Teditdlg::ShowHintWarning(const std::string& text) {
+  if (warningTimer_ == nullptr) {
+    warningTimer_ = new TTimer(this);
+    warningTimer_->SetInterval(kWarningMs);
+    warningTimer_->OnTimer = [this](TObject*) { EndHintWarning(); };
+  }
+  if (!warningHeld_) {
+    hintColor_ = HintPanel->Font().Color;
+    hintAfterWarning_.clear();
+  }
+  TFont red = HintPanel->Font();
+  red.Color = clRed;
+  HintPanel->SetFont(red);
+  HintPanel->SetCaption(text);
+  warningHeld_ = true;
+  MessageBeep(0);
+  warningTimer_->SetEnabled(false);
+  warningTimer_->SetEnabled(true);
+}
+
+void Teditdlg::EndHintWarning() {
+  warningTimer_->SetEnabled(false);
+  if (!warningHeld_) return;
+  warningHeld_ = false;
+  TFont restored = HintPanel->Font();
+  restored.Color = hintColor_;
+  HintPanel->SetFont(restored);
+  if (!hintAfterWarning_.empty()) HintPanel->SetCaption(hintAfterWarning_);
+}
 
 // ---- life cycle ----
 
@@ -428,7 +462,7 @@ void Teditdlg::combocategoryExit(TObject*) {
     combocategory->SetCaption(category);
   }
   if (combocategory->Items().IndexOf(category) < 0 && !Trim(category).empty())
-    SetHint("Warning, " + category + " not in category list.");
+    ShowHintWarning("Warning, " + category + " not in category list.");
 }
 
 void Teditdlg::combocategoryDblClick(TObject*) {

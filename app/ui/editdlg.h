@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/editor_layout.h"
+#include "platform/base/program_hook.h"
 
 #include "controls/ui/table.h"
 #include "platform/ui/forms.h"
@@ -30,18 +31,33 @@ namespace app {
 // Commands of the editor that open forms built elsewhere (printing, nutrition, shopping,
 // spelling, help). Each is empty until its form is built; the editor then says so.
 struct EditorLinks {
-  std::function<void()> PrinterSetup, PrintPreview, Print, PrintCard3x5, PrintCard4x6, PrintCustom;
-  std::function<void()> CalcNutrition, NutritionLink, EditNutritionalData, EditCoupons;
-  std::function<void()> AddToShoppingList, EditShoppingList, SpellCheck, SpellCheckPreparation;
-  std::function<void()> Help, Glossary, About, Options;
+  platform::ProgramHook<void()> PrinterSetup{"app::EditorLinks::PrinterSetup"};
+  platform::ProgramHook<void()> PrintPreview{"app::EditorLinks::PrintPreview"};
+  platform::ProgramHook<void()> Print{"app::EditorLinks::Print"};
+  platform::ProgramHook<void()> PrintCard3x5{"app::EditorLinks::PrintCard3x5"};
+  platform::ProgramHook<void()> PrintCard4x6{"app::EditorLinks::PrintCard4x6"};
+  platform::ProgramHook<void()> PrintCustom{"app::EditorLinks::PrintCustom"};
+  platform::ProgramHook<void()> CalcNutrition{"app::EditorLinks::CalcNutrition"};
+  platform::ProgramHook<void()> NutritionLink{"app::EditorLinks::NutritionLink"};
+  platform::ProgramHook<void()> EditNutritionalData{"app::EditorLinks::EditNutritionalData"};
+  platform::ProgramHook<void()> EditCoupons{"app::EditorLinks::EditCoupons"};
+  platform::ProgramHook<void()> AddToShoppingList{"app::EditorLinks::AddToShoppingList"};
+  platform::ProgramHook<void()> EditShoppingList{"app::EditorLinks::EditShoppingList"};
+  platform::ProgramHook<void()> SpellCheck{"app::EditorLinks::SpellCheck"};
+  platform::ProgramHook<void()> SpellCheckPreparation{"app::EditorLinks::SpellCheckPreparation"};
+  platform::ProgramHook<void()> Help{"app::EditorLinks::Help"};
+  platform::ProgramHook<void()> Glossary{"app::EditorLinks::Glossary"};
+  platform::ProgramHook<void()> About{"app::EditorLinks::About"};
+  platform::ProgramHook<void()> Options{"app::EditorLinks::Options"};
   // Help's keyword search, and the page of a help topic (F1).
-  std::function<void()> HelpIndex;
-  std::function<void(const std::string& topic)> HelpTopic;
+  platform::ProgramHook<void()> HelpIndex{"app::EditorLinks::HelpIndex"};
+  platform::ProgramHook<void(const std::string& topic)> HelpTopic{"app::EditorLinks::HelpTopic"};
   // A grid line was entered: the nutrient database window, when it is shown, labels it with
   // the ingredient name and the line's link ("" while auto-connect is off).
-  std::function<void(const std::string& name, const std::string& link)> LineEntered;
+  platform::ProgramHook<void(const std::string& name, const std::string& link)>
+      LineEntered{"app::EditorLinks::LineEntered"};
   // The editor closed: the nutrient database window beside it closes with it.
-  std::function<void()> EditorClosed;
+  platform::ProgramHook<void()> EditorClosed{"app::EditorLinks::EditorClosed"};
 };
 EditorLinks& TheEditorLinks();
 
@@ -209,15 +225,20 @@ class Teditdlg : public platform::TForm {
   void ApplyCaseMasks(bool capitals);
   // The preparation memo in use (the first tab's in single-page format).
   platform::TMemo* PreparationMemo();
-  // Shows the text in the hint panel.
+  // Shows the text in the hint panel (once a warning held there has had its time).
   void SetHint(const std::string& text);
+  // A warning in red in the hint panel, with a beep; it stays kWarningMs before the hint of
+  // the field entered meanwhile replaces it and the colour returns.
+  void ShowHintWarning(const std::string& text);
+  static constexpr unsigned kWarningMs = 2500;
   // The supporting-list editor on one of its lists; true after Save.
   std::function<bool(int mode)> EditSupportList;
   // The reorder dialog over the lines, the column configuration dialog and the picture
   // box, connected by whoever creates those forms.
   std::function<void()> ReorderLines;
   std::function<void()> ConfigureColumns;
-  std::function<void(const std::string& file)> ShowPicture;
+  // Shows the picture file modally; false when it holds no picture that can be shown.
+  platform::ProgramHook<bool(const std::string& file)> ShowPicture{"app::Teditdlg::ShowPicture"};
 
  private:
   void BindEvents();
@@ -235,6 +256,11 @@ class Teditdlg : public platform::TForm {
   // Typing "^" in a grid cell is replaced (it separates the aisle list's fields).
   void CompleteCell(controls::TOvcPictureField& field, const std::vector<std::string>& list, bool aisle);
   void RememberDesignedBounds();
+  void EndHintWarning();
+  platform::TTimer* warningTimer_ = nullptr;
+  bool warningHeld_ = false;
+  std::string hintAfterWarning_;
+  platform::TColor hintColor_ = 0;
   std::string rememberedServings_, rememberedReCalc_;
   bool noAutoComplete_ = false;
   bool completing_ = false;

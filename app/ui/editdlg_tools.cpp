@@ -165,8 +165,8 @@ void Teditdlg::PictureClick(TObject*) {
     Tell(name + " not found...");
     return;
   }
-  if (ShowPicture) ShowPicture(file);
-  else RunLink({}, "Picture");
+  if (!ShowPicture) RunLink({}, "Picture");
+  else if (!ShowPicture(file)) Tell("Unable to load " + name + "...");
 }
 
 void Teditdlg::SoundButtonClick(TObject*) {

@@ -30,6 +30,7 @@
 #include "storage/cookbook/cookbook_state.h"
 #include "storage/engine/isam.h"
 #include "storage/util/shortstring.h"
+#include "widgets/busycursor.h"
 
 namespace app {
 
@@ -49,10 +50,18 @@ void Program::ConnectEditor() {
   editor->EditSupportList = [this](int mode) { return CatForm->Edit(mode); };
   CatForm->OnYieldsSaved = [editor](const std::vector<std::string>& lines) { editor->EditYield->Items().Assign(lines); };
   editor->ConfigureColumns = [this] { ColCfg->ShowModal(); };
+  // The picture box is made last; the editor reaches it once it is there.
+  editor->ShowPicture = [this](const std::string& file) {
+    if (!PictureBox || !PictureBox->LoadPicture(file)) return false;
+    PictureBox->ShowModal();
+    return true;
+  };
 }
 
 void Program::Create(const std::vector<std::string>& args) {
   InstallCookbookServices();
+  // The editor's and the viewer's long operations show the hourglass.
+  widgets::SetBusyCursorHandler([](bool busy) { Screen().SetCursor(busy ? crHourGlass : crDefault); });
   for (const DataFillProblem& problem : FillDataFolder().problems)
     std::fprintf(stderr, "%s\n", DescribeDataFillProblem(problem).c_str());
 
@@ -169,6 +178,7 @@ void Program::Finish() {
   EditCfg.reset();
   Tips.reset();
   AboutBox.reset();
+  widgets::SetBusyCursorHandler({});
   StopTrace();
 }
 

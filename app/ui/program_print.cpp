@@ -1,6 +1,8 @@
 // The forms of printing, preview, cards, RTF and HTML output: made at start-up, connected to
 // the main window and the editor, freed at the end (see program_areas.h).
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "app/ui/avery_setup.h"
 #include "app/ui/browser.h"
@@ -19,6 +21,7 @@
 #include "reports/html_filer.h"
 #include "reports/platform_print_service.h"
 #include "reports/rtf_filer.h"
+#include "widgets/busycursor.h"
 
 namespace app {
 
@@ -105,6 +108,23 @@ void ConnectPrintLinks() {
     return avery->ShowModal() == platform::mrOk ? int(chosenCard) : 0;
   };
   p.ShowCookbookOptions = [] { cookbook->ShowModal(); };
+  // A card run's hourglass nests with the other long operations' (widgets/busycursor.h).
+  p.ShowBusy = [](bool busy) {
+    static std::optional<widgets::TBusyCursor> shown;
+    if (busy) shown.emplace();
+    else shown.reset();
+  };
+}
+
+// The Print Status window shows the run's status line while a printout works.
+void ShowStatusIn(TPrintStatusForm& form, const std::string& text) {
+  if (text.empty()) {
+    form.Hide();
+    return;
+  }
+  form.Label1->SetCaption(text);
+  if (!form.Visible()) form.Show();
+  form.Repaint();
 }
 
 }  // namespace
@@ -119,29 +139,38 @@ void CreatePrintForms(Program& program) {
   cookbook->SetupForm = setup.get();
   ConnectFormLinks();
   ConnectPrintLinks();
+  if (TPrintStatusForm* status = program.PrintStatusForm.get())
+    ThePrintLinks().ShowStatus = [status](const std::string& text) { ShowStatusIn(*status, text); };
   THowManyDlg* howMany = program.HowManyDlg.get();
   HowManyQuestion = [howMany](const std::string& title, const std::string& servings, const std::string& recalc) {
     return howMany != nullptr && AskHowMany(*howMany, title, servings, recalc);
   };
   EditorLinks& links = TheEditorLinks();
-  links.Print = [] {
-    FromEditor([] {
+  Teditdlg* editor = program.EditDlg.get();
+  // The editor's printouts tell their progress ("Pausing between pages...") in its hint panel.
+  const auto editorStatus = [editor](const std::string& text) {
+    if (editor != nullptr) editor->SetHint(text);
+  };
+  links.Print = [editorStatus] {
+    FromEditor([&editorStatus] {
       RecipePrintout printout;
       printout.FromEditor = true;
+      printout.Status = editorStatus;
       printout.Print();
     });
   };
-  links.PrintPreview = [] {
-    FromEditor([] {
+  links.PrintPreview = [editorStatus] {
+    FromEditor([&editorStatus] {
       RecipePrintout printout;
       printout.FromEditor = true;
+      printout.Status = editorStatus;
       printout.Preview();
     });
   };
-  links.PrintCard3x5 = [] { FromEditor([] { PrintCards(false, {}, true); }); };
-  links.PrintCard4x6 = [] { FromEditor([] { PrintCards(true, {}, true); }); };
+  links.PrintCard3x5 = [editorStatus] { FromEditor([&editorStatus] { PrintCards(false, editorStatus, true); }); };
+  links.PrintCard4x6 = [editorStatus] { FromEditor([&editorStatus] { PrintCards(true, editorStatus, true); }); };
   links.PrintCustom = [] { FromEditor(PrintCustom); };
-  links.PrinterSetup = ThePrintLinks().PrinterSetup;
+  links.PrinterSetup = ThePrintLinks().PrinterSetup.AsFunction();
 }
 
 void FreePrintForms() {

@@ -22,7 +22,8 @@ namespace app {
 
 using namespace platform;
 
-std::function<bool(const std::string&, const std::string&, const std::string&)> HowManyQuestion;
+platform::ProgramHook<bool(const std::string&, const std::string&, const std::string&)> HowManyQuestion{
+    "app::HowManyQuestion"};
 
 namespace {
 
@@ -138,6 +139,10 @@ reports::TBaseReport& ReportWriter() {
   return filer;
 }
 
+void ShowPrintStatus(const std::string& text) {
+  if (ThePrintLinks().ShowStatus) ThePrintLinks().ShowStatus(text);
+}
+
 recipe::PaperMode CurrentPrintPaper() { return currentPaper; }
 bool EditorPrintRunning() { return editorPrinting; }
 
@@ -175,6 +180,10 @@ std::unique_ptr<recipe::RecipePrintJob> MakeProgramPrintJob() {
   recipe::PrintRunHost host;
   host.Ask = Ask;
   host.Message = Say;
+  host.Status = ShowPrintStatus;
+  host.Busy = [](bool busy) {
+    if (ThePrintLinks().ShowBusy) ThePrintLinks().ShowBusy(busy);
+  };
   host.AskRecalc = [](const std::string& title, const std::string& servings, const std::string& recalc) {
     return HowManyQuestion && HowManyQuestion(title, servings, recalc);
   };
@@ -200,7 +209,16 @@ std::unique_ptr<recipe::RecipePrintJob> MakeProgramPrintJob() {
   return job;
 }
 
+std::unique_ptr<recipe::RecipePrintJob> RecipePrintout::MakeJob() const {
+  auto job = MakeProgramPrintJob();
+  job->Paper = Paper;
+  job->CardPosition = CardPosition;
+  job->QuantityAnswers = answers_;
+  return job;
+}
+
 bool RecipePrintout::Record(recipe::RecipePrintJob& job) {
+  const PrintStatusScope status;
   try {
     // A fresh writer each time, with the settings (copies) the setup form gave the
     // program's writer.
@@ -232,9 +250,7 @@ bool RecipePrintout::PrintInTurn() {
   PrintoutScope scope(Paper, FromEditor);
   PrintLinks& links = ThePrintLinks();
   if (WithSetup && links.ShowSetup && !links.ShowSetup()) return false;
-  auto job = MakeProgramPrintJob();
-  job->Paper = Paper;
-  job->CardPosition = CardPosition;
+  auto job = MakeJob();
   if (RtfOutput || HtmlOutput) {
     auto& make = RtfOutput ? links.MakeRtfWriter : links.MakeHtmlWriter;
     if (!make) {
@@ -242,6 +258,7 @@ bool RecipePrintout::PrintInTurn() {
       return false;
     }
     try {
+      const PrintStatusScope status;
       std::unique_ptr<reports::TBaseReport> writer = make(OutputFileName);
       writer->OnPrint = [&job](reports::TBaseReport* r) {
         job->PrintMarkedRecipes(*r);
@@ -249,6 +266,7 @@ bool RecipePrintout::PrintInTurn() {
         if (auto* html = dynamic_cast<reports::TRPHTMLFiler*>(r)) html->PageTitle = job->DocumentTitle();
       };
       writer->Execute();
+      KeepAnswers(*job);
       return true;
     } catch (const reports::EReportError& e) {
       Say(e.what());
@@ -256,7 +274,12 @@ bool RecipePrintout::PrintInTurn() {
     }
   }
   if (!Record(*job)) return false;
-  if (Options.Pause && Status) Status(kPausingStatus);
+  KeepAnswers(*job);
+  const PrintStatusScope shownStatus;
+  if (Options.Pause) {
+    if (Status) Status(kPausingStatus);
+    ShowPrintStatus(kPausingStatus);
+  }
   try {
     reports::TFilePrinter player(nullptr);
     player.FileName = ReportFileName();
@@ -285,10 +308,10 @@ bool RecipePrintout::PreviewInTurn() {
     }
   }
   auto record = [this] {
-    auto job = MakeProgramPrintJob();
-    job->Paper = Paper;
-    job->CardPosition = CardPosition;
-    return Record(*job);
+    auto job = MakeJob();
+    const bool recorded = Record(*job);
+    KeepAnswers(*job);
+    return recorded;
   };
   if (!record()) return false;
   // A setting changed in the preview: the same printout again, without its questions. When

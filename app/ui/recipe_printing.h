@@ -7,9 +7,11 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
+#include "platform/base/program_hook.h"
 #include "recipe/report/recipe_print_job.h"
 #include "reports/base_report.h"
 
@@ -18,27 +20,34 @@ namespace app {
 struct PrintLinks {
   // The report setup form, modal: true on OK; it sets RtfOutput, HtmlOutput and
   // OutputFileName (print_flags.h).
-  std::function<bool()> ShowSetup;
+  platform::ProgramHook<bool()> ShowSetup{"app::PrintLinks::ShowSetup"};
   // The report setup form for a paper copy only (its RTF and HTML choices disabled), modal:
   // true on OK. The shopping list, coupon and meal plan printouts set up with it.
-  std::function<bool()> ShowPaperSetup;
+  platform::ProgramHook<bool()> ShowPaperSetup{"app::PrintLinks::ShowPaperSetup"};
   // The setup form's printer-setup routine.
-  std::function<void()> PrinterSetup;
+  platform::ProgramHook<void()> PrinterSetup{"app::PrintLinks::PrinterSetup"};
   // The preview form over a recorded report file, modal, shown once; PrintRequested and
   // PreviewFinished tell how it was left. The coupon, meal plan and shopping list
   // printouts preview through it.
-  std::function<void(const std::string& reportFile)> ShowPreview;
+  platform::ProgramHook<void(const std::string& reportFile)> ShowPreview{"app::PrintLinks::ShowPreview"};
   // The same with its rebuild loop: `rebuild` records the file again after a setting
   // changed in the preview. True when the preview asked to print.
-  std::function<bool(const std::string& reportFile, const std::function<void()>& rebuild)> ShowPreviewRebuilding;
+  platform::ProgramHook<bool(const std::string& reportFile, const std::function<void()>& rebuild)>
+      ShowPreviewRebuilding{"app::PrintLinks::ShowPreviewRebuilding"};
   // The card chooser for 3x5 (false) or 4x6 (true) cards, modal: the chosen card
   // position 1..3, or 0 when it was cancelled.
-  std::function<int(bool fourBySix)> ChooseCard;
+  platform::ProgramHook<int(bool fourBySix)> ChooseCard{"app::PrintLinks::ChooseCard"};
   // The cookbook options dialog, modal.
-  std::function<void()> ShowCookbookOptions;
+  platform::ProgramHook<void()> ShowCookbookOptions{"app::PrintLinks::ShowCookbookOptions"};
+  // The Print Status window with the print run's status line ("Sorting...", "Building
+  // Report...", "Pausing between pages..."); an empty text hides it.
+  platform::ProgramHook<void(const std::string& text)> ShowStatus{"app::PrintLinks::ShowStatus"};
+  // The hourglass over the program while a card run works (false: the cursor before it).
+  platform::ProgramHook<void(bool busy)> ShowBusy{"app::PrintLinks::ShowBusy"};
   // Report writers into an RTF or an HTML file.
-  std::function<std::unique_ptr<reports::TBaseReport>(const std::string& file)> MakeRtfWriter;
-  std::function<std::unique_ptr<reports::TBaseReport>(const std::string& file)> MakeHtmlWriter;
+  using MakeWriter = std::unique_ptr<reports::TBaseReport>(const std::string& file);
+  platform::ProgramHook<MakeWriter> MakeRtfWriter{"app::PrintLinks::MakeRtfWriter"};
+  platform::ProgramHook<MakeWriter> MakeHtmlWriter{"app::PrintLinks::MakeHtmlWriter"};
 };
 PrintLinks& ThePrintLinks();
 
@@ -48,8 +57,19 @@ recipe::RecipePrintSettings PrintSettingsFromOptions();
 // A print job for the open cookbook with the program's settings, marks and dialogs.
 std::unique_ptr<recipe::RecipePrintJob> MakeProgramPrintJob();
 // The quantity question, answered by the how-many dialog once it is made.
-extern std::function<bool(const std::string& title, const std::string& servings, const std::string& recalc)>
+extern platform::ProgramHook<bool(const std::string& title, const std::string& servings, const std::string& recalc)>
     HowManyQuestion;
+
+// Shows a status text of the print run in the Print Status window; the scope hides the
+// window again when the printout that showed it ends.
+void ShowPrintStatus(const std::string& text);
+class PrintStatusScope {
+ public:
+  PrintStatusScope() = default;
+  ~PrintStatusScope() { ShowPrintStatus(""); }
+  PrintStatusScope(const PrintStatusScope&) = delete;
+  PrintStatusScope& operator=(const PrintStatusScope&) = delete;
+};
 
 // The recorded report of the last print or preview (in the work folder).
 std::string ReportFileName();
@@ -87,6 +107,12 @@ struct RecipePrintout {
   bool Record(recipe::RecipePrintJob& job);
 
  private:
+  // A print job for this printout: its paper, card position and the quantity answers given
+  // so far (the answer given for the preview stands for its rebuilds and its print).
+  std::unique_ptr<recipe::RecipePrintJob> MakeJob() const;
+  // Keeps the answers the job was given.
+  void KeepAnswers(const recipe::RecipePrintJob& job) { answers_ = job.QuantityAnswers; }
+  std::map<std::string, bool> answers_;
   // Print and Preview once the printout has its turn.
   bool PrintInTurn();
   bool PreviewInTurn();

@@ -4,6 +4,7 @@
 #include "controls/ui/controller.h"
 #include "controls/ui/meter.h"
 #include "platform/base/paths.h"
+#include "reports/report_bitmap.h"
 
 namespace app {
 
@@ -82,8 +83,16 @@ void TPictureBox::FormActivate(TObject*) { PictureImage->SetAlign(TAlign::alClie
 
 void TPictureBox::FormDeactivate(TObject*) { PictureImage->SetAlign(TAlign::alNone); }
 
+// Bitmaps are read by the program's own reader; other picture files (and bitmap forms it
+// does not read) by the window layer's.
 bool TPictureBox::LoadPicture(const std::string& fileName) {
-  if (!PictureImage->LoadFromFile(fileName)) return false;
+  if (auto bmp = reports::TReportBitmap::LoadFromFile(ToOsPath(fileName))) {
+    TBitmap bitmap(bmp->Width(), bmp->Height());
+    bitmap.Canvas().StretchDIBits(TRect{0, 0, bmp->Width(), bmp->Height()}, bmp->Bits());
+    PictureImage->Assign(bitmap);
+  } else if (!PictureImage->LoadFromFile(fileName)) {
+    return false;
+  }
   PictureImage->SetBounds(0, 0, PictureImage->PictureWidth(), PictureImage->PictureHeight());
   SetClientSize(PictureImage->PictureWidth(), PictureImage->PictureHeight());
   SetCaption(fileName);

@@ -344,8 +344,13 @@ void RecipePrintJob::ChooseQuantities(const storage::TRecipeRec& recipe) {
     UseOriginalQty = noRecalc || Book.OriginalQty;
     return;
   }
-  if (noRecalc || Settings.BothQuantities || Settings.OrigQty || !AskQuantities) return;
+  if (noRecalc || Settings.BothQuantities || Settings.OrigQty) return;
   const std::string name = TrimText(recipe.RecipeName.view());
+  if (!AskQuantities) {
+    const auto kept = QuantityAnswers.find(name);
+    if (kept != QuantityAnswers.end()) UseOriginalQty = kept->second;
+    return;
+  }
   if (Paper != PaperMode::Page && AllMarked) {
     auto found = cardAnswers_.find(name);
     if (found != cardAnswers_.end()) {
@@ -358,6 +363,7 @@ void RecipePrintJob::ChooseQuantities(const storage::TRecipeRec& recipe) {
   const bool recalc =
       Host.AskRecalc && Host.AskRecalc(title, TrimText(recipe.Servings.view()), TrimText(recipe.ReCalc.view()));
   UseOriginalQty = !recalc;
+  QuantityAnswers[name] = UseOriginalQty;
   if (Paper != PaperMode::Page && AllMarked) cardAnswers_[name] = UseOriginalQty;
 }
 

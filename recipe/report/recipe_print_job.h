@@ -75,6 +75,10 @@ class RecipePrintJob {
   // written as HTML pages (an index first when all marked recipes are printed).
   bool HtmlOutput = false;
   bool AskQuantities = true;  // false while a report is built again or printed from the preview
+  // The quantity answers of the printout, by trimmed recipe name (true: the original
+  // quantities). A run that asks records each answer here; a run that does not ask (the
+  // preview's rebuild, its print) takes the answer kept for the recipe.
+  std::map<std::string, bool> QuantityAnswers;
   bool FileOutput = false;    // an RTF or HTML file was chosen instead of paper
   bool CutLinesAllowed = true;
 

@@ -4,6 +4,8 @@
 // test).
 #pragma once
 
+#include "platform/base/program_hook.h"
+
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -85,14 +87,15 @@ struct BookOptions {
 // What the run asks of the program around it. An empty question answers no, an empty
 // message or status shows nothing.
 struct PrintRunHost {
-  std::function<bool(const std::string& question)> Ask;
-  std::function<void(const std::string& text)> Message;
-  std::function<void(const std::string& text)> Status;
+  platform::ProgramHook<bool(const std::string& question)> Ask{"recipe::PrintRunHost::Ask"};
+  platform::ProgramHook<void(const std::string& text)> Message{"recipe::PrintRunHost::Message"};
+  // The run's steps ("Writing out ...", "Sorting...", "Building Report...").
+  platform::ProgramHook<void(const std::string& text)> Status{"recipe::PrintRunHost::Status"};
   // The quantity question: true when the recalculated quantities were chosen.
-  std::function<bool(const std::string& title, const std::string& servings, const std::string& recalc)>
-      AskRecalc;
+  platform::ProgramHook<bool(const std::string& title, const std::string& servings, const std::string& recalc)>
+      AskRecalc{"recipe::PrintRunHost::AskRecalc"};
   // The mouse cursor as an hourglass while a card run works.
-  std::function<void(bool busy)> Busy;
+  platform::ProgramHook<void(bool busy)> Busy{"recipe::PrintRunHost::Busy"};
 };
 
 }  // namespace recipe

@@ -15,6 +15,7 @@
 
 #include "platform/base/codepage.h"
 #include "platform/base/folders.h"
+#include "platform/base/program_hook.h"
 #include "platform/base/paths.h"
 #include "platform/base/scratch.h"
 #include "platform/base/winfile.h"
@@ -32,6 +33,16 @@ CookbookServices& StoreServices() {
   static CookbookServices services;
   return services;
 }
+
+namespace {
+// The services are the program's to install: listed with its hooks.
+[[maybe_unused]] const platform::ProgramHookCheck kServicesListed[] = {
+    {"storage::CookbookServices::Zip", [] { return StoreServices().Zip != nullptr; }},
+    {"storage::CookbookServices::Rebuilder", [] { return StoreServices().Rebuilder != nullptr; }},
+    {"storage::CookbookServices::Progress", [] { return StoreServices().Progress != nullptr; }},
+    {"storage::CookbookServices::Host", [] { return StoreServices().Host != nullptr; }},
+};
+}  // namespace
 
 namespace {
 

@@ -185,11 +185,16 @@ TEST_F(EditCfgTest, GallonsAndCansExcludeEachOtherAndUsdaIsRefused) {
   Click(editor->Button3);
   EXPECT_EQ(editor->cfgTheFileblockName->AsString(), folders.Data("Other.RWZ"));
 
-  editor->wavfile->SetText("missing.wav");
-  dialogs.ExpectMessage(folders.data.path() + "/missing.wav\r not found...", DialogResult::OK);
+  // A missing name and an empty one (which names the cookbook's folder, no sound) are
+  // not found.
   storage::CookbookPath = folders.Data("BOOK1.RWZ");
-  Click(editor->Button9);
-  EXPECT_EQ(dialogs.Pending(), 0u);
+  for (const std::string name : {"missing.wav", ""}) {
+    editor->wavfile->SetText(name);
+    dialogs.ExpectMessage(folders.data.path() + "/" + name + "\r not found...", DialogResult::OK);
+    Click(editor->Button9);
+    EXPECT_EQ(dialogs.Pending(), 0u) << "\"" << name << "\"";
+  }
+  EXPECT_TRUE(dialogs.Failures().empty()) << dialogs.Failures().front();
 }
 
 }  // namespace

@@ -251,7 +251,7 @@ TEST_F(EditorListsTest, EveryLinkIsReachedFromItsCommand) {
   const EditorLinks saved = TheEditorLinks();
   std::vector<std::string> reached;
   EditorLinks& links = TheEditorLinks();
-  const std::map<std::string, std::function<void()> EditorLinks::*> entries = {
+  const std::map<std::string, platform::ProgramHook<void()> EditorLinks::*> entries = {
       {"PrinterSetup", &EditorLinks::PrinterSetup},
       {"PrintPreview", &EditorLinks::PrintPreview},
       {"Print", &EditorLinks::Print},

@@ -21,6 +21,7 @@
 #include "controls/ui/table.h"
 #include "platform/testing/ui_testing.h"
 #include "recipe/quantity.h"
+#include "storage/cookbook/cookbook_state.h"
 #include "storage/cookbook/recipe_record.h"
 #include "tests/app/app_folders.h"
 
@@ -377,6 +378,37 @@ TEST_F(EditorTest, TabLeavesTheGridAndPageKeysTurnThePages) {
     Click(form->OKBtn);
   });
   EXPECT_EQ(form->ShowModal(), mrOk);
+}
+
+// An unknown category: the hint panel turns red with the warning and a beep; the warning
+// outlasts the move to the next field, whose hint shows once its time is up, in the
+// panel's own colour again.
+TEST_F(EditorTest, UnknownCategoryWarningStaysItsTimeInRed) {
+  const TColor colour = form->HintPanel->Font().Color;
+  const int beeps = BeepCount();
+  WhenIdle([&] {
+    Type(form->combocategory, "Stews");
+    form->editmaining->SetFocus();
+    ProcessPending();
+    EXPECT_EQ(form->HintPanel->Caption(), "Warning, Stews not in category list.");
+    EXPECT_EQ(form->HintPanel->Font().Color, clRed);
+    EXPECT_EQ(BeepCount(), beeps + 1);
+    RunLoopFor(Teditdlg::kWarningMs / 2);
+    EXPECT_EQ(form->HintPanel->Caption(), "Warning, Stews not in category list.");
+    RunLoopFor(Teditdlg::kWarningMs);
+    EXPECT_EQ(form->HintPanel->Caption(), "Enter a " + storage::ThirdKeyHeading + ".");
+    EXPECT_EQ(form->HintPanel->Font().Color, colour);
+    // A known category warns of nothing.
+    form->combocategory->SetFocus();
+    ProcessPending();
+    form->combocategory->SetCaption("Soup");
+    form->editservings->SetFocus();
+    ProcessPending();
+    EXPECT_EQ(form->HintPanel->Caption(), "Original recipe makes?");
+    EXPECT_EQ(BeepCount(), beeps + 1);
+    Click(form->CancelBtn);
+  });
+  form->ShowModal();
 }
 
 }  // namespace

@@ -230,6 +230,37 @@ TEST_F(PlannerTest, OpeningAPlanMarksARecipeWithALongName) {
   EXPECT_EQ(dialogs.Pending(), 0u);
 }
 
+// The plan's footer line goes with the "print the cookbook line" setting, whatever the
+// subtitle setting says.
+TEST_F(PlannerTest, TheFooterLineFollowsTheCookbookLineSetting) {
+  if (!reports::testing::PopplerInstalled()) GTEST_SKIP() << "poppler-utils not installed";
+  Add("Omelet", Day(13, 12, 2026), 1);
+  reports::InstallPlatformPrintService();
+  reports::ResetRPDev();
+  ASSERT_TRUE(reports::RPDev().SelectPrinter("Print to PDF", true));
+  ThePrintLinks().ShowPreview = [](const std::string&) { PrintRequested = true; };
+  const AppSettings saved = Options;
+  struct Row {
+    bool printCR, subtitle, footer;
+  };
+  for (const Row row : {Row{true, false, true}, Row{false, true, false}}) {
+    Options.PrintCR = row.printCR;
+    Options.PSubtitle = row.subtitle;
+    const std::string pdf = folders.Data(std::string("footer") + (row.printCR ? "1" : "0") + ".pdf");
+    reports::RPDev().SetOutputFile(pdf);
+    WhenModal<TJMSetupF>([](TJMSetupF& setup) { Click(setup.OKBB); });
+    Click(planner->Printbtn);
+    ASSERT_TRUE(fs::exists(pdf));
+    const std::string text = reports::testing::PdfText(pdf);
+    EXPECT_NE(text.find("[Breakfast] Omelet"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Planned with Brimvale") != std::string::npos, row.footer)
+        << "PrintCR " << row.printCR << ", PSubtitle " << row.subtitle << ":\n" << text;
+  }
+  Options = saved;
+  ThePrintLinks().ShowPreview = nullptr;
+  reports::ResetRPDev();
+}
+
 TEST_F(PlannerTest, AnEmptyPlanPrintsNothing) {
   dialogs.ExpectMessage("Nothing to print.", DialogResult::OK);
   reports::InstallPlatformPrintService();
