@@ -265,6 +265,9 @@ TEST_F(NutritionFormsTest, DatabaseWindowBrowsesJumpsAndFinds) {
   EXPECT_EQ(usda->lblsearchstring->Caption(), "Jump=b");
   Key('s');
   EXPECT_EQ(CurrentKey(), "butter,with salt");  // nothing from "bs" on in b's
+  // Letters with umlauts and the sharp s are part of the jump text too.
+  for (char c : {'\xFC', '\xC4', '\xDF'}) Key(c);
+  EXPECT_EQ(usda->lblsearchstring->Caption(), "Jump=bs\xFC\xE4\xDF");
   Key('1');
   EXPECT_EQ(usda->lblsearchstring->Caption(), "Jump=");
   // Find proposes the ingredient's first word; Find Next goes on; the end says so.
