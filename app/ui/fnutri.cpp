@@ -42,6 +42,7 @@ TFnutri::TFnutri(TComponent* owner) : TForm(owner) {
     e.Add<TNotifyEvent>(name, [this, m](TObject* s) { (this->*m)(s); });
   };
   notify("FormActivate", &TFnutri::FormActivate);
+  notify("FormHide", &TFnutri::FormHide);
   e.Add<TNotifyEvent>("FormDestroy", [](TObject*) {});  // written by the destructor
   notify("pertotalClick", &TFnutri::pertotalClick);
   notify("peringredientClick", &TFnutri::peringredientClick);
@@ -128,11 +129,15 @@ void TFnutri::EnableStepping() {
 }
 
 void TFnutri::FormActivate(TObject*) {
+  if (activatedThisShowing_) return;
+  activatedThisShowing_ = true;
   CurrentIngredient = 1;
   Recalculate();
   EnableStepping();
   PlaceLeftOfNutrientWindow(*this);
 }
+
+void TFnutri::FormHide(TObject*) { activatedThisShowing_ = false; }
 
 // The two groups make one choice: a click in one clears the other.
 void TFnutri::pertotalClick(TObject*) {

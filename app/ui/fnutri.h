@@ -49,7 +49,10 @@ class TFnutri : public platform::TForm {
 
   void ShowNutritionValues();
 
+  // The first activation of each showing starts on the first ingredient; the window is
+  // activated again whenever a dialog of its own closes, and then keeps its place.
   void FormActivate(platform::TObject* Sender);
+  void FormHide(platform::TObject* Sender);
   void pertotalClick(platform::TObject* Sender);
   void peringredientClick(platform::TObject* Sender);
   void priorClick(platform::TObject* Sender);
@@ -62,6 +65,8 @@ class TFnutri : public platform::TForm {
   void Recalculate();
   void EnableStepping();
   void ShowShare(int index, bool shown, double percent);
+
+  bool activatedThisShowing_ = false;
 };
 
 }  // namespace app

@@ -43,6 +43,8 @@ constexpr const char* kNoEditor =
     "First, edit a recipe by double clicking\ron it in the browser or by highlighting\rit and pressing the Enter key.";
 // Characters of the jump text besides A-Z, as typed (capitals).
 constexpr unsigned char kJumpExtras[] = {196, 214, 220, 223, 228, 246, 252, ',', ' '};
+// Key codes from here on are the letters of the upper half of Windows-1252.
+constexpr uint16_t kFirstAccentedKey = 0xC0;
 
 void Message(const std::string& text) {
   Dialogs().MessageBox(text, "", MessageKind::Information, MessageButtons::OK);
@@ -298,8 +300,10 @@ void TUSDA::FvcBrowser1KeyPress(TObject*, char& Key) {
 void TUSDA::FvcBrowser1KeyDown(TObject*, uint16_t& Key, TShiftState) {
   // Shift, Ctrl, Alt and Caps Lock on their own are part of typing, not a new key.
   const bool modifier = Key == VK_SHIFT || Key == VK_CONTROL || Key == VK_MENU || Key == VK_CAPITAL;
-  const bool typing = (Key >= 'A' && Key <= 'Z') || Key == VK_BACK || Key == VK_SPACE || Key == VK_ADD ||
-                      Key == VK_OEM_PLUS || Key == VK_OEM_COMMA;
+  // A letter with an umlaut (or the sharp s) arrives as its own Windows-1252 capital.
+  const bool accented = Key >= kFirstAccentedKey && Key <= 0xFF && IsJumpChar(UpperChar(uint8_t(Key)));
+  const bool typing = (Key >= 'A' && Key <= 'Z') || accented || Key == VK_BACK || Key == VK_SPACE ||
+                      Key == VK_ADD || Key == VK_OEM_PLUS || Key == VK_OEM_COMMA;
   if (modifier || typing) return;
   JumpText.clear();
   lblsearchstring->SetCaption("Jump=");

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -265,6 +266,9 @@ TEST_F(NutritionFormsTest, DatabaseWindowBrowsesJumpsAndFinds) {
   EXPECT_EQ(usda->lblsearchstring->Caption(), "Jump=b");
   Key('s');
   EXPECT_EQ(CurrentKey(), "butter,with salt");  // nothing from "bs" on in b's
+  // Letters with umlauts and the sharp s are part of the jump text too.
+  for (char c : {'\xFC', '\xC4', '\xDF'}) Key(c);
+  EXPECT_EQ(usda->lblsearchstring->Caption(), "Jump=bs\xFC\xE4\xDF");
   Key('1');
   EXPECT_EQ(usda->lblsearchstring->Caption(), "Jump=");
   // Find proposes the ingredient's first word; Find Next goes on; the end says so.
@@ -497,6 +501,49 @@ TEST_F(NutritionFormsTest, AnalysisStepsThroughIngredientsAndWholeRecipe) {
   Click(analysis->Button2);
   EXPECT_TRUE(analysis->pertotal->Checked());
   EXPECT_EQ(editor->editpreparation2->Lines().Items(), (std::vector<std::string>{" ", "Total Recipe: 70.52 g Water "}));
+  analysis->Hide();
+}
+
+// Under a window manager the analysis window is activated again when the excluded list
+// closes: the person stays on the ingredient that was shown.
+TEST_F(NutritionFormsTest, AnalysisKeepsItsIngredientAfterTheExcludedList) {
+  if (PlatformName() != "xcb") GTEST_SKIP() << "needs a window manager (test app_nutrition_analysis_wm)";
+  OpenEditorOnCake();
+  analysis->Show();
+  ProcessPending();
+  Click(analysis->PerIngTotal, 8, 8);
+  ProcessPending();
+  analysis->next->Click();
+  analysis->next->Click();
+  ASSERT_EQ(analysis->title->Caption(), "1 tsp Salt");
+  auto activeSoon = [](TForm* form) {
+    for (int i = 0; i < 150 && Screen().ActiveForm() != form; ++i) {
+      ProcessPending();
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ProcessPending();
+    return Screen().ActiveForm() == form;
+  };
+  ASSERT_TRUE(activeSoon(analysis.get()));
+  bool listed = false;
+  WhenModal<TNutriForm>([&](TNutriForm& list) {
+    listed = activeSoon(&list);
+    EXPECT_EQ(list.IngredientList->Items().Items(),
+              (std::vector<std::string>{"Salt : Not connected to any nutritional item."}));
+    list.Close();
+  });
+  Click(analysis->SpeedButton1);
+  EXPECT_TRUE(listed);
+  ASSERT_TRUE(activeSoon(analysis.get()));
+  EXPECT_TRUE(analysis->PerIngTotal->Checked());
+  EXPECT_EQ(analysis->title->Caption(), "1 tsp Salt");
+  EXPECT_EQ(analysis->Values[1]->Caption(), "0.00");
+  // Shown anew, it starts again from the first ingredient.
+  analysis->Hide();
+  ProcessPending();
+  analysis->Show();
+  ASSERT_TRUE(activeSoon(analysis.get()));
+  EXPECT_EQ(analysis->title->Caption(), "1 cup Butter, unsalted");
   analysis->Hide();
 }
 

@@ -16,6 +16,7 @@
 #include "app/print_flags.h"
 #include "app/ui/browser.h"
 #include "app/ui/caldlg.h"
+#include "app/ui/editdlg.h"
 #include "app/ui/program.h"
 #include "app/ui/program_planner.h"
 #include "app/ui/recipe_printing.h"
@@ -89,7 +90,15 @@ TEST_F(PlannerTest, FormsCarryTheirCaptionsAndTheMealTypeDialogHidesItsCheckBox)
   EXPECT_TRUE(planner->Visible());
   EXPECT_EQ(planner->Caption(), "Brimvale Meal Planner");
   EXPECT_EQ(planner->FormStyle, TFormStyle::fsStayOnTop);
-  EXPECT_EQ(planner->PlanCalendar->DayNameWidth(), 1);
+  // The calendar: one-letter day names, short title, Arial 8, and Tab passes it by.
+  widgets::TEsCalendar* calendar = planner->PlanCalendar;
+  EXPECT_EQ(calendar->DayNameWidth(), 1);
+  EXPECT_EQ(calendar->DateFormat(), widgets::TEsDateFormat::dfShort);
+  EXPECT_EQ(calendar->Font().Name, "Arial");
+  EXPECT_EQ(calendar->Font().Size(), 8);
+  EXPECT_EQ(calendar->Height(), 120);
+  EXPECT_FALSE(calendar->TabStop);
+  EXPECT_EQ(planner->FindNextControl(planner->Addbtn, false, true), planner->Memo1);
   const Lines captions{planner->Addbtn->Caption(), planner->removebtn->Caption(), planner->DeletAllbtn->Caption(),
                        planner->Printbtn->Caption(), planner->Closebtn->Caption(), planner->Open1->Caption(),
                        planner->SaveAs1->Caption(), planner->Help1->Caption()};
@@ -259,6 +268,26 @@ TEST_F(PlannerTest, TheFooterLineFollowsTheCookbookLineSetting) {
   Options = saved;
   ThePrintLinks().ShowPreview = nullptr;
   reports::ResetRPDev();
+}
+
+TEST_F(PlannerTest, ThePlanTakesTheFontChosenInTheRecipeEditor) {
+  Click(planner->Closebtn);
+  FontChoice chosen;
+  chosen.name = "Courier New";
+  chosen.size = 13;
+  chosen.bold = true;
+  chosen.color = 0x000080;
+  dialogs.ExpectFont(chosen);
+  ASSERT_NE(editdlg, nullptr);
+  editdlg->Menu()->FindItem("Edi1")->Click();
+  ASSERT_EQ(dialogs.Pending(), 0u);
+  program->Browser->Calender1Click(nullptr);
+  ProcessPending();
+  const TFont font = planner->Memo1->Font();
+  EXPECT_EQ(font.Name, "Courier New");
+  EXPECT_EQ(font.Size(), 13);
+  EXPECT_EQ(font.Style, TFontStyles(fsBold));
+  EXPECT_EQ(font.Color, TColor(0x000080));
 }
 
 TEST_F(PlannerTest, AnEmptyPlanPrintsNothing) {
