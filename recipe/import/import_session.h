@@ -168,6 +168,9 @@ class ImportSession {
   std::string RejectsNotWritten() const;
   void AddToLineList(const std::string& line);
   void ClearLineList();
+  bool ReadNextLine();
+  void NoteLostCharacters();
+  std::string LostCharactersText() const;
 
   ImportHost& host_;
   std::string fileName_;
@@ -180,6 +183,10 @@ class ImportSession {
   // The lines read since the last dispatch, end to end, with where each one ends.
   std::string lineText_;
   std::vector<size_t> lineEnds_;
+  // What 1252 could not hold of line_, and of the lines in the list.
+  CharacterLoss lineLoss_, listLoss_;
+  // The stored recipes that lost characters 1252 cannot hold, named.
+  std::vector<std::string> lostCharacters_;
   bool recipeTouched_ = true;  // the record needs emptying before the next line
   std::string note_, directions_;
   bool noteOverflow_ = false, directionsOverflow_ = false;

@@ -134,16 +134,18 @@ TEST_F(ImportEncoding, MergedFileReadsEachRecipeInItsOwnSet) {
                                       "Bake at 350\xB0" "F until caf\xE9 brown."}));
 }
 
-// What the writers write is 1252 as it stands; a file saved again as UTF-8 by another
-// program (it starts with a byte-order mark) is read as UTF-8.
+// What the writers write is 1252 as it stands, even a line that is valid UTF-8 by chance
+// beside one that is not; a file saved again as UTF-8 by another program (with a
+// byte-order mark, or every high-byte line of the recipe well-formed UTF-8) is UTF-8.
 TEST_F(ImportEncoding, OwnFilesTrustedUntilSavedAgainAsUtf8) {
   const std::string own = "*****Brimvale V5.0 Import File\r\nATest\r\nH1 Cup\r\nIFlour\r\nJ";
   const std::string end = "\r\nZ.....End of recipe definition\r\n";
-  // Valid UTF-8 by chance: "Ã©" and "Â½" in 1252.
-  EXPECT_EQ(DirectionsRead(own + "Caf\xC3\xA9 \xC2\xBD" + end),
-            std::vector<std::string>{"Caf\xC3\xA9 \xC2\xBD"});
+  // "Ã©" and "Â½" in 1252: valid UTF-8 by chance, but "ô" on the next line is not.
+  EXPECT_EQ(DirectionsRead(own + "Caf\xC3\xA9 \xC2\xBD~\r\nJCr\xF4pe" + end),
+            std::vector<std::string>{"Caf\xC3\xA9 \xC2\xBD\r\nCr\xF4pe"});
   EXPECT_EQ(DirectionsRead("\xEF\xBB\xBF" + own + "Caf\xC3\xA9 \xC2\xBD" + end),
             std::vector<std::string>{"Caf\xE9 \xBD"});
+  EXPECT_EQ(DirectionsRead(own + "Caf\xC3\xA9 \xC2\xBD" + end), std::vector<std::string>{"Caf\xE9 \xBD"});
 }
 
 }  // namespace
