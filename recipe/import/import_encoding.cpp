@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/base/codepage.h"
 #include "recipe/import/latin_fold.h"
@@ -35,19 +36,20 @@ constexpr char kUnheldMark = '?';
 
 // Markers that start a recipe, upper case (the import driver's detection list), each
 // with the position of a byte that it holds and that is seldom met elsewhere: a line can
-// hold the marker only where that byte stands.
+// hold the marker only where that byte stands. Each anchor is the first or the last of a
+// run of equal bytes, so within a run ("-----", "*****") only its ends are tried.
 struct Marker {
   std::string_view text;
   size_t anchor;
 };
-constexpr Marker kOwnHeader = {"*****BRIMVALE", 0}, kMealMaster = {"MEAL-MASTER", 4};
+constexpr Marker kOwnHeader = {"*****BRIMVALE", 4}, kMealMaster = {"MEAL-MASTER", 4};
 constexpr std::array<Marker, 7> kRecipeMarkers = {{kOwnHeader,
-                                                   {"*****MARROWBRIDGE", 0},
+                                                   {"*****MARROWBRIDGE", 4},
                                                    {"RECIPE MANAGEMENT SYSTEM", 19},
                                                    {"MICROCOOK", 8},
                                                    kMealMaster,
                                                    {"MASTERCOOK", 9},
-                                                   {"@@@@@", 0}}};
+                                                   {"@@@@@", 4}}};
 constexpr std::string_view kWriterName = "BRIMVALE";
 constexpr size_t kNoMarker = kRecipeMarkers.size();
 
@@ -299,7 +301,26 @@ int LikelihoodAt(const PageTable& page, std::string_view line, size_t i, size_t 
   return page.uncommon[at(i)] ? std::max(likely - 1, kUnlikely) : likely;
 }
 
-char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
+// For each byte: bit k set when it is the anchor of recipe marker k (either case), bit 7
+// for a high byte. Lines without a set bit need no look.
+constexpr uint8_t kHighBit = 0x80;
+static_assert(kRecipeMarkers.size() <= 7);
+
+constexpr char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
+constexpr char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+
+constexpr std::array<uint8_t, 256> MakeNotable() {
+  std::array<uint8_t, 256> t{};
+  for (size_t c = 0x80; c < 0x100; ++c) t[c] = kHighBit;
+  for (size_t k = 0; k < kRecipeMarkers.size(); ++k) {
+    const char anchor = kRecipeMarkers[k].text[kRecipeMarkers[k].anchor];
+    t[static_cast<unsigned char>(anchor)] |= uint8_t(1u << k);
+    t[static_cast<unsigned char>(AsciiLower(anchor))] |= uint8_t(1u << k);
+  }
+  return t;
+}
+
+constexpr std::array<uint8_t, 256> kNotable = MakeNotable();
 
 // `text` at `at` holds `upper` without regard to ASCII letter case.
 bool HoldsAt(std::string_view text, size_t at, std::string_view upper) {
@@ -311,46 +332,99 @@ bool HoldsAt(std::string_view text, size_t at, std::string_view upper) {
 
 bool Holds(std::string_view text, std::string_view upper) {
   for (size_t at = 0; at + upper.size() <= text.size(); ++at)
-    if (HoldsAt(text, at, upper)) return true;
+    if (AsciiUpper(text[at]) == upper[0] && HoldsAt(text, at, upper)) return true;
   return false;
 }
 
-// For each byte: bit k set when it is the anchor of recipe marker k (either case), bit 7
-// for a high byte. Lines without a set bit need no look.
-constexpr uint8_t kHighBit = 0x80;
-static_assert(kRecipeMarkers.size() <= 7);
+// For each anchor byte, the upper-case byte that every marker anchored on it has just
+// before and just after the anchor (0: they differ, or none has one). Most anchor bytes
+// stand in ordinary words or in rules of dashes, and fail this at once.
+struct Beside {
+  std::array<char, 256> before{}, after{};
+};
 
-std::array<uint8_t, 256> MakeNotable() {
-  std::array<uint8_t, 256> t{};
-  for (size_t c = 0x80; c < 0x100; ++c) t[c] = kHighBit;
-  for (size_t k = 0; k < kRecipeMarkers.size(); ++k) {
-    const char anchor = kRecipeMarkers[k].text[kRecipeMarkers[k].anchor];
-    t[static_cast<unsigned char>(anchor)] |= uint8_t(1u << k);
-    const char lower = anchor >= 'A' && anchor <= 'Z' ? char(anchor - 'A' + 'a') : anchor;
-    t[static_cast<unsigned char>(lower)] |= uint8_t(1u << k);
+constexpr Beside MakeBeside() {
+  Beside b;
+  std::array<bool, 256> seen{};
+  for (const Marker& m : kRecipeMarkers) {
+    const char before = m.anchor > 0 ? m.text[m.anchor - 1] : 0;
+    const char after = m.anchor + 1 < m.text.size() ? m.text[m.anchor + 1] : 0;
+    for (const char c : {m.text[m.anchor], AsciiLower(m.text[m.anchor])}) {
+      const auto at = static_cast<unsigned char>(c);
+      b.before[at] = !seen[at] || b.before[at] == before ? before : 0;
+      b.after[at] = !seen[at] || b.after[at] == after ? after : 0;
+      seen[at] = true;
+    }
   }
-  return t;
+  return b;
 }
 
-const std::array<uint8_t, 256>& Notable() {
-  static const std::array<uint8_t, 256> t = MakeNotable();
-  return t;
-}
+constexpr Beside kBeside = MakeBeside();
 
 // The marker whose anchor is text[i], or kNoMarker.
 size_t MarkerAt(std::string_view text, size_t i) {
-  const uint8_t bits = Notable()[static_cast<unsigned char>(text[i])];
-  for (size_t k = 0; k < kRecipeMarkers.size(); ++k) {
+  const auto c = static_cast<unsigned char>(text[i]);
+  if (kBeside.before[c] != 0 && (i == 0 || AsciiUpper(text[i - 1]) != kBeside.before[c]))
+    return kNoMarker;
+  if (kBeside.after[c] != 0 &&
+      (i + 1 >= text.size() || AsciiUpper(text[i + 1]) != kBeside.after[c]))
+    return kNoMarker;
+  const uint8_t bits = kNotable[c] & ~kHighBit;
+  for (size_t k = 0; bits != 0 && k < kRecipeMarkers.size(); ++k) {
     const Marker& m = kRecipeMarkers[k];
     if ((bits & (1u << k)) && i >= m.anchor && HoldsAt(text, i - m.anchor, m.text)) return k;
   }
   return kNoMarker;
 }
 
+// Sixteen bytes looked at together.
+using Bytes16 = unsigned char __attribute__((vector_size(16)));
+constexpr size_t kBlock = sizeof(Bytes16);
+
+// The anchors, as BlockMayBeNotable looks for them: symbols as they are, letters in
+// either case.
+constexpr char kSymbolAnchors[] = {'*', '@', '-'};
+constexpr char kLetterAnchors[] = {'k', 'y'};
+
+constexpr bool AnchorsListed() {
+  for (const Marker& m : kRecipeMarkers) {
+    bool listed = false;
+    for (const char c : kSymbolAnchors) listed = listed || m.text[m.anchor] == c;
+    for (const char c : kLetterAnchors) listed = listed || AsciiLower(m.text[m.anchor]) == c;
+    if (!listed) return false;
+  }
+  return true;
+}
+static_assert(AnchorsListed());
+
+// True when one of the 16 bytes may be notable (a high byte or an anchor).
+bool BlockMayBeNotable(const char* at) {
+  Bytes16 v;
+  std::memcpy(&v, at, kBlock);
+  const Bytes16 folded = v | 0x20;  // ASCII letters in lower case
+  const Bytes16 hit = (v & 0x80) | Bytes16(v == kSymbolAnchors[0]) |
+                      Bytes16(v == kSymbolAnchors[1]) | Bytes16(v == kSymbolAnchors[2]) |
+                      Bytes16(folded == kLetterAnchors[0]) | Bytes16(folded == kLetterAnchors[1]);
+  uint64_t halves[2];
+  std::memcpy(halves, &hit, kBlock);
+  return (halves[0] | halves[1]) != 0;
+}
+
+// The first byte from text[i] on that is high or a marker's anchor, or text.size().
+size_t NextNotable(std::string_view text, size_t i) {
+  for (;;) {
+    while (i + kBlock <= text.size() && !BlockMayBeNotable(text.data() + i)) i += kBlock;
+    const size_t stop = std::min(text.size(), i + kBlock);
+    for (; i < stop; ++i)
+      if (kNotable[static_cast<unsigned char>(text[i])] != 0) return i;
+    if (i == text.size()) return i;
+  }
+}
+
 // The first marker the line holds, or kNoMarker.
 size_t MarkerIn(std::string_view line) {
   for (size_t i = 0; i < line.size(); ++i)
-    if (Notable()[static_cast<unsigned char>(line[i])] & ~kHighBit)
+    if (kNotable[static_cast<unsigned char>(line[i])] & ~kHighBit)
       if (const size_t k = MarkerAt(line, i); k != kNoMarker) return k;
   return kNoMarker;
 }
@@ -445,14 +519,17 @@ void ImportCharsetPlan::Clear() {
 }
 
 void ImportCharsetPlan::AddText(std::string_view text, uint64_t offset) {
-  const std::array<uint8_t, 256>& notable = Notable();
   for (size_t i = 0; i < text.size();) {
-    while (i < text.size() && notable[static_cast<unsigned char>(text[i])] == 0) ++i;
+    i = NextNotable(text, i);
     if (i == text.size()) return;
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (!(c & kHighBit) && MarkerAt(text, i) == kNoMarker) {
-      ++i;
-      continue;
+    const char c = text[i];
+    if (!(kNotable[static_cast<unsigned char>(c)] & kHighBit)) {
+      size_t last = i;  // the end of the run of c
+      while (last + 1 < text.size() && text[last + 1] == c) ++last;
+      if (MarkerAt(text, i) == kNoMarker && (last == i || MarkerAt(text, last) == kNoMarker)) {
+        i = last + 1;
+        continue;
+      }
     }
     size_t start = i, end = i;
     while (start > 0 && !IsLineEnd(text[start - 1])) --start;
@@ -494,15 +571,17 @@ void ImportCharsetPlan::Finish() {
   Restart();
 }
 
-void ImportCharsetPlan::Restart() { section_ = 0; }
+void ImportCharsetPlan::Restart() { section_ = 0, plainFrom_ = plainTo_ = 0; }
 
-LineCharset ImportCharsetPlan::CharsetOf(std::string_view raw, uint64_t offset) {
+LineCharset ImportCharsetPlan::LookUp(std::string_view raw, uint64_t offset) {
   while (section_ + 1 < sections_.size() && sections_[section_ + 1].firstOffset <= offset)
     ++section_;
   if (sections_.empty()) return LineCharset::Cp1252;
   const Section& s = sections_[section_];
-  // Past the section's last high byte every line is ASCII.
-  if (offset >= s.highEnd || s.writtenHere || !HasHighByte(raw)) return LineCharset::Cp1252;
+  // Past the section's last high byte every line is ASCII; the writers' text is 1252.
+  plainFrom_ = s.writtenHere ? s.firstOffset : s.highEnd;
+  plainTo_ = section_ + 1 < sections_.size() ? sections_[section_ + 1].firstOffset : UINT64_MAX;
+  if (offset >= plainFrom_ || !HasHighByte(raw)) return LineCharset::Cp1252;
   return IsUtf8Line(raw) ? LineCharset::Utf8 : s.singleByte;
 }
 

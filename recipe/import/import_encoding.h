@@ -86,7 +86,10 @@ class ImportCharsetPlan {
   void Finish();
   void Restart();
   // The line `raw` starting at byte `offset` of the file.
-  LineCharset CharsetOf(std::string_view raw, uint64_t offset);
+  LineCharset CharsetOf(std::string_view raw, uint64_t offset) {
+    if (offset >= plainFrom_ && offset < plainTo_) return LineCharset::Cp1252;
+    return LookUp(raw, offset);
+  }
 
  private:
   struct Section {
@@ -100,11 +103,14 @@ class ImportCharsetPlan {
   };
 
   void AddLine(std::string_view raw, uint64_t offset);
+  LineCharset LookUp(std::string_view raw, uint64_t offset);
 
   std::vector<Section> sections_;
   bool byteOrderMark_ = false;
-  // Reading.
+  // Reading: the section of the line last asked for, and offsets from which on, up to
+  // the next section, every line is 1252 as it stands.
   size_t section_ = 0;
+  uint64_t plainFrom_ = 0, plainTo_ = 0;
 };
 
 }  // namespace recipe

@@ -14,8 +14,9 @@ namespace recipe {
 namespace {
 
 constexpr size_t kChunk = 64 * 1024;
-// The character plan reads the file in larger pieces: it looks at few of their bytes.
-constexpr size_t kPlanChunk = 1024 * 1024;
+// The character plan reads the file in pieces that stay in the processor's cache while it
+// looks at them.
+constexpr size_t kPlanChunk = 128 * 1024;
 constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
 constexpr size_t kByteOrderMarkSize = 3;
 constexpr size_t kTextProbe = 4096;
@@ -68,10 +69,16 @@ bool ImportLineReader::IsText() {
   return std::memchr(probe.data(), 0, got) == nullptr;
 }
 
-// The first reading of the file, for the character sets: pieces of whole lines (a line
-// cut by the end of a piece is carried into the next), up to a Ctrl-Z.
+// The first look at the file, for the character sets.
 void ImportLineReader::PlanCharsets() {
   charsets_.Clear();
+  PlanRead();
+  charsets_.Finish();
+}
+
+// The text up to a Ctrl-Z in pieces of whole lines (a line cut by the end of a piece is
+// carried into the next).
+void ImportLineReader::PlanRead() {
   if (!platform::FileSeek(handle_, 0, platform::SeekOrigin::Begin, nullptr)) return;
   std::vector<char> piece(kPlanChunk);
   size_t kept = 0;      // bytes of a cut line at the front of the piece
@@ -103,7 +110,6 @@ void ImportLineReader::PlanCharsets() {
     at += whole;
     begin = 0;
   }
-  charsets_.Finish();
 }
 
 bool ImportLineReader::Rewind() {

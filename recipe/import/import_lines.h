@@ -49,6 +49,7 @@ class ImportLineReader {
   bool ReadRawLine(std::string& line);
   bool IsText();
   void PlanCharsets();
+  void PlanRead();
 
   int handle_ = -1;
   std::vector<char> buffer_;
