@@ -65,6 +65,11 @@ struct CharacterLoss {
     replaced += other.replaced;
     return *this;
   }
+  CharacterLoss& operator-=(const CharacterLoss& other) {
+    unaccented -= other.unaccented;
+    replaced -= other.replaced;
+    return *this;
+  }
 };
 
 // The line in the program's 1252 text; what 1252 cannot hold is added to `loss`.

@@ -321,8 +321,7 @@ void ImportSession::LeaveLine() {
   if (!lineEnds_.empty()) {
     lineEnds_.pop_back();
     lineText_.resize(lineEnds_.empty() ? 0 : lineEnds_.back());
-    listLoss_.unaccented -= lineLoss_.unaccented;
-    listLoss_.replaced -= lineLoss_.replaced;
+    listLoss_ -= lineLoss_;
   }
   lineLeft_ = true;
 }

@@ -13,8 +13,9 @@
 // Nothing is lost: every recipe the file holds is stored, or written to "REJECTED.TXT"
 // in the data folder with a line "- - - - Brimvale Import Error -> <reason>" followed by
 // all of its lines as read; lines no format claims go there too. A recipe stored with a
-// default in place of something missing gets a "- - - - Brimvale Import Note -> " line
-// there. Both kinds of lines are dropped when the file is imported again.
+// default in place of something missing, or with characters that 1252 cannot hold
+// changed, gets a "- - - - Brimvale Import Note -> " line there (the closing message
+// names the latter). Both kinds of lines are dropped when the file is imported again.
 #pragma once
 
 #include <cstdint>
