@@ -381,30 +381,46 @@ size_t MarkerAt(std::string_view text, size_t i) {
 using Bytes16 = unsigned char __attribute__((vector_size(16)));
 constexpr size_t kBlock = sizeof(Bytes16);
 
-// The anchors, as BlockMayBeNotable looks for them: symbols as they are, letters in
-// either case.
-constexpr char kSymbolAnchors[] = {'*', '@', '-'};
-constexpr char kLetterAnchors[] = {'k', 'y'};
+// The anchors with the bytes beside them, as BlockMayBeNotable looks for them: a byte
+// `at` with `before` just before it and `after` just after it (0: any), letters in either
+// case. Checked against the markers at compile time.
+struct AnchorShape {
+  char at, before, after;
+};
+constexpr AnchorShape kAnchorShapes[] = {
+    {'*', '*', 0}, {'@', '@', 0}, {'-', 'L', 'M'}, {'K', 'O', 0}, {'Y', 'S', 'S'}};
 
 constexpr bool AnchorsListed() {
   for (const Marker& m : kRecipeMarkers) {
     bool listed = false;
-    for (const char c : kSymbolAnchors) listed = listed || m.text[m.anchor] == c;
-    for (const char c : kLetterAnchors) listed = listed || AsciiLower(m.text[m.anchor]) == c;
+    for (const AnchorShape& a : kAnchorShapes) {
+      const auto c = static_cast<unsigned char>(a.at);
+      listed = listed || (m.text[m.anchor] == a.at && kBeside.before[c] == a.before &&
+                          kBeside.after[c] == a.after);
+    }
     if (!listed) return false;
   }
   return true;
 }
 static_assert(AnchorsListed());
 
-// True when one of the 16 bytes may be notable (a high byte or an anchor).
-bool BlockMayBeNotable(const char* at) {
+Bytes16 Load(const char* at) {
   Bytes16 v;
   std::memcpy(&v, at, kBlock);
-  const Bytes16 folded = v | 0x20;  // ASCII letters in lower case
-  const Bytes16 hit = (v & 0x80) | Bytes16(v == kSymbolAnchors[0]) |
-                      Bytes16(v == kSymbolAnchors[1]) | Bytes16(v == kSymbolAnchors[2]) |
-                      Bytes16(folded == kLetterAnchors[0]) | Bytes16(folded == kLetterAnchors[1]);
+  return v;
+}
+
+// True when one of the 16 bytes from `at` on may be notable: a high byte, or an anchor
+// with the bytes beside it that its markers have (the shapes above, written out so that
+// the compiler keeps every comparison in registers). at[-1] and at[16] are read.
+bool BlockMayBeNotable(const char* at) {
+  const Bytes16 v = Load(at), before = Load(at - 1), after = Load(at + 1);
+  const Bytes16 folded = v | 0x20, foldedBefore = before | 0x20, foldedAfter = after | 0x20;
+  const auto is = [](const Bytes16& bytes, char c) { return Bytes16(bytes == static_cast<unsigned char>(c)); };
+  const Bytes16 hit = (v & 0x80) | (is(v, '*') & is(before, '*')) | (is(v, '@') & is(before, '@')) |
+                      (is(v, '-') & is(foldedBefore, 'l') & is(foldedAfter, 'm')) |
+                      (is(folded, 'k') & is(foldedBefore, 'o')) |
+                      (is(folded, 'y') & is(foldedBefore, 's') & is(foldedAfter, 's'));
   uint64_t halves[2];
   std::memcpy(halves, &hit, kBlock);
   return (halves[0] | halves[1]) != 0;
@@ -413,7 +429,7 @@ bool BlockMayBeNotable(const char* at) {
 // The first byte from text[i] on that is high or a marker's anchor, or text.size().
 size_t NextNotable(std::string_view text, size_t i) {
   for (;;) {
-    while (i + kBlock <= text.size() && !BlockMayBeNotable(text.data() + i)) i += kBlock;
+    while (i > 0 && i + kBlock < text.size() && !BlockMayBeNotable(text.data() + i)) i += kBlock;
     const size_t stop = std::min(text.size(), i + kBlock);
     for (; i < stop; ++i)
       if (kNotable[static_cast<unsigned char>(text[i])] != 0) return i;
