@@ -13,14 +13,23 @@
 // and peak RSS of both imports (flat memory: 10,000 and 100,000 should be close). The
 // three books must hold the same records (a digest of each, in name order) and the
 // window must count what the headless import counted; otherwise the program exits 1.
+// Then the parse alone (the whole import with storing left out) against the same parse
+// without the character plan (every line taken as it stands): the medians of nine
+// alternating runs of each, and their ratio (goal at most 1.10: deciding the character
+// sets costs at most a tenth of reading). Both must count the same recipes. The parse is
+// timed in the process's CPU time: it runs on one thread from the page cache, so that is
+// its time on a quiet machine, and other load on the machine moves it less.
 //
 //   import_bench [shared data folder]
+//   import_bench --parse [shared data folder]   (only the parse against the plan-free parse)
 //   import_bench --window FILE BOOK    (the window run, inside xvfb-run)
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstring>
 #include <optional>
 #include <map>
@@ -138,8 +147,25 @@ class KeepingHost : public BenchHost {
   std::vector<std::vector<uint8_t>> kept;
 };
 
+// Parses without storing; with or without the character plan.
+class ParseHost : public BenchHost {
+ public:
+  explicit ParseHost(bool plan) : plan_(plan) {}
+  std::string StoreRecipe(TRecipeRec&, int32_t& ref) override {
+    ref = ++stored;
+    return "";
+  }
+  bool PlanCharacterSets() const override { return plan_; }
+  int32_t stored = 0;
+
+ private:
+  bool plan_;
+};
+
+constexpr int kParsePairs = 9;
+
 struct Result {
-  double importSeconds = 0, storeSeconds = 0;
+  double importSeconds = 0, storeSeconds = 0, parseSeconds = 0, planFreeSeconds = 0;
   long peakKb = 0;
   int accepted = 0, rejected = 0, storedOnly = 0;
 };
@@ -162,6 +188,34 @@ Result RunImport(const std::string& folder, const std::string& file) {
   r.peakKb = use.ru_maxrss;
   r.accepted = s.Accepted;
   r.rejected = s.Rejected;
+  return r;
+}
+
+double CpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+// Child 3: the parse with and without the plan, in turns.
+Result RunParse(const std::string& file) {
+  Result r;
+  std::vector<double> plan, planFree;
+  for (int i = 0; i < 2 * kParsePairs; ++i) {
+    const bool withPlan = i % 2 == 0;
+    ParseHost host(withPlan);
+    const double t0 = CpuSeconds();
+    const recipe::ImportSummary s = recipe::ImportRecipes(file, host);
+    (withPlan ? plan : planFree).push_back(CpuSeconds() - t0);
+    (withPlan ? r.accepted : r.storedOnly) = s.Accepted;
+  }
+  r.parseSeconds = Median(plan);
+  r.planFreeSeconds = Median(planFree);
   return r;
 }
 
@@ -366,7 +420,9 @@ Result InChild(Run run) {
 int main(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[1], "--window") == 0) return RunWindow(argc, argv);
   const std::string self = std::filesystem::canonical("/proc/self/exe").string();
-  const std::string data = argc > 1 ? argv[1] : BRIMVALE_SHARED_DATA;
+  const bool parseOnly = argc > 1 && std::strcmp(argv[1], "--parse") == 0;
+  const int dataArg = parseOnly ? 2 : 1;
+  const std::string data = argc > dataArg ? argv[dataArg] : BRIMVALE_SHARED_DATA;
   const std::vector<Sample> samples = LoadSamples(data + "/recipes/mealmaster");
   if (samples.empty()) Die("no Meal-Master recipes under " + data);
   const std::string folder = platform::MakeTempFolder("import-bench");
@@ -374,14 +430,24 @@ int main(int argc, char** argv) {
   setenv("BRIMVALE_HOME", folder.c_str(), 1);
   std::printf("%zu sample recipes from the shared Meal-Master files; every time includes closing the book\n",
               samples.size());
-  std::printf("%8s %9s %10s %9s %12s %9s %10s %9s %9s %9s\n", "recipes", "import s", "recipes/s", "store s",
+  if (!parseOnly)
+    std::printf("%8s %9s %10s %9s %12s %9s %10s %9s %9s %9s\n", "recipes", "import s", "recipes/s", "store s",
               "import/store", "window s", "recipes/s", "RSS MB", "window MB", "rejected");
+  std::vector<Result> parses;
   for (const int n : kSizes) {
     const std::string file = folder + "/BENCH" + std::to_string(n) + ".MMF";
     WriteFile(file, samples, n);
+    if (parseOnly) {
+      parses.push_back(InChild([&] { return RunParse(file); }));
+      std::filesystem::remove(file);
+      continue;
+    }
     const Result imp = InChild([&] { return RunImport(folder, file); });
     const Result store = InChild([&] { return RunStoreOnly(folder, file); });
+    const Result parse = InChild([&] { return RunParse(file); });
     const WindowResult win = RunWindowChild(self, file, folder + "/WINDOW.RWZ");
+    if (parse.accepted != imp.accepted || parse.storedOnly != imp.accepted)
+      Die("the parse with and without the plan count other recipes than the import");
     if (imp.accepted + imp.rejected != n) Die("recipes lost");
     IsamUnitInit();
     IsamInit(0, 64);
@@ -399,15 +465,22 @@ int main(int argc, char** argv) {
       std::printf("%8d %9.2f %10.0f %9.2f %12.2f %9s %10s %9.1f %9s %9d\n", n, imp.importSeconds,
                   imp.accepted / imp.importSeconds, store.storeSeconds, imp.importSeconds / store.storeSeconds,
                   "-", "-", imp.peakKb / 1024.0, "-", imp.rejected);
+    parses.push_back(parse);
     std::fflush(stdout);
     std::filesystem::remove(file);
     for (const char* book : {"IMPORT", "PARSE", "STORE", "WINDOW"})
       for (const char* ext : {".RWZ", ".IX", ".IX2"}) std::filesystem::remove(folder + "/" + book + ext);
     std::filesystem::remove_all(folder + "/window");
   }
+  std::printf("\nparse without storing, median of %d runs each, taking turns:\n", kParsePairs);
+  std::printf("%8s %9s %13s %17s\n", "recipes", "parse s", "plan-free s", "parse/plan-free");
+  for (size_t i = 0; i < parses.size(); ++i)
+    std::printf("%8d %9.3f %13.3f %17.3f\n", kSizes[i], parses[i].parseSeconds,
+                parses[i].planFreeSeconds, parses[i].parseSeconds / parses[i].planFreeSeconds);
   if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
     std::printf("the window was not timed: xvfb-run is missing (package xvfb)\n");
-  std::printf("goals: window at least 5,000 recipes/s; import / store at most 1.5; peak RSS flat\n");
+  std::printf("goals: window at least 5,000 recipes/s; import / store at most 1.5; "
+              "parse / plan-free at most 1.10; peak RSS flat\n");
   std::filesystem::remove_all(folder);
   return 0;
 }

@@ -49,27 +49,6 @@ void AppendUtf8(std::string& out, char32_t u) {
   }
 }
 
-// Decodes one UTF-8 sequence at s[i]. Returns its length, or 0 when malformed
-// (overlong forms, surrogates and values past U+10FFFF are malformed).
-size_t DecodeUtf8(std::string_view s, size_t i, char32_t& u) {
-  const auto b = [&](size_t k) { return static_cast<unsigned char>(s[i + k]); };
-  unsigned char c = b(0);
-  if (c < 0x80) { u = c; return 1; }
-  size_t n;
-  char32_t min;
-  if ((c & 0xE0) == 0xC0) { n = 2; u = c & 0x1F; min = 0x80; }
-  else if ((c & 0xF0) == 0xE0) { n = 3; u = c & 0x0F; min = 0x800; }
-  else if ((c & 0xF8) == 0xF0) { n = 4; u = c & 0x07; min = 0x10000; }
-  else return 0;
-  if (i + n > s.size()) return 0;
-  for (size_t k = 1; k < n; ++k) {
-    if ((b(k) & 0xC0) != 0x80) return 0;
-    u = (u << 6) | (b(k) & 0x3F);
-  }
-  if (u < min || u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF)) return 0;
-  return n;
-}
-
 struct CaseTables {
   std::array<unsigned char, 256> upper{}, lower{};
   std::array<bool, 256> alpha{};
@@ -97,6 +76,25 @@ const CaseTables& Tables() {
 }
 
 }  // namespace
+
+size_t DecodeUtf8(std::string_view s, size_t i, char32_t& u) {
+  const auto b = [&](size_t k) { return static_cast<unsigned char>(s[i + k]); };
+  unsigned char c = b(0);
+  if (c < 0x80) { u = c; return 1; }
+  size_t n;
+  char32_t min;
+  if ((c & 0xE0) == 0xC0) { n = 2; u = c & 0x1F; min = 0x80; }
+  else if ((c & 0xF0) == 0xE0) { n = 3; u = c & 0x0F; min = 0x800; }
+  else if ((c & 0xF8) == 0xF0) { n = 4; u = c & 0x07; min = 0x10000; }
+  else return 0;
+  if (i + n > s.size()) return 0;
+  for (size_t k = 1; k < n; ++k) {
+    if ((b(k) & 0xC0) != 0x80) return 0;
+    u = (u << 6) | (b(k) & 0x3F);
+  }
+  if (u < min || u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF)) return 0;
+  return n;
+}
 
 char32_t Cp1252ToUnicode(unsigned char c) {
   return (c >= 0x80 && c < 0xA0) ? kCp1252High[c - 0x80] : c;

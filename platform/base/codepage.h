@@ -26,6 +26,9 @@ std::string Cp1252ToUtf8(std::string_view s);
 // Characters 1252 cannot hold become `replacement`; malformed UTF-8 sequences
 // are taken byte by byte as 1252 (text that was never UTF-8 passes through).
 std::string Utf8ToCp1252(std::string_view s, char replacement = '?');
+// Decodes the UTF-8 sequence at s[i] into `u`. Returns its length, or 0 when malformed
+// (overlong forms, surrogates and values past U+10FFFF are malformed).
+size_t DecodeUtf8(std::string_view s, size_t i, char32_t& u);
 // True when `s` is well-formed UTF-8.
 bool IsValidUtf8(std::string_view s);
 

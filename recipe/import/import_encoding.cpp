@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/base/codepage.h"
+#include "recipe/import/latin_fold.h"
 
 namespace recipe {
 
@@ -17,7 +19,8 @@ enum class Kind : uint8_t {
   Edge, Blank, Digit, Lower, Upper, Punct,
   Degree, Ordinal, Currency, Fraction, NoBreakSpace,
   OpenQuote, LowQuote, CloseQuote, Apostrophe, Guillemet,
-  Dash, Micro, Mark, Ellipsis, Bullet, InvertedMark, LineDrawing, Symbol, Unassigned
+  Dash, Micro, Mark, Ellipsis, Bullet, InvertedMark, LineDrawing,
+  MathSign, Superscript, Pi, Symbol, Unassigned
 };
 
 // How likely a character is where it stands.
@@ -28,14 +31,37 @@ constexpr int64_t kSectionDecides = 2;
 constexpr size_t kMaxSections = size_t(1) << 16;
 // A run of this many equal high bytes is a rule, not a word.
 constexpr size_t kRuleRun = 3;
+// What a character 1252 cannot hold, and that is no accented Latin letter, becomes.
+constexpr char kUnheldMark = '?';
 
-// Markers that start a recipe, upper case (the import driver's detection list).
-constexpr std::array<std::string_view, 7> kRecipeMarkers = {
-    "*****BRIMVALE", "*****MARROWBRIDGE", "RECIPE MANAGEMENT SYSTEM", "MICROCOOK",
-    "MEAL-MASTER",   "MASTERCOOK",        "@@@@@"};
-constexpr std::string_view kOwnHeaderMark = "*****BRIMVALE";
-constexpr std::string_view kMealMasterMark = "MEAL-MASTER";
+// Markers that start a recipe, upper case (the import driver's detection list), each
+// with the position of a byte that it holds and that is seldom met elsewhere: a line can
+// hold the marker only where that byte stands. Each anchor is the first or the last of a
+// run of equal bytes, so within a run ("-----", "*****") only its ends are tried.
+struct Marker {
+  std::string_view text;
+  size_t anchor;
+};
+constexpr Marker kOwnHeader = {"*****BRIMVALE", 4}, kMealMaster = {"MEAL-MASTER", 4};
+constexpr std::array<Marker, 7> kRecipeMarkers = {{kOwnHeader,
+                                                   {"*****MARROWBRIDGE", 4},
+                                                   {"RECIPE MANAGEMENT SYSTEM", 19},
+                                                   {"MICROCOOK", 8},
+                                                   kMealMaster,
+                                                   {"MASTERCOOK", 9},
+                                                   {"@@@@@", 4}}};
 constexpr std::string_view kWriterName = "BRIMVALE";
+constexpr size_t kNoMarker = kRecipeMarkers.size();
+
+// Grave "i", "o" and "u" end words ("più", "però", "où"); inside a word they are rare.
+bool IsWordEndLetter(char32_t u) {
+  return u == 0xEC || u == 0xF2 || u == 0xF9 || u == 0xCC || u == 0xD2 || u == 0xD9;
+}
+
+// Accented letters that are words on their own ("à la", "café è", "1 ó 2", "å").
+bool IsOneLetterWord(char32_t u) {
+  return u == 0xE0 || u == 0xE8 || u == 0xE9 || u == 0xF3 || u == 0xE5;
+}
 
 Kind KindOfLetter(char32_t u) {
   switch (u) {
@@ -73,6 +99,11 @@ Kind KindOf(char32_t u) {
     case 0x2026: return Kind::Ellipsis;
     case 0x2022: case 0x00B7: case 0x2219: return Kind::Bullet;
     case 0x00A1: case 0x00BF: return Kind::InvertedMark;
+    case 0x2264: case 0x2265: case 0x2248: case 0x00B1: case 0x221A: case 0x221E:
+    case 0x2261: case 0x00D7:
+      return Kind::MathSign;
+    case 0x00B2: case 0x00B3: case 0x00B9: case 0x207F: return Kind::Superscript;
+    case 0x03C0: return Kind::Pi;
     default: return KindOfLetter(u);
   }
 }
@@ -87,6 +118,7 @@ char32_t From437(unsigned char c) { return platform::Cp437ToUnicode(c); }
 bool IsUncommonLetter(char32_t u) {
   switch (u) {
     case 0x0160: case 0x0161: case 0x017D: case 0x017E: case 0x0178: case 0x0152: case 0x0153:
+    case 0x00DD: case 0x00FD: case 0x00DE: case 0x00FE: case 0x00D0: case 0x00F0:
       return true;
     default: return false;
   }
@@ -96,6 +128,7 @@ bool IsUncommonLetter(char32_t u) {
 struct PageTable {
   std::array<Kind, 256> kind{};
   std::array<bool, 256> uncommon{};
+  std::array<char32_t, 256> unicode{};
 };
 
 PageTable MakeTable(CodePage page) {
@@ -104,6 +137,7 @@ PageTable MakeTable(CodePage page) {
     const char32_t u = page(static_cast<unsigned char>(c));
     t.kind[size_t(c)] = KindOf(u);
     t.uncommon[size_t(c)] = IsUncommonLetter(u);
+    t.unicode[size_t(c)] = u;
   }
   return t;
 }
@@ -122,18 +156,30 @@ bool IsLetter(Kind k) { return k == Kind::Lower || k == Kind::Upper; }
 bool IsSpace(Kind k) { return k == Kind::Edge || k == Kind::Blank || k == Kind::NoBreakSpace; }
 bool IsWordEdge(Kind k) { return IsSpace(k) || k == Kind::Punct; }
 
-int LetterLikelihood(Kind self, Kind prev, Kind next) {
-  if (prev == Kind::Digit) return kUnlikely;  // "350øF"
+// Where a byte stands, as seen in one code page.
+struct Around {
+  char32_t self;
+  Kind prev, next;
+  bool numberAfter = false;      // blanks, then a digit
+  bool shortAfterNumber = false; // it ends a word of one or two letters after a number
+};
+
+int LetterLikelihood(Kind self, const Around& a) {
+  if (a.prev == Kind::Digit) return kUnlikely;  // "350øF"
   if (self == Kind::Lower) {
-    if (next == Kind::Digit) return kUnlikely;
-    if (next == Kind::Upper) return kPossible;  // "øF"
-    if (IsLetter(prev) && IsLetter(next)) return kTypical;
-    if (IsLetter(prev) || IsLetter(next)) return kLikely;
-    return IsSpace(prev) && IsWordEdge(next) ? kLikely : kUnlikely;  // "à la"
+    if (a.next == Kind::Digit) return kUnlikely;
+    if (a.next == Kind::Upper) return kPossible;  // "øF"
+    if (IsLetter(a.prev) && IsLetter(a.next))
+      return IsWordEndLetter(a.self) ? kPossible : kTypical;  // "breadùor"
+    if (a.shortAfterNumber) return kUnlikely;                 // "1 mý"
+    if (IsLetter(a.prev) || IsLetter(a.next)) return kLikely;
+    if (!IsSpace(a.prev) || !IsWordEdge(a.next)) return kUnlikely;
+    if (IsOneLetterWord(a.self)) return kLikely;  // "à la", "2 à 3"
+    return a.numberAfter ? kUnlikely : kPossible;  // "ò 160"
   }
-  if (prev == Kind::Lower) return kUnlikely;  // "WhipÖ"
-  if (prev == Kind::Upper || next == Kind::Upper) return kTypical;
-  return next == Kind::Lower && IsWordEdge(prev) ? kLikely : kPossible;
+  if (a.prev == Kind::Lower) return kUnlikely;  // "WhipÖ"
+  if (a.prev == Kind::Upper || a.next == Kind::Upper) return kTypical;
+  return a.next == Kind::Lower && IsWordEdge(a.prev) ? kLikely : kPossible;
 }
 
 int QuoteLikelihood(Kind self, Kind prev, Kind next) {
@@ -153,7 +199,25 @@ int QuoteLikelihood(Kind self, Kind prev, Kind next) {
   }
 }
 
-int SignLikelihood(Kind self, Kind prev, Kind next) {
+// Signs of numbers and formulas: "≥ 160", "± 2", "9 × 13", "≈ 1 m²", "π r²".
+int MathLikelihood(Kind self, const Around& a) {
+  const bool numberSide = [](Kind k) { return IsSpace(k) || k == Kind::Digit; }(a.prev);
+  const bool numberNext = IsSpace(a.next) || a.next == Kind::Digit;
+  switch (self) {
+    case Kind::MathSign:
+      if (IsLetter(a.prev) || IsLetter(a.next)) return kUnlikely;
+      return numberSide && numberNext ? kTypical : kPossible;
+    case Kind::Superscript:
+      if ((a.prev != Kind::Digit && !IsLetter(a.prev)) || !IsWordEdge(a.next)) return kUnlikely;
+      return a.self == 0x207F ? kPossible : kTypical;  // "xⁿ" is seldom recipe text
+    default:  // pi
+      return (IsWordEdge(a.prev) || a.prev == Kind::Digit) && IsWordEdge(a.next) ? kLikely
+                                                                                 : kUnlikely;
+  }
+}
+
+int SignLikelihood(Kind self, const Around& a) {
+  const Kind prev = a.prev, next = a.next;
   switch (self) {
     case Kind::Degree:
       if (prev == Kind::Digit) return kTypical;
@@ -182,48 +246,260 @@ int SignLikelihood(Kind self, Kind prev, Kind next) {
     case Kind::InvertedMark: return IsSpace(prev) && IsLetter(next) ? kLikely : kUnlikely;
     case Kind::LineDrawing:
       return prev == Kind::LineDrawing || next == Kind::LineDrawing ? kTypical : kUnlikely;
+    case Kind::MathSign: case Kind::Superscript: case Kind::Pi: return MathLikelihood(self, a);
     case Kind::Symbol: return IsLetter(prev) && IsLetter(next) ? kUnlikely : kPossible;
     default: return kUnlikely;  // a byte the code page leaves unassigned
   }
 }
 
-int Likelihood(Kind self, Kind prev, Kind next, size_t run) {
+int Likelihood(Kind self, const Around& a, size_t run) {
   if (run >= kRuleRun) {
     if (self == Kind::LineDrawing) return kTypical;
     return self == Kind::NoBreakSpace || self == Kind::Dash ? kLikely : kUnlikely;
   }
   switch (self) {
-    case Kind::Lower: case Kind::Upper: return LetterLikelihood(self, prev, next);
+    case Kind::Lower: case Kind::Upper: return LetterLikelihood(self, a);
     case Kind::OpenQuote: case Kind::LowQuote: case Kind::CloseQuote: case Kind::Apostrophe:
     case Kind::Guillemet:
-      return QuoteLikelihood(self, prev, next);
-    default: return SignLikelihood(self, prev, next);
+      return QuoteLikelihood(self, a.prev, a.next);
+    default: return SignLikelihood(self, a);
   }
+}
+
+bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// Blanks from line[i] on, then a digit.
+bool NumberFrom(std::string_view line, size_t i) {
+  while (i < line.size() && line[i] == ' ') ++i;
+  return i < line.size() && IsAsciiDigit(line[i]);
+}
+
+// line[i] ends a word of at most two letters (ASCII before it) that follows a number.
+bool EndsShortWordAfterNumber(std::string_view line, size_t i) {
+  size_t start = i;
+  while (start > 0 && i - start < 2 && IsAsciiLetter(line[start - 1])) --start;
+  if (start == i || (start > 0 && IsAsciiLetter(line[start - 1]))) return false;
+  size_t k = start;
+  while (k > 0 && line[k - 1] == ' ') --k;
+  return k > 0 && IsAsciiDigit(line[k - 1]);
 }
 
 // How likely line[i] is in `page`; it stands in a run of `run` equal bytes.
 int LikelihoodAt(const PageTable& page, std::string_view line, size_t i, size_t run) {
-  const auto kind = [&](size_t k) { return page.kind[static_cast<unsigned char>(line[k])]; };
-  const Kind prev = i > 0 ? kind(i - 1) : Kind::Edge;
-  const Kind next = i + 1 < line.size() ? kind(i + 1) : Kind::Edge;
-  const int likely = Likelihood(kind(i), prev, next, run);
-  return page.uncommon[static_cast<unsigned char>(line[i])] ? std::max(likely - 1, kUnlikely)
-                                                            : likely;
+  const auto at = [&](size_t k) { return static_cast<unsigned char>(line[k]); };
+  Around a;
+  a.self = page.unicode[at(i)];
+  a.prev = i > 0 ? page.kind[at(i - 1)] : Kind::Edge;
+  a.next = i + 1 < line.size() ? page.kind[at(i + 1)] : Kind::Edge;
+  const Kind self = page.kind[at(i)];
+  if (IsLetter(self) && IsWordEdge(a.next)) {
+    a.numberAfter = NumberFrom(line, i + 1);
+    a.shortAfterNumber = EndsShortWordAfterNumber(line, i);
+  }
+  const int likely = Likelihood(self, a, run);
+  return page.uncommon[at(i)] ? std::max(likely - 1, kUnlikely) : likely;
 }
 
-void UpperAscii(std::string_view s, std::string& out) {
-  out.assign(s);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+// For each byte: bit k set when it is the anchor of recipe marker k (either case), bit 7
+// for a high byte. Lines without a set bit need no look.
+constexpr uint8_t kHighBit = 0x80;
+static_assert(kRecipeMarkers.size() <= 7);
+
+constexpr char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
+constexpr char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+
+constexpr std::array<uint8_t, 256> MakeNotable() {
+  std::array<uint8_t, 256> t{};
+  for (size_t c = 0x80; c < 0x100; ++c) t[c] = kHighBit;
+  for (size_t k = 0; k < kRecipeMarkers.size(); ++k) {
+    const char anchor = kRecipeMarkers[k].text[kRecipeMarkers[k].anchor];
+    t[static_cast<unsigned char>(anchor)] |= uint8_t(1u << k);
+    t[static_cast<unsigned char>(AsciiLower(anchor))] |= uint8_t(1u << k);
+  }
+  return t;
 }
 
-bool HasHighByte(std::string_view s) {
-  for (const char c : s)
-    if (static_cast<unsigned char>(c) >= 0x80) return true;
+constexpr std::array<uint8_t, 256> kNotable = MakeNotable();
+
+// `text` at `at` holds `upper` without regard to ASCII letter case.
+bool HoldsAt(std::string_view text, size_t at, std::string_view upper) {
+  if (at > text.size() || text.size() - at < upper.size()) return false;
+  for (size_t k = 0; k < upper.size(); ++k)
+    if (AsciiUpper(text[at + k]) != upper[k]) return false;
+  return true;
+}
+
+bool Holds(std::string_view text, std::string_view upper) {
+  for (size_t at = 0; at + upper.size() <= text.size(); ++at)
+    if (AsciiUpper(text[at]) == upper[0] && HoldsAt(text, at, upper)) return true;
   return false;
 }
 
+// For each anchor byte, the upper-case byte that every marker anchored on it has just
+// before and just after the anchor (0: they differ, or none has one). Most anchor bytes
+// stand in ordinary words or in rules of dashes, and fail this at once.
+struct Beside {
+  std::array<char, 256> before{}, after{};
+};
+
+constexpr Beside MakeBeside() {
+  Beside b;
+  std::array<bool, 256> seen{};
+  for (const Marker& m : kRecipeMarkers) {
+    const char before = m.anchor > 0 ? m.text[m.anchor - 1] : 0;
+    const char after = m.anchor + 1 < m.text.size() ? m.text[m.anchor + 1] : 0;
+    for (const char c : {m.text[m.anchor], AsciiLower(m.text[m.anchor])}) {
+      const auto at = static_cast<unsigned char>(c);
+      b.before[at] = !seen[at] || b.before[at] == before ? before : 0;
+      b.after[at] = !seen[at] || b.after[at] == after ? after : 0;
+      seen[at] = true;
+    }
+  }
+  return b;
+}
+
+constexpr Beside kBeside = MakeBeside();
+
+// The marker whose anchor is text[i], or kNoMarker.
+size_t MarkerAt(std::string_view text, size_t i) {
+  const auto c = static_cast<unsigned char>(text[i]);
+  if (kBeside.before[c] != 0 && (i == 0 || AsciiUpper(text[i - 1]) != kBeside.before[c]))
+    return kNoMarker;
+  if (kBeside.after[c] != 0 &&
+      (i + 1 >= text.size() || AsciiUpper(text[i + 1]) != kBeside.after[c]))
+    return kNoMarker;
+  const uint8_t bits = kNotable[c] & ~kHighBit;
+  for (size_t k = 0; bits != 0 && k < kRecipeMarkers.size(); ++k) {
+    const Marker& m = kRecipeMarkers[k];
+    if ((bits & (1u << k)) && i >= m.anchor && HoldsAt(text, i - m.anchor, m.text)) return k;
+  }
+  return kNoMarker;
+}
+
+// Sixteen bytes looked at together.
+using Bytes16 = unsigned char __attribute__((vector_size(16)));
+constexpr size_t kBlock = sizeof(Bytes16);
+
+// The anchors with the bytes beside them, as BlockMayBeNotable looks for them: a byte
+// `at` with `before` just before it and `after` just after it (0: any), letters in either
+// case. Checked against the markers at compile time.
+struct AnchorShape {
+  char at, before, after;
+};
+constexpr AnchorShape kAnchorShapes[] = {
+    {'*', '*', 0}, {'@', '@', 0}, {'-', 'L', 'M'}, {'K', 'O', 0}, {'Y', 'S', 'S'}};
+
+constexpr bool AnchorsListed() {
+  for (const Marker& m : kRecipeMarkers) {
+    bool listed = false;
+    for (const AnchorShape& a : kAnchorShapes) {
+      const auto c = static_cast<unsigned char>(a.at);
+      listed = listed || (m.text[m.anchor] == a.at && kBeside.before[c] == a.before &&
+                          kBeside.after[c] == a.after);
+    }
+    if (!listed) return false;
+  }
+  return true;
+}
+static_assert(AnchorsListed());
+
+Bytes16 Load(const char* at) {
+  Bytes16 v;
+  std::memcpy(&v, at, kBlock);
+  return v;
+}
+
+// True when one of the 16 bytes from `at` on may be notable: a high byte, or an anchor
+// with the bytes beside it that its markers have (the shapes above, written out so that
+// the compiler keeps every comparison in registers). at[-1] and at[16] are read.
+bool BlockMayBeNotable(const char* at) {
+  const Bytes16 v = Load(at), before = Load(at - 1), after = Load(at + 1);
+  const Bytes16 folded = v | 0x20, foldedBefore = before | 0x20, foldedAfter = after | 0x20;
+  const auto is = [](const Bytes16& bytes, char c) { return Bytes16(bytes == static_cast<unsigned char>(c)); };
+  const Bytes16 hit = (v & 0x80) | (is(v, '*') & is(before, '*')) | (is(v, '@') & is(before, '@')) |
+                      (is(v, '-') & is(foldedBefore, 'l') & is(foldedAfter, 'm')) |
+                      (is(folded, 'k') & is(foldedBefore, 'o')) |
+                      (is(folded, 'y') & is(foldedBefore, 's') & is(foldedAfter, 's'));
+  uint64_t halves[2];
+  std::memcpy(halves, &hit, kBlock);
+  return (halves[0] | halves[1]) != 0;
+}
+
+// The first byte from text[i] on that is high or a marker's anchor, or text.size().
+size_t NextNotable(std::string_view text, size_t i) {
+  for (;;) {
+    while (i > 0 && i + kBlock < text.size() && !BlockMayBeNotable(text.data() + i)) i += kBlock;
+    const size_t stop = std::min(text.size(), i + kBlock);
+    for (; i < stop; ++i)
+      if (kNotable[static_cast<unsigned char>(text[i])] != 0) return i;
+    if (i == text.size()) return i;
+  }
+}
+
+// The first marker the line holds, or kNoMarker.
+size_t MarkerIn(std::string_view line) {
+  for (size_t i = 0; i < line.size(); ++i)
+    if (kNotable[static_cast<unsigned char>(line[i])] & ~kHighBit)
+      if (const size_t k = MarkerAt(line, i); k != kNoMarker) return k;
+  return kNoMarker;
+}
+
+bool IsLineEnd(char c) { return c == '\n' || c == '\r'; }
+
+// A character 1252 cannot hold, appended as what is kept of it.
+void AppendUnheld(std::string& out, char32_t u, CharacterLoss& loss) {
+  if (IsCombiningAccent(u)) {  // joined with the letter before it, or dropped
+    const auto joined = out.empty() ? std::nullopt
+                                    : WithAccent(static_cast<unsigned char>(out.back()), u);
+    if (joined) out.back() = static_cast<char>(*joined);
+    else ++loss.unaccented;
+    return;
+  }
+  if (const auto letter = UnaccentedLetter(u)) {
+    out += static_cast<char>(*letter);
+    ++loss.unaccented;
+    return;
+  }
+  out += kUnheldMark;
+  ++loss.replaced;
+}
+
+std::string Utf8ToProgramText(std::string_view line, CharacterLoss& loss) {
+  std::string out;
+  out.reserve(line.size());
+  for (size_t i = 0; i < line.size();) {
+    char32_t u = 0;
+    const size_t n = platform::DecodeUtf8(line, i, u);
+    if (n == 0) {  // not UTF-8 (never for a line read as UTF-8): the byte as it stands
+      out += line[i++];
+      continue;
+    }
+    i += n;
+    if (const int c = platform::UnicodeToCp1252(u); c >= 0) out += static_cast<char>(c);
+    else AppendUnheld(out, u, loss);
+  }
+  return out;
+}
+
+std::string Cp437ToProgramText(std::string_view line, CharacterLoss& loss) {
+  std::string out;
+  out.reserve(line.size());
+  for (const char ch : line) {
+    const char32_t u = platform::Cp437ToUnicode(static_cast<unsigned char>(ch));
+    if (const int c = platform::UnicodeToCp1252(u); c >= 0) out += static_cast<char>(c);
+    else AppendUnheld(out, u, loss);
+  }
+  return out;
+}
+
 }  // namespace
+
+bool HasHighByte(std::string_view s) {
+  unsigned char any = 0;  // no early exit: the loop is a plain reduction
+  for (const char c : s) any |= static_cast<unsigned char>(c);
+  return (any & 0x80) != 0;
+}
 
 bool IsUtf8Line(std::string_view line) { return HasHighByte(line) && platform::IsValidUtf8(line); }
 
@@ -241,40 +517,63 @@ int Cp1252Evidence(std::string_view line) {
   return evidence;
 }
 
-std::string ToProgramText(std::string line, LineCharset charset) {
+std::string ToProgramText(std::string line, LineCharset charset, CharacterLoss* loss) {
+  CharacterLoss lost;
   switch (charset) {
-    case LineCharset::Utf8: return platform::Utf8ToCp1252(line);
-    case LineCharset::Cp437: return platform::Cp437ToCp1252(line);
-    default: return line;
+    case LineCharset::Utf8: line = Utf8ToProgramText(line, lost); break;
+    case LineCharset::Cp437: line = Cp437ToProgramText(line, lost); break;
+    default: break;
   }
+  if (loss != nullptr) *loss += lost;
+  return line;
 }
 
 void ImportCharsetPlan::Clear() {
   sections_.assign(1, Section{});
-  lines_ = 0;
   byteOrderMark_ = false;
   Restart();
 }
 
-void ImportCharsetPlan::AddLine(std::string_view raw) {
+void ImportCharsetPlan::AddText(std::string_view text, uint64_t offset) {
+  for (size_t i = 0; i < text.size();) {
+    i = NextNotable(text, i);
+    if (i == text.size()) return;
+    const char c = text[i];
+    if (!(kNotable[static_cast<unsigned char>(c)] & kHighBit)) {
+      size_t last = i;  // the end of the run of c
+      while (last + 1 < text.size() && text[last + 1] == c) ++last;
+      if (MarkerAt(text, i) == kNoMarker && (last == i || MarkerAt(text, last) == kNoMarker)) {
+        i = last + 1;
+        continue;
+      }
+    }
+    size_t start = i, end = i;
+    while (start > 0 && !IsLineEnd(text[start - 1])) --start;
+    while (end < text.size() && !IsLineEnd(text[end])) ++end;
+    AddLine(text.substr(start, end - start), offset + start);
+    i = end;
+  }
+}
+
+void ImportCharsetPlan::AddLine(std::string_view raw, uint64_t offset) {
   if (sections_.empty()) sections_.assign(1, Section{});
-  UpperAscii(raw, upper_);
-  for (const std::string_view marker : kRecipeMarkers) {
-    if (upper_.find(marker) == std::string::npos) continue;
+  if (const size_t marker = MarkerIn(raw); marker != kNoMarker) {
     Section next;
-    next.firstLine = lines_;
-    next.writtenHere = upper_.find(kWriterName) != std::string::npos &&
-                       (upper_.find(kOwnHeaderMark) != std::string::npos ||
-                        upper_.find(kMealMasterMark) != std::string::npos);
+    next.firstOffset = offset;
+    const std::string_view text = kRecipeMarkers[marker].text;
+    next.writtenHere = (text == kOwnHeader.text || text == kMealMaster.text) &&
+                       Holds(raw, kWriterName);
     // A section without high bytes needs no decision: the next one takes its place.
     if (!sections_.back().highBytes) sections_.back() = next;
     else if (sections_.size() < kMaxSections) sections_.push_back(next);
-    break;
   }
-  ++lines_;
   if (!HasHighByte(raw)) return;
-  sections_.back().highBytes = true;
-  if (!IsUtf8Line(raw)) sections_.back().evidence += Cp1252Evidence(raw);
+  Section& s = sections_.back();
+  s.highBytes = true;
+  s.highEnd = offset + raw.size();
+  if (IsUtf8Line(raw)) return;
+  s.allUtf8 = false;
+  s.evidence += Cp1252Evidence(raw);
 }
 
 void ImportCharsetPlan::Finish() {
@@ -283,20 +582,22 @@ void ImportCharsetPlan::Finish() {
   for (Section& s : sections_) {
     const int64_t decides = std::llabs(s.evidence) >= kSectionDecides ? s.evidence : file;
     s.singleByte = decides < 0 ? LineCharset::Cp437 : LineCharset::Cp1252;
-    if (byteOrderMark_) s.writtenHere = false;
+    if (byteOrderMark_ || (s.highBytes && s.allUtf8)) s.writtenHere = false;
   }
   Restart();
 }
 
-void ImportCharsetPlan::Restart() { line_ = section_ = 0; }
+void ImportCharsetPlan::Restart() { section_ = 0, plainFrom_ = plainTo_ = 0; }
 
-LineCharset ImportCharsetPlan::CharsetOf(std::string_view raw) {
-  while (section_ + 1 < sections_.size() && sections_[section_ + 1].firstLine <= line_)
+LineCharset ImportCharsetPlan::LookUp(std::string_view raw, uint64_t offset) {
+  while (section_ + 1 < sections_.size() && sections_[section_ + 1].firstOffset <= offset)
     ++section_;
-  ++line_;
-  if (sections_.empty() || !HasHighByte(raw)) return LineCharset::Cp1252;
+  if (sections_.empty()) return LineCharset::Cp1252;
   const Section& s = sections_[section_];
-  if (s.writtenHere) return LineCharset::Cp1252;
+  // Past the section's last high byte every line is ASCII; the writers' text is 1252.
+  plainFrom_ = s.writtenHere ? s.firstOffset : s.highEnd;
+  plainTo_ = section_ + 1 < sections_.size() ? sections_[section_ + 1].firstOffset : UINT64_MAX;
+  if (offset >= plainFrom_ || !HasHighByte(raw)) return LineCharset::Cp1252;
   return IsUtf8Line(raw) ? LineCharset::Utf8 : s.singleByte;
 }
 

@@ -56,6 +56,10 @@ class ImportHost {
 
   // The preparation words ("prep.lst") that may be moved out of ingredient names.
   virtual const std::vector<std::string>& PreparationWords() const;
+
+  // False reads every line as it stands, without deciding its character set: only the
+  // benchmark asks for that, to measure what deciding costs.
+  virtual bool PlanCharacterSets() const { return true; }
 };
 
 // Questions, input and notices through the program's dialog service; everything else as

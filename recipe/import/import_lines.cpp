@@ -14,6 +14,11 @@ namespace recipe {
 namespace {
 
 constexpr size_t kChunk = 64 * 1024;
+// The character plan reads the file in pieces that stay in the processor's cache while it
+// looks at them.
+constexpr size_t kPlanChunk = 128 * 1024;
+constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+constexpr size_t kByteOrderMarkSize = 3;
 constexpr size_t kTextProbe = 4096;
 constexpr char kCtrlZ = 26;
 
@@ -40,7 +45,7 @@ void ImportLineReader::Close() {
   handle_ = -1;
 }
 
-ImportLineReader::OpenResult ImportLineReader::Open(const std::string& name) {
+ImportLineReader::OpenResult ImportLineReader::Open(const std::string& name, bool planCharsets) {
   Close();
   handle_ = platform::FileOpen(name, platform::FileAccess::ReadOnly, platform::FileShare::Shared);
   if (handle_ < 0 || platform::IsFolder(platform::ToOsPath(name))) {
@@ -48,7 +53,12 @@ ImportLineReader::OpenResult ImportLineReader::Open(const std::string& name) {
     return OpenResult::CannotOpen;
   }
   if (!IsText()) return OpenResult::NotText;
-  PlanCharsets();
+  if (planCharsets) {
+    PlanCharsets();
+  } else {
+    charsets_.Clear();
+    charsets_.Finish();
+  }
   return Rewind() ? OpenResult::Opened : OpenResult::CannotOpen;
 }
 
@@ -59,13 +69,47 @@ bool ImportLineReader::IsText() {
   return std::memchr(probe.data(), 0, got) == nullptr;
 }
 
-// The first reading of the file: every line as it stands, for the character sets.
+// The first look at the file, for the character sets.
 void ImportLineReader::PlanCharsets() {
   charsets_.Clear();
-  if (!Rewind()) return;
-  std::string line;
-  while (ReadRawLine(line)) charsets_.AddLine(line);
+  PlanRead();
   charsets_.Finish();
+}
+
+// The text up to a Ctrl-Z in pieces of whole lines (a line cut by the end of a piece is
+// carried into the next).
+void ImportLineReader::PlanRead() {
+  if (!platform::FileSeek(handle_, 0, platform::SeekOrigin::Begin, nullptr)) return;
+  std::vector<char> piece(kPlanChunk);
+  size_t kept = 0;      // bytes of a cut line at the front of the piece
+  uint64_t at = 0;      // file offset of piece[0]
+  size_t begin = 0;     // where the text of the piece starts (past a byte-order mark)
+  for (bool first = true;; first = false) {
+    size_t got = 0;
+    if (!platform::FileRead(handle_, piece.data() + kept, piece.size() - kept, &got)) got = 0;
+    size_t size = kept + got;
+    if (first && size >= kByteOrderMarkSize &&
+        std::memcmp(piece.data(), kByteOrderMark, kByteOrderMarkSize) == 0) {
+      charsets_.SetByteOrderMark();
+      begin = kByteOrderMarkSize;
+    }
+    bool last = got == 0;
+    if (const void* z = std::memchr(piece.data() + begin, kCtrlZ, size - begin)) {
+      size = size_t(static_cast<const char*>(z) - piece.data());
+      last = true;
+    }
+    size_t whole = size;  // past the last line end of the piece
+    if (!last) {
+      while (whole > begin && piece[whole - 1] != '\n' && piece[whole - 1] != '\r') --whole;
+      if (whole == begin) whole = size;  // one line longer than the piece: cut
+    }
+    charsets_.AddText(std::string_view(piece.data() + begin, whole - begin), at + begin);
+    if (last) break;
+    kept = size - whole;
+    std::memmove(piece.data(), piece.data() + whole, kept);
+    at += whole;
+    begin = 0;
+  }
 }
 
 bool ImportLineReader::Rewind() {
@@ -73,6 +117,7 @@ bool ImportLineReader::Rewind() {
     return false;
   buffer_.resize(kChunk);
   pos_ = size_ = 0;
+  filled_ = 0;
   eof_ = ended_ = skipLF_ = false;
   first_ = true;
   charsets_.Restart();
@@ -88,11 +133,10 @@ bool ImportLineReader::Fill() {
   }
   pos_ = 0;
   size_ = got;
-  if (first_ && got >= 3 && buffer_[0] == '\xEF' && buffer_[1] == '\xBB' &&
-      buffer_[2] == '\xBF') {
-    pos_ = 3;
-    charsets_.SetByteOrderMark();
-  }
+  filled_ += got;
+  if (first_ && got >= kByteOrderMarkSize &&
+      std::memcmp(buffer_.data(), kByteOrderMark, kByteOrderMarkSize) == 0)
+    pos_ = kByteOrderMarkSize;
   first_ = false;
   return true;
 }
@@ -112,9 +156,10 @@ bool ImportLineReader::AtEnd() {
 }
 
 bool ImportLineReader::ReadLine(std::string& line) {
+  lastLoss_ = CharacterLoss{};
   if (!ReadRawLine(line)) return false;
-  const LineCharset charset = charsets_.CharsetOf(line);
-  line = ToProgramText(std::move(line), charset);
+  const LineCharset charset = charsets_.CharsetOf(line, lineOffset_);
+  if (charset != LineCharset::Cp1252) line = ToProgramText(std::move(line), charset, &lastLoss_);
   return true;
 }
 
@@ -124,6 +169,7 @@ bool ImportLineReader::ReadRawLine(std::string& line) {
     ended_ = ended_ || (pos_ < size_ && buffer_[pos_] == kCtrlZ);
     return false;
   }
+  lineOffset_ = filled_ - size_ + pos_;
   for (;;) {
     if (pos_ >= size_ && !Fill()) break;
     // The run up to the next line end or Ctrl-Z is taken at once.

@@ -7,7 +7,9 @@
 //
 // Character set: the whole file is looked at once before its lines are read (see
 // import_encoding.h), and each line is then converted to the program's 1252 text from
-// the character set decided for it. A leading UTF-8 byte-order mark is dropped.
+// the character set decided for it; what 1252 could not hold of the line last read is
+// told by LastLineLoss. A leading UTF-8 byte-order mark is dropped. Opened without the
+// plan, every line is taken as it stands (the benchmark's measure of the plan's cost).
 // A file with a zero byte among its first 4096 bytes is not text.
 #pragma once
 
@@ -31,7 +33,7 @@ class ImportLineReader {
   ImportLineReader& operator=(const ImportLineReader&) = delete;
 
   // Opens the file (a program name) and decides the character set of its lines.
-  OpenResult Open(const std::string& name);
+  OpenResult Open(const std::string& name, bool planCharsets = true);
   void Close();
   // The next line in 1252; false at the end of the text.
   bool ReadLine(std::string& line);
@@ -39,21 +41,27 @@ class ImportLineReader {
   bool AtEnd();
   // Starts again at the first line.
   bool Rewind();
+  // What 1252 could not hold of the line ReadLine gave last.
+  const CharacterLoss& LastLineLoss() const { return lastLoss_; }
 
  private:
   bool Fill();
   bool ReadRawLine(std::string& line);
   bool IsText();
   void PlanCharsets();
+  void PlanRead();
 
   int handle_ = -1;
   std::vector<char> buffer_;
   size_t pos_ = 0, size_ = 0;
+  uint64_t filled_ = 0;      // bytes read from the file into the buffer so far
+  uint64_t lineOffset_ = 0;  // where the line last read starts in the file
   bool eof_ = false;         // the file has no more bytes
   bool ended_ = false;       // a Ctrl-Z was met
   bool skipLF_ = false;      // the last line ended with CR: a following LF belongs to it
   bool first_ = true;        // a byte-order mark may come next
   ImportCharsetPlan charsets_;
+  CharacterLoss lastLoss_;
 };
 
 }  // namespace recipe

@@ -44,6 +44,9 @@ constexpr const char* kCannotOpenReject =
 constexpr const char* kSomeRejected = "Some recipes were rejected or unknown.";
 constexpr const char* kSeeRejectFile = "See the REJECTED.TXT file for more information.";
 constexpr const char* kRejectsNotWritten = "REJECTED.TXT could not be written in full";
+constexpr const char* kLostCharacters =
+    " lost characters that Windows-1252 cannot hold (letters kept without their accents, "
+    "other characters as \"?\"; see REJECTED.TXT):";
 // At most this many rejections are listed in a message; the rest are counted.
 constexpr size_t kRejectionsListed = 10;
 constexpr const char* kLayoutCaption = "Layout for the dual ingredient columns?";
@@ -159,7 +162,7 @@ bool ImportSession::Start() {
     host_.Tell(kCannotOpenImport, MessageKind::Information);
     return false;
   }
-  switch (lines_.Open(readName_)) {
+  switch (lines_.Open(readName_, host_.PlanCharacterSets())) {
     case ImportLineReader::OpenResult::CannotOpen:
       host_.Tell(kCannotOpenImport, MessageKind::Information);
       return false;
@@ -190,7 +193,7 @@ void ImportSession::MainLoop() {
   while (!abortImport_ && !fileConsumed_ && storeFailure_.empty()) {
     if (lineLeft_) {
       lineLeft_ = false;
-    } else if (!lines_.ReadLine(line_)) {
+    } else if (!ReadNextLine()) {
       break;
     }
     AddToLineList(line_);
@@ -230,14 +233,23 @@ int ImportSession::DetectFormat(const std::string& up) {
   return format_;
 }
 
+bool ImportSession::ReadNextLine() {
+  const bool read = lines_.ReadLine(line_);
+  lineLoss_ = lines_.LastLineLoss();
+  return read;
+}
+
+// The list always ends with line_ when a line is added.
 void ImportSession::AddToLineList(const std::string& line) {
   lineText_ += line;
   lineEnds_.push_back(lineText_.size());
+  listLoss_ += lineLoss_;
 }
 
 void ImportSession::ClearLineList() {
   lineText_.clear();
   lineEnds_.clear();
+  listLoss_ = CharacterLoss{};
 }
 
 void ImportSession::Dispatch() {
@@ -297,11 +309,14 @@ void ImportSession::End() {
   if (previewImports_) host_.SetPreviewButtons(false);
   const std::vector<std::string> told = RejectFileLines();
   if (!storeFailure_.empty())
-    host_.Tell(storeFailure_ + (written ? "" : "\r" + RejectsNotWritten()), MessageKind::Error);
+    host_.Tell(storeFailure_ + (written ? "" : "\r" + RejectsNotWritten()) + LostCharactersText(),
+               MessageKind::Error);
   else if (!written)
-    host_.Tell(RejectsNotWritten(), MessageKind::Warning);
+    host_.Tell(RejectsNotWritten() + LostCharactersText(), MessageKind::Warning);
   else if (!told.empty())
-    host_.Tell(JoinLines(told) + "\r" + kSeeRejectFile, MessageKind::Information);
+    host_.Tell(JoinLines(told) + "\r" + kSeeRejectFile + LostCharactersText(), MessageKind::Information);
+  else if (!lostCharacters_.empty())
+    host_.Tell(LostCharactersText().substr(1), MessageKind::Information);
   ClearLineList();
   if (summary_.Accepted > 0) host_.AfterImport();
 }
@@ -338,7 +353,7 @@ void ImportSession::EmptyRecipe() {
 bool ImportSession::NextLine() {
   if (lineLeft_) {
     lineLeft_ = false;
-  } else if (!lines_.ReadLine(line_)) {
+  } else if (!ReadNextLine()) {
     line_.clear();
     return false;
   }
@@ -350,6 +365,7 @@ void ImportSession::LeaveLine() {
   if (!lineEnds_.empty()) {
     lineEnds_.pop_back();
     lineText_.resize(lineEnds_.empty() ? 0 : lineEnds_.back());
+    listLoss_ -= lineLoss_;
   }
   lineLeft_ = true;
 }
@@ -569,6 +585,7 @@ void ImportSession::StoreRecipe() {
     return;
   }
   ++summary_.Accepted;
+  NoteLostCharacters();
   WriteNotes();
   if (summary_.Accepted <= kMarkLimit && markImported_) {
     storage::MarkTable[size_t(summary_.Accepted - 1)] = ref;
@@ -615,6 +632,32 @@ void ImportSession::WriteRejected(const std::string& reason, bool withLines) {
 }
 
 void ImportSession::NoteRecipe(const std::string& text) { notes_.push_back(text); }
+
+// A stored recipe whose lines held characters 1252 cannot hold: a note, and its name for
+// the closing message.
+void ImportSession::NoteLostCharacters() {
+  if (!listLoss_.Any()) return;
+  const std::string name = Recipe().RecipeName.str();
+  std::string what;
+  if (listLoss_.unaccented > 0)
+    what = std::to_string(listLoss_.unaccented) + " kept without their accents";
+  if (listLoss_.replaced > 0)
+    what += (what.empty() ? "" : ", ") + std::to_string(listLoss_.replaced) + " replaced by \"?\"";
+  NoteRecipe("Characters Windows-1252 cannot hold: " + what + ": " + name);
+  lostCharacters_.push_back("\"" + name + "\"");
+}
+
+// "\r" and the line of the closing message on lost characters, or "" when none were.
+std::string ImportSession::LostCharactersText() const {
+  if (lostCharacters_.empty()) return "";
+  const size_t count = lostCharacters_.size();
+  std::string text = "\r" + std::to_string(count) + (count == 1 ? " recipe" : " recipes") +
+                     kLostCharacters;
+  for (size_t i = 0; i < count && i < kRejectionsListed; ++i) text += "\r" + lostCharacters_[i];
+  if (count > kRejectionsListed)
+    text += "\r... and " + std::to_string(count - kRejectionsListed) + " more.";
+  return text;
+}
 
 void ImportSession::WriteNotes() {
   for (const std::string& text : notes_) {

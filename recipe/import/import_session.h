@@ -13,9 +13,10 @@
 // Nothing is lost: every recipe the file holds is stored, or written to "REJECTED.TXT"
 // in the data folder with a line "- - - - Brimvale Import Error -> <reason>" followed by
 // all of its lines as read; lines no format claims go there too. A recipe stored with a
-// default in place of something missing gets a "- - - - Brimvale Import Note -> " line
-// there (an import note, said in the message the import ends with). Both kinds of lines
-// are dropped when the file is imported again.
+// default in place of something missing, or with characters that 1252 cannot hold
+// changed, gets a "- - - - Brimvale Import Note -> " line there (an import note, said in
+// the message the import ends with, which also names the recipes that lost characters).
+// Both kinds of lines are dropped when the file is imported again.
 #pragma once
 
 #include <cstdint>
@@ -187,6 +188,9 @@ class ImportSession {
   std::string RejectsNotWritten() const;
   void AddToLineList(const std::string& line);
   void ClearLineList();
+  bool ReadNextLine();
+  void NoteLostCharacters();
+  std::string LostCharactersText() const;
 
   ImportHost& host_;
   std::string fileName_;
@@ -199,6 +203,10 @@ class ImportSession {
   // The lines read since the last dispatch, end to end, with where each one ends.
   std::string lineText_;
   std::vector<size_t> lineEnds_;
+  // What 1252 could not hold of line_, and of the lines in the list.
+  CharacterLoss lineLoss_, listLoss_;
+  // The stored recipes that lost characters 1252 cannot hold, named.
+  std::vector<std::string> lostCharacters_;
   bool recipeTouched_ = true;  // the record needs emptying before the next line
   std::string note_, directions_;
   bool noteOverflow_ = false, directionsOverflow_ = false;

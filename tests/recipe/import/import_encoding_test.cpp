@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/base/codepage.h"
+#include "recipe/import/latin_fold.h"
 #include "recipe/export/recipe_export.h"
 #include "tests/recipe/import/import_test_support.h"
 
@@ -134,16 +135,122 @@ TEST_F(ImportEncoding, MergedFileReadsEachRecipeInItsOwnSet) {
                                       "Bake at 350\xB0" "F until caf\xE9 brown."}));
 }
 
-// What the writers write is 1252 as it stands; a file saved again as UTF-8 by another
-// program (it starts with a byte-order mark) is read as UTF-8.
+// What the writers write is 1252 as it stands, even a line that is valid UTF-8 by chance
+// beside one that is not; a file saved again as UTF-8 by another program (with a
+// byte-order mark, or every high-byte line of the recipe well-formed UTF-8) is UTF-8.
 TEST_F(ImportEncoding, OwnFilesTrustedUntilSavedAgainAsUtf8) {
   const std::string own = "*****Brimvale V5.0 Import File\r\nATest\r\nH1 Cup\r\nIFlour\r\nJ";
   const std::string end = "\r\nZ.....End of recipe definition\r\n";
-  // Valid UTF-8 by chance: "Ã©" and "Â½" in 1252.
-  EXPECT_EQ(DirectionsRead(own + "Caf\xC3\xA9 \xC2\xBD" + end),
-            std::vector<std::string>{"Caf\xC3\xA9 \xC2\xBD"});
+  // "Ã©" and "Â½" in 1252: valid UTF-8 by chance, but "ô" on the next line is not.
+  EXPECT_EQ(DirectionsRead(own + "Caf\xC3\xA9 \xC2\xBD~\r\nJCr\xF4pe" + end),
+            std::vector<std::string>{"Caf\xC3\xA9 \xC2\xBD\r\nCr\xF4pe"});
   EXPECT_EQ(DirectionsRead("\xEF\xBB\xBF" + own + "Caf\xC3\xA9 \xC2\xBD" + end),
             std::vector<std::string>{"Caf\xE9 \xBD"});
+  EXPECT_EQ(DirectionsRead(own + "Caf\xC3\xA9 \xC2\xBD" + end), std::vector<std::string>{"Caf\xE9 \xBD"});
+}
+
+
+// The closing message's line on characters 1252 cannot hold, or "" when there was none.
+std::string LostCharactersTold(const std::vector<std::string>& told) {
+  for (const std::string& text : told) {
+    const size_t at = text.find("lost characters that Windows-1252 cannot hold");
+    if (at != std::string::npos) return text;
+  }
+  return "";
+}
+
+std::string OwnFile(const std::string& directions) {
+  return "*****Brimvale V5.0 Import File\r\nATest\r\nH1 Cup\r\nIFlour\r\nJ" + directions +
+         "\r\nZ.....End of recipe definition\r\n";
+}
+
+std::string MealMasterFromHere(const std::string& title, const std::string& directions) {
+  return "MMMMM----- Recipe via Meal-Master (tm) v8.05 from Brimvale\r\n\r\n      Title: " + title +
+         "\r\n Categories: Misc\r\n      Yield: 2\r\n\r\n      1 c  Flour\r\n\r\n" + directions +
+         "\r\nMMMMM\r\n\r\n";
+}
+
+// Single lines of directions, each in a file of its own: the bytes, the character set
+// they were written in, what is stored, and whether the import says characters were lost.
+TEST_F(ImportEncoding, SingleLinesAreStoredInTheirOwnSetAndLossesAreTold) {
+  // A DOS recipe before the line: the file's sum is clearly DOS.
+  const std::string dosFirst = MealMaster("A Dos", "Cr\x8Ame br\x96l\x82" "e, ma\xA4" "ana.");
+  const struct {
+    const char* what;
+    std::string file;  // the line's recipe is titled "Test"
+    std::string stored;
+    bool told;
+  } table[] = {
+      {"DOS >= and <=: signs 1252 cannot hold", MealMaster("Test", "\xF2 160 and \xF3 220"),
+       "? 160 and ? 220", true},
+      {"DOS approximately, superscript two", MealMaster("Test", "\xF7 1 m\xFD"), "? 1 m\xB2", true},
+      {"DOS pi, superscript, approximately", MealMaster("Test", "\xE3 r\xFD \xF7"), "? r\xB2 ?", true},
+      {"DOS superscript two alone", MealMaster("Test", "Roll 1 m\xFD of pastry."),
+       "Roll 1 m\xB2 of pastry.", false},
+      {"1252 em dash between words in a DOS file",
+       dosFirst + MealMaster("Test", "Knead the bread\x97or use a machine."),
+       "Knead the bread\x97or use a machine.", false},
+      {"1252 French a before a number", MealMaster("Test", "Cuire 2 \xE0 3 minutes."),
+       "Cuire 2 \xE0 3 minutes.", false},
+      {"UTF-8 Polish", MealMaster("Test", "\xC5\xBBurek \xC5\x81\xC3\xB3" "dzki"),
+       "Zurek L\xF3" "dzki", true},
+      {"UTF-8 Greek", MealMaster("Test", "\xCE\xA3\xCF\x80\xCE\xB1\xCE\xBD\xCE\xB1\xCE\xBA"),
+       "??????", true},
+      {"UTF-8 Vietnamese", MealMaster("Test", "Ph\xE1\xBB\x9F b\xC3\xB2"), "Pho b\xF2", true},
+      {"UTF-8 accent written after its letter", MealMaster("Test", "Cre\xCC\x80me"), "Cr\xE8me",
+       false},
+      {"own file saved again as UTF-8", OwnFile("Cr\xC3\xA8me br\xC3\xBBl\xC3\xA9" "e"),
+       "Cr\xE8me br\xFBl\xE9" "e", false},
+      {"own Meal-Master saved again as UTF-8", MealMasterFromHere("Test", "Cr\xC3\xA8me"),
+       "Cr\xE8me", false},
+      {"own file in 1252", OwnFile("Cr\xE8me br\xFBl\xE9" "e"), "Cr\xE8me br\xFBl\xE9" "e", false},
+  };
+  for (const auto& t : table) {
+    FreshCookbook("T" + std::to_string(++round_) + ".RWZ");
+    host_.told.clear();
+    ImportText(t.file);
+    std::string stored = "(not stored)";
+    for (const TRecipeRec& r : Stored())
+      if (r.RecipeName.str() == "Test") stored = DirectionsOf(r);
+    EXPECT_EQ(stored, t.stored) << t.what;
+    EXPECT_EQ(!LostCharactersTold(host_.told).empty(), t.told) << t.what;
+  }
+}
+
+// The recipes that lost characters are counted and named at the end and noted in
+// REJECTED.TXT; the others are not.
+TEST_F(ImportEncoding, RecipesThatLostCharactersAreNamedAndNoted) {
+  const std::string file = MealMaster("\xC5\xBBurek \xC5\x81\xC3\xB3" "dzki", "Simmer.") +
+                           MealMaster("Plain", "Bake at 350\xC2\xB0" "F.") +
+                           MealMaster("Pie", "\xCE\xA3\xCF\x80\xCE\xB1 pie, \xC5\x82" "atwe.");
+  const ImportSummary s = ImportText(file);
+  EXPECT_EQ(s.Accepted, 3);
+  EXPECT_EQ(LostCharactersTold(host_.told),
+            "2 recipes lost characters that Windows-1252 cannot hold (letters kept without "
+            "their accents, other characters as \"?\"; see REJECTED.TXT):\r\"Zurek L\xF3" "dzki\"\r"
+            "\"Pie\"");
+  const std::string rejected = Rejected();
+  EXPECT_NE(rejected.find("Import Note -> Characters Windows-1252 cannot hold: 2 kept without "
+                          "their accents: Zurek L\xF3" "dzki"),
+            std::string::npos)
+      << rejected;
+  EXPECT_NE(rejected.find("Import Note -> Characters Windows-1252 cannot hold: 1 kept without "
+                          "their accents, 3 replaced by \"?\": Pie"),
+            std::string::npos)
+      << rejected;
+  EXPECT_EQ(rejected.find("Plain"), std::string::npos) << rejected;
+}
+
+// Letters of the Latin Extended ranges keep their base letter in their own case.
+TEST(LatinFold, LettersKeepTheirBaseLetterAndCase) {
+  const std::pair<char32_t, char> table[] = {
+      {0x0141, 'L'}, {0x0142, 'l'}, {0x017B, 'Z'}, {0x017C, 'z'}, {0x0150, 'O'}, {0x0151, 'o'},
+      {0x0130, 'I'}, {0x0131, 'i'}, {0x0218, 'S'}, {0x021B, 't'}, {0x01DA, 'u'}, {0x01A0, 'O'},
+      {0x1EC7, 'e'}, {0x1EF8, 'Y'}, {0x1E9B, 0},   {0x03C0, 0},   {0x0416, 0},   {0x4E2D, 0}};
+  for (const auto& [u, base] : table) {
+    const std::optional<unsigned char> got = UnaccentedLetter(u);
+    EXPECT_EQ(got.value_or(0), static_cast<unsigned char>(base)) << std::hex << uint32_t(u);
+  }
 }
 
 }  // namespace
