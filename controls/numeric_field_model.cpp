@@ -238,9 +238,9 @@ uint16_t TNumericFieldModel::TransferData(std::span<uint8_t> data, bool get) {
   return DataSize();
 }
 
-uint16_t TNumericFieldModel::ValidateValue() { return RunUserValidation(CheckValue()); }
+uint16_t TNumericFieldModel::ValidateValue() { return RunUserValidation(CheckNumber()); }
 
-uint16_t TNumericFieldModel::CheckValue() const {
+uint16_t TNumericFieldModel::CheckNumber() const {
   const uint8_t t = dataType_;
   uint16_t code = oeOk;
   long double v = 0;
@@ -369,7 +369,7 @@ void TNumericFieldModel::PasteWholeNumber(const std::string& text, bool hadSelec
     }
   if (ok) {
     RebuildText();
-    ok = number_ == pasted->digits && CheckValue() == oeOk;
+    ok = number_ == pasted->digits && CheckNumber() == oeOk;
   }
   if (ok) return;
   number_ = keptNumber;

@@ -51,7 +51,7 @@ class TNumericFieldModel : public TPictureModel {
   // the number stays. A blank text only empties a selected number.
   void PasteWholeNumber(const std::string& text, bool hadSelection);
   // Not a number (257), out of range (256), or 0.
-  uint16_t CheckValue() const;
+  uint16_t CheckNumber() const;
   void ClearNumber();
   void Advance(bool forward, bool typed);
   int IntCapacity() const;
