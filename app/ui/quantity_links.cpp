@@ -36,10 +36,7 @@ void ConnectProgramQuantities() {
   };
 }
 
-void DisconnectProgramQuantities() {
-  recipe::QuantityContext& ctx = recipe::ProgramQuantityContext();
-  ctx.TakeSwitches = nullptr;
-  ctx.ShowNotice = nullptr;
-}
+// The context as it was before the program took it: no hooks, the built-in switches.
+void DisconnectProgramQuantities() { recipe::ProgramQuantityContext() = recipe::QuantityContext{}; }
 
 }  // namespace app

@@ -292,7 +292,7 @@ TEST_F(SettingsProgramTest, EveryConfigurationKeyTheProgramWritesChangesWhatUses
     WriteIni(file);
     const std::map<std::string, std::string> changed = consumers(start);
     for (const auto& [key, state] : changed)
-      EXPECT_NE(state, defaults.at(key)) << key << "=" << " is read but changes nothing";
+      EXPECT_NE(state, defaults.at(key)) << key << " is read but changes nothing";
   }
 }
 
