@@ -110,7 +110,12 @@ void Program::CreateForms(const std::vector<std::string>& args) {
   }
   Browser->ShowConfigurationEditor = [this] {
     Browser->TakeListSettings();
-    if (EditCfg->ShowConfigurationEditor()) Tips->showonstart->SetChecked(Options.TipsOn);
+    if (!EditCfg->ShowConfigurationEditor()) return;
+    Tips->showonstart->SetChecked(Options.TipsOn);
+    // The editor's unit buttons follow the measurement system at once: printing and
+    // shopping write quantities in the editor's system even while it is hidden.
+    EditDlg->USButton->SetChecked(USMeasures());
+    EditDlg->MetricButton->SetChecked(!USMeasures());
   };
   EditCfg->TakeWindowPlaces = [this] { Browser->SaveWindowPlace(); };
   PrintFormLinks().SettingsChanged = [this] { EditCfg->PrintingSettingsChanged(); };

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/editor_lines.h"
+#include "app/planning_links.h"
 #include "app/program_state.h"
 #include "app/settings.h"
 #include "app/tips.h"
@@ -469,6 +470,8 @@ TEST_F(SettingsWindowsTest, StartAndExitTwiceKeepsEveryPlace) {
   for (int run = 0; run < 3; ++run) {
     Make({book});
     program->Browser->Show();
+    ProcessPending();
+    Planning().ShowMealPlanner();
     ProcessPending();
     WhenIdle([&] {
       ProcessPending();
