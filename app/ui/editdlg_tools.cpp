@@ -118,6 +118,9 @@ void Teditdlg::SetSinglePage(bool single) {
   Options.SinglePage = single;
   PreparationMemo()->SetCaption(text);
   editpreparation2->SetVisible(single);
+  // In single-page format the text is edited on the first tab only: a "Preparation" tab
+  // left showing would take typing that the recipe never keeps.
+  TabSheet2->SetTabVisible(!single);
   TabSheet1->SetCaption(single ? "Ingredients / Preparation" : "Ingredients");
   const TRect grid = IngredientTable->BoundsRect();
   const int half = (TabSheet1->ClientRect().Height() - 4) / 2;

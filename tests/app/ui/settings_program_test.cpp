@@ -123,9 +123,13 @@ TEST_F(SettingsProgramTest, EachSettingReachesItsWindowAndComesBack) {
       {"AutoOn", [](Program& p) { return Flag(p.EditDlg->AutoConnect1->Checked()); }, "0",
        [](Program& p, ScriptedDialogs&) { p.EditDlg->AutoConnect1->Click(); }, {{"Configuration/AutoOn", "1"}}, "1"},
       {"SinglePage",
-       [](Program& p) { return Flag(p.EditDlg->SPF->Checked()) + " " + p.EditDlg->TabSheet1->Caption(); },
-       "0 Ingredients", [](Program& p, ScriptedDialogs&) { p.EditDlg->SPF->Click(); },
-       {{"Configuration/SinglePage", "1"}}, "1 Ingredients / Preparation"},
+       // In single-page format the "Preparation" tab is gone: typing there would be lost.
+       [](Program& p) {
+         return Flag(p.EditDlg->SPF->Checked()) + " " + p.EditDlg->TabSheet1->Caption() + " " +
+                Flag(p.EditDlg->TabSheet2->TabVisible());
+       },
+       "0 Ingredients 1", [](Program& p, ScriptedDialogs&) { p.EditDlg->SPF->Click(); },
+       {{"Configuration/SinglePage", "1"}}, "1 Ingredients / Preparation 0"},
       {"Edit*", [](Program& p) { return Place(*p.EditDlg); }, "120,90,600,420",
        [](Program& p, ScriptedDialogs&) { p.EditDlg->SetBounds(130, 100, 610, 430); },
        {{"Window/EditLeft", "130"}, {"Window/EditTop", "100"}, {"Window/EditWidth", "610"}, {"Window/EditHeight", "430"}},
