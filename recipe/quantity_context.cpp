@@ -11,7 +11,7 @@ QuantityContext& ProgramQuantityContext() {
 }
 
 QuantityOperation::QuantityOperation(QuantityContext& ctx) : ctx_(ctx) {
-  ++ctx_.operationDepth;
+  if (ctx_.operationDepth++ == 0 && ctx_.TakeSwitches) ctx_.TakeSwitches(ctx_);
 }
 
 QuantityOperation::~QuantityOperation() {
@@ -20,7 +20,19 @@ QuantityOperation::~QuantityOperation() {
   if (ctx_.ShowNotice) ctx_.ShowNotice(kQtyLimitNotice);
 }
 
-void NoteQtyLimitExceeded(QuantityContext& ctx) { ctx.qtyLimitPending = true; }
+QuantityDisplay::QuantityDisplay(QuantityContext& ctx) : ctx_(ctx), pendingBefore_(ctx.qtyLimitPending) {
+  if (ctx_.operationDepth++ == 0 && ctx_.TakeSwitches) ctx_.TakeSwitches(ctx_);
+}
+
+QuantityDisplay::~QuantityDisplay() {
+  --ctx_.operationDepth;
+  ctx_.qtyLimitPending = pendingBefore_;
+}
+
+void NoteQtyLimitExceeded(QuantityContext& ctx) {
+  ctx.qtyLimitPending = true;
+  ++ctx.qtyLimitCount;
+}
 
 double StoredReal(double value) {
   platform::Real48Bytes bytes;

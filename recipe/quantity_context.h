@@ -3,9 +3,11 @@
 //
 // One `QuantityContext` stands for the program's quantity module. The switches are plain
 // fields that the editor (U.S./metric buttons, capitalise-words menu item), the keyboard
-// (Caps Lock) and the settings (`Cvt2Gals`, `Cvt2Can10`) fill; the notice hook shows a
-// plain message box. Every call overwrites the result fields, so a caller reads them right
-// after its own call.
+// (Caps Lock) and the settings (`Cvt2Gals`, `Cvt2Can10`) fill; the program refreshes them
+// through `TakeSwitches` as each outermost operation begins, so every caller (editor,
+// printing, shopping, import) writes with the switches in force at that moment. The
+// notice hook shows a plain message box. Every call overwrites the result fields, so a
+// caller reads them right after its own call.
 #pragma once
 
 #include <functional>
@@ -22,6 +24,8 @@ struct QuantityContext {
   bool Cvt2Gals = false;       // U.S. volumes over a quart as gallons and quarts
   bool Cvt2Can10 = false;      // U.S. volumes over a gallon as #10 cans
   std::function<void(std::string_view)> ShowNotice;  // a plain message box; may be empty
+  // Fills the switches above from their owners; run as an outermost operation begins.
+  std::function<void(QuantityContext&)> TakeSwitches;
 
   // Left by the last call.
   double MeasureAmount = 0;    // amount in base units after the factor (a 6-byte real)
@@ -33,6 +37,7 @@ struct QuantityContext {
   // Bookkeeping of `QuantityOperation`.
   int operationDepth = 0;
   bool qtyLimitPending = false;
+  int qtyLimitCount = 0;  // quantities read over the limit so far (never reset)
 };
 
 // The program's own quantity context.
@@ -51,6 +56,21 @@ class QuantityOperation {
 
  private:
   QuantityContext& ctx_;
+};
+
+// Quantities worked out only to be shown (a table cell painted): one over the limit reads
+// as 0 as always, but the notice is left to the operations that change something, so a
+// repaint never brings up a message box. An operation around it keeps its own notice.
+class QuantityDisplay {
+ public:
+  explicit QuantityDisplay(QuantityContext& ctx);
+  ~QuantityDisplay();
+  QuantityDisplay(const QuantityDisplay&) = delete;
+  QuantityDisplay& operator=(const QuantityDisplay&) = delete;
+
+ private:
+  QuantityContext& ctx_;
+  bool pendingBefore_;
 };
 
 inline constexpr std::string_view kQtyLimitNotice = "Qty limit is 10,000.";

@@ -11,6 +11,7 @@
 #include "app/support_lists.h"
 #include "app/tips.h"
 #include "app/trace.h"
+#include "app/ui/editdlg.h"
 #include "app/ui/help.h"
 #include "app/ui/small_dialogs.h"
 #include "app/ui/tipsform.h"
@@ -294,6 +295,8 @@ void TBrowser::SaveWindowPlace() {
   TakeListSettings();
   if (!Options.SaveWindow) return;
   Options.Windows[kBrowseWindow] = WindowPlace{Left(), Top(), Width(), Height()};
+  if (editdlg != nullptr)
+    Options.Windows[kEditWindow] = WindowPlace{editdlg->Left(), editdlg->Top(), editdlg->Width(), editdlg->Height()};
   if (Planning().ShopPlace) Options.Windows[kShopWindow] = Planning().ShopPlace();
   if (Planning().CalPlace) Options.Windows[kCalWindow] = Planning().CalPlace();
 }

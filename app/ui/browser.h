@@ -217,6 +217,10 @@ class TBrowser : public TTraceForm {
 
   // Says on the status line that `command` is not available yet.
   void CommandNotBuilt(const std::string& command);
+  // The list's font and colour and, with "Save Window Settings" on, the places of the
+  // main window, the recipe editor, the shopping list and the meal planner into the
+  // settings (on closing, and before Options > OK writes them).
+  void SaveWindowPlace();
 
  private:
   class StoreHost : public storage::CookbookHost {
@@ -236,7 +240,6 @@ class TBrowser : public TTraceForm {
   void ShowJumpText();
   void ShowKeyPanel();
   void SyncTabToKey(const std::string& key);
-  void SaveWindowPlace();
   void NoteIndexDamage();
   bool RowLeadsToItsRecipe(const storage::RowRec& RR) const;
   // Closes the cookbook and shuts the engine down when the window started them.

@@ -257,8 +257,13 @@ void TEditCfg::StoreConfigurationFlags() {
   for (int f = kTitleFont; f < kFontSlots; ++f) s.Fonts[size_t(f)] = fonts_[size_t(f)];
 }
 
+// The boxes are loaded from the live settings as the editor is shown (other windows
+// change some of them meanwhile: the tip window's switch, the editor's font, the
+// preview's fonts and wrap width), so OK writes back what the person saw and changed
+// here, never a value from an earlier showing.
 bool TEditCfg::ShowConfigurationEditor() {
   const int16_t returnKey = ReturnKeyNr;
+  ShowConfigurationFlags();
   if (ShowModal() != mrOk) {
     ReturnKeyNr = returnKey;
     ShowConfigurationFlags();
@@ -266,6 +271,7 @@ bool TEditCfg::ShowConfigurationEditor() {
   }
   StoreConfigurationFlags();
   ApplyZipSettings();
+  if (TakeWindowPlaces) TakeWindowPlaces();
   SaveSettings();
   return true;
 }
@@ -275,8 +281,14 @@ void TEditCfg::fFormShow(TObject*) {
   CfgSubtitle->SetAsString(Options.SubTitle);
 }
 
+// Activation comes back after every dialog opened from here (font, file, message): the
+// fields keep what the person typed; they were loaded when the editor was shown.
 void TEditCfg::FormActivate(TObject*) {
   cfgprintcat->SetCaption(("Print Category/" + storage::ThirdKeyHeading).substr(0, kPrintCatCaptionMax));
+}
+
+void TEditCfg::PrintingSettingsChanged() {
+  fonts_ = Options.Fonts;
   controls::SetAsInteger(*wrap8x11, Options.Wrap8x11);
   controls::SetAsInteger(*wrap3x5, Options.Wrap3x5);
   controls::SetAsInteger(*wrap4x6, Options.Wrap4x6);

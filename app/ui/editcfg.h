@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -105,6 +106,12 @@ class TEditCfg : public TTraceForm {
   // The controls from the settings, and the settings from the controls.
   void ShowConfigurationFlags();
   void StoreConfigurationFlags();
+  // A report or card font or a wrap width was changed elsewhere (the preview): the
+  // editor's copies follow, so that its OK keeps the new value.
+  void PrintingSettingsChanged();
+  // Takes the windows' current places into the settings (with "Save Window Settings"
+  // on) before OK writes them; set by whoever made the windows.
+  std::function<void()> TakeWindowPlaces;
 
   void fFormShow(platform::TObject* Sender);
   void FormActivate(platform::TObject* Sender);

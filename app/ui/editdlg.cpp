@@ -3,6 +3,8 @@
 // transfer in recipe_transfer.cpp.
 #include "app/ui/editdlg.h"
 
+#include <optional>
+
 #include "app/editor_lines.h"
 #include "app/program_state.h"
 #include "app/settings.h"
@@ -56,7 +58,13 @@ TOvcCellData Lend(storage::ShortString<N>& s) {
 
 std::string Trim(const std::string& s) { return storage::TrimBlanks(s); }
 
-recipe::QuantityContext& Quantities() { return recipe::ProgramQuantityContext(); }
+// The program's quantity context with this editor's unit system (the program's switch
+// hook takes the rest as each operation begins).
+recipe::QuantityContext& Quantities() {
+  recipe::QuantityContext& ctx = recipe::ProgramQuantityContext();
+  if (editdlg != nullptr) ctx.USButton = editdlg->USButton->Checked();
+  return ctx;
+}
 
 }  // namespace
 
@@ -325,6 +333,11 @@ void Teditdlg::FormActivate(TObject*) {
   MetricButton->SetChecked(!USMeasures());
   rememberedServings_ = "\x01";
   rememberedReCalc_ = "\x01";
+  // The window becoming active again (after a dialog of its own, a click elsewhere)
+  // recomputes the column quietly: the quantities were told of when it was opened.
+  std::optional<recipe::QuantityDisplay> quiet;
+  if (activatedThisShowing_) quiet.emplace(Quantities());
+  activatedThisShowing_ = true;
   editservingsexit(this);
 }
 
@@ -337,6 +350,7 @@ void Teditdlg::FormClose(TObject*, TCloseAction& Action) {
     return;
   }
   enteredRow_ = -1;
+  activatedThisShowing_ = false;
   if (TheEditorLinks().EditorClosed) TheEditorLinks().EditorClosed();
 }
 
@@ -551,8 +565,9 @@ void Teditdlg::IngredientTableGetCellData(TObject*, int32_t RowNum, int32_t ColN
     case kColName: Data = Lend(EditIngName[RowNum]); break;
     case kColPrep: Data = Lend(EditPrep[RowNum]); break;
     case kColReCalc: {
+      // Painting only shows the line; the operations that change it give the notices.
       const double factor = ServingsFactor(editservings->Caption(), editrecalc->Caption());
-      Quantities().USButton = USButton->Checked();
+      recipe::QuantityDisplay display(Quantities());
       EditReCalc[RowNum] = ReCalcText(Quantities(), EditQty[RowNum].str(), factor);
       Data = Lend(EditReCalc[RowNum]);
       break;
@@ -606,8 +621,12 @@ void Teditdlg::IngredientTableActiveCellChanged(TObject* Sender, int32_t RowNum,
 
 void Teditdlg::IngredientTableDoneEdit(TObject*, int32_t RowNum, int32_t ColNum) {
   if (RowNum < 1 || RowNum > kEditorLines) return;
-  if (ColNum == kColQty) EditQty[RowNum] = WithoutFieldSeparators(EditQty[RowNum].str());
-  else if (ColNum == kColName) {
+  if (ColNum == kColQty) {
+    EditQty[RowNum] = WithoutFieldSeparators(EditQty[RowNum].str());
+    // The new quantity scaled as one operation: a quantity over the limit is told here.
+    EditReCalc[RowNum] = ReCalcText(Quantities(), EditQty[RowNum].str(),
+                                    ServingsFactor(editservings->Caption(), editrecalc->Caption()));
+  } else if (ColNum == kColName) {
     EditIngName[RowNum] = WithoutFieldSeparators(EditIngName[RowNum].str());
     if (cellEditFeedsLists_) LinkLineByName(RowNum);
   } else if (ColNum == kColPrep) {
@@ -700,8 +719,12 @@ void Teditdlg::editservingsexit(TObject*) {
   rememberedServings_ = servings;
   rememberedReCalc_ = recalc;
   rowEntryAttached_ = false;
-  Quantities().USButton = USButton->Checked();
-  RecalculateLines(Quantities(), factor);
+  {
+    // Leaving the fields unchanged tells nothing new about the quantities.
+    std::optional<recipe::QuantityDisplay> quiet;
+    if (!changed) quiet.emplace(Quantities());
+    RecalculateLines(Quantities(), factor);
+  }
   IngredientTable->InvalidateColumn(kColReCalc);
   if (changed && editservings->Modified()) {
     const std::vector<std::string>& lines = PreparationMemo()->Lines().Items();
@@ -728,12 +751,15 @@ void Teditdlg::SwitchServings1Click(TObject*) {
   }
   EndCellEdit();
   const double factor = recipe::TextToReal(recalc) / recipe::TextToReal(servings);
-  Quantities().USButton = USButton->Checked();
   {
+    // One operation: a quantity over the limit is told once, and its line keeps the
+    // quantity it had rather than the empty text the limit reads as.
     recipe::QuantityOperation operation(Quantities());
     for (int i = 1; i <= kEditorLines; ++i) {
+      const int overBefore = Quantities().qtyLimitCount;
+      const std::string scaled = ReCalcText(Quantities(), EditQty[i].str(), factor);
       EditReCalc[i] = EditQty[i];
-      EditQty[i] = ReCalcText(Quantities(), EditQty[i].str(), factor);
+      if (Quantities().qtyLimitCount == overBefore) EditQty[i] = scaled;
     }
   }
   editservings->SetCaption(recalc);

@@ -184,6 +184,13 @@ class Teditdlg : public platform::TForm {
   // recipe of the cookbook by the main window).
   void ReformatRecipe(bool mixedCase, bool structure);
   void SPFClick(platform::TObject* Sender);
+  // The Tools menu's switches ("Capitalize each word", "AutoGuess", "Auto Connect
+  // Nutrition", "Single Page Format") and the unit system from the live settings; each
+  // switch the person clicks goes back into them at once.
+  void TakeMenuSettings();
+  void SetCapitalizeWords(bool on);
+  void SetAutoConnect(bool on);
+  void SetSinglePage(bool single);
   void autoguessClick(platform::TObject* Sender);
   void AutoConnect1Click(platform::TObject* Sender);
   void ReorderIngredients1Click(platform::TObject* Sender);
@@ -275,6 +282,7 @@ class Teditdlg : public platform::TForm {
   bool noAutoConnect_ = false;
   bool cellEditFeedsLists_ = true;
   int32_t enteredRow_ = -1;
+  bool activatedThisShowing_ = false;
 };
 
 // The form global: the one editor of the program (null while none exists).

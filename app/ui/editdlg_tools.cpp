@@ -3,6 +3,7 @@
 
 #include "app/editor_lines.h"
 #include "app/editor_text_tools.h"
+#include "app/program_state.h"
 #include "app/sound.h"
 #include "app/ui/editdlg.h"
 #include "controls/ui/picture_field.h"
@@ -76,25 +77,50 @@ void Teditdlg::ApplyCaseMasks(bool capitals) {
   IngredientTable->InvalidateTable();
 }
 
-void Teditdlg::MenucapwordClick(TObject*) {
-  Menucapword->SetChecked(!Menucapword->Checked());
-  Panel5->SetCaption(Menucapword->Checked() ? "Caps" : "");
-  ApplyCaseMasks(Menucapword->Checked());
+// The four switches of the Tools menu are settings: each click is kept in the live
+// settings at once, and TakeMenuSettings puts the items back from them.
+void Teditdlg::MenucapwordClick(TObject*) { SetCapitalizeWords(!Menucapword->Checked()); }
+
+void Teditdlg::autoguessClick(TObject*) {
+  autoguess->SetChecked(!autoguess->Checked());
+  Options.AutoGuess = autoguess->Checked();
 }
 
-void Teditdlg::autoguessClick(TObject*) { autoguess->SetChecked(!autoguess->Checked()); }
+void Teditdlg::AutoConnect1Click(TObject*) { SetAutoConnect(!AutoConnect1->Checked()); }
 
-void Teditdlg::AutoConnect1Click(TObject*) {
-  AutoConnect1->SetChecked(!AutoConnect1->Checked());
-  noAutoConnect_ = !AutoConnect1->Checked();
+void Teditdlg::SPFClick(TObject*) { SetSinglePage(!SPF->Checked()); }
+
+void Teditdlg::TakeMenuSettings() {
+  SetCapitalizeWords(Options.CapWord);
+  autoguess->SetChecked(Options.AutoGuess);
+  SetAutoConnect(Options.AutoOn);
+  if (SPF->Checked() != Options.SinglePage) SetSinglePage(Options.SinglePage);
+  USButton->SetChecked(USMeasures());
+  MetricButton->SetChecked(!USMeasures());
 }
 
-void Teditdlg::SPFClick(TObject*) {
+void Teditdlg::SetCapitalizeWords(bool on) {
+  Menucapword->SetChecked(on);
+  Options.CapWord = on;
+  Panel5->SetCaption(on ? "Caps" : "");
+  ApplyCaseMasks(on);
+}
+
+void Teditdlg::SetAutoConnect(bool on) {
+  AutoConnect1->SetChecked(on);
+  Options.AutoOn = on;
+  noAutoConnect_ = !on;
+}
+
+void Teditdlg::SetSinglePage(bool single) {
   const std::string text = PreparationMemo()->Caption();
-  SPF->SetChecked(!SPF->Checked());
-  const bool single = SPF->Checked();
+  SPF->SetChecked(single);
+  Options.SinglePage = single;
   PreparationMemo()->SetCaption(text);
   editpreparation2->SetVisible(single);
+  // In single-page format the text is edited on the first tab only: a "Preparation" tab
+  // left showing would take typing that the recipe never keeps.
+  TabSheet2->SetTabVisible(!single);
   TabSheet1->SetCaption(single ? "Ingredients / Preparation" : "Ingredients");
   const TRect grid = IngredientTable->BoundsRect();
   const int half = (TabSheet1->ClientRect().Height() - 4) / 2;

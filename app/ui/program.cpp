@@ -18,7 +18,9 @@
 #include "app/ui/colcfg.h"
 #include "app/ui/editdlg.h"
 #include "app/ui/ingorder.h"
+#include "app/ui/print_form_links.h"
 #include "app/ui/program_areas.h"
+#include "app/ui/quantity_links.h"
 #include "app/ui/small_dialogs.h"
 #include "app/ui/tipsform.h"
 #include "platform/base/datadir_fill.h"
@@ -94,6 +96,9 @@ void Program::CreateForms(const std::vector<std::string>& args) {
   EditDlg = std::make_unique<Teditdlg>(nullptr);
   EditDlg->combocategory->Items().Assign(CategoryList);
   EditDlg->EditYield->Items().Assign(YieldList);
+  EditDlg->TakeMenuSettings();
+  Tips->showonstart->SetChecked(Options.TipsOn);
+  ConnectProgramQuantities();
   MeterFormsMade();
   IngOrder = std::make_unique<Tingorder>(nullptr);
   CatForm = std::make_unique<TCatForm>(nullptr);
@@ -114,8 +119,15 @@ void Program::CreateForms(const std::vector<std::string>& args) {
   }
   Browser->ShowConfigurationEditor = [this] {
     Browser->TakeListSettings();
-    if (EditCfg->ShowConfigurationEditor()) Tips->showonstart->SetChecked(Options.TipsOn);
+    if (!EditCfg->ShowConfigurationEditor()) return;
+    Tips->showonstart->SetChecked(Options.TipsOn);
+    // The editor's unit buttons follow the measurement system at once: printing and
+    // shopping write quantities in the editor's system even while it is hidden.
+    EditDlg->USButton->SetChecked(USMeasures());
+    EditDlg->MetricButton->SetChecked(!USMeasures());
   };
+  EditCfg->TakeWindowPlaces = [this] { Browser->SaveWindowPlace(); };
+  PrintFormLinks().SettingsChanged = [this] { EditCfg->PrintingSettingsChanged(); };
   PlaceMainWindow();
   PictureBox = std::make_unique<TPictureBox>(nullptr);
   MeterFormsMade();
@@ -141,7 +153,10 @@ void Program::PlaceMainWindow() {
   };
   if (Planning().SetShopPlace) Planning().SetShopPlace(place(kShopWindow));
   if (Planning().SetCalPlace) Planning().SetCalPlace(place(kCalWindow));
-  const WindowPlace p = ClampToScreen(Options.Windows[kBrowseWindow], Screen().Width(), Screen().Height());
+  const WindowPlace e = place(kEditWindow);
+  EditDlg->Position = TPosition::poDesigned;
+  EditDlg->SetBounds(e.Left, e.Top, e.Width, e.Height);
+  const WindowPlace p = place(kBrowseWindow);
   Browser->Position = TPosition::poDesigned;
   Browser->SetBounds(p.Left, p.Top, p.Width, p.Height);
   Browser->FormResize(Browser.get());
@@ -153,6 +168,7 @@ void Program::Finish() {
   if (finished_) return;
   finished_ = true;
   if (Browser && EditCfg && Options.AutoSave) SaveSettings();
+  DisconnectProgramQuantities();
   if (storage::StoreServices().Progress != nullptr && StatForm &&
       storage::StoreServices().Progress == &StatForm->Progress())
     storage::StoreServices().Progress = nullptr;

@@ -26,6 +26,15 @@ Ttips::Ttips(TComponent* owner) : TTraceForm(owner, "Tips") {
   Button2 = Find<TButton>("Button2");
   Button3 = Find<TButton>("Button3");
   showonstart = Find<TCheckBox>("showonstart");
+  // However the dialog is left (OK, Escape, the title bar's X), its switch is the setting.
+  OnClose = [this](TObject*, TCloseAction&) {
+    KeepStartupSwitch();
+    activated_ = false;
+  };
+}
+
+void Ttips::KeepStartupSwitch() {
+  if (!tipsMissing_) Options.TipsOn = showonstart->Checked();
 }
 
 void Ttips::ShowTip() {
@@ -33,18 +42,26 @@ void Ttips::ShowTip() {
   tipmemo->SetText(ReadTip(TipNumber));
 }
 
+// Once per showing: the window becoming active again (after a click elsewhere) neither
+// moves on to another tip nor puts the switch back.
 void Ttips::FormActivate(TObject*) {
+  if (activated_) return;
+  activated_ = true;
   ShowTip();
-  if (TipNumber == 0) {
+  tipsMissing_ = TipNumber == 0;
+  if (tipsMissing_) {
     ModalResult = mrOk;
-    if (!Modal()) Hide();
+    if (!Modal()) {
+      activated_ = false;
+      Hide();
+    }
     return;
   }
   showonstart->SetChecked(Options.TipsOn);
   Button1->SetFocus();
 }
 
-void Ttips::Button1Click(TObject*) { Options.TipsOn = showonstart->Checked(); }
+void Ttips::Button1Click(TObject*) { KeepStartupSwitch(); }
 
 void Ttips::Button2Click(TObject*) { ShowTip(); }
 

@@ -26,9 +26,13 @@ class Ttips : public TTraceForm {
   void Button1Click(platform::TObject* Sender);  // OK
   void Button2Click(platform::TObject* Sender);  // next
   void Button3Click(platform::TObject* Sender);  // previous
+  // "Show Tips at Startup" into the settings (not after the tips file was missing).
+  void KeepStartupSwitch();
 
  private:
   void ShowTip();
+  bool tipsMissing_ = false;  // the tips file could not be read: tips are off
+  bool activated_ = false;     // shown and activated; cleared as the dialog closes
 };
 
 }  // namespace app

@@ -73,6 +73,10 @@ class FormFrame : public QWidget {
   }
   int BarHeight() const { return bar != nullptr && !bar->isHidden() ? bar->sizeHint().height() : 0; }
   int barHeightUsed = 0;  // menu bar height the frame's size was computed with
+  // The size came as a client size (the layout): a bar that grows keeps it, the frame
+  // grows. A size the program gave for the whole window (a place read back from the
+  // settings) stays as given, or what is written would never be what was read.
+  bool clientSizeGiven = true;
   QPointer<QWidget> activeBefore;  // the window that was active when the form showed
 
  protected:
@@ -82,17 +86,23 @@ class FormFrame : public QWidget {
   }
 
  public:
-  // The bar's height is final once it is polished for the screen: keep the client size.
+  // The bar's height is final once it is polished for the screen: a client size given
+  // by the layout is kept, a whole-window size given by the program is kept.
   void AdjustForBar() {
     if (bar != nullptr) {
       ensurePolished();
       bar->ensurePolished();
     }
     int now = BarHeight();
-    if (now != barHeightUsed) {
-      int delta = now - barHeightUsed;
-      barHeightUsed = now;
+    if (now == barHeightUsed) return;
+    int delta = now - barHeightUsed;
+    barHeightUsed = now;
+    if (clientSizeGiven) {
       form_->SetBounds(form_->Left(), form_->Top(), form_->Width(), form_->Height() + delta);
+      clientSizeGiven = true;
+    } else {
+      Arrange();
+      form_->NotifyResized();
     }
   }
   void resizeEvent(QResizeEvent*) override {
@@ -429,6 +439,7 @@ void TForm::SetCaption(const std::string& text) {
 }
 
 void TForm::SetBounds(int left, int top, int width, int height) {
+  if (std::max(0, width) != width_ || std::max(0, height) != height_) FrameOf(this)->clientSizeGiven = false;
   left_ = left;
   top_ = top;
   width_ = std::max(0, width);
@@ -493,6 +504,7 @@ TRect TForm::ClientRect() const {
 void TForm::SetClientSize(int width, int height) {
   FrameOf(this)->barHeightUsed = FrameOf(this)->BarHeight();
   SetBounds(left_, top_, width, height + FrameOf(this)->barHeightUsed);
+  FrameOf(this)->clientSizeGiven = true;
 }
 
 void TForm::SetMenu(TMainMenu* menu) {

@@ -1411,6 +1411,25 @@ void TTabSheet::SetCaption(const std::string& text) {
   if (i >= 0) TabsOf(pageControl_)->setTabText(i, ToQt(text));
 }
 
+bool TTabSheet::TabVisible() const {
+  int i = PageIndex();
+  return i < 0 || TabsOf(pageControl_)->isTabVisible(i);
+}
+
+// A page whose tab is hidden cannot be chosen; when it was the page shown, the first page
+// with a visible tab is shown instead.
+void TTabSheet::SetTabVisible(bool visible) {
+  int i = PageIndex();
+  if (i < 0) return;
+  TabsOf(pageControl_)->setTabVisible(i, visible);
+  if (visible || pageControl_->ActivePage() != this) return;
+  for (int k = 0; k < pageControl_->PageCount(); ++k)
+    if (k != i && pageControl_->Pages(k)->TabVisible()) {
+      pageControl_->SetActivePageIndex(k);
+      return;
+    }
+}
+
 bool TTabSheet::SetLayoutProperty(const std::string& name, const TLayoutValue& v, const TEventTable& events) {
   if (name == "PageControl") {
     auto* pc = Owner() != nullptr ? Owner()->TryFind<TPageControl>(LayoutIdent(v)) : nullptr;

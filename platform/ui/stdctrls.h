@@ -416,6 +416,9 @@ class TTabSheet : public TWinControl {
   int PageIndex() const;
   int ImageIndex = -1;
   void SetCaption(const std::string& text) override;
+  // Whether the page's tab shows (a hidden tab's page cannot be chosen).
+  bool TabVisible() const;
+  void SetTabVisible(bool visible);
   void SetParent(TWinControl* parent) override;
   bool SetLayoutProperty(const std::string& name, const TLayoutValue& value,
                          const TEventTable& events) override;

@@ -77,8 +77,9 @@ FILE_MENU_UP_TO_CUSTOM_SETUP = 3
 EDITOR_FIRST_QTY = (70, 234)
 MAIN_TAB_A = (13, 354)
 EDITOR_CANCEL = (121, 470)
-EDITOR_PREPARATION_TAB = (122, 188)
-EDITOR_DIRECTIONS = (300, 300)
+# The directions memo under the ingredient grid on the first tab (single-page format, the
+# editor's default: there is no "Preparation" tab).
+EDITOR_DIRECTIONS = (300, 370)
 SHOP_INCLUDE_ALL = (272, 102)
 SHOP_DONE = (582, 254)
 PLAN_ADD = (223, 34)
@@ -411,8 +412,9 @@ class Run:
         self.file_dialog(self.menu(manager, "alt+f", ["Return"], SAVE_SHOP), target)
         text = wait_for(lambda: os.path.exists(target) and open(target, encoding="cp1252").read(), 30, "WEEK.SHP")
         lines = [l for l in text.splitlines() if l.strip()]
-        # Found and opened the soup, doubled from 4 to 8 servings.
-        expected = ["Pumpkin; 4 lbs", "Chicken Stock; 8 cups", "Onion; 2"]
+        # Found and opened the soup, doubled from 4 to 8 servings; written with each word
+        # capitalised, as the editor's "Capitalize each word" (on by default) asks.
+        expected = ["Pumpkin; 4 Lbs", "Chicken Stock; 8 Cups", "Onion; 2"]
         if lines != expected:
             raise StepFailed(f"WEEK.SHP holds {lines}, expected {expected}")
         self.s.click(manager, *SHOP_DONE)
@@ -650,8 +652,6 @@ class Run:
     def paste_long_directions(self, editor):
         """Directions typed, then a text far over their limit pasted after them from a
         clipboard another program holds: the typed text stays, the paste is cut at the limit."""
-        self.s.click(editor, *EDITOR_PREPARATION_TAB)
-        time.sleep(0.5)
         self.s.click(editor, *EDITOR_DIRECTIONS)
         self.s.xdotool("key", "ctrl+End")
         self.s.xdotool("type", "--delay", "30", DIRECTIONS_TYPED)
