@@ -93,6 +93,7 @@ void TCustomWSocket::SetSendFlags(int flags) {
 }
 
 void TCustomWSocket::RaiseException(const std::string& message) {
+  LastErrorMessage = message;
   if (OnError) {
     TriggerError();
     return;

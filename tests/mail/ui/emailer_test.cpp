@@ -282,6 +282,22 @@ TEST_F(EmailerTest, TimeOutAbortsASilentServer) {
   EXPECT_EQ(form->SmtpClient.Socket().State(), mail::TSocketState::wsClosed);
 }
 
+// A port mistyped in the form is named in the log at once, not met with "Aborted..."
+// half a minute later.
+TEST_F(EmailerTest, MistypedPortIsReportedNotWaitedOut) {
+  Open();
+  Click(form->SMTP);
+  form->Timer1->SetInterval(10);  // a wait would end in "Aborted..." quickly
+  form->ToEdit->SetText("friend@example.com");
+  form->HostEdit->SetText("127.0.0.1");
+  form->smtpportedit->SetText("2 5");
+  form->eMessage->Lines().Add("A recipe");
+  Click(form->Button1);
+  EXPECT_TRUE(Logged("500 WSocketResolvePort: Cannot convert port '2 5'"));
+  EXPECT_FALSE(Logged("Aborted..."));
+  EXPECT_FALSE(Logged("Sending mail."));
+}
+
 TEST_F(EmailerTest, PopServerWithoutAccountStopsBeforeAnyTraffic) {
   Open();
   Click(form->SMTP);
