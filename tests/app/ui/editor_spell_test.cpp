@@ -214,6 +214,28 @@ TEST_F(EditorSpellTest, KitchenMisspellingsAreOfferedInRankedOrder) {
   }
 }
 
+// A correction that no longer fits an ingredient line is not cut short.
+TEST_F(EditorSpellTest, CorrectionTooLongForTheLineKeepsTheLine) {
+  EditIngName[1] = "Parsley";
+  EditPrep[1] = "chopd fine, then rinsed and drained well";  // the 40 the line holds
+  EditIngName[2] = "Onion";
+  EditPrep[2] = "chopd";
+  ScriptedDialogs dialogs;
+  dialogs
+      .ExpectMessage("\"chopped fine, then rinsed and drained well\" is longer than the 40 characters an "
+                     "ingredient line holds; the line keeps its text.",
+                     DialogResult::OK)
+      .ExpectMessage("Recipe spell check complete.", DialogResult::OK);
+  DialogScript script(Component());
+  script.Then("chopd", TypeAndPress("chopped", ReplaceButton));
+  script.Then("chopd", TypeAndPress("chopped", ReplaceButton));
+  PressSpell();
+  EXPECT_EQ(script.Pending(), 0u);
+  EXPECT_EQ(dialogs.Pending(), 0u);
+  EXPECT_EQ(EditPrep[1].str(), "chopd fine, then rinsed and drained well");
+  EXPECT_EQ(EditPrep[2].str(), "chopped");
+}
+
 TEST_F(EditorSpellTest, MissingDictionaryStopsBeforeChecking) {
   std::filesystem::remove(folders.Data("VELLDICT.DCT"));
   form->editname->SetText("Contry Bread");
