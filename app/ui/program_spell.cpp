@@ -84,7 +84,7 @@ bool CheckLineText(storage::ShortString<N>& text) {
   const int result = spellcheck->CheckString(value);
   if (result == spell::kCheckReplaced && value.size() > N) {
     Dialogs().MessageBox("\"" + value + "\" is longer than the " + std::to_string(N) +
-                             " characters an ingredient line holds; the line keeps its text.",
+                             " characters the line holds; the line keeps its text.",
                          "", MessageKind::Warning, MessageButtons::OK);
   } else if (result == spell::kCheckReplaced) {
     text = value;

@@ -214,24 +214,31 @@ TEST_F(EditorSpellTest, KitchenMisspellingsAreOfferedInRankedOrder) {
   }
 }
 
-// A correction that no longer fits an ingredient line is not cut short.
+// A correction that no longer fits a header field or an ingredient line is not cut short.
 TEST_F(EditorSpellTest, CorrectionTooLongForTheLineKeepsTheLine) {
+  form->editmaining->SetText("Brocoli and ham");  // the 15 the field holds
+  form->editmaining->SetModified(false);
   EditIngName[1] = "Parsley";
   EditPrep[1] = "chopd fine, then rinsed and drained well";  // the 40 the line holds
   EditIngName[2] = "Onion";
   EditPrep[2] = "chopd";
   ScriptedDialogs dialogs;
   dialogs
-      .ExpectMessage("\"chopped fine, then rinsed and drained well\" is longer than the 40 characters an "
-                     "ingredient line holds; the line keeps its text.",
+      .ExpectMessage("\"Broccoli And Ham\" is longer than the 15 characters the field holds; the field keeps its "
+                     "text.",
+                     DialogResult::OK)
+      .ExpectMessage("\"chopped fine, then rinsed and drained well\" is longer than the 40 characters the "
+                     "line holds; the line keeps its text.",
                      DialogResult::OK)
       .ExpectMessage("Recipe spell check complete.", DialogResult::OK);
   DialogScript script(Component());
+  script.Then("Brocoli", TypeAndPress("Broccoli", ReplaceButton));
   script.Then("chopd", TypeAndPress("chopped", ReplaceButton));
   script.Then("chopd", TypeAndPress("chopped", ReplaceButton));
   PressSpell();
   EXPECT_EQ(script.Pending(), 0u);
   EXPECT_EQ(dialogs.Pending(), 0u);
+  EXPECT_EQ(form->editmaining->Text(), "Brocoli And Ham");
   EXPECT_EQ(EditPrep[1].str(), "chopd fine, then rinsed and drained well");
   EXPECT_EQ(EditPrep[2].str(), "chopped");
 }
