@@ -103,8 +103,8 @@ void TOvcFieldBuffer::ReplaceWord(std::string_view NewWord) {
   // The field would cut the end off a text longer than it holds: it keeps its text, and
   // the scan goes on after the word.
   if (text.size() > Field()->MaxLength()) {
-    ShowSpellMessage("\"" + Cp437ToCp1252(text) + "\" is longer than the " + std::to_string(Field()->MaxLength()) +
-                         " characters the field holds; the field keeps its text.",
+    ShowSpellMessage("\"" + Cp437ToCp1252(NewWord) + "\" would make the text longer than the " +
+                         std::to_string(Field()->MaxLength()) + " characters the field holds; the field keeps its text.",
                      MessageKind::Warning);
     return;
   }
