@@ -139,8 +139,12 @@ void TPop3Cli::LookupDone(int error) {
     socket_->SetProto("tcp");
     socket_->SetPort(Port);
     socket_->LastError = 0;
+    socket_->LastErrorMessage.clear();
     socket_->Connect();
-    if (socket_->State() != TSocketState::wsClosed || socket_->LastError == 0) return;
+    // A connect that never started (a port that is no number) ends the request here:
+    // nothing else would ever report it.
+    if (socket_->State() != TSocketState::wsClosed) return;
+    if (socket_->LastError == 0) return Fail("-ERR " + socket_->LastErrorMessage);
     error = socket_->LastError;
   }
   Fail("-ERR " + WSocketErrorDesc(error) + " (Winsock error #" + std::to_string(error) + ")");

@@ -170,9 +170,12 @@ void TCustomSmtpClient::LookupDone(int error) {
   socket_->SetProto("tcp");
   socket_->SetPort(Port);
   socket_->LastError = 0;
+  socket_->LastErrorMessage.clear();
   socket_->Connect();
-  if (socket_->State() == TSocketState::wsClosed && socket_->LastError != 0)
-    Fail(kLocalFailure, LookupFailure(socket_->LastError));
+  // A connect that never started (a port that is no number, a refused socket) is this
+  // request's end: nothing else would ever report it.
+  if (socket_->State() != TSocketState::wsClosed) return;
+  Fail(kLocalFailure, socket_->LastError != 0 ? LookupFailure(socket_->LastError) : "500 " + socket_->LastErrorMessage);
 }
 
 void TCustomSmtpClient::SessionConnected(int error) {

@@ -93,6 +93,7 @@ void TCustomWSocket::SetSendFlags(int flags) {
 }
 
 void TCustomWSocket::RaiseException(const std::string& message) {
+  LastErrorMessage = message;
   if (OnError) {
     TriggerError();
     return;
@@ -314,7 +315,14 @@ void TCustomWSocket::HandleLookup(WPARAM id, int error) {
       TriggerSessionConnected(LastError);
       return;
     }
+    LastError = 0;
     StartConnect(results.front());
+    // A connect that could not start after the look-up (a port that is no number, with
+    // OnError standing in for the exception) is this connect's end all the same.
+    if (fd_ == INVALID_SOCKET && state_ == TSocketState::wsClosed) {
+      if (LastError == 0) LastError = WSAEINVAL;
+      TriggerSessionConnected(LastError);
+    }
     return;
   }
   if (lookupError == 0) {

@@ -13,7 +13,8 @@
 //
 // A name given as Addr is looked up without blocking before connecting; numeric IPv4 and
 // IPv6 addresses are used as they are. Failures are raised as ESocketException, or reach
-// OnError instead when it is set (LastError then holds the Winsock number).
+// OnError instead when it is set (LastError then holds the Winsock number, or stays 0
+// for a failure of the arguments, and LastErrorMessage holds the exception's text).
 #pragma once
 
 #include <cstdint>
@@ -71,6 +72,8 @@ class TCustomWSocket {
   TSocketState State() const { return state_; }
   int Handle() const { return fd_; }
   int LastError = 0;
+  // The text of the last failure, raised or handed to OnError.
+  std::string LastErrorMessage;
   long long ReadCount = 0;  // bytes received
   bool AllSent() const { return allSent_; }
   int BufSize = 1514;       // size of each send block

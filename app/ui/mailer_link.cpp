@@ -77,8 +77,8 @@ int TMailerLink::MarkCount() const { return storage::MarkCount; }
 
 bool TMailerLink::FilterInUse() const { return storage::SortKeyNr == kFilterKey; }
 
-void TMailerLink::ExportForMail(mail::TMailRecipes which, mail::TMailFormat format) {
-  ExportRecipes(which, format, DataDir() + "email.txt");
+bool TMailerLink::ExportForMail(mail::TMailRecipes which, mail::TMailFormat format) {
+  return ExportRecipes(which, format, DataDir() + "email.txt") >= 0;
 }
 
 void TMailerLink::ShowHelpTopic(const std::string& topic) { app::ShowHelpTopic(topic); }

@@ -37,7 +37,7 @@ class TMailerLink : public platform::TComponent, public mail::TMailerHost {
 
   int MarkCount() const override;
   bool FilterInUse() const override;
-  void ExportForMail(mail::TMailRecipes which, mail::TMailFormat format) override;
+  bool ExportForMail(mail::TMailRecipes which, mail::TMailFormat format) override;
   void ShowHelpTopic(const std::string& topic) override;
 
   mail::TEmailer* Form() const { return form_; }

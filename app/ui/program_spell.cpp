@@ -73,13 +73,22 @@ bool CheckField(TControl* control, const std::string& progress) {
   return spellcheck->SpellCheck(control) != spell::kCheckClosed;
 }
 
+// An ingredient line's name or preparation: a correction that makes it longer than the
+// line holds is not cut short (the end of the line would be lost); the line keeps its
+// text and the person is told.
 template <std::size_t N>
 bool CheckLineText(storage::ShortString<N>& text) {
   std::string value = text.str();
   if (value.empty()) return true;
   Progress("Checking " + value);
   const int result = spellcheck->CheckString(value);
-  if (result == spell::kCheckReplaced) text = value;
+  if (result == spell::kCheckReplaced && value.size() > N) {
+    Dialogs().MessageBox("\"" + value + "\" is longer than the " + std::to_string(N) +
+                             " characters the line holds; the line keeps its text.",
+                         "", MessageKind::Warning, MessageButtons::OK);
+  } else if (result == spell::kCheckReplaced) {
+    text = value;
+  }
   return result != spell::kCheckClosed;
 }
 

@@ -51,8 +51,10 @@ std::optional<std::vector<std::string>> ReadLines(const std::string& name) {
   if (h < 0) return std::nullopt;
   std::string data, chunk(kReadChunk, '\0');
   size_t done = 0;
-  while (FileRead(h, chunk.data(), chunk.size(), &done) && done > 0) data.append(chunk.data(), done);
+  bool read = true;
+  while ((read = FileRead(h, chunk.data(), chunk.size(), &done)) && done > 0) data.append(chunk.data(), done);
   FileClose(h);
+  if (!read) return std::nullopt;  // not a file that can be read (a folder, a failing disk)
   return SplitTextLines(data);
 }
 
@@ -236,10 +238,15 @@ void TEmailer::Button3Click(TObject*) {
   if (EmailAll->Checked()) which = TMailRecipes::All;
   if (EmailMarked->Checked()) which = TMailRecipes::Marked;
   if (EmailFiltered->Checked()) which = TMailRecipes::Filtered;
-  MailerHost().ExportForMail(which, mealmaster->Checked() ? TMailFormat::MealMaster : TMailFormat::Brimvale);
-  eMessage->Lines().Clear();
   const std::string name = DataDir() + "email.txt";
-  std::optional<std::vector<std::string>> lines = ReadLines(name);
+  // The file of an earlier mailing goes first: an export that cannot write must not leave
+  // those recipes to be mailed as if they were the ones chosen now.
+  FileDelete(name);
+  const bool exported =
+      MailerHost().ExportForMail(which, mealmaster->Checked() ? TMailFormat::MealMaster : TMailFormat::Brimvale);
+  eMessage->Lines().Clear();
+  std::optional<std::vector<std::string>> lines;
+  if (exported) lines = ReadLines(name);
   if (!lines) return ShowMessage("Unable to open " + name + ", unable to email.");
   // One assignment: the memo redraws its whole text on every change, so line by line a
   // whole cookbook took minutes.

@@ -9,7 +9,7 @@ class NoHost : public TMailerHost {
  public:
   int MarkCount() const override { return 0; }
   bool FilterInUse() const override { return false; }
-  void ExportForMail(TMailRecipes, TMailFormat) override {}
+  bool ExportForMail(TMailRecipes, TMailFormat) override { return false; }
   void ShowHelpTopic(const std::string&) override {}
 };
 

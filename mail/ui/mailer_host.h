@@ -17,8 +17,9 @@ class TMailerHost {
   virtual int MarkCount() const = 0;
   virtual bool FilterInUse() const = 0;
   // Runs the export command with the mailer's export flag set: the chosen recipes in the
-  // chosen format into "email.txt" in the data folder.
-  virtual void ExportForMail(TMailRecipes which, TMailFormat format) = 0;
+  // chosen format into "email.txt" in the data folder. False when the file could not be
+  // written whole.
+  virtual bool ExportForMail(TMailRecipes which, TMailFormat format) = 0;
   virtual void ShowHelpTopic(const std::string& topic) = 0;
 };
 

@@ -4,6 +4,7 @@
 
 #include "platform/base/codepage.h"
 #include "platform/ui/stdctrls.h"
+#include "spell/messages.h"
 
 namespace spell {
 
@@ -13,6 +14,12 @@ namespace {
 
 TEdit* AsEdit(TControl* c) { return dynamic_cast<TEdit*>(c); }
 TMemo* AsMemo(TControl* c) { return dynamic_cast<TMemo*>(c); }
+
+int LengthLimit(TControl* c) {
+  if (TEdit* e = AsEdit(c)) return e->MaxLength();
+  if (TMemo* m = AsMemo(c)) return m->MaxLength();
+  return 0;
+}
 
 }  // namespace
 
@@ -43,11 +50,25 @@ void TCEBuffer::SelectWord() {
 
 void TCEBuffer::ReplaceWord(std::string_view NewWord) {
   SelectWord();
-  Position -= WordEnd - WordStart;
+  const std::string before = ControlText();
   const std::string shown = Cp437ToCp1252(NewWord);
+  std::string wanted = before;
+  wanted.replace(static_cast<size_t>(WordStart) - 1, static_cast<size_t>(WordEnd - WordStart), shown);
   if (TEdit* e = AsEdit(Owner())) e->SetSelText(shown);
   else if (TMemo* m = AsMemo(Owner())) m->SetSelText(shown);
-  Position += static_cast<int32_t>(NewWord.size());
+  if (ControlText() != wanted) {
+    // The control's length limit cut the new word short: the text goes back as it was
+    // and the scan goes on after the word.
+    const bool modified = GetModified();
+    Owner()->SetText(before);
+    SetModified(modified);
+    LoadText();
+    ShowSpellMessage("\"" + shown + "\" would make the text longer than the " + std::to_string(LengthLimit(Owner())) +
+                         " characters the field holds; the field keeps its text.",
+                     MessageKind::Warning);
+    return;
+  }
+  Position += static_cast<int32_t>(NewWord.size()) - (WordEnd - WordStart);
   LoadText();
 }
 

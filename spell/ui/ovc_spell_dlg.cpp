@@ -5,6 +5,7 @@
 #include "controls/ui/entry_field.h"
 #include "platform/base/codepage.h"
 #include "platform/ui/stdctrls.h"
+#include "spell/messages.h"
 #include "widgets/ui/editor.h"
 #include "widgets/ui/notebook.h"
 
@@ -99,6 +100,14 @@ void TOvcFieldBuffer::ReplaceWord(std::string_view NewWord) {
   const size_t at = static_cast<size_t>(WordStart) - 1;
   text.erase(at, static_cast<size_t>(WordEnd - WordStart));
   text.insert(at, NewWord);
+  // The field would cut the end off a text longer than it holds: it keeps its text, and
+  // the scan goes on after the word.
+  if (text.size() > Field()->MaxLength()) {
+    ShowSpellMessage("\"" + Cp437ToCp1252(NewWord) + "\" would make the text longer than the " +
+                         std::to_string(Field()->MaxLength()) + " characters the field holds; the field keeps its text.",
+                     MessageKind::Warning);
+    return;
+  }
   Position = WordStart + static_cast<int32_t>(NewWord.size());
   KeepingModified(*this, [&] { Field()->SetText(Cp437ToCp1252(text)); });
   LoadText();

@@ -229,6 +229,16 @@ class OneShotServer {
   std::thread thread_;
 };
 
+// A port that is no number nor service name ends the connect at once with the reason.
+TEST(Pop3Client, PortThatIsNoNumberEndsTheOpenAtOnce) {
+  TPop3Cli c;
+  c.Host = "127.0.0.1";
+  c.Port = "notaport";
+  EXPECT_EQ(RunRequest(c, &TPop3Cli::Open), 500);
+  EXPECT_EQ(c.ErrorMessage, "-ERR WSocketResolvePort: Cannot convert port 'notaport'");
+  EXPECT_EQ(c.ProtocolState(), TPop3ProtocolState::pop3Disconnected);
+}
+
 TEST(Pop3Client, ErrGreetingFailsOpenAndAbortEndsAWaitingRequest) {
   {
     OneShotServer server("-ERR too busy\r\n");

@@ -241,6 +241,20 @@ TEST(SmtpClient, RequestsOutOfTurnAreRefused) {
   EXPECT_THROW(c.Mail(), mail::SmtpException);
 }
 
+// A port that is no number nor service name ends the connect at once with the reason,
+// not after the caller's time-out with none.
+TEST(SmtpClient, PortThatIsNoNumberEndsTheConnectAtOnce) {
+  for (const std::string port : {"notaport", "99999"}) {
+    SCOPED_TRACE(port);
+    TSmtpCli c;
+    c.Host = "127.0.0.1";
+    c.Port = port;
+    EXPECT_EQ(RunRequest(c, &TCustomSmtpClient::Open), 500);
+    EXPECT_EQ(c.ErrorMessage, "500 WSocketResolvePort: Cannot convert port '" + port + "'");
+    EXPECT_FALSE(c.Connected());
+  }
+}
+
 TEST(SmtpClient, ThroughMicrosocks) {
   if (!mailtest::PeerAvailable("/usr/bin/microsocks", "microsocks")) return;
   mailtest::SmtpSink sink;

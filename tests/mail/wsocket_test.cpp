@@ -125,6 +125,24 @@ TEST(WSocket, RefusedConnectionReportsOnceAndCloses) {
   EXPECT_TRUE(ev.closed.empty());
 }
 
+// A name is looked up first: a connect that then cannot start still ends, once, with
+// the reason kept for OnError's handler.
+TEST(WSocket, ConnectThatCannotStartAfterTheLookupEnds) {
+  TWSocket s;
+  Events ev;
+  ev.Attach(s);
+  int errors = 0;
+  s.OnError = [&](TCustomWSocket*) { ++errors; };
+  s.SetAddr("localhost");
+  s.SetPort("notaport");
+  s.Connect();
+  ASSERT_TRUE(RunLoopUntil([&] { return !ev.connected.empty(); }));
+  EXPECT_EQ(ev.connected, std::vector<int>{platform::WSAEINVAL});
+  EXPECT_EQ(errors, 1);
+  EXPECT_EQ(s.LastErrorMessage, "WSocketResolvePort: Cannot convert port 'notaport'");
+  EXPECT_EQ(s.State(), TSocketState::wsClosed);
+}
+
 TEST(WSocket, SendWhileConnectingFailsWithSend) {
   Listener l;
   TWSocket s;

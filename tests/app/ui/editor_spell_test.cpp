@@ -214,6 +214,45 @@ TEST_F(EditorSpellTest, KitchenMisspellingsAreOfferedInRankedOrder) {
   }
 }
 
+// A correction that no longer fits a header field or an ingredient line is not cut short.
+TEST_F(EditorSpellTest, CorrectionTooLongForTheLineKeepsTheLine) {
+  form->editmaining->SetText("Brocoli and ham");  // the 15 the field holds
+  form->editmaining->SetModified(false);
+  const size_t noteLimit = static_cast<size_t>(form->EditNote->MaxLength());
+  std::string notes = "chopd";
+  while (notes.size() + 4 <= noteLimit) notes += " the";
+  notes.resize(noteLimit, '.');  // all the notes hold
+  form->EditNote->SetText(notes);
+  EditIngName[1] = "Parsley";
+  EditPrep[1] = "chopd fine, then rinsed and drained well";  // the 40 the line holds
+  EditIngName[2] = "Onion";
+  EditPrep[2] = "chopd";
+  ScriptedDialogs dialogs;
+  dialogs
+      .ExpectMessage("\"Broccoli\" would make the text longer than the 15 characters the field holds; the field "
+                     "keeps its text.",
+                     DialogResult::OK)
+      .ExpectMessage("\"chopped\" would make the text longer than the " + std::to_string(noteLimit) +
+                         " characters the field holds; the field keeps its text.",
+                     DialogResult::OK)
+      .ExpectMessage("\"chopped fine, then rinsed and drained well\" is longer than the 40 characters the "
+                     "line holds; the line keeps its text.",
+                     DialogResult::OK)
+      .ExpectMessage("Recipe spell check complete.", DialogResult::OK);
+  DialogScript script(Component());
+  script.Then("Brocoli", TypeAndPress("Broccoli", ReplaceButton));
+  script.Then("chopd", TypeAndPress("chopped", ReplaceButton));
+  script.Then("chopd", TypeAndPress("chopped", ReplaceButton));
+  script.Then("chopd", TypeAndPress("chopped", ReplaceButton));
+  PressSpell();
+  EXPECT_EQ(script.Pending(), 0u);
+  EXPECT_EQ(dialogs.Pending(), 0u);
+  EXPECT_EQ(form->editmaining->Text(), "Brocoli And Ham");
+  EXPECT_EQ(form->EditNote->Text(), notes);
+  EXPECT_EQ(EditPrep[1].str(), "chopd fine, then rinsed and drained well");
+  EXPECT_EQ(EditPrep[2].str(), "chopped");
+}
+
 TEST_F(EditorSpellTest, MissingDictionaryStopsBeforeChecking) {
   std::filesystem::remove(folders.Data("VELLDICT.DCT"));
   form->editname->SetText("Contry Bread");

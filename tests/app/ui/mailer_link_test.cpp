@@ -3,10 +3,12 @@
 // byte for byte as the export writers write them; the host reports marks and the filter.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "app/ui/mailer_link.h"
+#include "platform/base/folders.h"
 #include "recipe/export/recipe_export.h"
 #include "storage/cookbook/cookbook_keys.h"
 #include "storage/cookbook/cookbook_state.h"
@@ -70,6 +72,20 @@ TEST_F(MailerLinkTest, ExportsAllMarkedOrCurrentRecipes) {
   EXPECT_FALSE(link.FilterInUse());
   MarkTable.fill(0);
   MarkCount = 0;
+}
+
+// The mailer learns when the mail file could not be written, so that it never mails
+// what an earlier mailing left there.
+TEST_F(MailerLinkTest, ExportForMailSaysWhenTheMailFileCannotBeWritten) {
+  CurRecipe = recipe::testing::Recipe("Pancakes", "Breakfast", "Flour", {{"1 Cup", "flour"}}, "", "Mix and fry.");
+  TMailerLink link(nullptr, nullptr);
+  const std::string mailFile = platform::DataDir() + "email.txt";
+  std::filesystem::create_directories(mailFile + "/in the way");
+  EXPECT_FALSE(link.ExportForMail(mail::TMailRecipes::Current, mail::TMailFormat::Brimvale));
+  std::filesystem::remove_all(mailFile);
+  EXPECT_TRUE(link.ExportForMail(mail::TMailRecipes::Current, mail::TMailFormat::Brimvale));
+  EXPECT_EQ(recipe::testing::ReadFileText(mailFile), Written({CurRecipe}, mail::TMailFormat::Brimvale));
+  CurRecipe = TRecipeRec{};
 }
 
 }  // namespace

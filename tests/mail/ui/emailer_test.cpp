@@ -41,22 +41,24 @@ class TestHost : public mail::TMailerHost {
  public:
   int MarkCount() const override { return marks; }
   bool FilterInUse() const override { return filtered; }
-  void ExportForMail(mail::TMailRecipes which, mail::TMailFormat format) override {
+  bool ExportForMail(mail::TMailRecipes which, mail::TMailFormat format) override {
     asked.emplace_back(which, format);
-    if (!writeExport) return;
+    if (!writeExport) return exportSucceeds;
     recipe::RecipeExportFile file;
-    ASSERT_TRUE(file.Open(DataDir() + "email.txt", false));
+    EXPECT_TRUE(file.Open(DataDir() + "email.txt", false));
     for (const storage::TRecipeRec& r : recipes) {
       if (format == mail::TMailFormat::MealMaster) file.ExportMealMaster(r);
       else file.ExportOwnFile(r);
     }
-    ASSERT_TRUE(file.Close());
+    EXPECT_TRUE(file.Close());
+    return exportSucceeds;
   }
   void ShowHelpTopic(const std::string& topic) override { help.push_back(topic); }
 
   int marks = 0;
   bool filtered = false;
   bool writeExport = true;
+  bool exportSucceeds = true;
   std::vector<storage::TRecipeRec> recipes;
   std::vector<std::pair<mail::TMailRecipes, mail::TMailFormat>> asked;
   std::vector<std::string> help;
@@ -171,6 +173,28 @@ TEST_F(EmailerTest, GetRecipesFillsTheBodyFromTheExport) {
   EXPECT_EQ(dialogs.Pending(), 0u);
 }
 
+// The mail file of an earlier mailing is never taken for the recipes chosen now: an
+// export that wrote nothing, or failed part way, leaves the body empty and says so.
+TEST_F(EmailerTest, FailedExportNeverMailsAnEarlierMailFile) {
+  Open();
+  struct Case {
+    const char* what;
+    bool writes, succeeds;
+  } const cases[] = {{"nothing written", false, true}, {"written part way", true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    form->eMessage->Lines().Assign({"A body of before"});
+    mailtest::WriteFileText(DataDir() + "email.txt", "MMMMM----- Recipe via Meal-Master\r\nOld Stew\r\n");
+    host.writeExport = c.writes;
+    host.exportSucceeds = c.succeeds;
+    ScriptedDialogs dialogs;
+    dialogs.ExpectMessage("Unable to open " + DataDir() + "email.txt, unable to email.", DialogResult::OK);
+    Click(form->Button3);
+    EXPECT_EQ(dialogs.Pending(), 0u);
+    EXPECT_EQ(form->eMessage->Lines().Count(), 0);
+  }
+}
+
 TEST_F(EmailerTest, MailsBothFormatsBySmtpAfterAPopLogIn) {
   mailtest::SmtpSink sink;
   mailtest::Pop3Server pop;
@@ -256,6 +280,22 @@ TEST_F(EmailerTest, TimeOutAbortsASilentServer) {
   EXPECT_FALSE(form->Timer1->Enabled());
   EXPECT_FALSE(form->SmtpClient.Connected());
   EXPECT_EQ(form->SmtpClient.Socket().State(), mail::TSocketState::wsClosed);
+}
+
+// A port mistyped in the form is named in the log at once, not met with "Aborted..."
+// half a minute later.
+TEST_F(EmailerTest, MistypedPortIsReportedNotWaitedOut) {
+  Open();
+  Click(form->SMTP);
+  form->Timer1->SetInterval(10);  // a wait would end in "Aborted..." quickly
+  form->ToEdit->SetText("friend@example.com");
+  form->HostEdit->SetText("127.0.0.1");
+  form->smtpportedit->SetText("2 5");
+  form->eMessage->Lines().Add("A recipe");
+  Click(form->Button1);
+  EXPECT_TRUE(Logged("500 WSocketResolvePort: Cannot convert port '2 5'"));
+  EXPECT_FALSE(Logged("Aborted..."));
+  EXPECT_FALSE(Logged("Sending mail."));
 }
 
 TEST_F(EmailerTest, PopServerWithoutAccountStopsBeforeAnyTraffic) {
