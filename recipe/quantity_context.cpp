@@ -1,12 +1,18 @@
 // The program's quantity context, operation scopes and stored-real rounding.
 #include "recipe/quantity_context.h"
 
+#include "platform/base/program_hook.h"
 #include "platform/base/real48.h"
 
 namespace recipe {
 
 QuantityContext& ProgramQuantityContext() {
   static QuantityContext context;
+  // The program's context is the one whose notice and switches the program must hand in.
+  static const platform::ProgramHookCheck notice("recipe::ProgramQuantityContext::ShowNotice",
+                                                 [] { return static_cast<bool>(context.ShowNotice); });
+  static const platform::ProgramHookCheck switches("recipe::ProgramQuantityContext::TakeSwitches",
+                                                   [] { return static_cast<bool>(context.TakeSwitches); });
   return context;
 }
 

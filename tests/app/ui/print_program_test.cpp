@@ -297,7 +297,9 @@ TEST_F(PrintProgramTest, EveryHookTheLibrariesLeaveToTheProgramIsSet) {
                            "recipe::PrintRunHost::AskRecalc", "widgets::BusyCursorHandler",
                            "reports::PrintServiceFactory", "app::Teditdlg::ShowPicture", "app::PrintLinks::ShowStatus",
                            "storage::CookbookServices::Progress", "app::HowManyQuestion",
-                           "app::EditorLinks::Print", "app::PlanningForms::ShowMealPlanner"})
+                           "app::EditorLinks::Print", "app::PlanningForms::ShowMealPlanner",
+                           "recipe::ProgramQuantityContext::ShowNotice",
+                           "recipe::ProgramQuantityContext::TakeSwitches", "app::PrintFormLinks"})
     EXPECT_TRUE(listed.count(name)) << name << " is not listed";
   std::string unset;
   for (const std::string& name : UnsetProgramHooks()) unset += name + "\n";
