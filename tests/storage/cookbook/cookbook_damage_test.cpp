@@ -18,6 +18,7 @@
 #include "storage/cookbook/cookbook_open.h"
 #include "storage/cookbook/cookbook_state.h"
 #include "storage/cookbook/engine_rebuilder.h"
+#include "storage/engine/rebuild.h"
 #include "tests/storage/cookbook/store_test_support.h"
 
 namespace storage::testing {
@@ -250,6 +251,44 @@ TEST_F(DamageTest, DamagedHeadersAreRebuiltFromTheRecords) {
     ExpectNewRecipesAddUp(names_);
     ExpectCleanReopen(names_.size() + 5);
   }
+}
+
+// The record length in the data header changed, to lengths that divide the file's size
+// or not: the header is the damage, not the records. The rebuild reads the records with
+// the book's own length and gives every one back.
+TEST_F(DamageTest, AChangedRecordLengthIsRebuiltFromTheRecords) {
+  const auto rwz = ReadWholeFile(Data("BOOK.RWZ")), ix = ReadWholeFile(Data("BOOK.IX"));
+  ASSERT_EQ(rwz.size() % 512, 0u) << "512-byte slots fit the book's size";
+  for (const int32_t length : {512, 2048, 1056, 1000}) {
+    SCOPED_TRACE(length);
+    std::vector<uint8_t> damaged = rwz;
+    PutI32At(damaged, 12, length);
+    WriteWholeFile(Data("BOOK.RWZ"), damaged);
+    WriteWholeFile(Data("BOOK.IX"), ix);
+    ASSERT_NO_FATAL_FAILURE(ExpectRebuiltOnOpen());
+    EXPECT_FALSE(FileThere(Data("BOOK.DMG")));
+    ExpectCleanReopen(names_.size());
+  }
+}
+
+// A rebuild killed between the end of its data pass and the removal of the ".SAV" file
+// leaves the old records in BOOK.SAV, a complete new data file without keys "in use", and
+// no index. The next open finishes the rebuild: every recipe comes back, once.
+TEST_F(DamageTest, ARebuildKilledAfterItsDataPassIsFinishedByTheNextOpen) {
+  const auto rwz = ReadWholeFile(Data("BOOK.RWZ"));
+  RebuildDataFile(Data("BOOK.RWZ"), kCookbookRecordLength, kCookbookRecordLength, nullptr, nullptr,
+                  RebuildDefaultConvert, 0, true);
+  ASSERT_EQ(IsamStatus.Ok, 1) << IsamStatus.Error;
+  const auto made = ReadWholeFile(Data("BOOK.RWZ"));
+  ASSERT_GT(GetI32Of(made, 8), 0) << "the new data file holds the records";
+  ASSERT_EQ(made[16], 0) << "and names no keys";
+  ASSERT_EQ(made[20], 1) << "and is in use";
+  fs::remove(Data("BOOK.IX"));
+  WriteWholeFile(Data("BOOK.SAV"), rwz);
+
+  ASSERT_NO_FATAL_FAILURE(ExpectRebuiltOnOpen());
+  EXPECT_FALSE(FileThere(Data("BOOK.SAV")));
+  ExpectCleanReopen(names_.size());
 }
 
 // One byte: the marker of a continuation section set to 0. The rebuild keeps no section
