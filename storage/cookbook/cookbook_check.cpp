@@ -26,7 +26,12 @@ bool CookbookIndexesSound(IsamFileBlockPtr fileBlock) {
   for (int k = 2; k <= kKeysOfEveryRecipe; ++k)
     if (BTUsedKeys(fileBlock, k) != listed) return false;
   // Every recipe takes at least one slot.
-  return listed <= BTRecordsInUse(fileBlock);
+  if (listed > BTRecordsInUse(fileBlock)) return false;
+  for (int k = 1; k <= kKeysOfEveryRecipe; ++k) {
+    BTCheckIndexShape(fileBlock, k);
+    if (!IsamStatus.Ok) return false;
+  }
+  return true;
 }
 
 bool UnpacksAsStoredRecipe(const uint8_t* record, uint16_t length, TRecipeRec& recipe) {

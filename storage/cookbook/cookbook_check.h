@@ -9,11 +9,13 @@
 
 namespace storage {
 
-// What costs no walk over the index: the free chain starts at a free slot, and keys 1-3
+// What costs no walk over the index: the free chain starts at a free slot, keys 1-3
 // count the same number of entries, no more than the slots in use (every recipe is
-// stored under those three keys; key 4 holds only what the filter put there). A book of
+// stored under those three keys; key 4 holds only what the filter put there), and the
+// trees of keys 1-3 have a sound shape near their roots (BTCheckIndexShape). A book of
 // the earlier format gets the first check only. False (with the engine's status when it
-// failed) when the book needs its rebuild. Pages out of order are found as they are read.
+// failed) when the book needs its rebuild. Pages out of order further down are found as
+// they are read, and a count that the entries do not match at the end of a walk.
 bool CookbookIndexesSound(IsamFileBlockPtr fileBlock);
 
 struct TRecipeRec;

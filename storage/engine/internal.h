@@ -229,6 +229,13 @@ inline int CompareKeys(const uint8_t* a, int la, const uint8_t* b, int lb) {
   return la - lb;
 }
 
+// `after` follows `before` in an index: a greater key, or with duplicates allowed an equal
+// key of a greater reference (a run of zeroed entries breaks this).
+inline bool InKeyOrder(const KeyItem& before, const KeyItem& after, bool dups) {
+  const int c = CompareKeys(before.Key, before.Length, after.Key, after.Length);
+  return c < 0 || (c == 0 && dups && before.Ref < after.Ref);
+}
+
 struct Page {
   uint16_t Count = 0;
   int32_t Left = 0;

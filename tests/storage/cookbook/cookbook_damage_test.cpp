@@ -390,28 +390,52 @@ TEST_F(DamageTest, DamageInsideTheIndexOrFreeChainOffersTheRebuild) {
   }
 }
 
-// A page out of order further on is found when the list reaches it: the walk fails with
-// the defect, and the next open offers the rebuild that gives every recipe back.
-TEST_F(DamageTest, APageOutOfOrderIsFoundWhenTheListReachesIt) {
-  std::vector<uint8_t> ix = ReadWholeFile(Data("BOOK.IX"));
-  const int32_t last = GetI32Of(ix, 8);  // key 1's highest page
-  const size_t page = size_t(last) * kIndexBlock;
-  ASSERT_GT(last, 1);
-  ASSERT_EQ(GetI32Of(ix, page + 2), 0) << "key 1's last page is a leaf";
-  std::fill_n(ix.begin() + long(page + 600), 512, 0);
-  WriteWholeFile(Data("BOOK.IX"), ix);
-  ASSERT_EQ(OpenCookbook(), OpenOutcome::Opened);
-  BTClearKey(CookbookFileBlock, 1);
-  int32_t ref = 0;
-  std::string key;
-  size_t listed = 0;
-  for (BTNextKey(CookbookFileBlock, 1, ref, key); IsamStatus.Ok; BTNextKey(CookbookFileBlock, 1, ref, key))
-    ++listed;
-  EXPECT_EQ(IsamStatus.Error, kIsamFileBlockDefective) << "after " << listed << " entries";
-  EXPECT_LT(listed, names_.size());
-  CloseCookbook();
-  ASSERT_NO_FATAL_FAILURE(ExpectRebuiltOnOpen());
-  CloseCookbook();
+// A page of one key copied over the root or another leaf, a leaf's count lowered by one,
+// two leaves swapped: in a tree of two levels the open sees it without a walk, offers the
+// rebuild, and every recipe comes back under every key.
+TEST_F(DamageTest, DisorderedIndexPagesOfEveryKeyOfferTheRebuild) {
+  const auto rwz = ReadWholeFile(Data("BOOK.RWZ")), ix = ReadWholeFile(Data("BOOK.IX"));
+  const auto pageAt = [](int key, int32_t page) {
+    return size_t(page) * kIndexBlock + size_t(key - 1) * kIndexPage;
+  };
+  const auto copyPage = [](std::vector<uint8_t>& index, size_t from, size_t to) {
+    std::copy_n(index.begin() + long(from), kIndexPage, index.begin() + long(to));
+  };
+  struct Damage {
+    const char* what;
+    void (*apply)(std::vector<uint8_t>& index, size_t root, size_t leaf0, size_t leaf1);
+  };
+  static const auto copy = copyPage;
+  const Damage damages[] = {
+      {"a leaf over the root", [](auto& index, size_t root, size_t leaf0, size_t) { copy(index, leaf0, root); }},
+      {"a leaf over another", [](auto& index, size_t, size_t leaf0, size_t leaf1) { copy(index, leaf0, leaf1); }},
+      {"a leaf's count lowered by one",
+       [](auto& index, size_t, size_t, size_t leaf1) { --index[leaf1]; }},
+      {"two leaves swapped",
+       [](auto& index, size_t, size_t leaf0, size_t leaf1) {
+         std::swap_ranges(index.begin() + long(leaf0), index.begin() + long(leaf0 + kIndexPage),
+                          index.begin() + long(leaf1));
+       }},
+  };
+  for (int key = 1; key <= 3; ++key) {
+    const size_t header = size_t(key - 1) * kIndexPage;
+    const size_t root = pageAt(key, GetI32Of(ix, header + 16));
+    ASSERT_NE(GetI32Of(ix, root + 2), 0) << "key " << key << ": the root has leaves below it";
+    const size_t leaf0 = pageAt(key, GetI32Of(ix, root + 2));
+    const size_t leaf1 = pageAt(key, GetI32Of(ix, root + 6 + 4));  // the first item's right child
+    ASSERT_EQ(GetI32Of(ix, leaf0 + 2), 0);
+    ASSERT_EQ(GetI32Of(ix, leaf1 + 2), 0);
+    for (const Damage& d : damages) {
+      SCOPED_TRACE("key " + std::to_string(key) + ": " + d.what);
+      std::vector<uint8_t> index = ix;
+      d.apply(index, root, leaf0, leaf1);
+      WriteWholeFile(Data("BOOK.RWZ"), rwz);
+      WriteWholeFile(Data("BOOK.IX"), index);
+      ASSERT_NO_FATAL_FAILURE(ExpectRebuiltOnOpen());
+      EXPECT_FALSE(FileThere(Data("BOOK.DMG")));
+      CloseCookbook();
+    }
+  }
 }
 
 // Damage the list meets is offered the rebuild once per book per open: asked the first
