@@ -230,6 +230,9 @@ class TBrowser : public TTraceForm {
   void SyncTabToKey(const std::string& key);
   void SaveWindowPlace();
   void NoteIndexDamage();
+  // A command that works through every recipe met damage: says what `command` could not
+  // do and offers the rebuild as the list does.
+  void ReportWalkDamage(const std::string& command);
   bool RowLeadsToItsRecipe(const storage::RowRec& RR) const;
   // Closes the cookbook and shuts the engine down when the window started them.
   void ShutDownCookbook();

@@ -45,6 +45,22 @@ bool EntryLeadsToItsRecipe(int keyNr, const std::string& key, const uint8_t* rec
   return UnpacksAsStoredRecipe(record, length, recipe) && BuildBrowserKey(recipe, keyNr) == key;
 }
 
+KeyWalk WalkKey(IsamFileBlockPtr fileBlock, int keyNr, size_t limit) {
+  KeyWalk walk;
+  BTClearKey(fileBlock, keyNr);
+  while (IsamStatus.Ok && walk.Refs.size() < limit) {
+    int32_t ref = 0;
+    std::string key;
+    BTNextKey(fileBlock, keyNr, ref, key);
+    if (IsamStatus.Ok) walk.Refs.push_back(ref);
+  }
+  if (!IsamStatus.Ok && IsamErrorClass() != 1) {
+    walk.Damaged = true;
+    walk.Error = IsamStatus.Error;
+  }
+  return walk;
+}
+
 int32_t ListedRecipes(const std::string& name) {
   const std::vector<int32_t> counts = BTStoredKeyCounts(name, kKeysOfEveryRecipe);
   for (size_t i = 0; i < counts.size(); ++i)

@@ -2,8 +2,11 @@
 // entry by entry as the list reads them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string>
+#include <vector>
 
 #include "storage/engine/isam.h"
 
@@ -31,6 +34,19 @@ bool UnpacksAsStoredRecipe(const uint8_t* record, uint16_t length, TRecipeRec& r
 // lands on a free slot, a continuation or another recipe fails. Key 4 keeps the entries of
 // recipes deleted since the filter ran: any entry of it passes.
 bool EntryLeadsToItsRecipe(int keyNr, const std::string& key, const uint8_t* record, uint16_t length);
+
+// A walk over the entries of one key, for the commands that work through every recipe.
+struct KeyWalk {
+  std::vector<int32_t> Refs;  // the references met, in key order
+  // The walk ended on anything but the end of the index (or the limit): a page that could
+  // not be read, an entry out of order, or fewer or more entries met than the header
+  // counts; the engine marked the book for its rebuild. Error is the engine's code.
+  bool Damaged = false;
+  int32_t Error = 0;
+};
+// Walks key `keyNr` of `fileBlock` from its first entry, taking at most `limit` entries.
+KeyWalk WalkKey(IsamFileBlockPtr fileBlock, int keyNr,
+                size_t limit = std::numeric_limits<size_t>::max());
 
 // How many recipes the index of the closed cookbook `name` lists, as at least two of the
 // headers of keys 1-3 count them; -1 when they cannot be read or all differ.
