@@ -210,6 +210,11 @@ class TBrowser : public TTraceForm {
   // Says on the status line that `command` is not available yet.
   void CommandNotBuilt(const std::string& command);
 
+  // A command that works through every recipe met damage: says what `command` could not
+  // do and offers the rebuild as the list does (from the message loop, once the command's
+  // work is over).
+  void ReportWalkDamage(const std::string& command);
+
  private:
   class StoreHost : public storage::CookbookHost {
    public:
@@ -230,9 +235,6 @@ class TBrowser : public TTraceForm {
   void SyncTabToKey(const std::string& key);
   void SaveWindowPlace();
   void NoteIndexDamage();
-  // A command that works through every recipe met damage: says what `command` could not
-  // do and offers the rebuild as the list does.
-  void ReportWalkDamage(const std::string& command);
   bool RowLeadsToItsRecipe(const storage::RowRec& RR) const;
   // Closes the cookbook and shuts the engine down when the window started them.
   void ShutDownCookbook();
