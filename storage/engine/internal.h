@@ -131,9 +131,10 @@ void DeleteQuietly(const std::string& name);
 void CloseQuietly(IsamFileRec& file);
 
 // Creates the data file of a keyless fileblock `name` (a journal under its name is deleted
-// first; an index stays, for its owner to replace) with its header in state 1, flushed, and keeps it open as a fileblock
-// with changes under way: a process that dies before the fileblock is closed leaves a
-// file the next open refuses with 10010. Runs inside a call frame.
+// first; an index stays, for its owner to replace) with its header in state 1, flushed,
+// and keeps it open as a fileblock with changes under way: a process that dies before the
+// fileblock is closed leaves a file the next open refuses with 10010. Runs inside a call
+// frame.
 bool CreateInUse(const std::string& name, int32_t recordLength, IsamFileBlockPtr& fileBlock);
 
 // Closes a fileblock whose files must not open as clean afterwards: everything is written

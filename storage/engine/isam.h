@@ -252,9 +252,10 @@ std::vector<int32_t> BTStoredKeyCounts(const std::string& name, int keys);
 // Checks what the tree of key `keyNr` shows near its root, without a walk: the root is a
 // leaf exactly when it holds every entry the header counts; the leftmost and rightmost
 // paths are as deep; in a tree of two levels every leaf lies between the root's items
-// around it, and the root's and the leaves' items add up to the header's count. Fails with 10010 and marks the
-// fileblock defective when it is not so. (Deeper damage is found by the walks: an entry
-// out of order, or a walk over every entry that meets another number than the count.)
+// around it, and the root's and the leaves' items add up to the header's count. Fails
+// with 10010 and marks the fileblock defective when it is not so. (Deeper damage is found
+// by the walks: an entry out of order, or a walk over every entry that meets another
+// number than the count.)
 void BTCheckIndexShape(IsamFileBlockPtr fileBlock, int keyNr);
 
 // ---- variable-length records -------------------------------------------------------

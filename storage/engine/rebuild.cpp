@@ -466,7 +466,8 @@ class DataPass {
     IsamFileRec file{-1, SourceName()};
     uint64_t size = 0;
     uint8_t field[4] = {};
-    if (!OsOpen(file, true, false) || !OsSize(file, size) || (size >= 16 && !ReadAt(file, 12, field, 4))) {
+    if (!OsOpen(file, true, false) || !OsSize(file, size) ||
+        (size >= 16 && !ReadAt(file, 12, field, 4))) {
       CloseQuietly(file);
       // A missing source is MoveAside's to report.
       if (IsamStatus.Error != kIsamFileNotFound && IsamStatus.Error != kIsamPathNotFound) return false;

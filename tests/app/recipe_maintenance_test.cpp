@@ -157,13 +157,15 @@ TEST_F(RecipeMaintenanceTest, PassesThatMeetDamageChangeNothingAndSayIt) {
   constexpr size_t kPage = 6 + 62 * (kCookbookKeyLength + 9);
   constexpr size_t kBlock = kCookbookKeyCount * kPage;
   std::vector<TRecipeRec> recipes;
-  for (int i = 0; i < 200; ++i) recipes.push_back(MakeRecipe("dish " + std::to_string(1000 + i), "soups", "corn"));
+  for (int i = 0; i < 200; ++i)
+    recipes.push_back(MakeRecipe("dish " + std::to_string(1000 + i), "soups", "corn"));
   path_ = Data("BOOK.RWZ");
   MakeCookbook(path_, recipes);
   const std::string index = Data("BOOK.IX");
   const std::vector<uint8_t> rwz = ReadWholeFile(path_), ix = ReadWholeFile(index);
   const size_t root = size_t(GetI32Of(ix, 16)) * kBlock;
-  const size_t leaf0 = size_t(GetI32Of(ix, root + 2)) * kBlock, leaf1 = size_t(GetI32Of(ix, root + 6 + 4)) * kBlock;
+  const size_t leaf0 = size_t(GetI32Of(ix, root + 2)) * kBlock;
+  const size_t leaf1 = size_t(GetI32Of(ix, root + 6 + 4)) * kBlock;  // the first item's right child
   ASSERT_EQ(GetI32Of(ix, leaf0 + 2), 0);
   const struct {
     const char* what;

@@ -407,8 +407,10 @@ TEST_F(DamageTest, DisorderedIndexPagesOfEveryKeyOfferTheRebuild) {
   };
   static const auto copy = copyPage;
   const Damage damages[] = {
-      {"a leaf over the root", [](auto& index, size_t root, size_t leaf0, size_t) { copy(index, leaf0, root); }},
-      {"a leaf over another", [](auto& index, size_t, size_t leaf0, size_t leaf1) { copy(index, leaf0, leaf1); }},
+      {"a leaf over the root",
+       [](auto& index, size_t root, size_t leaf0, size_t) { copy(index, leaf0, root); }},
+      {"a leaf over another",
+       [](auto& index, size_t, size_t leaf0, size_t leaf1) { copy(index, leaf0, leaf1); }},
       {"a leaf's count lowered by one",
        [](auto& index, size_t, size_t, size_t leaf1) { --index[leaf1]; }},
       {"two leaves swapped",
