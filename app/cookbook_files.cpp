@@ -15,6 +15,7 @@
 #include "platform/base/paths.h"
 #include "platform/base/scratch.h"
 #include "platform/base/winfile.h"
+#include "storage/cookbook/cookbook_check.h"
 #include "storage/cookbook/cookbook_open.h"
 #include "storage/util/shortstring.h"
 
@@ -268,17 +269,9 @@ CopyResult CopyCookbook(const std::string& from, const std::string& to) {
 }
 
 bool CollectRefs(storage::IsamFileBlockPtr fileBlock, int keyNr, size_t limit, std::vector<int32_t>& refs) {
-  refs.clear();
-  storage::BTClearKey(fileBlock, keyNr);
-  if (!storage::IsamStatus.Ok) return false;
-  while (refs.size() < limit) {
-    int32_t ref = 0;
-    std::string key;
-    storage::BTNextKey(fileBlock, keyNr, ref, key);
-    if (!storage::IsamStatus.Ok) return storage::IsamErrorClass() == 1;
-    refs.push_back(ref);
-  }
-  return true;
+  storage::KeyWalk walk = storage::WalkKey(fileBlock, keyNr, limit);
+  refs = std::move(walk.Refs);
+  return !walk.Damaged;
 }
 
 CompareOutcome WriteCookbookComparison(storage::IsamFileBlockPtr open, const std::string& openName,

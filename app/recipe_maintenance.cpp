@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "storage/cookbook/cookbook_check.h"
 #include "storage/cookbook/cookbook_keys.h"
 #include "storage/cookbook/cookbook_state.h"
 #include "storage/engine/isam.h"
@@ -18,20 +19,30 @@ bool Tell(const MaintenanceProgress& progress, size_t done, size_t total) {
   return !progress || progress(int32_t(done), int32_t(total));
 }
 
+// The references of every recipe under the name key. A walk that meets damage gives none:
+// working through part of the book and saying it was done would hide the rest.
+bool WalkEveryRecipe(std::vector<int32_t>& refs, MaintenanceResult& result) {
+  if (storage::CookbookFileBlock == nullptr) return true;
+  storage::KeyWalk walk = storage::WalkKey(storage::CookbookFileBlock, kNameKey);
+  if (walk.Damaged) {
+    result.Outcome = MaintenanceOutcome::Damaged;
+    return false;
+  }
+  refs = std::move(walk.Refs);
+  return true;
+}
+
+// A pass that met recipes it could not read did not do all it was asked.
+MaintenanceResult Finished(MaintenanceResult result) {
+  if (result.Unreadable > 0) result.Outcome = MaintenanceOutcome::Damaged;
+  return result;
+}
+
 }  // namespace
 
 std::vector<int32_t> KeyReferences(int keyNr) {
-  std::vector<int32_t> refs;
-  if (storage::CookbookFileBlock == nullptr) return refs;
-  storage::BTClearKey(storage::CookbookFileBlock, keyNr);
-  for (;;) {
-    int32_t ref = 0;
-    std::string key;
-    storage::BTNextKey(storage::CookbookFileBlock, keyNr, ref, key);
-    if (!storage::IsamStatus.Ok) break;
-    refs.push_back(ref);
-  }
-  return refs;
+  if (storage::CookbookFileBlock == nullptr) return {};
+  return storage::WalkKey(storage::CookbookFileBlock, keyNr).Refs;
 }
 
 bool ReadStoredRecipe(int32_t ref, storage::TRecipeRec& recipe) {
@@ -46,11 +57,14 @@ bool ReadStoredRecipe(int32_t ref, storage::TRecipeRec& recipe) {
 MaintenanceResult ReformatRecipes(const std::function<void(storage::TRecipeRec&)>& reformat,
                                   const MaintenanceProgress& progress) {
   MaintenanceResult result;
-  const std::vector<int32_t> refs = KeyReferences(kNameKey);
+  std::vector<int32_t> refs;
+  if (!WalkEveryRecipe(refs, result)) return result;
   auto stored = std::make_unique<storage::TRecipeRec>();
   auto changed = std::make_unique<storage::TRecipeRec>();
   for (size_t i = 0; i < refs.size(); ++i) {
-    if (ReadStoredRecipe(refs[i], *stored)) {
+    if (!ReadStoredRecipe(refs[i], *stored)) {
+      ++result.Unreadable;
+    } else {
       *changed = *stored;
       reformat(*changed);
       if (!storage::UpdateRecipe(*changed, *stored, refs[i])) {
@@ -64,17 +78,20 @@ MaintenanceResult ReformatRecipes(const std::function<void(storage::TRecipeRec&)
       return result;
     }
   }
-  return result;
+  return Finished(result);
 }
 
 MaintenanceResult DeleteDuplicateRecipes(const MaintenanceProgress& progress) {
   MaintenanceResult result;
-  const std::vector<int32_t> refs = KeyReferences(kNameKey);
+  std::vector<int32_t> refs;
+  if (!WalkEveryRecipe(refs, result)) return result;
   auto previous = std::make_unique<storage::TRecipeRec>();
   auto current = std::make_unique<storage::TRecipeRec>();
   bool havePrevious = false;
   for (size_t i = 0; i < refs.size(); ++i) {
-    if (ReadStoredRecipe(refs[i], *current)) {
+    if (!ReadStoredRecipe(refs[i], *current)) {
+      ++result.Unreadable;
+    } else {
       if (havePrevious && storage::SameIngredients(*previous, *current)) {
         storage::UnmarkRecipe(refs[i]);
         storage::CurRecipe = *current;
@@ -93,7 +110,7 @@ MaintenanceResult DeleteDuplicateRecipes(const MaintenanceProgress& progress) {
       return result;
     }
   }
-  return result;
+  return Finished(result);
 }
 
 }  // namespace app

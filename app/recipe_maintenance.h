@@ -25,19 +25,24 @@ bool ReadStoredRecipe(int32_t ref, storage::TRecipeRec& recipe);
 // Told after each recipe (done of total); false stops the work.
 using MaintenanceProgress = std::function<bool(int32_t done, int32_t total)>;
 
-enum class MaintenanceOutcome { Done, Stopped, WriteFailed };
+// Damaged: the walk of the name key met damage (nothing was changed), or recipes the
+// index lists could not be read (passed over, counted in Unreadable). Either way the book
+// needs its rebuild before the work can reach every recipe.
+enum class MaintenanceOutcome { Done, Stopped, WriteFailed, Damaged };
 
 struct MaintenanceResult {
   MaintenanceOutcome Outcome = MaintenanceOutcome::Done;
-  int32_t Changed = 0;  // recipes rewritten or deleted
+  int32_t Changed = 0;     // recipes rewritten or deleted
+  int32_t Unreadable = 0;  // recipes listed that could not be read
 };
 
 // Every recipe read, handed to `reformat` and written back with UpdateRecipe. A recipe
-// that cannot be read is passed over; a failing write ends the work (WriteFailed).
+// that cannot be read is passed over (Damaged); a failing write ends the work
+// (WriteFailed).
 MaintenanceResult ReformatRecipes(const std::function<void(storage::TRecipeRec&)>& reformat,
                                   const MaintenanceProgress& progress);
 
-// Deletes the duplicates; a failing removal ends the work (WriteFailed).
+// Deletes the duplicates; a failing removal ends the work (WriteFailed); damage as above.
 MaintenanceResult DeleteDuplicateRecipes(const MaintenanceProgress& progress);
 
 }  // namespace app

@@ -185,6 +185,7 @@ SearchResult WalkNameOrder(const SearchCriteria& criteria, const SearchProgress&
       return result;
     }
   }
+  result.IndexDamaged = storage::IsamErrorClass() != 1;
   return result;
 }
 
@@ -516,7 +517,9 @@ SearchResult ReplaceMatches(const SearchCriteria& criteria, const std::string& r
   std::vector<int32_t> refs;
   result = CollectMatches(criteria, refs, progress);
   result.Matches = 0;
-  if (result.Outcome != SearchOutcome::Done) return result;
+  // A walk that met damage changes nothing: the recipes it did not reach would keep the
+  // old text while the person is told the replacement was made.
+  if (result.Outcome != SearchOutcome::Done || result.IndexDamaged) return result;
   TRecipeRec old;
   TRecipeRec changed;
   for (int32_t ref : refs) {

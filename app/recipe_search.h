@@ -129,6 +129,9 @@ struct SearchResult {
   int32_t FirstRef = 0;
   std::string FirstKey;          // key 4 of the first match
   std::vector<std::string> Errors;  // messages for records that could not be read
+  // The walk of the name key ended on damage, not at its end: recipes past it were not
+  // reached (the engine marked the book for its rebuild).
+  bool IndexDamaged = false;
 };
 
 // Fills key 4 of the open cookbook with every matching recipe.

@@ -376,6 +376,13 @@ void TBrowser::NoteIndexDamage() {
   if (!damageOfferPosted_) damageOfferPosted_ = PostMessage(Handle(), kOfferIndexRebuild, 0, 0);
 }
 
+void TBrowser::ReportWalkDamage(const std::string& command) {
+  Dialogs().MessageBox(command + ": the cookbook is damaged, and not every recipe could be reached.\r"
+                       "Rebuild the cookbook, then run it again.",
+                       "", MessageKind::Error, MessageButtons::OK);
+  NoteIndexDamage();
+}
+
 // True when the row's entry leads to the recipe it names (see EntryLeadsToItsRecipe).
 bool TBrowser::RowLeadsToItsRecipe(const storage::RowRec& RR) const {
   const storage::TBrowseList* list = FvcBrowser1->BrowseList();

@@ -222,6 +222,11 @@ class TBrowser : public TTraceForm {
   // settings (on closing, and before Options > OK writes them).
   void SaveWindowPlace();
 
+  // A command that works through every recipe met damage: says what `command` could not
+  // do and offers the rebuild as the list does (from the message loop, once the command's
+  // work is over).
+  void ReportWalkDamage(const std::string& command);
+
  private:
   class StoreHost : public storage::CookbookHost {
    public:

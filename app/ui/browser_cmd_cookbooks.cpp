@@ -351,8 +351,7 @@ void TBrowser::MarkAll1Click(TObject*) {
   }
   std::vector<int32_t> refs;
   if (!CollectRefs(storage::CookbookFileBlock, 1, storage::kMaxMarks, refs)) {
-    Say("Unable to read the cookbook's index (error " + std::to_string(storage::IsamStatus.Error) + ").",
-        MessageKind::Error);
+    ReportWalkDamage("Mark All");
     return;
   }
   storage::MarkTable.fill(0);

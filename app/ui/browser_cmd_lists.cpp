@@ -180,6 +180,7 @@ void TBrowser::ReformatRecipeMnuClick(TObject*) {
     Application().Terminate();
     return;
   }
+  if (result.Outcome == MaintenanceOutcome::Damaged) ReportWalkDamage("Reformat All Recipes");
   RefreshBrowser();
   FvcBrowser1RowChanged(this);
 }
@@ -201,6 +202,7 @@ void TBrowser::CheckforDuplicateRecipes1Click(TObject*) {
   }
   if (result.Outcome == MaintenanceOutcome::WriteFailed) Say(kDuplicateNotDeleted);
   Say(std::to_string(result.Changed) + kDuplicatesDeleted);
+  if (result.Outcome == MaintenanceOutcome::Damaged) ReportWalkDamage("Delete Duplicate Recipes");
   RefreshBrowser();
   FvcBrowser1RowChanged(this);
 }

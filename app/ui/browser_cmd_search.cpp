@@ -82,6 +82,7 @@ void ReplaceAll(TBrowser& w, TStatForm& progress, const std::string& replacement
     result = ReplaceMatches(State().Criteria, replacement, [] { return Ask(kReplaceAll); }, walk.Callback());
   }
   for (const std::string& error : result.Errors) Say(error);
+  if (result.IndexDamaged) w.ReportWalkDamage("Replace");
   w.FvcBrowser1->RefreshPage();
   w.FvcBrowser1RowChanged(&w);
   if (result.Outcome != SearchOutcome::Done) return;
@@ -172,6 +173,7 @@ void TBrowser::Filter1Click(TObject*) {
     result = RunFilter(s.Criteria, walk.Callback());
   }
   for (const std::string& error : result.Errors) Say(error);
+  if (result.IndexDamaged) ReportWalkDamage("Filter");
   if (result.Outcome != SearchOutcome::Done) return;
   if (result.Matches == 0) {
     Say(kMsgNoMatches);

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "app/program_state.h"
+#include "app/ui/browser.h"
 #include "app/ui/planning_report.h"
 #include "app/ui/typemeal.h"
 #include "controls/date_util.h"
@@ -186,6 +187,12 @@ void TCalDialog::MarkPlanRecipes() {
         MarkPlanRecipe(ref);
         break;
       }
+    }
+    // A walk that ended on damage may have missed the plan's recipe, and the rest would
+    // miss theirs too: said once, with the rebuild offered.
+    if (!storage::IsamStatus.Ok && storage::IsamErrorClass() != 1) {
+      if (TBrowser* browser = Browser()) browser->ReportWalkDamage("Meal Planner");
+      return;
     }
   }
 }

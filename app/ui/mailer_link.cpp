@@ -6,6 +6,7 @@
 #include "mail/ui/emailer.h"
 #include "platform/base/folders.h"
 #include "recipe/export/recipe_export.h"
+#include "storage/cookbook/cookbook_check.h"
 #include "storage/cookbook/cookbook_state.h"
 #include "storage/cookbook/recipe_record.h"
 
@@ -52,14 +53,14 @@ int ExportRecipes(mail::TMailRecipes which, mail::TMailFormat format, recipe::Re
     for (int32_t ref : storage::MarkTable)
       if (ref != 0 && FetchRecipe(ref, recipe)) write(recipe);
   } else if (storage::CookbookFileBlock != nullptr) {
+    // A walk that meets damage mails nothing: a part of the book would pass for all of it.
     const int key = which == mail::TMailRecipes::Filtered ? kFilterKey : kNameKey;
-    storage::BTClearKey(storage::CookbookFileBlock, key);
-    int32_t ref = 0;
-    std::string keyText;
-    for (;;) {
-      storage::BTNextKey(storage::CookbookFileBlock, key, ref, keyText);
-      if (!storage::IsamStatus.Ok) break;
-      if (FetchRecipe(ref, recipe)) write(recipe);
+    const storage::KeyWalk walk = storage::WalkKey(storage::CookbookFileBlock, key);
+    if (walk.Damaged) {
+      if (TBrowser* browser = Browser()) browser->ReportWalkDamage("Mail");
+    } else {
+      for (int32_t ref : walk.Refs)
+        if (FetchRecipe(ref, recipe)) write(recipe);
     }
   }
   return file.Exported() - before;

@@ -4,6 +4,7 @@
 
 #include "app/print_flags.h"
 #include "app/program_state.h"
+#include "app/ui/browser.h"
 #include "app/ui/printout_turn.h"
 #include "platform/base/dialogs.h"
 #include "platform/base/folders.h"
@@ -15,6 +16,7 @@
 #include "reports/html_filer.h"
 #include "reports/report_error.h"
 #include "reports/report_filer.h"
+#include "storage/cookbook/cookbook_check.h"
 #include "storage/cookbook/cookbook_state.h"
 #include "storage/cookbook/recipe_record.h"
 
@@ -71,19 +73,15 @@ bool FetchRecipe(std::int32_t ref, storage::TRecipeRec& recipe) {
   return storage::UnpackRecipeRecord(storage::PackedBuf.data(), length, recipe);
 }
 
-// The references under a key in its order.
+// The references under a key in its order. A walk that meets damage gives none (a
+// cookbook printed in part would pass for the whole): the damage is said and the rebuild
+// offered.
 std::vector<std::int32_t> KeyRefs(int key) {
-  std::vector<std::int32_t> refs;
-  if (storage::CookbookFileBlock == nullptr) return refs;
-  storage::BTClearKey(storage::CookbookFileBlock, key);
-  for (;;) {
-    std::int32_t ref = 0;
-    std::string keyText;
-    storage::BTNextKey(storage::CookbookFileBlock, key, ref, keyText);
-    if (!storage::IsamStatus.Ok) break;
-    refs.push_back(ref);
-  }
-  return refs;
+  if (storage::CookbookFileBlock == nullptr) return {};
+  storage::KeyWalk walk = storage::WalkKey(storage::CookbookFileBlock, key);
+  if (!walk.Damaged) return std::move(walk.Refs);
+  if (TBrowser* browser = Browser()) browser->ReportWalkDamage("Print");
+  return {};
 }
 
 std::vector<std::int32_t> MarkedRefs() {
@@ -416,7 +414,12 @@ void WriteTableOfContents() {
     out << "  " << rtrim(keyText.size() > headingLength + 1 ? keyText.substr(headingLength + 1, kTocEntry) : "")
         << "\r\n";
   }
+  const bool damaged = storage::IsamErrorClass() != 1;
   out.close();
+  if (damaged) {
+    if (TBrowser* browser = Browser()) browser->ReportWalkDamage("Table of Contents");
+    return;
+  }
   Say(DataDir() + "TOC.OUT created.");
 }
 

@@ -26,7 +26,12 @@ bool CookbookIndexesSound(IsamFileBlockPtr fileBlock) {
   for (int k = 2; k <= kKeysOfEveryRecipe; ++k)
     if (BTUsedKeys(fileBlock, k) != listed) return false;
   // Every recipe takes at least one slot.
-  return listed <= BTRecordsInUse(fileBlock);
+  if (listed > BTRecordsInUse(fileBlock)) return false;
+  for (int k = 1; k <= kKeysOfEveryRecipe; ++k) {
+    BTCheckIndexShape(fileBlock, k);
+    if (!IsamStatus.Ok) return false;
+  }
+  return true;
 }
 
 bool UnpacksAsStoredRecipe(const uint8_t* record, uint16_t length, TRecipeRec& recipe) {
@@ -38,6 +43,22 @@ bool EntryLeadsToItsRecipe(int keyNr, const std::string& key, const uint8_t* rec
   if (record == nullptr) return false;
   static TRecipeRec recipe;  // large: kept off the stack of every row built
   return UnpacksAsStoredRecipe(record, length, recipe) && BuildBrowserKey(recipe, keyNr) == key;
+}
+
+KeyWalk WalkKey(IsamFileBlockPtr fileBlock, int keyNr, size_t limit) {
+  KeyWalk walk;
+  BTClearKey(fileBlock, keyNr);
+  while (IsamStatus.Ok && walk.Refs.size() < limit) {
+    int32_t ref = 0;
+    std::string key;
+    BTNextKey(fileBlock, keyNr, ref, key);
+    if (IsamStatus.Ok) walk.Refs.push_back(ref);
+  }
+  if (!IsamStatus.Ok && IsamErrorClass() != 1) {
+    walk.Damaged = true;
+    walk.Error = IsamStatus.Error;
+  }
+  return walk;
 }
 
 int32_t ListedRecipes(const std::string& name) {

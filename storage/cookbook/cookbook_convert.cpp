@@ -62,7 +62,31 @@ void SplitIngredientText(const std::string& text, std::string& name, std::string
   prep = TrimBlanks(text.substr(at + 1));
 }
 
+// The string slots of the earlier record (offset of the length byte, capacity), up to
+// the directions.
+struct EarlierSlot {
+  size_t at, capacity;
+};
+constexpr EarlierSlot kEarlierHeadSlots[] = {{4, 70}, {75, 15}, {91, 15}, {107, 3}, {111, 3},
+                                             {117, 70}, {188, 70}};
+constexpr size_t kOffQuantities = 259, kQuantityStride = 16, kQuantityCapacity = 15;
+constexpr size_t kOffIngredients = 1059, kIngredientStride = 41, kIngredientCapacity = 40;
+// A record holds at least the name, category, main ingredient and servings slots.
+constexpr size_t kEarlierShortest = 115;
+
 }  // namespace
+
+bool LooksLikeEarlierRecipe(const uint8_t* record, uint16_t length) {
+  if (length < kEarlierShortest || record[0] || record[1] || record[2] || record[3]) return false;
+  const auto fits = [&](size_t at, size_t capacity) { return at >= length || record[at] <= capacity; };
+  for (const EarlierSlot& slot : kEarlierHeadSlots)
+    if (!fits(slot.at, slot.capacity)) return false;
+  for (size_t i = 0; i < size_t(kMaxIngredientLines); ++i)
+    if (!fits(kOffQuantities + kQuantityStride * i, kQuantityCapacity) ||
+        !fits(kOffIngredients + kIngredientStride * i, kIngredientCapacity))
+      return false;
+  return true;
+}
 
 bool ConvertRecipeRecord(const uint8_t* earlier, uint8_t* packed, uint16_t& length,
                          uint32_t capacity) {

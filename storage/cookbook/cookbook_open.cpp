@@ -26,6 +26,7 @@
 #include "storage/cookbook/rebuild_scratch.h"
 #include "storage/cookbook/recipe_record.h"
 #include "storage/cookbook/store_dialogs.h"
+#include "storage/engine/rebuild.h"
 
 namespace storage {
 
@@ -49,6 +50,10 @@ namespace {
 constexpr size_t kPathLength = 255;
 constexpr const char* kDefaultBook = "BOOK1.RWZ";
 constexpr const char* kNutrientTableName = "USDA.RWZ";
+// Books of the earlier format keep their records in sections of this length; converting
+// one builds each new record in a buffer of this size.
+constexpr int32_t kEarlierSectionLength = 512;
+constexpr int32_t kConversionBufferSize = 13000;
 
 // ---- names ---------------------------------------------------------------------------
 
@@ -264,6 +269,23 @@ bool UsableRecipe(const uint8_t* record, uint16_t length) {
   return UnpacksAsStoredRecipe(record, length, unpacked);
 }
 
+// Whether the records of the book `name` whose open failed are of the earlier format: read
+// from its ".SAV" file when an interrupted rebuild left one (that holds the records), more
+// of them read whole as earlier recipes in the earlier sections than as recipes of today
+// in today's. The header's record length alone does not tell: it may be the damage. The
+// status of the failed open is kept.
+bool HeldInEarlierFormat(const std::string& name) {
+  IsamSavedStatus failedOpen;
+  IsamSaveStatus(failedOpen);
+  const std::string saved = ForceExtension(name, "SAV");
+  const std::string source = Exists(saved) ? saved : name;
+  const int32_t earlier = RebuildCountRecords(source, kEarlierSectionLength, LooksLikeEarlierRecipe);
+  const bool held =
+      earlier > 0 && earlier > RebuildCountRecords(source, kCookbookRecordLength, UsableRecipe);
+  IsamRestoreStatus(failedOpen);
+  return held;
+}
+
 std::string Recipes(int32_t n) { return std::to_string(n) + (n == 1 ? " recipe" : " recipes"); }
 
 // What a rebuild's data pass brought back of a book whose index listed `Listed` recipes
@@ -279,7 +301,8 @@ struct RebuildLosses {
 // Tells how many recipes the index listed and how many came back, how many were left out
 // as unreadable, and where the old data file went; nothing when nothing was lost.
 void ReportLosses(const RebuildLosses& r) {
-  const bool counted = r.Listed >= 0 && r.CameBack >= 0;
+  // An index that listed nothing tells nothing (an earlier book may keep only its names).
+  const bool counted = r.Listed > 0 && r.CameBack >= 0;
   if (r.Unreadable == 0 && r.PastTheEnd == 0 && r.KeptFile.empty() && !(counted && r.CameBack < r.Listed))
     return;
   std::string text;
@@ -345,12 +368,32 @@ struct Remedies {
   bool conversionFailed = false;
 };
 
+// "Stop" was pressed in the progress window of the running (or last) rebuild.
+bool rebuildStopped = false;
+
+// Why a rebuild failed, for the person who asked for it.
+std::string RebuildFailureCause(int32_t error) {
+  switch (error) {
+    case kIsamDataFileInconsistent:
+      return "The data file's header does not agree with the recipes it holds.";
+    case kIsamSetAsideExists:
+      return "An earlier rebuild left " + ForceExtension(OpenName, "SAV") + " beside the data file.";
+    default: return EngineFailureCause(OpenName);
+  }
+}
+
 // Asks `question` unless the book was rebuilt already; true when the rebuild ran and
-// succeeded.
+// succeeded. A rebuild that fails leaves the recipes where they were, and says so.
 bool OfferRebuild(const char* question, Remedies& tried) {
   if (tried.rebuilt || !AskYesNo(question)) return false;
   tried.rebuilt = true;
-  return RebuildCookbook();
+  if (RebuildCookbook()) return true;
+  const int32_t error = IsamStatus.Error;
+  if (rebuildStopped) return false;  // the person stopped it and knows
+  const std::string cause = RebuildFailureCause(error);
+  TellUser("The cookbook could not be rebuilt (error " + std::to_string(error) + ")." +
+           (cause.empty() ? "" : "\r" + cause) + "\rIts recipes are kept; the rebuild can be tried again.");
+  return false;
 }
 
 // Index damage met by the list of the book open now: whether its open rebuilt it (the
@@ -572,7 +615,21 @@ OpenOutcome OpenCookbook() {
     // An index that could not be opened because it is read-only or held by another
     // program is not defective: a rebuild would only fail or take it from its owner.
     if (RebuildCures(error) && !AccessRefused()) {
-      if (OfferRebuild(kDefectiveQuestion, tried)) continue;
+      // Records of the earlier format are converted, never rebuilt as today's: read as
+      // today's, not one of them would come back.
+      if (!tried.conversionFailed && HeldInEarlierFormat(OpenName)) {
+        if (AskYesNo(kEarlierFormatQuestion)) {
+          const bool converted = ConvertCookbook();
+          CloseWithoutRezip();  // opened again below, as any book
+          tried.conversionFailed = !converted;
+          if (converted) {
+            BookChanged = true;
+            continue;
+          }
+        }
+      } else if (OfferRebuild(kDefectiveQuestion, tried)) {
+        continue;
+      }
     } else if (error == kIsamFileNotFound && !tried.created) {
       if (CreateWithoutAsking || AskYesNo("\rCreate a new " + CookbookPath + "\n cookbook?")) {
         CreateWithoutAsking = false;
@@ -695,16 +752,23 @@ bool ConvertCookbook() {
   ShowRebuildProgress(OpenName);
   CookbookRebuilder* rebuilder = StoreServices().Rebuilder;
   bool logWritten = false;
-  if (!rebuilder || !rebuilder->RebuildDataFile(OpenName, kCookbookRecordLength, 512,
-                                                ConvertRecipeRecord, -13000, true,
+  RebuildLosses losses;
+  losses.Listed = ListedRecipes(OpenName);  // before the passes replace the index
+  if (!rebuilder || !rebuilder->RebuildDataFile(OpenName, kCookbookRecordLength,
+                                                kEarlierSectionLength, ConvertRecipeRecord,
+                                                -kConversionBufferSize, true,
                                                 CookbookRebuildProgress)) {
     HideRebuildProgress();
     TellUser("Unable to reformat " + CookbookPath);
     return false;
   }
+  losses.CameBack = rebuilder->RecordsWritten();
+  losses.Unreadable = rebuilder->UnreadableRecords();
+  losses.KeptFile = rebuilder->KeptFile();
   rebuilder->RebuildIndexFile(OpenName, kCookbookKeyCount, CookbookKeyTable(), logWritten, true,
                               CookbookRecordKey, true, CookbookRebuildProgress);
   HideRebuildProgress();
+  ReportLosses(losses);
   OpenFileBlock();
   return IsamStatus.Ok;
 }
@@ -726,6 +790,7 @@ bool RunRebuild(const std::string& name, const RecordKeyBuilder& keyBuilder,
                 const IsamKeyDescrArr& keys) {
   CookbookRebuilder* rebuilder = StoreServices().Rebuilder;
   if (!rebuilder) return false;
+  rebuildStopped = false;
   ShowRebuildProgress(name);
   bool logWritten = false;
   RebuildLosses losses;
@@ -771,7 +836,10 @@ void HideRebuildProgress() {
 bool CookbookRebuildProgress(int keyNr, int32_t read, int32_t written) {
   RebuildProgressView* v = StoreServices().Progress;
   if (!v) return true;
-  if (v->StopPressed()) return false;
+  if (v->StopPressed()) {
+    rebuildStopped = true;
+    return false;
+  }
   if (read % 10 == 0)
     v->SetLabels("Key number: " + std::to_string(keyNr), "Records read: " + std::to_string(read),
                  "Records written: " + std::to_string(written));

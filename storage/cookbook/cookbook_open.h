@@ -67,6 +67,9 @@ void HideRebuildProgress();
 // form; `length` holds the bytes read and gets the new length.
 bool ConvertRecipeRecord(const uint8_t* earlier, uint8_t* packed, uint16_t& length,
                          uint32_t capacity);
+// True when `record` (`length` bytes) reads as a recipe of the earlier format: a live
+// record whose string slots hold no more than they have room for.
+bool LooksLikeEarlierRecipe(const uint8_t* record, uint16_t length);
 // The cookbook key builder of the index rebuild: key `keyNr` of a stored recipe.
 std::string CookbookRecordKey(const uint8_t* record, uint16_t length, int keyNr);
 

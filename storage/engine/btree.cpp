@@ -108,6 +108,7 @@ void SetPosition(IsamKeyDesc& d, const TreePath& path) {
 }
 
 bool Locate(IsamFileBlock* fb, int keyNr, const Target& t, bool& found) {
+  fb->Keys[keyNr].WalkMet = -1;  // a position by key starts no walk over every entry
   TreePath path;
   if (!SearchTree(fb, keyNr, t, path)) return false;
   SetPosition(fb->Keys[keyNr], path);
@@ -189,8 +190,63 @@ bool StepPrev(IsamFileBlock* fb, int keyNr, int32_t& ref, std::string& key) {
   return false;
 }
 
-// A changed index forgets its position; the next step re-finds it.
-void Invalidate(IsamKeyDesc& d) { d.PositionValid = 0; }
+// A changed index forgets its position; the next step re-finds it. A walk over every
+// entry no longer meets what the header counts.
+void Invalidate(IsamKeyDesc& d) {
+  d.PositionValid = 0;
+  d.WalkMet = -1;
+}
+
+// The entry the position sits on, when it sits on one.
+bool PositionEntry(IsamFileBlock* fb, int keyNr, KeyItem& out) {
+  const IsamKeyDesc& d = fb->Keys[keyNr];
+  if (d.PathDepth == 0) return false;
+  const PathLevel& top = d.Path[d.PathDepth - 1];
+  const Page* p = PoolFetch(fb, keyNr, top.Page);
+  if (!p || top.Item < 1 || top.Item > p->Count) {
+    IsamClearStatus();
+    return false;
+  }
+  out = p->Items[top.Item - 1];
+  return true;
+}
+
+// A step from the entry `from` (when there was one) in `direction` (+1 next, -1 previous)
+// found the entry (`ref`, `key`), or ended the index. Damage that a sound index cannot
+// show marks the fileblock defective (10010): an entry that does not lie beyond the one
+// before it in the step's direction (pages swapped or copied over others), or a walk over
+// every entry that ends having met another number than the header counts.
+void CheckStep(IsamFileBlock* fb, int keyNr, int direction, const KeyItem* from, int32_t ref,
+               const std::string& key) {
+  IsamKeyDesc& d = fb->Keys[keyNr];
+  if (!IsamStatus.Ok) {
+    const bool ended = IsamStatus.Error == kIsamPastLastKey || IsamStatus.Error == kIsamBeforeFirstKey;
+    if (ended && d.WalkMet >= 0 && d.WalkDirection == direction && d.WalkMet != d.KeysStored) {
+      IsamClearStatus();  // the end of the index was no end
+      MarkDefective(fb);
+    }
+    d.WalkMet = -1;
+    return;
+  }
+  if (from != nullptr) {
+    KeyItem found;
+    found.Ref = ref;
+    found.Length = uint8_t(std::min<size_t>(key.size(), kIsamMaxKeyLength));
+    std::memcpy(found.Key, key.data(), found.Length);
+    const bool dups = d.AllowDups != 0;
+    if (direction > 0 ? !InKeyOrder(*from, found, dups) : !InKeyOrder(found, *from, dups)) {
+      d.WalkMet = -1;
+      MarkDefective(fb);
+      return;
+    }
+  }
+  if (d.WalkMet < 0) return;
+  if (d.WalkDirection == 0) d.WalkDirection = int8_t(direction);
+  if (d.WalkDirection == direction)
+    ++d.WalkMet;
+  else
+    d.WalkMet = -1;
+}
 
 // Re-finds an invalidated position from the caller's last key and reference; `missed`
 // tells that the entry is gone and the position sits on the entry before its place.
@@ -610,14 +666,20 @@ void BTClearKey(IsamFileBlockPtr fb, int keyNr) {
   if (IsamEnter(fb, KeyChecks(keyNr, kCheckReads))) {
     fb->Keys[keyNr].PathDepth = 0;
     fb->Keys[keyNr].PositionValid = 1;
+    fb->Keys[keyNr].WalkMet = 0;
+    fb->Keys[keyNr].WalkDirection = 0;
   }
   IsamLeave(fb);
 }
 
 void BTNextKey(IsamFileBlockPtr fb, int keyNr, int32_t& ref, std::string& key) {
   bool missed = false;
-  if (IsamEnter(fb, KeyChecks(keyNr, kCheckReads)) && Refind(fb, keyNr, ref, key, missed))
+  if (IsamEnter(fb, KeyChecks(keyNr, kCheckReads)) && Refind(fb, keyNr, ref, key, missed)) {
+    KeyItem from;
+    const bool hadEntry = PositionEntry(fb, keyNr, from);
     StepNext(fb, keyNr, ref, key);
+    CheckStep(fb, keyNr, +1, hadEntry ? &from : nullptr, ref, key);
+  }
   IsamLeave(fb);
 }
 
@@ -625,10 +687,14 @@ void BTNextKey(IsamFileBlockPtr fb, int keyNr, int32_t& ref, std::string& key) {
 void BTPrevKey(IsamFileBlockPtr fb, int keyNr, int32_t& ref, std::string& key) {
   bool missed = false;
   if (IsamEnter(fb, KeyChecks(keyNr, kCheckReads)) && Refind(fb, keyNr, ref, key, missed)) {
-    if (missed)
+    if (missed) {
       CurrentItem(fb, keyNr, ref, key, kIsamBeforeFirstKey);
-    else
+    } else {
+      KeyItem from;
+      const bool hadEntry = PositionEntry(fb, keyNr, from);
       StepPrev(fb, keyNr, ref, key);
+      CheckStep(fb, keyNr, -1, hadEntry ? &from : nullptr, ref, key);
+    }
   }
   IsamLeave(fb);
 }
@@ -652,6 +718,7 @@ void BTEmptyIndex(IsamFileBlockPtr fb, int keyNr) {
     d.RootPage = 0;
     d.PathDepth = 0;
     d.PositionValid = 0;
+    d.WalkMet = -1;
     d.HeaderDirty = 1;
   }
   IsamLeaveChange(fb);

@@ -386,7 +386,6 @@ bool engine_detail::CreateInUse(const std::string& name, int32_t recordLength,
     return false;
   }
   const FileNames names = NamesOf(name);
-  DeleteQuietly(names.index);
   DeleteQuietly(names.journal);
   OwnedFileBlock fb(new IsamFileBlock);
   fb->DataFile.Name = names.data;

@@ -130,10 +130,11 @@ bool DataHeaderFitsSize(int32_t highest, int32_t length, uint64_t size);
 void DeleteQuietly(const std::string& name);
 void CloseQuietly(IsamFileRec& file);
 
-// Creates the data file of a keyless fileblock `name` (an index or journal under its names
-// is deleted first) with its header in state 1, flushed, and keeps it open as a fileblock
-// with changes under way: a process that dies before the fileblock is closed leaves a
-// file the next open refuses with 10010. Runs inside a call frame.
+// Creates the data file of a keyless fileblock `name` (a journal under its name is deleted
+// first; an index stays, for its owner to replace) with its header in state 1, flushed,
+// and keeps it open as a fileblock with changes under way: a process that dies before the
+// fileblock is closed leaves a file the next open refuses with 10010. Runs inside a call
+// frame.
 bool CreateInUse(const std::string& name, int32_t recordLength, IsamFileBlockPtr& fileBlock);
 
 // Closes a fileblock whose files must not open as clean afterwards: everything is written
@@ -227,6 +228,13 @@ inline int CompareKeys(const uint8_t* a, int la, const uint8_t* b, int lb) {
   const int c = std::memcmp(a, b, size_t(la < lb ? la : lb));
   if (c != 0) return c;
   return la - lb;
+}
+
+// `after` follows `before` in an index: a greater key, or with duplicates allowed an equal
+// key of a greater reference (a run of zeroed entries breaks this).
+inline bool InKeyOrder(const KeyItem& before, const KeyItem& after, bool dups) {
+  const int c = CompareKeys(before.Key, before.Length, after.Key, after.Length);
+  return c < 0 || (c == 0 && dups && before.Ref < after.Ref);
 }
 
 struct Page {

@@ -127,6 +127,10 @@ struct IsamKeyDesc {
   };
   std::array<PathLevel, 8> Path{};
   uint8_t PathDepth = 0;
+  // A walk over every entry from the start (+1) or the end (-1) after BTClearKey: the
+  // entries it met so far, -1 when the position was set otherwise or the index changed.
+  int32_t WalkMet = -1;
+  int8_t WalkDirection = 0;
 };
 
 using IsamRecordHook = void (*)(void* buffer, int32_t length, int mode, void* argument);
@@ -252,6 +256,14 @@ std::vector<int32_t> BTStoredKeyCounts(const std::string& name, int keys);
 // key a reference counts when two keys list it (one damaged key's strays do not); a key
 // whose walk meets damage is passed over. None when no key could be walked.
 std::optional<std::vector<int32_t>> BTListedReferences(const std::string& name, int keys);
+// Checks what the tree of key `keyNr` shows near its root, without a walk: the root is a
+// leaf exactly when it holds every entry the header counts; the leftmost and rightmost
+// paths are as deep; in a tree of two levels every leaf lies between the root's items
+// around it, and the root's and the leaves' items add up to the header's count. Fails
+// with 10010 and marks the fileblock defective when it is not so. (Deeper damage is found
+// by the walks: an entry out of order, or a walk over every entry that meets another
+// number than the count.)
+void BTCheckIndexShape(IsamFileBlockPtr fileBlock, int keyNr);
 
 // ---- variable-length records -------------------------------------------------------
 

@@ -1,10 +1,11 @@
 // What an open can check of a fileblock without walking it (layouts in isam.h): the head
-// of the data file's free chain, and the entry counts of the key headers, read without
-// opening a fileblock that may be damaged. And, for a rebuild, the references the index
-// really lists: its pages walked from each root, since a process that dies leaves the
-// headers' counts as they were at the last write of the header while the pages were
-// written with every change.
+// of the data file's free chain, the shape of a key's tree near its root, and the entry
+// counts of the key headers, read without opening a fileblock that may be damaged. And,
+// for a rebuild, the references the index really lists: its pages walked from each root,
+// since a process that dies leaves the headers' counts as they were at the last write of
+// the header while the pages were written with their changes.
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <unordered_set>
 #include <vector>
@@ -63,7 +64,7 @@ std::vector<KeyPages> ReadKeyPages(IsamFileRec& index, int keys) {
 
 // The references key `key` lists, its pages walked from the root; false when a page
 // lies outside the file, holds an impossible item count or is met twice.
-bool WalkKey(IsamFileRec& index, const KeyPages& key, uint64_t blockSize, std::vector<int32_t>& refs) {
+bool WalkKeyPages(IsamFileRec& index, const KeyPages& key, uint64_t blockSize, std::vector<int32_t>& refs) {
   refs.clear();
   if (key.root == 0) return true;
   const uint32_t itemSize = uint32_t((key.pageSize - kPageHeaderSize) / key.itemsPerPage);
@@ -88,6 +89,46 @@ bool WalkKey(IsamFileRec& index, const KeyPages& key, uint64_t blockSize, std::v
   return true;
 }
 
+// How many levels the path from `root` down its first (or last) children passes; 0 when
+// a page cannot be read or the path is deeper than a tree can be.
+int EdgeDepth(IsamFileBlock* fb, int keyNr, const Page& root, bool last) {
+  int depth = 1;
+  for (int32_t child = last ? root.ChildOf(root.Count) : root.Left; child != 0; ++depth) {
+    if (depth >= kPathLevels) return 0;
+    const Page* p = PoolFetch(fb, keyNr, child);
+    if (!p) return 0;
+    child = last ? p->ChildOf(p->Count) : p->Left;
+  }
+  return depth;
+}
+
+// See BTCheckIndexShape; false with the status set when a page could not be read.
+bool ShapeSound(IsamFileBlock* fb, int keyNr) {
+  const IsamKeyDesc& d = fb->Keys[keyNr];
+  if (d.RootPage == 0) return d.KeysStored == 0;
+  const Page* fetched = PoolFetch(fb, keyNr, d.RootPage);
+  if (!fetched) return false;
+  const auto root = std::make_unique<Page>(*fetched);  // the pool may reuse its buffer
+  if (root->Left == 0) return root->Count == d.KeysStored;
+  const int depth = EdgeDepth(fb, keyNr, *root, false);
+  if (depth == 0 || depth != EdgeDepth(fb, keyNr, *root, true)) return false;
+  // Below a root of two levels lie all the leaves, few enough to read at every open; in a
+  // deeper tree the pages under the root are not leaves, and the walks check the leaves.
+  constexpr int kTwoLevels = 2;
+  if (depth > kTwoLevels) return root->Count < d.KeysStored;
+  const bool dups = d.AllowDups != 0;
+  int64_t entries = root->Count;
+  for (int i = 0; i <= root->Count; ++i) {
+    const Page* child = PoolFetch(fb, keyNr, root->ChildOf(i));
+    if (!child || child->Left != 0) return false;
+    if (i > 0 && !InKeyOrder(root->Items[i - 1], child->Items[0], dups)) return false;
+    if (i < root->Count && !InKeyOrder(child->Items[child->Count - 1], root->Items[i], dups))
+      return false;
+    entries += child->Count;
+  }
+  return entries == d.KeysStored;
+}
+
 }  // namespace
 
 std::optional<std::vector<int32_t>> BTListedReferences(const std::string& name, int keys) {
@@ -101,7 +142,7 @@ std::optional<std::vector<int32_t>> BTListedReferences(const std::string& name, 
       if (int(pages.size()) == keys)
         for (const KeyPages& key : pages) {
           std::vector<int32_t> refs;
-          if (!WalkKey(index, key, blockSize, refs)) continue;
+          if (!WalkKeyPages(index, key, blockSize, refs)) continue;
           std::sort(refs.begin(), refs.end());
           refs.erase(std::unique(refs.begin(), refs.end()), refs.end());
           walked.push_back(std::move(refs));
@@ -121,6 +162,13 @@ std::optional<std::vector<int32_t>> BTListedReferences(const std::string& name, 
   for (size_t i = 0; i + 1 < all.size(); ++i)
     if (all[i] == all[i + 1] && (listed.empty() || listed.back() != all[i])) listed.push_back(all[i]);
   return listed;
+}
+
+void BTCheckIndexShape(IsamFileBlockPtr fb, int keyNr) {
+  if (IsamEnter(fb, uint16_t(kCheckKey | kCheckReads | keyNr)) && !ShapeSound(fb, keyNr) &&
+      IsamStatus.Ok)
+    MarkDefective(fb);
+  IsamLeave(fb);
 }
 
 void BTCheckFreeChainHead(IsamFileBlockPtr fb) {

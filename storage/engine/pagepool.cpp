@@ -118,13 +118,6 @@ bool WritePage(const PoolBuffer& b) {
   return WriteAt(fb->IndexFile, SlotPosition(fb, b.KeyNr, b.PageNr), image, uint32_t(d.SlotSize));
 }
 
-// `after` follows `before` in an index: a greater key, or with duplicates allowed an equal
-// key of a greater reference (a run of zeroed entries breaks this).
-bool InKeyOrder(const KeyItem& before, const KeyItem& after, bool dups) {
-  const int c = CompareKeys(before.Key, before.Length, after.Key, after.Length);
-  return c < 0 || (c == 0 && dups && before.Ref < after.Ref);
-}
-
 // Unpacks a stored page; false when it breaks the index's bounds.
 bool UnpackPage(const uint8_t* image, const IsamKeyDesc& d, Page& p) {
   const size_t stride = size_t(d.KeyLength) + 9;

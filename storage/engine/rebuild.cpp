@@ -245,6 +245,64 @@ uint32_t MaxSections(uint32_t slotSize) {
   return room >= 65519 ? 2 : uint32_t((65519 - room) / room + 2);
 }
 
+enum class Chain { Read, Unreadable, Failed };
+
+// Follows the variable record whose first section is `first` through the slots of
+// `reader` (sections of `s` bytes, slots 1..`lastSlot`) into `out`. A chain that is broken
+// or too long makes the record unreadable (`unmarked` gets the link to a slot that lost
+// its continuation marker); an OS failure is Failed.
+Chain AssembleChain(SlotReader& reader, uint32_t s, int32_t lastSlot, const uint8_t* first,
+                    std::vector<uint8_t>& out, std::vector<uint8_t>& section, uint16_t& length,
+                    int32_t* unmarked = nullptr) {
+  uint32_t total = GetU16(first + s - 6);
+  if (total > s - 6) return Chain::Unreadable;
+  std::memset(out.data(), 0, 4);  // a record shorter than four bytes still begins with zeros
+  std::memcpy(out.data(), first, total);
+  int32_t link = GetI32(first + s - 4);
+  for (uint32_t sections = 1; link != 0; ++sections) {
+    if (sections >= MaxSections(s) || link < 1 || link > lastSlot) return Chain::Unreadable;
+    if (!reader.Read(link, section.data())) return Chain::Failed;
+    const uint32_t count = GetU16(section.data() + s - 6);
+    if (section[0] != kContinuationMarker) {
+      if (unmarked) *unmarked = link;
+      return Chain::Unreadable;
+    }
+    if (count > s - 7 || total + count > kMaxRecordBytes) return Chain::Unreadable;
+    std::memcpy(out.data() + total, section.data() + 1, count);
+    total += count;
+    link = GetI32(section.data() + s - 4);
+  }
+  length = uint16_t(total);
+  return Chain::Read;
+}
+
+// The variable records that start in slots 1..`slots` of the open file `file` (`size`
+// bytes) read as whole chains of `s`-byte sections that `readable` (when given) accepts.
+// -1 after an OS failure.
+int32_t CountChains(const IsamFileRec& file, uint64_t size, uint32_t s,
+                    const RebuildRecordCheck& readable, int32_t slots) {
+  const uint64_t inFile = size / s;
+  if (inFile < 2) return 0;
+  const int32_t lastSlot = int32_t(std::min<uint64_t>(inFile - 1, INT32_MAX));
+  const int32_t last = std::min(lastSlot, slots);
+  SlotReader reader(file, s, last);
+  std::vector<uint8_t> record(kMaxRecordBytes), section(s);
+  int32_t count = 0;
+  for (int32_t slot = 1; slot <= last; ++slot) {
+    const uint8_t* image = reader.Next(slot);
+    if (image == nullptr) return -1;
+    if (GetI32(image) != 0) continue;
+    uint16_t length = 0;
+    const Chain got = AssembleChain(reader, s, lastSlot, image, record, section, length);
+    if (got == Chain::Failed) return -1;
+    if (got == Chain::Read && (!readable || readable(record.data(), length))) ++count;
+  }
+  return count;
+}
+
+// The slots a record-length probe looks at: enough to tell a file's section length.
+constexpr int32_t kProbeSlots = 4096;
+
 // ---- the data pass --------------------------------------------------------------------
 
 class DataPass {
@@ -258,7 +316,7 @@ class DataPass {
 
   void Run() {
     LastRun() = {};
-    if (!CheckArguments() || !NotInUse()) return;
+    if (!CheckArguments() || !NotInUse() || !SourceHasTheOldLength()) return;
     ReadListing();
     if (!MoveAside()) return;
     try {
@@ -306,10 +364,10 @@ class DataPass {
   }
 
   // Whether the data file beside the ".SAV" file is the new file of an earlier pass
-  // with these lengths that died before its close: shorter than a header, or a header
-  // naming no keys, no slots, the new record length and state 1, while the ".SAV" header
-  // names keys and the old record length (so it is no copy of that ".SAV" file). Such a
-  // file holds nothing that the ".SAV" file lacks.
+  // with these lengths that died before the ".SAV" file went: shorter than a header, or a
+  // header naming no keys, the new record length and state 1 (written in part or whole),
+  // while the ".SAV" header names keys and the old record length (so it is no copy of
+  // that ".SAV" file). Such a file holds nothing that the ".SAV" file lacks.
   bool UnfinishedTarget() {
     QuietStatus keep;
     uint8_t data[kDataHeaderSize] = {}, saved[kDataHeaderSize] = {};
@@ -319,8 +377,7 @@ class DataPass {
     if (savedSize < kDataHeaderSize || GetI32(saved + 12) != oldLength_ || GetI32(saved + 16) == 0)
       return false;
     if (dataSize < kDataHeaderSize) return true;
-    return GetI32(data + 8) == 0 && GetI32(data + 12) == newLength_ && GetI32(data + 16) == 0 &&
-           data[20] == 1;
+    return GetI32(data + 12) == newLength_ && GetI32(data + 16) == 0 && data[20] == 1;
   }
 
   static bool ReadHeader(const std::string& name, uint8_t* header, uint64_t& size) {
@@ -364,7 +421,6 @@ class DataPass {
     // Copied aside instead; without a data file there is nothing to copy, and the index
     // beside it stays where it is.
     if (ExistsQuietly(names_.data)) {
-      DeleteQuietly(names_.index);
       if (OsCopy(names_.data, names_.saved, false)) {
         if (OsDelete(names_.data)) return true;
         DeleteQuietly(names_.saved);
@@ -385,7 +441,7 @@ class DataPass {
     uint8_t keys = 1;  // an unreadable header counts as one that named keys
     if (size > 16 && !ReadAt(source_, 16, &keys, 1)) return false;
     oldHadKeys_ = keys != 0;
-    return ReadHighestSlot(size) && OfTheOldLength(size);
+    return ReadHighestSlot(size);
   }
 
   // The header's highest slot: slots past it were never handed out, and a file that ends
@@ -409,7 +465,7 @@ class DataPass {
   void ReadListing() {
     QuietStatus keep;
     uint8_t keys = 0;
-    IsamFileRec data{-1, names_.data};
+    IsamFileRec data{-1, SourceName()};
     const bool read = OsOpen(data, true, false) && ReadAt(data, 16, &keys, 1);
     CloseQuietly(data);
     if (read && keys != 0) listed_ = BTListedReferences(names_.fileBlock, keys);
@@ -433,16 +489,51 @@ class DataPass {
     return int32_t(std::max<int64_t>(1, std::llround(double(missing) / std::max(perRecord, 1.0))));
   }
 
-  // A file whose header names another record length that fits its size is a file of
-  // that length, not a damaged one: read with the wrong length, every record would be
-  // left out as unreadable.
-  bool OfTheOldLength(uint64_t size) {
+  // The slots a record of `length` bytes takes in the old file.
+  int32_t SectionsOf(uint16_t length) const {
+    const uint32_t first = uint32_t(oldLength_) - 6, continuation = uint32_t(oldLength_) - 7;
+    return length <= first ? 1 : int32_t(1 + (length - first + continuation - 1) / continuation);
+  }
+
+  // The file the pass will read: the ".SAV" file of an interrupted run, else the data file.
+  std::string SourceName() const {
+    return staleTarget_ || !ExistsQuietly(names_.data) ? names_.saved : names_.data;
+  }
+
+  // Checked before anything is moved, so that a refusal leaves every file as it was. A
+  // header that names another record length may be damaged, or the file may be one of
+  // that length (read with the wrong one, every record would be lost). Fixed records: a
+  // named length that fits the file's size is taken as the file's. Variable records: the
+  // length under which more records read whole (and pass `readable`) is the file's; the
+  // pass goes on with the old length only when that one reads more.
+  bool SourceHasTheOldLength() {
+    IsamFileRec file{-1, SourceName()};
+    uint64_t size = 0;
     uint8_t field[4] = {};
-    if (size < 16 || !ReadAt(source_, 12, field, 4)) return IsamStatus.Ok;
-    const int32_t named = GetI32(field);
-    if (named == oldLength_ || named < 21 || size % uint32_t(named) != 0) return true;
-    Fail(kIsamDataFileInconsistent);
-    return false;
+    if (!OsOpen(file, true, false) || !OsSize(file, size) ||
+        (size >= 16 && !ReadAt(file, 12, field, 4))) {
+      CloseQuietly(file);
+      // A missing source is MoveAside's to report.
+      if (IsamStatus.Error != kIsamFileNotFound && IsamStatus.Error != kIsamPathNotFound) return false;
+      IsamClearStatus();
+      return true;
+    }
+    const int32_t named = size >= 16 ? GetI32(field) : oldLength_;
+    const int32_t limit = variable_ ? kMaxSectionLength : kMaxFixedLength;
+    bool theOld = named == oldLength_ || named < 21 || named > limit;
+    if (!theOld && !variable_) theOld = size % uint32_t(named) != 0;
+    if (!theOld) {
+      const int32_t asOld = CountChains(file, size, uint32_t(oldLength_), readable_, kProbeSlots);
+      const int32_t asNamed = CountChains(file, size, uint32_t(named), readable_, kProbeSlots);
+      if (asOld < 0 || asNamed < 0) {
+        CloseQuietly(file);
+        return false;
+      }
+      theOld = asOld > asNamed;
+    }
+    CloseQuietly(file);
+    if (!theOld) Fail(kIsamDataFileInconsistent);
+    return theOld;
   }
 
   bool AllocateBuffers() {
@@ -537,29 +628,13 @@ class DataPass {
   // Follows a variable record's chain in the old file into `old_`; a chain that is
   // broken or too long makes the record unreadable, an OS failure stops the pass.
   Record Assemble(const uint8_t* first, uint16_t& length) {
-    const uint32_t s = uint32_t(oldLength_);
-    uint32_t total = GetU16(first + s - 6);
-    if (total > s - 6) return Record::Unreadable;
-    std::memset(old_.data(), 0, 4);  // a record shorter than four bytes still begins with zeros
-    std::memcpy(old_.data(), first, total);
-    int32_t link = GetI32(first + s - 4);
-    uint32_t sections = 1;
-    for (; link != 0; ++sections) {
-      if (sections >= MaxSections(s) || link < 1 || link > lastSlot_) return Record::Unreadable;
-      if (!reader_->Read(link, section_.data())) return Record::Failed;
-      const uint32_t count = GetU16(section_.data() + s - 6);
-      if (section_[0] != kContinuationMarker) {
-        unmarked_.insert(link);
-        return Record::Unreadable;
-      }
-      if (count > s - 7 || total + count > kMaxRecordBytes) return Record::Unreadable;
-      std::memcpy(old_.data() + total, section_.data() + 1, count);
-      total += count;
-      link = GetI32(section_.data() + s - 4);
-    }
-    length = uint16_t(total);
-    sections_ = int32_t(sections);
-    return Record::Read;
+    int32_t unmarked = 0;
+    const Chain got = AssembleChain(*reader_, uint32_t(oldLength_), lastSlot_, first, old_,
+                                    section_, length, &unmarked);
+    if (unmarked != 0) unmarked_.insert(unmarked);
+    if (got == Chain::Read) sections_ = SectionsOf(length);
+    return got == Chain::Read ? Record::Read
+                              : got == Chain::Failed ? Record::Failed : Record::Unreadable;
   }
 
   // Room of the converted record.
@@ -646,7 +721,7 @@ class DataPass {
     CloseQuietly(source_);
     if (finished_) return;
     AbandonFileBlock(target_);  // unwritten, so it stays "in use" until it is deleted
-    if (targetCreated_) BTDeleteFileBlock(names_.fileBlock);
+    if (targetCreated_) DeleteQuietly(names_.data);  // the old index stays beside it
     if (earlierRun_) return;
     IsamClearStatus();
     if (!OsRename(names_.saved, names_.data)) {
@@ -932,6 +1007,21 @@ bool IsRebuildScratchIndex(const std::string& part, const std::string& fileName)
     return false;
   return std::all_of(name.begin() + long(stem.size()), name.begin() + long(dot),
                      [](char c) { return c >= '0' && c <= '9'; });
+}
+
+int32_t RebuildCountRecords(const std::string& dataFile, int32_t sectionLength,
+                            const RebuildRecordCheck& readable) {
+  int32_t count = -1;
+  if (IsamEnter(NoFileBlock(), 0) && sectionLength >= 21 && sectionLength <= kMaxSectionLength) {
+    IsamFileRec file{-1, dataFile};
+    uint64_t size = 0;
+    if (OsOpen(file, true, false) && OsSize(file, size))
+      count = CountChains(file, size, uint32_t(sectionLength), readable, kProbeSlots);
+    CloseQuietly(file);
+  }
+  IsamClearStatus();
+  IsamLeave(NoFileBlock());
+  return count;
 }
 
 int32_t RebuildUnreadableRecords() { return LastRun().Unreadable; }

@@ -8,7 +8,7 @@
 //              it (an interrupted data pass) is taken as the source of the next run, and
 //              so is one beside the unfinished new data file of a pass of the same
 //              lengths that died (shorter than a header, or a header in state 1 naming
-//              no keys, no slots and the new length, while the ".SAV" header names keys
+//              no keys and the new length, while the ".SAV" header names keys
 //              and the old length): that file is deleted first. A ".SAV" together with
 //              any other data file stops the data pass with 10465.
 //   name.DMG   the old data file, kept after a data pass that left unreadable records out
@@ -26,12 +26,15 @@
 //              name, and whoever lists the folder removes those no process holds.
 //
 // Safety: a rebuild that fails, is stopped or is killed after it changed anything never
-// leaves files that the next open accepts as clean:
-//   - the data pass creates its new data file "in use" (state 1, flushed before the
-//     first record); it closes it clean only when the old file had no keys (else the
-//     index pass, which must follow, makes it clean); a failed data pass deletes the
-//     new file unwritten and puts the old data file back, and the old index is gone,
-//     so the next open reports 10010;
+// leaves files that the next open accepts as clean, and never loses what it reads from:
+//   - the data pass checks the old file's record length before it moves anything (a
+//     refusal leaves every file as it was); it creates its new data file "in use" (state
+//     1, flushed before the first record) and closes it clean only when the old file had
+//     no keys (else the index pass, which must follow, makes it clean); a failed data
+//     pass deletes the new file and puts the old data file back beside its old index;
+//   - a pass killed at any point leaves the ".SAV" file beside a keyless new file "in
+//     use" (the next data pass starts again from the ".SAV" file), or the new data file
+//     alone "in use", which the next rebuild reads;
 //   - the index pass removes the old index before it starts and renames the new one
 //     into place only after success; after a failure the data file is left in state 1.
 //
@@ -106,6 +109,14 @@ std::string RebuildKeptFile();
 // not tell, an estimate of the records that stood past the end (0 otherwise).
 int32_t RebuildListedRecords();
 int32_t RebuildRecordsPastTheEnd();
+
+// How many variable records of section length `sectionLength` start in the first few
+// thousand slots of the data file `dataFile` (any name, a ".SAV" file too) and read as
+// whole chains that `readable` (when given) accepts: what a data pass would bring back of
+// them when reading the file with that length. -1 when the file cannot be read. Leaves a
+// clear status.
+int32_t RebuildCountRecords(const std::string& dataFile, int32_t sectionLength,
+                            const RebuildRecordCheck& readable);
 
 // Builds a new index file of `keyCount` keys (`keyTable` as for BTCreateFileBlock) over
 // the closed fileblock `name`. An entry that cannot be added (its key already stands in

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -147,6 +148,71 @@ TEST_F(RecipeMaintenanceTest, DuplicatesStopWhenAskedAndReportAFailingRemoval) {
   EXPECT_EQ(result.Outcome, app::MaintenanceOutcome::Stopped);
   EXPECT_EQ(result.Changed, 1);
   EXPECT_EQ(app::KeyReferences(1).size(), 2u);
+}
+
+// Passes over every recipe that meet damage in the name key (leaves swapped: entries out
+// of order; a leaf's count lowered: fewer entries than the header counts) change nothing
+// and say so; a recipe the index lists that cannot be read is passed over and said too.
+TEST_F(RecipeMaintenanceTest, PassesThatMeetDamageChangeNothingAndSayIt) {
+  constexpr size_t kPage = 6 + 62 * (kCookbookKeyLength + 9);
+  constexpr size_t kBlock = kCookbookKeyCount * kPage;
+  std::vector<TRecipeRec> recipes;
+  for (int i = 0; i < 200; ++i)
+    recipes.push_back(MakeRecipe("dish " + std::to_string(1000 + i), "soups", "corn"));
+  path_ = Data("BOOK.RWZ");
+  MakeCookbook(path_, recipes);
+  const std::string index = Data("BOOK.IX");
+  const std::vector<uint8_t> rwz = ReadWholeFile(path_), ix = ReadWholeFile(index);
+  const size_t root = size_t(GetI32Of(ix, 16)) * kBlock;
+  const size_t leaf0 = size_t(GetI32Of(ix, root + 2)) * kBlock;
+  const size_t leaf1 = size_t(GetI32Of(ix, root + 6 + 4)) * kBlock;  // the first item's right child
+  ASSERT_EQ(GetI32Of(ix, leaf0 + 2), 0);
+  const struct {
+    const char* what;
+    void (*damage)(std::vector<uint8_t>& index, size_t leaf0, size_t leaf1);
+  } cases[] = {
+      {"two leaves swapped",
+       [](auto& x, size_t a, size_t b) {
+         std::swap_ranges(x.begin() + long(a), x.begin() + long(a + kPage), x.begin() + long(b));
+       }},
+      {"a leaf's count lowered by one", [](auto& x, size_t, size_t b) { --x[b]; }},
+  };
+  const auto reformat = [](TRecipeRec& r) { r.RecipeName = Upper(r.RecipeName.str()); };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> damaged = ix;
+    c.damage(damaged, leaf0, leaf1);
+    WriteWholeFile(path_, rwz);
+    WriteWholeFile(index, damaged);
+    BTOpenFileBlock(CookbookFileBlock, path_, false, false, false, false);
+    ASSERT_EQ(IsamStatus.Ok, 1) << IsamStatus.Error;
+    BTSetVariableRecBuffer(CookbookFileBlock);
+    app::MaintenanceResult result = app::ReformatRecipes(reformat, nullptr);
+    EXPECT_EQ(result.Outcome, app::MaintenanceOutcome::Damaged);
+    EXPECT_EQ(result.Changed, 0);
+    result = app::DeleteDuplicateRecipes(nullptr);
+    EXPECT_EQ(result.Outcome, app::MaintenanceOutcome::Damaged);
+    BTCloseFileBlock(CookbookFileBlock);
+    const std::vector<uint8_t> after = ReadWholeFile(path_);
+    EXPECT_EQ(after[20], 1) << "the book is left for its rebuild";
+    EXPECT_TRUE(std::equal(after.begin() + 1024, after.end(), rwz.begin() + 1024)) << "no recipe changed";
+  }
+
+  // A recipe whose section links past the end of the file cannot be read: the others are
+  // reformatted, and the pass says it did not reach them all.
+  std::vector<uint8_t> data = rwz;
+  const int32_t ref = GetI32Of(ix, leaf0 + 6);  // the first entry's recipe
+  const int32_t beyond = 1 << 20;
+  std::memcpy(&data[size_t(ref) * 1024 + 1020], &beyond, 4);
+  WriteWholeFile(path_, data);
+  WriteWholeFile(index, ix);
+  BTOpenFileBlock(CookbookFileBlock, path_, false, false, false, false);
+  ASSERT_EQ(IsamStatus.Ok, 1) << IsamStatus.Error;
+  BTSetVariableRecBuffer(CookbookFileBlock);
+  const app::MaintenanceResult result = app::ReformatRecipes(reformat, nullptr);
+  EXPECT_EQ(result.Outcome, app::MaintenanceOutcome::Damaged);
+  EXPECT_EQ(result.Unreadable, 1);
+  EXPECT_EQ(result.Changed, 199);
 }
 
 }  // namespace

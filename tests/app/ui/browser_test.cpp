@@ -701,9 +701,10 @@ TEST_F(DamagedIndexTest, DamageMetUnderTheEditorIsOfferedOnceItCloses) {
   ExpectEveryRecipeListed();
 }
 
-// A page out of key order further on is found when the list reaches it: the rebuild is
-// offered there and then, not an engine error.
-TEST_F(DamagedIndexTest, APageOutOfOrderOffersTheRebuildWhenTheListReachesIt) {
+// A page out of key order further on, in a tree of two levels, is found by the open (it
+// reads every leaf of such a tree): the rebuild is offered at the start, not an engine
+// error when the list reaches it. (In deeper trees the walk that meets it finds it.)
+TEST_F(DamagedIndexTest, APageOutOfOrderOffersTheRebuildAtTheStart) {
   const int32_t last = storage::testing::GetI32Of(index, 8);  // key 1's highest page
   ASSERT_GT(last, 1);
   std::fill_n(index.begin() + long(size_t(last) * kIndexBlock + 600), 512, 0);
@@ -711,9 +712,8 @@ TEST_F(DamagedIndexTest, APageOutOfOrderOffersTheRebuildWhenTheListReachesIt) {
   dialogs.ExpectMessage(kDefectiveIndex, DialogResult::Yes);
   Start({Path()});
   ASSERT_TRUE(program->Browser->ShownOnce());
-  EXPECT_EQ(dialogs.Pending(), 1u) << "the open reads no page past the first";
+  EXPECT_EQ(dialogs.Pending(), 0u) << "asked by the open";
   ReadTheList();
-  EXPECT_EQ(dialogs.Pending(), 0u);
   ExpectEveryRecipeListed();
 }
 

@@ -470,11 +470,11 @@ TEST_F(CookbookCommandsTest, RebuildStoppedHalfWayKeepsEveryRecipe) {
   };
   WhenIdle(pressStop);
   dialogs.ExpectMessage("Pack the database and rebuild the Index file?", DialogResult::Yes)
-      .ExpectMessage("Unable to re-build the database.", DialogResult::OK)
-      .ExpectMessage("Index file is defective.  Rebuild?", DialogResult::Yes);
+      .ExpectMessage("Unable to re-build the database.", DialogResult::OK);
   Item("Rebuild1")->Click();
   ASSERT_TRUE(stopped);
-  // The open finds the half-done rebuild and finishes it: every recipe is there.
+  // Stopped in its data pass, the rebuild put the book back as it was, index and all: it
+  // opens again without a question, and every recipe is there.
   ASSERT_FALSE(Application().Terminated());
   ASSERT_NE(storage::CookbookFileBlock, nullptr);
   EXPECT_EQ(Recipes(), 3000);

@@ -19,6 +19,7 @@
 #include "storage/cookbook/cookbook_open.h"
 #include "storage/cookbook/cookbook_state.h"
 #include "storage/cookbook/engine_rebuilder.h"
+#include "storage/engine/rebuild.h"
 #include "tests/storage/cookbook/store_test_support.h"
 
 namespace storage::testing {
@@ -253,6 +254,44 @@ TEST_F(DamageTest, DamagedHeadersAreRebuiltFromTheRecords) {
   }
 }
 
+// The record length in the data header changed, to lengths that divide the file's size
+// or not: the header is the damage, not the records. The rebuild reads the records with
+// the book's own length and gives every one back.
+TEST_F(DamageTest, AChangedRecordLengthIsRebuiltFromTheRecords) {
+  const auto rwz = ReadWholeFile(Data("BOOK.RWZ")), ix = ReadWholeFile(Data("BOOK.IX"));
+  ASSERT_EQ(rwz.size() % 512, 0u) << "512-byte slots fit the book's size";
+  for (const int32_t length : {512, 2048, 1056, 1000}) {
+    SCOPED_TRACE(length);
+    std::vector<uint8_t> damaged = rwz;
+    PutI32At(damaged, 12, length);
+    WriteWholeFile(Data("BOOK.RWZ"), damaged);
+    WriteWholeFile(Data("BOOK.IX"), ix);
+    ASSERT_NO_FATAL_FAILURE(ExpectRebuiltOnOpen());
+    EXPECT_FALSE(FileThere(Data("BOOK.DMG")));
+    ExpectCleanReopen(names_.size());
+  }
+}
+
+// A rebuild killed between the end of its data pass and the removal of the ".SAV" file
+// leaves the old records in BOOK.SAV, a complete new data file without keys "in use", and
+// no index. The next open finishes the rebuild: every recipe comes back, once.
+TEST_F(DamageTest, ARebuildKilledAfterItsDataPassIsFinishedByTheNextOpen) {
+  const auto rwz = ReadWholeFile(Data("BOOK.RWZ"));
+  RebuildDataFile(Data("BOOK.RWZ"), kCookbookRecordLength, kCookbookRecordLength, nullptr, nullptr,
+                  RebuildDefaultConvert, 0, true);
+  ASSERT_EQ(IsamStatus.Ok, 1) << IsamStatus.Error;
+  const auto made = ReadWholeFile(Data("BOOK.RWZ"));
+  ASSERT_GT(GetI32Of(made, 8), 0) << "the new data file holds the records";
+  ASSERT_EQ(made[16], 0) << "and names no keys";
+  ASSERT_EQ(made[20], 1) << "and is in use";
+  fs::remove(Data("BOOK.IX"));
+  WriteWholeFile(Data("BOOK.SAV"), rwz);
+
+  ASSERT_NO_FATAL_FAILURE(ExpectRebuiltOnOpen());
+  EXPECT_FALSE(FileThere(Data("BOOK.SAV")));
+  ExpectCleanReopen(names_.size());
+}
+
 // One byte: the marker of a continuation section set to 0. The rebuild keeps no section
 // that does not read as a recipe, says that one recipe was lost, and the book opens.
 TEST_F(DamageTest, ContinuationWithoutItsMarkerCostsOnlyItsRecipe) {
@@ -356,28 +395,54 @@ TEST_F(DamageTest, DamageInsideTheIndexOrFreeChainOffersTheRebuild) {
   }
 }
 
-// A page out of order further on is found when the list reaches it: the walk fails with
-// the defect, and the next open offers the rebuild that gives every recipe back.
-TEST_F(DamageTest, APageOutOfOrderIsFoundWhenTheListReachesIt) {
-  std::vector<uint8_t> ix = ReadWholeFile(Data("BOOK.IX"));
-  const int32_t last = GetI32Of(ix, 8);  // key 1's highest page
-  const size_t page = size_t(last) * kIndexBlock;
-  ASSERT_GT(last, 1);
-  ASSERT_EQ(GetI32Of(ix, page + 2), 0) << "key 1's last page is a leaf";
-  std::fill_n(ix.begin() + long(page + 600), 512, 0);
-  WriteWholeFile(Data("BOOK.IX"), ix);
-  ASSERT_EQ(OpenCookbook(), OpenOutcome::Opened);
-  BTClearKey(CookbookFileBlock, 1);
-  int32_t ref = 0;
-  std::string key;
-  size_t listed = 0;
-  for (BTNextKey(CookbookFileBlock, 1, ref, key); IsamStatus.Ok; BTNextKey(CookbookFileBlock, 1, ref, key))
-    ++listed;
-  EXPECT_EQ(IsamStatus.Error, kIsamFileBlockDefective) << "after " << listed << " entries";
-  EXPECT_LT(listed, names_.size());
-  CloseCookbook();
-  ASSERT_NO_FATAL_FAILURE(ExpectRebuiltOnOpen());
-  CloseCookbook();
+// A page of one key copied over the root or another leaf, a leaf's count lowered by one,
+// two leaves swapped: in a tree of two levels the open sees it without a walk, offers the
+// rebuild, and every recipe comes back under every key.
+TEST_F(DamageTest, DisorderedIndexPagesOfEveryKeyOfferTheRebuild) {
+  const auto rwz = ReadWholeFile(Data("BOOK.RWZ")), ix = ReadWholeFile(Data("BOOK.IX"));
+  const auto pageAt = [](int key, int32_t page) {
+    return size_t(page) * kIndexBlock + size_t(key - 1) * kIndexPage;
+  };
+  const auto copyPage = [](std::vector<uint8_t>& index, size_t from, size_t to) {
+    std::copy_n(index.begin() + long(from), kIndexPage, index.begin() + long(to));
+  };
+  struct Damage {
+    const char* what;
+    void (*apply)(std::vector<uint8_t>& index, size_t root, size_t leaf0, size_t leaf1);
+  };
+  static const auto copy = copyPage;
+  const Damage damages[] = {
+      {"a leaf over the root",
+       [](auto& index, size_t root, size_t leaf0, size_t) { copy(index, leaf0, root); }},
+      {"a leaf over another",
+       [](auto& index, size_t, size_t leaf0, size_t leaf1) { copy(index, leaf0, leaf1); }},
+      {"a leaf's count lowered by one",
+       [](auto& index, size_t, size_t, size_t leaf1) { --index[leaf1]; }},
+      {"two leaves swapped",
+       [](auto& index, size_t, size_t leaf0, size_t leaf1) {
+         std::swap_ranges(index.begin() + long(leaf0), index.begin() + long(leaf0 + kIndexPage),
+                          index.begin() + long(leaf1));
+       }},
+  };
+  for (int key = 1; key <= 3; ++key) {
+    const size_t header = size_t(key - 1) * kIndexPage;
+    const size_t root = pageAt(key, GetI32Of(ix, header + 16));
+    ASSERT_NE(GetI32Of(ix, root + 2), 0) << "key " << key << ": the root has leaves below it";
+    const size_t leaf0 = pageAt(key, GetI32Of(ix, root + 2));
+    const size_t leaf1 = pageAt(key, GetI32Of(ix, root + 6 + 4));  // the first item's right child
+    ASSERT_EQ(GetI32Of(ix, leaf0 + 2), 0);
+    ASSERT_EQ(GetI32Of(ix, leaf1 + 2), 0);
+    for (const Damage& d : damages) {
+      SCOPED_TRACE("key " + std::to_string(key) + ": " + d.what);
+      std::vector<uint8_t> index = ix;
+      d.apply(index, root, leaf0, leaf1);
+      WriteWholeFile(Data("BOOK.RWZ"), rwz);
+      WriteWholeFile(Data("BOOK.IX"), index);
+      ASSERT_NO_FATAL_FAILURE(ExpectRebuiltOnOpen());
+      EXPECT_FALSE(FileThere(Data("BOOK.DMG")));
+      CloseCookbook();
+    }
+  }
 }
 
 // Damage the list meets is offered the rebuild once per book per open: asked the first

@@ -555,6 +555,58 @@ TEST_F(EarlierFormatTest, DeclinedConversionOffersAnotherFile) {
   EXPECT_EQ(ReadRawRecords(Data("OLD.RWZ")).size(), 4u) << "the earlier book is untouched";
 }
 
+// An earlier book whose data file lost its end (the damage a cut copy leaves) still holds
+// earlier records: the open offers the conversion, never a rebuild as a book of today, and
+// every recipe whose sections are all there comes back; the cut file is kept and the loss
+// said. A cut to a whole section does the same.
+TEST_F(EarlierFormatTest, ACutEarlierBookIsConvertedNotRebuiltAsToday) {
+  EngineRebuilder engine;
+  StoreServices().Rebuilder = &engine;
+  for (const size_t cut : {size_t(700), size_t(512)}) {
+    SCOPED_TRACE(cut);
+    for (const char* ext : {"RWZ", "IX", "DMG"}) std::remove(Data(std::string("OLD.") + ext).c_str());
+    MakeEarlierBook();
+    std::vector<uint8_t> bytes = ReadWholeFile(Data("OLD.RWZ"));
+    bytes.resize(bytes.size() - cut);
+    WriteWholeFile(Data("OLD.RWZ"), bytes);
+    CookbookPath = "OLD.RWZ";
+    dialogs_->ExpectMessage(kEarlier, DialogResult::Yes)
+        .ExpectMessage("1 recipe could not be read and was left out.\r"
+                       "The old data file is kept as " + Data("OLD.DMG") + ".",
+                       DialogResult::OK);
+    ASSERT_EQ(OpenCookbook(), OpenOutcome::Opened);
+    ExpectOpenAndSound();
+    EXPECT_EQ(BTRecordLength(CookbookFileBlock), 1024);
+    std::vector<std::string> names;
+    for (const TRecipeRec& r : ReadAll()) names.push_back(r.RecipeName.str());
+    EXPECT_EQ(names, (std::vector<std::string>{"Apple Crisp", "Bean Soup", "Toast"}));
+    EXPECT_EQ(ReadWholeFile(Data("OLD.DMG")), bytes);
+    CloseCookbook();
+  }
+}
+
+// A conversion that fails leaves the earlier book as it was, index and all: it opens and
+// is offered the conversion again.
+TEST_F(EarlierFormatTest, AFailedConversionLeavesTheBookAsItWas) {
+  EngineRebuilder engine;
+  StoreServices().Rebuilder = &engine;
+  MakeEarlierBook();
+  const auto rwz = ReadWholeFile(Data("OLD.RWZ")), ix = ReadWholeFile(Data("OLD.IX"));
+  progress_.stopAfter = progress_.polls + 2;
+  CookbookPath = "OLD.RWZ";
+  dialogs_->ExpectMessage(kEarlier, DialogResult::Yes)
+      .ExpectMessage("Unable to reformat OLD.RWZ", DialogResult::OK)
+      .ExpectMessage(PickAnother(0, "OLD.RWZ"), DialogResult::No);
+  EXPECT_EQ(OpenCookbook(), OpenOutcome::Terminate);
+  EXPECT_EQ(ReadWholeFile(Data("OLD.RWZ")), rwz);
+  EXPECT_EQ(ReadWholeFile(Data("OLD.IX")), ix);
+  progress_.stopAfter = 1 << 30;
+  dialogs_->ExpectMessage(kEarlier, DialogResult::Yes);
+  ASSERT_EQ(OpenCookbook(), OpenOutcome::Opened);
+  EXPECT_EQ(ReadAll().size(), 4u);
+  CloseCookbook();
+}
+
 // ---- archives ------------------------------------------------------------------------------
 
 class ZipTest : public OpenTest {

@@ -45,6 +45,82 @@ class IndexTest : public EngineTest {
   IsamFileBlockPtr fb_ = nullptr;
 };
 
+// Damage below the pages an open looks at (a leaf under the second level of a three-level
+// tree) is found by the first walk that meets it, in either direction: an entry that does
+// not follow the one before it, or a walk over every entry that meets fewer than the
+// header counts. The walk then fails with 10010 in place of the end of the index, and the
+// fileblock is marked for its rebuild. A sound tree walks to its end both ways.
+TEST_F(IndexTest, DamageBelowTheRootsPagesIsFoundByTheWalk) {
+  constexpr int kEntries = 20000;
+  constexpr size_t kPage = 6 + 62 * (35 + 9);
+  Open();
+  for (int i = 1; i <= kEntries; ++i) Add(KeyOf(i), i);
+  BTCloseFileBlock(fb_);
+  const std::vector<uint8_t> ix = ReadWholeFile(Name() + ".IX"), rwz = ReadWholeFile(Name() + ".RWZ");
+  const int32_t root = GetI32Of(ix, 16);
+  const int32_t upper = GetI32Of(ix, size_t(root) * kPage + 2);  // the root's first child
+  ASSERT_NE(GetI32Of(ix, size_t(upper) * kPage + 2), 0) << "the tree has three levels";
+  const size_t leaf1 = size_t(GetI32Of(ix, size_t(upper) * kPage + 6 + 4)) * kPage;
+  const size_t leaf2 = size_t(GetI32Of(ix, size_t(upper) * kPage + 6 + 44 + 4)) * kPage;
+
+  const auto walk = [&](bool forward) {
+    BTClearKey(fb_, 1);
+    int32_t ref = 0, met = 0;
+    std::string key;
+    for (;;) {
+      if (forward)
+        BTNextKey(fb_, 1, ref, key);
+      else
+        BTPrevKey(fb_, 1, ref, key);
+      if (!IsamStatus.Ok) break;
+      ++met;
+    }
+    return std::make_pair(IsamStatus.Error, met);
+  };
+  const struct {
+    const char* what;
+    void (*apply)(std::vector<uint8_t>& index, size_t leaf1, size_t leaf2);
+    int32_t error;
+  } cases[] = {
+      {"sound", [](auto&, size_t, size_t) {}, 0},
+      {"a leaf copied over its neighbour",
+       [](auto& index, size_t l1, size_t l2) {
+         std::copy_n(index.begin() + long(l2), kPage, index.begin() + long(l1));
+       },
+       10010},
+      {"a leaf's count lowered by one", [](auto& index, size_t l1, size_t) { --index[l1]; }, 10010},
+      {"two leaves swapped",
+       [](auto& index, size_t l1, size_t l2) {
+         std::swap_ranges(index.begin() + long(l1), index.begin() + long(l1 + kPage),
+                          index.begin() + long(l2));
+       },
+       10010},
+  };
+  for (const auto& c : cases) {
+    for (const bool forward : {true, false}) {
+      SCOPED_TRACE(std::string(c.what) + (forward ? ", forward" : ", backward"));
+      std::vector<uint8_t> index = ix;
+      c.apply(index, leaf1, leaf2);
+      WriteWholeFile(Name() + ".IX", index);
+      WriteWholeFile(Name() + ".RWZ", rwz);
+      BTOpenFileBlock(fb_, Name(), false, false, false, true);
+      ASSERT_EQ(IsamStatus.Ok, 1) << IsamStatus.Error;
+      BTCheckIndexShape(fb_, 1);
+      EXPECT_EQ(IsamStatus.Ok, 1) << "the open's look near the root does not reach it";
+      const auto [error, met] = walk(forward);
+      if (c.error == 0) {
+        EXPECT_EQ(error, forward ? 10250 : 10260);
+        EXPECT_EQ(met, kEntries);
+      } else {
+        EXPECT_EQ(error, c.error) << "after " << met << " entries";
+      }
+      BTCloseFileBlock(fb_);
+      EXPECT_EQ(ReadWholeFile(Name() + ".RWZ")[20], c.error == 0 ? 0 : 1)
+          << "a walk that met damage leaves the book marked for its rebuild";
+    }
+  }
+}
+
 TEST_F(IndexTest, ByteOrderWithPrefixesFirst) {
   Open();
   for (const char* k : {"abc", "ABD", "ABCD", "ABC", "\xE9t\xE9", "AB"}) Add(k, 1);

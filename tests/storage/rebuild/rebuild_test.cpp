@@ -77,8 +77,8 @@ TEST_F(RebuildTest, DataPassDropsFreeSlotsAndRenumbersDensely) {
   EXPECT_EQ(RebuildUnreadableRecords(), 0) << "free slots are no damage";
   EXPECT_FALSE(FileExists(File("SAV")));
   EXPECT_FALSE(FileExists(File("DMG")));
-  EXPECT_FALSE(FileExists(File("IX")));
-  // The old index is gone: the data file stays "in use" until the index pass.
+  // The old index stays until the index pass replaces it; the data file stays "in use"
+  // until then.
   const std::vector<uint8_t> data = ReadWholeFile(File("RWZ"));
   EXPECT_EQ(data[20], 1);
   EXPECT_EQ(OpenError(Base()), 10010);
@@ -200,7 +200,7 @@ TEST_F(RebuildTest, UnfinishedNewDataFileBesideTheSavedFileIsReplacedOnlyWhenPla
       {"new file with records written", 5 * kBookSection, 0, kBookSection, 0, 1, kBookSection, true},
       {"new file cut short", 7, 0, 0, 0, 0, kBookSection, true},
       {"closed clean", kBookSection, 0, kBookSection, 0, 0, kBookSection, false},
-      {"closed with its slots counted", 3 * kBookSection, 2, kBookSection, 0, 1, kBookSection, false},
+      {"written whole, not closed clean", 3 * kBookSection, 2, kBookSection, 0, 1, kBookSection, true},
       {"other record length", 512, 0, 512, 0, 1, kBookSection, false},
       {"names keys", kBookSection, 0, kBookSection, 4, 1, kBookSection, false},
       {"the .SAV file read with another length", kBookSection, 0, kBookSection, 0, 1, 512, false},
@@ -432,7 +432,7 @@ TEST_F(RebuildTest, ConvertedRecordLongerThanItsRoomFailsAndPutsTheOldFileBack) 
   EXPECT_EQ(IsamStatus.Error, 10412);
   EXPECT_EQ(ReadWholeFile(File("RWZ")), rwz);
   EXPECT_FALSE(FileExists(File("SAV")));
-  EXPECT_EQ(OpenError(Base()), 10010);  // its index went with the attempt
+  EXPECT_EQ(OpenError(Base()), 0) << "the book is back as it was, index and all";
 }
 
 TEST_F(RebuildTest, BadArgumentsAndInconsistentDataFilesTouchNothing) {
@@ -609,7 +609,7 @@ TEST_F(RebuildTest, StoppedDataPassPutsTheOldFileBack) {
   EXPECT_FALSE(RebuildBook(Base()));
   EXPECT_EQ(ReadWholeFile(File("RWZ")), rwz);
   EXPECT_FALSE(FileExists(File("SAV")));
-  EXPECT_EQ(OpenError(Base()), 10010);
+  EXPECT_EQ(OpenError(Base()), 0) << "the book is back as it was, index and all";
   RebuildProgress = nullptr;
   ASSERT_TRUE(RebuildBook(Base()));
   EXPECT_EQ(RecordsOf(Base(), true), kept);
