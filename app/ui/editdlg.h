@@ -40,6 +40,9 @@ struct EditorLinks {
   // A grid line was entered: the nutrient database window, when it is shown, labels it with
   // the ingredient name and the line's link ("" while auto-connect is off).
   std::function<void(const std::string& name, const std::string& link)> LineEntered;
+  // The current line's link was dropped: the database window, when shown, empties the
+  // description of the item it was linked to.
+  std::function<void()> LinkDropped;
   // The editor closed: the nutrient database window beside it closes with it.
   std::function<void()> EditorClosed;
 };
