@@ -83,6 +83,8 @@ std::string TCatForm::FileName() const {
   return file == nullptr ? std::string() : DataDir() + file;
 }
 
+// Runs when the form shows: the list is loaded once a showing, so that what is typed stays
+// when the window becomes active again.
 void TCatForm::FormActivate(TObject*) {
   Label1->SetCaption("Brimvale");
   const ListMode m = ModeOf(Mode);

@@ -26,6 +26,8 @@ constexpr std::array<TPenStyle, 5> kStyleOf = {TPenStyle::psClear, TPenStyle::ps
                                                TPenStyle::psInsideFrame, TPenStyle::psSolid};
 constexpr std::array<controls::TOvcTblAdjust, 3> kAdjustOf = {
     controls::TOvcTblAdjust::otaCenterLeft, controls::TOvcTblAdjust::otaCenter, controls::TOvcTblAdjust::otaCenterRight};
+// Left, Center, Right: a centred or right column's editor keeps the text at its right too.
+constexpr std::array<bool, 3> kRightJustifyOf = {false, true, true};
 
 std::string KeyOf(int i) {
   if (i < kStyles) return "Effect" + std::to_string(i - kEffects + 1);
@@ -68,11 +70,14 @@ void TColCfg::Apply() {
     if (Radios[static_cast<size_t>(kEffects + i)]->Checked()) table.GridPenSet.NormalGrid.SetEffect(kEffectOf[static_cast<size_t>(i)]);
     if (Radios[static_cast<size_t>(kStyles + i)]->Checked()) table.GridPenSet.NormalGrid.SetStyle(kStyleOf[static_cast<size_t>(i)]);
   }
-  controls::TOvcBaseTableCell* cells[] = {editor_->OvcTCPictureField1, editor_->OvcTCPictureField2,
-                                          editor_->OvcTCPictureField5, editor_->OvcTCPictureField3};
+  controls::TOvcTCPictureField* cells[] = {editor_->OvcTCPictureField1, editor_->OvcTCPictureField2,
+                                           editor_->OvcTCPictureField5, editor_->OvcTCPictureField3};
   for (int col = 0; col < 4; ++col)
-    for (int a = 0; a < 3; ++a)
-      if (Radios[static_cast<size_t>(kColumns + col * 3 + a)]->Checked()) cells[col]->Adjust = kAdjustOf[static_cast<size_t>(a)];
+    for (size_t a = 0; a < kAdjustOf.size(); ++a) {
+      if (!Radios[static_cast<size_t>(kColumns + col * 3) + a]->Checked()) continue;
+      cells[col]->Adjust = kAdjustOf[a];
+      cells[col]->SetRightJustify(kRightJustifyOf[a]);
+    }
   table.InvalidateTable();
 }
 

@@ -51,7 +51,7 @@ void Tcookbookoptions::BindEvents() {
   TEventTable& e = Events();
   e.Add<TNotifyEvent>("FormActivate", [this](TObject* s) { FormActivate(s); });
   e.Add<TNotifyEvent>("FormDeactivate", [this](TObject* s) { FormDeactivate(s); });
-  // The window layer reports no deactivation: the choice is written when the dialog goes.
+  // The choice is written when the dialog goes too (and read again at its next showing).
   e.Add<TNotifyEvent>("FormHide", [this](TObject* s) {
     FormDeactivate(s);
     settingsRead_ = false;

@@ -709,6 +709,7 @@ void Teditdlg::InsertIngredientLine1Click(TObject*) {
 void Teditdlg::DropNutritionConnection1Click(TObject*) {
   EditLink[IngredientTable->ActiveRow()].clear();
   IngredientTable->InvalidateTable();
+  if (TheEditorLinks().LinkDropped) TheEditorLinks().LinkDropped();
 }
 
 void Teditdlg::editservingsexit(TObject*) {

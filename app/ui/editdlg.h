@@ -56,6 +56,9 @@ struct EditorLinks {
   // the ingredient name and the line's link ("" while auto-connect is off).
   platform::ProgramHook<void(const std::string& name, const std::string& link)>
       LineEntered{"app::EditorLinks::LineEntered"};
+  // The current line's link was dropped: the database window, when shown, empties the
+  // description of the item it was linked to.
+  platform::ProgramHook<void()> LinkDropped{"app::EditorLinks::LinkDropped"};
   // The editor closed: the nutrient database window beside it closes with it.
   platform::ProgramHook<void()> EditorClosed{"app::EditorLinks::EditorClosed"};
 };

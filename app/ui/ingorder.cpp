@@ -69,6 +69,8 @@ void Tingorder::ShowRows() {
   inglist->SetCaret(std::max(0, line), 0);
 }
 
+// Runs when the form shows: the picks of this showing are kept through whatever takes the
+// activation for a while (a message box, another application).
 void Tingorder::FormActivate(TObject*) {
   order_.Clear();
   ShowRows();

@@ -54,6 +54,11 @@ void LabelEnteredLine(const std::string& name, const std::string& link) {
   usdaForm->connectto->SetCaption(link.empty() ? "" : usdaForm->FindNutrientByNumber(link));
 }
 
+// The editor dropped its current line's link: the shown window no longer names the item.
+void ForgetDroppedLink() {
+  if (usdaForm->Visible()) usdaForm->connectto->SetCaption("");
+}
+
 bool AnyLineLinked() {
   for (int i = 1; i <= kEditorLines; ++i)
     if (!storage::TrimBlanks(EditLink[i].view()).empty()) return true;
@@ -95,6 +100,7 @@ void CreateNutritionForms(Program&) {
   links.CalcNutrition = CalcNutrition;
   links.EditNutritionalData = EditNutritionalData;
   links.LineEntered = LabelEnteredLine;
+  links.LinkDropped = ForgetDroppedLink;
   links.EditorClosed = CloseBesideEditor;
 }
 
@@ -104,6 +110,7 @@ void FreeNutritionForms() {
   EditorLinks& links = TheEditorLinks();
   links.NutritionLink = links.CalcNutrition = links.EditNutritionalData = nullptr;
   links.LineEntered = nullptr;
+  links.LinkDropped = nullptr;
   links.EditorClosed = nullptr;
   chooser.reset();
   fnutri.reset();

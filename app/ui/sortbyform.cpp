@@ -20,6 +20,7 @@ Tsortbyform::Tsortbyform(TComponent* owner) : TTraceForm(owner, "SortByForm") {
   CancelBtn = Find<TButton>("CancelBtn");
 }
 
+// Runs when the form shows: the choice made stays while the form is up.
 void Tsortbyform::FormActivate(TObject*) {
   sort3->SetCaption(storage::ThirdKeyHeading);
   Sort1->SetChecked(storage::SortKeyNr == 1);

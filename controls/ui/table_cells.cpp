@@ -410,6 +410,10 @@ void TOvcTCBaseEntryField::ForBoth(const std::function<void(TEntryFieldModel&)>&
   Changed();
 }
 
+void TOvcTCBaseEntryField::SetRightJustify(bool on) {
+  ForBoth([on](TEntryFieldModel& m) { m.RightJustify = on; });
+}
+
 void TOvcTCBaseEntryField::PaintLikeEditField() {
   const TEntryFieldModel& from = edit_->Model();
   TEntryFieldModel& to = *paint_;

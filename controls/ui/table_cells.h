@@ -213,6 +213,8 @@ class TOvcTCBaseEntryField : public TOvcTCBaseString {
   TOvcPictureField& EditField() const { return *edit_; }
   // The value model that formats values for painting.
   TPictureFieldModel& PaintModel() const { return *paint_; }
+  // Lays the value against the field's right edge, while editing and when painted.
+  void SetRightJustify(bool on);
 
   void PaintCell(platform::TCanvas& c, const platform::TRect& r, int32_t row, int32_t col,
                  const TOvcCellAttributes& attr, const TOvcCellData& data) override;

@@ -251,6 +251,14 @@ TForm*& LastActivated() {
   static TForm* form = nullptr;
   return form;
 }
+// The program's active form: the form activated last while it stays shown. Only another
+// form changes it: a message box or a dialog of the dialog service is no form, and going to
+// another application and back leaves it as it was. Cleared when the form hides or goes,
+// so that the next showing activates it afresh.
+TForm*& ProgramActiveForm() {
+  static TForm* form = nullptr;
+  return form;
+}
 }  // namespace
 
 TForm::TForm(TComponent* owner) : TWinControl(owner) {
@@ -273,6 +281,7 @@ TForm::~TForm() {
   MarkDestroying();
   std::erase(LiveForms(), this);
   if (LastActivated() == this) LastActivated() = nullptr;
+  if (ProgramActiveForm() == this) ProgramActiveForm() = nullptr;
   Application().FormDestroyed(this);
   if (OnDestroy) {
     TNotifyEvent handler = OnDestroy;
@@ -651,6 +660,9 @@ void TForm::Hide() {
   const QWindow* handle = Widget()->windowHandle();
   const bool wasActive = QApplication::activeWindow() == Widget() ||
                          (handle != nullptr && QGuiApplication::focusWindow() == handle);
+  // Whichever form takes the activation next is activated afresh, this one too when it
+  // shows again.
+  LeaveProgramActivation();
   Widget()->hide();
   if (wasActive) HandOnActivation(Widget(), FrameOf(this)->activeBefore);
   if (OnHide) OnHide(this);
@@ -752,7 +764,17 @@ TForm* LastActiveForm() { return LastActivated(); }
 
 void TForm::NotifyActivated() {
   LastActivated() = this;
+  TForm* previous = ProgramActiveForm();
+  if (previous == this) return;  // back from a message box, a dialog or another application
+  if (previous != nullptr) previous->LeaveProgramActivation();
+  ProgramActiveForm() = this;
   if (OnActivate) Application().Guard([this] { OnActivate(this); });
+}
+
+void TForm::LeaveProgramActivation() {
+  if (ProgramActiveForm() != this) return;
+  ProgramActiveForm() = nullptr;
+  if (OnDeactivate) Application().Guard([this] { OnDeactivate(this); });
 }
 
 void TForm::NotifyResized() {

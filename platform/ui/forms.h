@@ -120,6 +120,11 @@ class TForm : public TWinControl {
   TNotifyEvent OnCreate;
   TNotifyEvent OnShow;
   TNotifyEvent OnHide;
+  // OnActivate runs when the form becomes the program's active form: once each time it
+  // shows, and when the person comes back to it from another form of the program. Coming
+  // back from a message box, a dialog of the dialog service or another application is no
+  // activation. OnDeactivate runs when another form becomes the active one, or the form
+  // hides while it is.
   TNotifyEvent OnActivate;
   TNotifyEvent OnDeactivate;
   TNotifyEvent OnResize;
@@ -157,6 +162,8 @@ class TForm : public TWinControl {
   bool KeepTitleBarOnScreen();
   // Whether `other`'s window is this form's window or owned by it, however indirectly.
   bool OwnsWindowOf(const TForm* other) const;
+  // The form stops being the program's active form (OnDeactivate when it was).
+  void LeaveProgramActivation();
 
   TEventTable events_;
   QWidget* client_ = nullptr;

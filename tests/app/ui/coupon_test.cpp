@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -103,6 +104,38 @@ class CouponTest : public testing::PlanningProgramTest {
   ScopedClock useClock{clock};
   TCouponForm* form = nullptr;
 };
+
+// Every table of the program's forms shows its active cell on the window's colour, so that
+// what the cell holds stays readable in its own text colour (not on the highlight's navy).
+TEST_F(CouponTest, EveryTableOfTheProgramShowsItsActiveCellInTheWindowColours) {
+  Start();
+  std::vector<controls::TOvcTable*> tables;
+  std::function<void(TComponent*)> collect = [&](TComponent* c) {
+    if (auto* t = dynamic_cast<controls::TOvcTable*>(c)) tables.push_back(t);
+    for (int i = 0; i < c->ComponentCount(); ++i) collect(c->Components(i));
+  };
+  for (TForm* f : Screen().AllForms()) collect(f);
+  ASSERT_GE(tables.size(), 3u);  // the coupons, the editor's ingredients, the shopping manager's aisles
+  for (controls::TOvcTable* t : tables) {
+    SCOPED_TRACE(t->Owner()->Name() + "." + t->Name());
+    controls::TOvcCellAttributes a;
+    t->ResolveCellAttributes(t->ActiveRow(), t->ActiveCol(), a);
+    EXPECT_EQ(a.caColor, clWindow);
+    EXPECT_NE(a.caFontColor, clHighlightText);
+  }
+  // The coupon form's, focused.
+  Run([&] {
+    form->CouponTable->SetFocus();
+    form->CouponTable->SetActiveCell(2, 1);
+    ProcessPending();
+    ASSERT_TRUE(form->CouponTable->Focused());
+    controls::TOvcCellAttributes focused;
+    form->CouponTable->ResolveCellAttributes(2, 1, focused);
+    EXPECT_EQ(focused.caColor, clWindow);
+    EXPECT_NE(focused.caFontColor, clHighlightText);
+    Click(form->Button2);
+  });
+}
 
 TEST_F(CouponTest, TypedCouponsAreCompletedCheckedSortedAndSaved) {
   WriteCoupons(kCoupons);

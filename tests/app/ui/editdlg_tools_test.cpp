@@ -11,6 +11,7 @@
 
 #include "app/editor_lines.h"
 #include "app/editor_text_tools.h"
+#include "app/program_state.h"
 #include "app/support_lists.h"
 #include "app/ui/browser.h"
 #include "app/ui/catform.h"
@@ -19,6 +20,8 @@
 #include "app/ui/ingorder.h"
 #include "controls/browser/fvc_browser.h"
 #include "controls/ui/picture_field.h"
+#include "controls/ui/table.h"
+#include "controls/ui/table_cells.h"
 #include "platform/testing/ui_testing.h"
 #include "storage/cookbook/cookbook_keys.h"
 #include "storage/cookbook/recipe_record.h"
@@ -336,6 +339,70 @@ TEST_F(EditorToolsTest, ColumnWidthsAndColumnConfigurationKeptAcrossRuns) {
   const std::string ini = FileText(folders.Ini());
   EXPECT_NE(ini.find("Col1=101"), std::string::npos) << ini;
   EXPECT_NE(ini.find("Effect4=1"), std::string::npos) << ini;
+}
+
+// Right and Center columns keep the text at the cell's right while it is edited, Left at
+// its left: Apply sets the editor's justification with the alignment.
+TEST_F(EditorToolsTest, ColumnConfigurationAlignsTheTextWhileEdited) {
+  SetLines({"Flour"});
+  EditPrep[1] = "sifted";
+  form->Show();
+  TColCfg cfg(nullptr, form.get());
+  cfg.Radios[10 + 2]->SetChecked(true);  // R1: Original Qty
+  cfg.Radios[13 + 1]->SetChecked(true);  // C2: Ingredient Name
+  cfg.Radios[16 + 0]->SetChecked(true);  // L3: Preparation
+  cfg.Button1Click(&cfg);
+  struct Case {
+    int col;
+    controls::TOvcTCPictureField* cell;
+    std::string value;
+    bool atRight;
+  };
+  const Case cases[] = {{0, form->OvcTCPictureField1, "1 cup", true},
+                        {1, form->OvcTCPictureField2, "Flour", true},
+                        {2, form->OvcTCPictureField5, "sifted", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("column " + std::to_string(c.col));
+    form->IngredientTable->SetFocus();
+    form->IngredientTable->SetActiveCell(1, c.col);
+    ProcessPending();
+    PressKey(VK_F1 + 1);  // F2 edits the cell as it stands
+    ProcessPending();
+    ASSERT_TRUE(form->IngredientTable->InEditingState());
+    const std::string shown = c.cell->EditField().GetEditText();
+    ASSERT_GE(shown.size(), c.value.size());
+    if (c.atRight) {
+      EXPECT_EQ(shown.substr(shown.size() - c.value.size()), c.value) << "[" << shown << "]";
+    } else {
+      EXPECT_EQ(shown.substr(0, c.value.size()), c.value) << "[" << shown << "]";
+    }
+    PressKey(VK_ESCAPE);
+    ProcessPending();
+  }
+}
+
+// The active cell shows in the window's colours; a linked ingredient keeps its link colour
+// on them (readable, not link blue on the highlight's navy).
+TEST_F(EditorToolsTest, ActiveCellShowsInTheWindowColours) {
+  SetLines({"Butter"});
+  EditLink[1] = "01001";
+  form->Show();
+  controls::TOvcTable* t = form->IngredientTable;
+  t->SetFocus();
+  t->SetActiveCell(1, 1);
+  ProcessPending();
+  ASSERT_TRUE(t->Focused());
+  controls::TOvcCellAttributes linked;
+  t->ResolveCellAttributes(1, 1, linked);
+  EXPECT_EQ(linked.caColor, clWindow);
+  EXPECT_EQ(linked.caFontColor, static_cast<TColor>(Options.NutriLinkColor));
+  t->SetActiveCell(1, 2);
+  ProcessPending();
+  controls::TOvcCellAttributes plain;
+  t->ResolveCellAttributes(1, 2, plain);
+  EXPECT_EQ(plain.caColor, clWindow);
+  EXPECT_EQ(plain.caFontColor, clWindowText);
+  EditLink[1].clear();
 }
 
 TEST_F(EditorToolsTest, ReorderByMouseClicksOnTheRows) {

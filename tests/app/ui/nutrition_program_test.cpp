@@ -205,6 +205,30 @@ TEST_F(NutritionProgramTest, DatabaseBesideTheModalEditorFollowsLinesAndTakesCli
   EXPECT_FALSE(USDA->Visible());
 }
 
+// "Drop Nutrition Connection" of the editor's grid menu drops the line's link and the
+// database window beside the editor no longer names the item.
+TEST_F(NutritionProgramTest, DropNutritionConnectionEmptiesTheDatabaseWindowsDescription) {
+  Teditdlg* editor = program->EditDlg.get();
+  bool reached = false;
+  WhenIdle([&] {
+    ProcessPending();
+    editor->IngredientTable->SetActiveCell(1, 1);
+    editor->Find<TMenuItem>("NutritionLink1")->Click();
+    ProcessPending();
+    ASSERT_TRUE(USDA->Visible());
+    ASSERT_EQ(USDA->connectto->Caption(), "butter,with salt");
+    editor->Find<TMenuItem>("DropNutritionConnection1")->Click();
+    ProcessPending();
+    EXPECT_EQ(EditLink[1].str(), "");
+    EXPECT_EQ(USDA->connectto->Caption(), "");
+    reached = true;
+    dialogs.ExpectMessage("Discard the changes you've made?", DialogResult::Yes);
+    Click(editor->CancelBtn);
+  });
+  program->Browser->Find<TMenuItem>("E1")->Click();
+  EXPECT_TRUE(reached);
+}
+
 // Moving to another line with the arrow keys or a click relabels the database window
 // beside the editor, and Connect files the item under the ingredient of the line it
 // links, in the line and in the aisle list.

@@ -1,0 +1,135 @@
+// Under a window manager (test platform_ui_activation_wm): a form's OnActivate runs when it
+// becomes the program's active form (each time it shows, and when the person comes back to
+// it from another form), not when it is active again after a message box or after another
+// application had the activation. Elsewhere nothing changes the activation and it skips.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include <memory>
+#include <string>
+
+#include "platform/testing/ui_testing.h"
+#include "platform/ui/forms.h"
+#include "tests/platform/ui/activating_dialogs.h"
+#include "tests/platform/ui/x11_frame.h"
+#include "tests/platform/ui/x11_other_client.h"
+
+namespace platform {
+namespace {
+
+using namespace platform::testing;
+
+struct CountedForm {
+  std::unique_ptr<TForm> form = std::make_unique<TForm>(nullptr);
+  int activations = 0;
+  int deactivations = 0;
+  int shows = 0;
+
+  explicit CountedForm(const std::string& name, int left) {
+    form->LoadLayoutText("object " + name + ": T" + name + "\n  Caption = '" + name + "'\n  Left = " +
+                         std::to_string(left) + "\n  Top = 80\n  ClientWidth = 240\n  ClientHeight = 160\n"
+                         "  object Edit1: TEdit\n    Left = 8\n    Top = 8\n    Width = 120\n    Height = 21\n"
+                         "  end\nend\n");
+    form->OnActivate = [this](TObject*) { ++activations; };
+    form->OnDeactivate = [this](TObject*) { ++deactivations; };
+    form->OnShow = [this](TObject*) { ++shows; };
+  }
+  QWidget* Window() const { return form->Widget(); }
+  bool Active() const { return QApplication::activeWindow() == Window(); }
+  // Active, and the window manager done with the window (framed, placed, focused).
+  bool WaitActive() const {
+    const bool active = RunLoopUntil([this] { return Active(); });
+    SettledX11Placement(Window());
+    return active && Active();
+  }
+};
+
+bool UnderWindowManager(TForm* form) {
+  if (PlatformName() != "xcb") return false;
+  return SettledX11Placement(form->Widget()).framed;
+}
+
+class ActivationWm : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    main.form->Show();
+    if (!UnderWindowManager(main.form.get())) GTEST_SKIP() << "needs a window manager on X11 (test platform_ui_activation_wm)";
+    ASSERT_TRUE(main.WaitActive());
+  }
+  CountedForm main{"MainWin", 40};
+};
+
+TEST_F(ActivationWm, MessageBoxesAndOtherApplicationsAreNoActivation) {
+  EXPECT_EQ(main.activations, 1);
+  ActivatingDialogs dialogs;
+  dialogs.ExpectMessage("Already picked.", DialogResult::OK).ExpectMessage("Go on?", DialogResult::No);
+  Dialogs().MessageBox("Already picked.", "", MessageKind::Information, MessageButtons::OK);
+  Dialogs().MessageBox("Go on?", "", MessageKind::Confirmation, MessageButtons::YesNo);
+  ASSERT_EQ(dialogs.BoxesActivated(), 2) << "the message boxes never had the activation";
+  ASSERT_EQ(dialogs.ReturnedTo(), 2);
+  EXPECT_EQ(main.activations, 1) << "coming back from a message box";
+
+  OtherX11Client other;
+  ASSERT_TRUE(other.TakeActivation()) << "the other application did not get the activation";
+  ASSERT_TRUE(other.GiveBack(main.Window()));
+  ProcessPending();
+  EXPECT_EQ(main.activations, 1) << "coming back from another application";
+  EXPECT_EQ(main.deactivations, 0);
+}
+
+TEST_F(ActivationWm, EveryShowingAndEveryReturnFromAnotherFormIsOne) {
+  CountedForm second("Second", 400);
+  second.form->Show();
+  ASSERT_TRUE(second.WaitActive());
+  ProcessPending();
+  EXPECT_EQ(second.activations, 1);
+  EXPECT_EQ(main.deactivations, 1);
+
+  // The person clicks the main form, then the second one again.
+  OtherX11Client taskBar;
+  ASSERT_TRUE(taskBar.GiveBack(main.Window()));
+  ProcessPending();
+  EXPECT_EQ(main.activations, 2);
+  EXPECT_EQ(second.deactivations, 1);
+  ASSERT_TRUE(taskBar.GiveBack(second.Window()));
+  ProcessPending();
+  EXPECT_EQ(second.activations, 2);
+
+  // Hidden and shown again: one more, though no other form was active in between.
+  second.form->Hide();
+  ProcessPending();
+  EXPECT_EQ(second.deactivations, 2);
+  second.form->Show();
+  ASSERT_TRUE(second.WaitActive());
+  ProcessPending();
+  EXPECT_EQ(second.activations, 3);
+  EXPECT_EQ(second.shows, 2);
+  second.form->Hide();
+}
+
+TEST_F(ActivationWm, AModalFormIsActivatedOnceThroughItsMessageBoxes) {
+  CountedForm dialog("Picker", 300);
+  ActivatingDialogs dialogs;
+  dialogs.ExpectMessage("Already picked.", DialogResult::OK);
+  int activationsAfterBox = -1;
+  WhenModalShown([&](TForm& f) { return &f == dialog.form.get() && dialog.Active(); },
+                 [&](TForm&) {
+                   Dialogs().MessageBox("Already picked.", "", MessageKind::Information, MessageButtons::OK);
+                   OtherX11Client other;
+                   if (other.TakeActivation()) other.GiveBack(dialog.Window());
+                   ProcessPending();
+                   activationsAfterBox = dialog.activations;
+                   dialog.form->ModalResult = mrOk;
+                 });
+  EXPECT_EQ(dialog.form->ShowModal(), mrOk);
+  EXPECT_EQ(dialogs.ReturnedTo(), 1);
+  EXPECT_EQ(activationsAfterBox, 1);
+  // The form that opened it is the active one again.
+  ASSERT_TRUE(main.WaitActive());
+  ProcessPending();
+  EXPECT_EQ(main.activations, 2);
+}
+
+}  // namespace
+}  // namespace platform
