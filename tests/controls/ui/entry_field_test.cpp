@@ -345,7 +345,9 @@ TEST_F(EntryFieldTest, ANumericPasteIsThatNumberOrRefused) {
       }
       EXPECT_EQ(field.Model().GetDisplayString(), shown) << label << (windowText ? " (window text)" : "");
       EXPECT_EQ(BeepCount(), beeps + (*c.shown == 0 ? 1 : 0)) << label;
-      if (*c.shown != 0) EXPECT_EQ(field.IsValid(), true) << label;
+      if (*c.shown != 0) {
+        EXPECT_EQ(field.IsValid(), true) << label;
+      }
       form->Field("fString")->SetFocus();
       ProcessPending();
     }
