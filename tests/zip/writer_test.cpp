@@ -364,8 +364,9 @@ TEST(ZipKit, ComponentRulesFromTheForm) {
   EXPECT_EQ(kit.Version(), "2.01");
 }
 
-// Saving over an archive keeps its permission bits, and saving through a link updates
-// the archive it names and leaves the link; a new archive follows the umask.
+// Saving over an archive keeps its permission bits (files packed no narrower than it),
+// and saving through a link updates the archive it names and leaves the link; a new
+// archive follows the umask.
 TEST(ZipKit, SavingKeepsTheArchivesModeAndLinks) {
   ScratchDir d;
   MakeCookbook(d / "book");
@@ -376,6 +377,8 @@ TEST(ZipKit, SavingKeepsTheArchivesModeAndLinks) {
   EXPECT_EQ(st.st_mode & 07777, 0644u);
   ::umask(saved);
 
+  for (const char* name : {"BOOK1.RWZ", "BOOK1.IX", "BOOK1.IX2"})
+    ASSERT_EQ(::chmod((d / ("book/" + std::string(name))).c_str(), 0664), 0) << name;
   ZipFiles(d / "BOOK1.ZIP", d / "book", "BOOK1.IX2", StripPath);
   ASSERT_EQ(::chmod((d / "BOOK1.ZIP").c_str(), 0664), 0);
   fs::create_directories(d / "links");

@@ -154,7 +154,9 @@ TEST_F(ImportEncoding, OwnFilesTrustedUntilSavedAgainAsUtf8) {
 std::string LostCharactersTold(const std::vector<std::string>& told) {
   for (const std::string& text : told) {
     const size_t at = text.find("lost characters that Windows-1252 cannot hold");
-    if (at != std::string::npos) return text;
+    if (at == std::string::npos) continue;
+    const size_t line = text.rfind('\r', at);  // the line follows the message's others
+    return line == std::string::npos ? text : text.substr(line + 1);
   }
   return "";
 }
