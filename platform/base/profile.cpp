@@ -3,7 +3,6 @@
 #include <charconv>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <vector>
 
 #include "platform/base/codepage.h"
@@ -58,11 +57,13 @@ std::string OsFileName(std::string_view fileName) {
 
 // The whole text of the file; false when it cannot be read.
 bool ReadFileText(const std::string& osPath, std::string& text) {
-  std::ifstream in(osPath, std::ios::binary);
+  std::ifstream in(osPath, std::ios::binary | std::ios::ate);
   if (!in) return false;
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  text = std::move(buffer).str();
+  const std::streamoff size = in.tellg();
+  if (size < 0) return false;
+  text.resize(size_t(size));
+  in.seekg(0);
+  if (!in.read(text.data(), size)) return false;
   return true;
 }
 

@@ -151,6 +151,19 @@ TEST(Profile, WritesKeepUnrelatedLines) {
   EXPECT_FALSE(TIniFile(dir / "no/such/folder.ini").WriteString("S", "K", "V"));
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+#define PROFILE_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PROFILE_SANITIZED 1
+#endif
+#endif
+#ifdef PROFILE_SANITIZED
+constexpr double kLargeFileReadSeconds = 10.0;  // checked memory and no optimiser
+#else
+constexpr double kLargeFileReadSeconds = 1.0;
+#endif
+
 // A settings file grown large (sections repeated over and over) is read key by key as a
 // start reads it, in a small part of a second; a change made behind the reader is seen.
 TEST(Profile, ALargeFileIsReadKeyByKeyQuickly) {
@@ -168,7 +181,7 @@ TEST(Profile, ALargeFileIsReadKeyByKeyQuickly) {
     ASSERT_EQ(GetPrivateProfileInt("Window", "Missing" + std::to_string(i), -1, file), -1);
   }
   const double seconds = double(std::clock() - started) / CLOCKS_PER_SEC;
-  EXPECT_LT(seconds, 1.0) << 2 * kReads << " reads of a " << text.size() << "-byte file";
+  EXPECT_LT(seconds, kLargeFileReadSeconds) << 2 * kReads << " reads of a " << text.size() << "-byte file";
   text.replace(text.find("BOOK0"), 5, "BOOKZ");  // same size, written in place
   WriteWholeFile(file, text);
   EXPECT_EQ(GetPrivateProfileString("Configuration", "CookBook", "", file), "BOOKZ.RWZ");
