@@ -137,7 +137,8 @@ bool UnpackPage(const uint8_t* image, const IsamKeyDesc& d, Page& p) {
     std::memcpy(item.Key, in + 9, kKeyField);
     sound &= item.Length <= d.KeyLength && item.Child >= 0 && item.Child <= d.HighestSlot &&
              (item.Child == 0) == leaf;
-    if (i > 0) sound &= InKeyOrder(p.Items[i - 1], item, d.AllowDups);
+    // Keys are compared only while every length so far fits its field.
+    if (i > 0 && sound) sound = InKeyOrder(p.Items[i - 1], item, d.AllowDups);
   }
   return sound;
 }

@@ -38,18 +38,36 @@ xvfb_pid=$!
 read -r -t 60 number <"$scratch/displayfd" || { echo "FAIL: Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$number"
 
-openbox >/dev/null 2>&1 &
-wm_pid=$!
 # The window manager announces itself on the root window (a loaded machine may take long).
-for _ in $(seq 1 450); do
+# One that ends while it starts (as happens now and then when many start at once) is
+# started again, a few times, before the run fails with what it said.
+wm_ready() {
   if command -v xprop >/dev/null 2>&1; then
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"
   else
-    sleep 2 && break
+    sleep 2
   fi
-  kill -0 "$wm_pid" 2>/dev/null || { echo "FAIL: openbox ended at start" >&2; exit 1; }
-  sleep 0.2
+}
+start_wm() {
+  openbox >/dev/null 2>"$scratch/openbox.err" &
+  wm_pid=$!
+  for _ in $(seq 1 450); do
+    wm_ready && return 0
+    kill -0 "$wm_pid" 2>/dev/null || { wm_pid=""; return 1; }
+    sleep 0.2
+  done
+  return 0
+}
+started=""
+for attempt in 1 2 3; do
+  if start_wm; then started=yes; break; fi
+  sleep 0.5
 done
+if [ -z "$started" ]; then
+  echo "FAIL: openbox ended at start three times:" >&2
+  cat "$scratch/openbox.err" >&2
+  exit 1
+fi
 
 QT_QPA_PLATFORM=xcb "$@"
 status=$?
