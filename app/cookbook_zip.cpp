@@ -200,7 +200,7 @@ bool CookbookZip::MatchesWildcard(const std::string& name, const std::string& pa
 }
 
 void CookbookZip::SetMeterVisible(bool visible) {
-  if (meter_) meter_->Visible = visible;
+  if (meter_) meter_->SetVisible(visible);
 }
 
 // ---- the program's services ------------------------------------------------------------------
@@ -215,6 +215,12 @@ CookbookComponents::~CookbookComponents() {
   if (services.Zip == &Zip) services.Zip = nullptr;
   if (services.Rebuilder == &Rebuilder) services.Rebuilder = nullptr;
   Kit.Notification(&Meter);
+}
+
+void CookbookComponents::UseMeter(zip::TAbMeter* meter) {
+  zip::TAbMeter* used = meter ? meter : &Meter;
+  Kit.ArchiveProgressMeter = used;
+  Zip.SetMeter(used);
 }
 
 void CookbookComponents::Install() {

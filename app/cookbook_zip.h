@@ -45,6 +45,8 @@ class CookbookZip : public storage::CookbookZipKit {
   void Save() override;
   bool MatchesWildcard(const std::string& name, const std::string& pattern) const override;
   void SetMeterVisible(bool visible) override;
+  // The meter shown while a cookbook is packed (may be null).
+  void SetMeter(zip::TAbMeter* meter) { meter_ = meter; }
 
  private:
   // Runs one call of the kit and raises the first item failure it reported.
@@ -62,7 +64,8 @@ class CookbookZip : public storage::CookbookZipKit {
   std::string overlapSaid_;     // the archive last refused for overlapping entries
 };
 
-// The main window's zip kit and meter (kept here until that window exists), the
+// The main window's zip kit and a meter of its own (used until the window hands over its
+// meter, and after the window is gone), the
 // adapter over them and the engine rebuilder. Install puts the adapter and the
 // rebuilder into the store's services; the destructor takes back what it installed.
 class CookbookComponents {
@@ -73,6 +76,9 @@ class CookbookComponents {
   CookbookComponents& operator=(const CookbookComponents&) = delete;
 
   void Install();
+  // Packing moves and shows `meter` (the main window's) from now on; null goes back to
+  // the components' own meter, which no window shows.
+  void UseMeter(zip::TAbMeter* meter);
 
   zip::TAbZipKit Kit;
   zip::TAbMeter Meter;

@@ -30,6 +30,11 @@ class TAbMeter {
   bool Ctl3D = true;
   bool Visible = true;
   int Width = 150, Height = 16;
+  // Shows or hides the meter (and its window, when it has one).
+  void SetVisible(bool visible) {
+    Visible = visible;
+    if (OnVisibleChange) OnVisibleChange(visible);
+  }
   std::string Version() const { return "2.01"; }
   void SetVersion(const std::string&) {}
 
@@ -45,6 +50,7 @@ class TAbMeter {
 
   // Set by the window layer: repaint now, and run pending messages.
   std::function<void()> OnRepaint, OnProcessMessages;
+  std::function<void(bool)> OnVisibleChange;
 
  private:
   int position_ = 0;

@@ -22,6 +22,7 @@
 #include "platform/base/paths.h"
 #include "platform/base/winfile.h"
 #include "storage/cookbook/cookbook_check.h"
+#include "zip/ui/meter_control.h"
 #include "storage/cookbook/cookbook_keys.h"
 #include "storage/cookbook/cookbook_open.h"
 #include "storage/cookbook/cookbook_state.h"
@@ -91,6 +92,7 @@ TBrowser* Browser() { return browserWindow; }
 TBrowser::TBrowser(TComponent* owner) : TTraceForm(owner, "Browser") {
   storage::RegisterBrowserClass();
   controls::RegisterMeterClasses();
+  zip::RegisterZipMeterClass();
   browserWindow = this;
   BindEvents();
   BindCommands();
@@ -152,7 +154,7 @@ void TBrowser::FindControls() {
   Button1 = Find<TButton>("Button1");
   Panel1 = Find<TPanel>("Panel1");
   Panel3 = Find<TPanel>("Panel3");
-  AbMeter = Find<controls::TOvcMeter>("AbMeter");
+  AbMeter = Find<zip::TAbMeterControl>("AbMeter");
   Panel4 = Find<TPanel>("Panel4");
   Panel5 = Find<TPanel>("Panel5");
   FilterOff = Find<TButton>("FilterOff");

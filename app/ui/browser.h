@@ -24,8 +24,8 @@ namespace storage {
 class TFvcBrowser;
 struct TRecipeRec;
 }
-namespace controls {
-class TOvcMeter;
+namespace zip {
+class TAbMeterControl;
 }
 
 namespace app {
@@ -60,7 +60,7 @@ class TBrowser : public TTraceForm {
   platform::TButton* Button1;
   platform::TPanel* Panel1;
   platform::TPanel* Panel3;
-  controls::TOvcMeter* AbMeter;
+  zip::TAbMeterControl* AbMeter;
   platform::TPanel* Panel4;
   platform::TPanel* Panel5;
   platform::TButton* FilterOff;

@@ -16,7 +16,7 @@
 #include "app/ui/search_walk.h"
 #include "app/ui/transfer_forms.h"
 #include "controls/browser/fvc_browser.h"
-#include "controls/ui/meter.h"
+#include "zip/ui/meter_control.h"
 #include "platform/base/codepage.h"
 #include "platform/base/dialogs.h"
 #include "platform/base/paths.h"

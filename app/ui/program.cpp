@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "app/cookbook_zip.h"
+#include "zip/ui/meter_control.h"
 #include "app/load_meter.h"
 #include "app/planning_links.h"
 #include "app/program_state.h"
@@ -61,13 +62,14 @@ void Program::ConnectEditor() {
 }
 
 void Program::Create(const std::vector<std::string>& args) {
-  InstallCookbookServices();
+  CookbookComponents& cookbookComponents = InstallCookbookServices();
   // The editor's and the viewer's long operations show the hourglass.
   widgets::SetBusyCursorHandler([](bool busy) { Screen().SetCursor(busy ? crHourGlass : crDefault); });
   for (const DataFillProblem& problem : FillDataFolder().problems)
     std::fprintf(stderr, "%s\n", DescribeDataFillProblem(problem).c_str());
 
   Browser = std::make_unique<TBrowser>(nullptr);
+  cookbookComponents.UseMeter(&Browser->AbMeter->Meter());  // packing a book shows it
   AboutBox = std::make_unique<TAboutBox>(nullptr);
   Browser->AboutBox = AboutBox.get();
   AboutBox->BeginSplash();
@@ -181,6 +183,7 @@ void Program::Finish() {
   FreeShoppingForms();
   FreeSearchForms();
   FreePrintForms();
+  InstallCookbookServices().UseMeter(nullptr);
   Browser.reset();
   PictureBox.reset();
   ColCfg.reset();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -13,6 +14,7 @@
 
 #include "app/planning_links.h"
 #include "app/program_state.h"
+#include "app/cookbook_zip.h"
 #include "app/ui/browser.h"
 #include "app/ui/cookbookform.h"
 #include "app/ui/formview.h"
@@ -31,6 +33,7 @@
 #include "storage/engine/isam.h"
 #include "storage/util/shortstring.h"
 #include "tests/app/ui/search_program.h"
+#include "zip/ui/meter_control.h"
 
 namespace app {
 namespace {
@@ -381,6 +384,29 @@ TEST_F(CookbookCommandsTest, CompareWritesBothListsAndShowsThem) {
   dialogs.ExpectOpenFile(folders.Data("NOPE.RWZ"))
       .ExpectMessage("Unable to open " + folders.Data("NOPE.RWZ") + "\r for compare.", DialogResult::OK);
   Item("Compare1")->Click();
+}
+
+// The main window's zip meter is the one packing moves: shown while the book is packed,
+// at each step of the save, and hidden again afterwards.
+TEST_F(CookbookCommandsTest, PackingShowsTheWindowsZipMeterMovingAndHidesItAfter) {
+  Start();
+  TBrowser& w = Window();
+  zip::TAbZipKit& kit = InstallCookbookServices().Kit;
+  std::vector<int> positions;
+  bool hiddenWhilePacking = false;
+  kit.OnArchiveProgress = [&](zip::TAbBaseBrowser&, uint8_t, bool&) {
+    hiddenWhilePacking |= !w.AbMeter->Visible();
+    positions.push_back(w.AbMeter->Meter().Position());
+  };
+  EXPECT_FALSE(w.AbMeter->Visible());
+  dialogs.ExpectMessage("This will ZIP the current cookbook (" + home + "), OK?", DialogResult::OK);
+  PressKey('Z', ssCtrl);
+  kit.OnArchiveProgress = nullptr;
+  ASSERT_TRUE(There("HOME.ZIP"));
+  ASSERT_FALSE(positions.empty());
+  EXPECT_FALSE(hiddenWhilePacking);
+  EXPECT_GT(*std::max_element(positions.begin(), positions.end()), 0);
+  EXPECT_FALSE(w.AbMeter->Visible());
 }
 
 TEST_F(CookbookCommandsTest, ZipPacksTheCookbookAndUnzipOpensAnArchive) {

@@ -22,7 +22,7 @@
 #include "app/ui/mailer_link.h"
 #include "app/ui/program.h"
 #include "controls/browser/fvc_browser.h"
-#include "controls/ui/meter.h"
+#include "zip/ui/meter_control.h"
 #include "mail/ui/mailer_host.h"
 #include "platform/base/folders.h"
 #include "platform/testing/ui_testing.h"
