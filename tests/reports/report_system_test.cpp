@@ -50,7 +50,9 @@ class WatchedSystem : public TReportSystem {
   void DoSetup(int mode, TForm*& form) override {
     TReportSystem::DoSetup(mode, form);
     Setup = static_cast<TRPSetupForm*>(form);
+    if (mode == omCreate) Setup->FromPreview = SetupFromPreview;
   }
+  bool SetupFromPreview = false;
   void DoStatus(int mode, TForm*& form) override {
     TReportSystem::DoStatus(mode, form);
     if (mode == omCreate) Status = static_cast<TRPStatusForm*>(form);
@@ -158,6 +160,21 @@ TEST_F(ReportSystemTest, SetupDialogChoicesComeBack) {
   EXPECT_EQ(rs.SystemPrinter().Copies, 4);
   EXPECT_TRUE(rs.SystemPrinter().Collate);
 
+  // File without a name: OK asks for one; with none given the dialog stays.
+  form.FileNameED->SetText("");
+  script.ExpectSaveFile(std::nullopt).ExpectSaveFile(out);
+  bool stayed = false;
+  WhenIdle([&] {
+    Click(form.FileRB, 6, 8);
+    Click(form.OKBB);
+    stayed = form.ModalResult == mrNone;
+    Click(form.OKBB);
+  });
+  ASSERT_EQ(form.ShowModal(), mrOk);
+  EXPECT_TRUE(stayed);
+  EXPECT_EQ(script.Pending(), 0u);
+  EXPECT_EQ(rs.OutputFileName, out);
+
   // From the preview: the range, not the destination; no number in the copies edit leaves
   // the copies.
   rs.ReportDest = rdPreview;
@@ -178,8 +195,11 @@ TEST_F(ReportSystemTest, SetupDialogChoicesComeBack) {
   ASSERT_EQ(form.ShowModal(), mrOk);
   EXPECT_EQ(rs.ReportDest, rdPreview);
   EXPECT_EQ(rs.SystemPrinter().Copies, 4);
-  EXPECT_EQ(rs.SystemPrinter().FirstPage, 2);
-  EXPECT_EQ(rs.SystemPrinter().LastPage, 3);
+  // The span is this run's: the option group keeps the pages the program set.
+  EXPECT_EQ(rs.PageFrom, 2);
+  EXPECT_EQ(rs.PageTo, 3);
+  EXPECT_EQ(rs.SystemPrinter().FirstPage, 1);
+  EXPECT_EQ(rs.SystemPrinter().LastPage, 9999);
   WhenIdle([&] {
     Click(form.SelectionRB, 6, 8);
     EXPECT_TRUE(form.SelectionED->Visible());
@@ -320,6 +340,55 @@ TEST_F(ReportSystemTest, PreviewWindowDrivenByItsControls) {
   EXPECT_LT(LayoutDifference(printed, page100, 3, 24, 4), 0.1);
 }
 
+// Printing from the preview lets the window's messages run between pages: a page move or a
+// second Print clicked then waits until the printout is done, and odd text typed into the
+// page and zoom edits gives way to what is shown.
+TEST_F(ReportSystemTest, ThePreviewPrintsWholeWhatEverIsClickedMeanwhile) {
+  NeedPoppler();
+  std::string pdf = Path("preview-busy.pdf");
+  RPDev().SetOutputFile(pdf);
+  TReportSystem rs(nullptr);
+  rs.SystemSetups = 0;
+  rs.OnPrint = Lines(3, 30);
+  bool clickedMeanwhile = false;
+  rs.OnPreviewShow = [&](TObject* f) {
+    auto* p = static_cast<TRPPreviewForm*>(f);
+    WhenIdle([p, &clickedMeanwhile] {
+      struct Typed {
+        TEdit* edit;
+        const char* text;
+        const char* shown;
+      };
+      for (Typed t : {Typed{p->PageEdit, "9", "1"}, Typed{p->PageEdit, "-2", "1"}, Typed{p->PageEdit, "", "1"},
+                      Typed{p->ZoomEdit, "nan", "100.0"}, Typed{p->ZoomEdit, "1e9", "200.0"}}) {
+        SCOPED_TRACE(t.text);
+        t.edit->SetFocus();
+        t.edit->SelectAll();
+        TypeText(t.text);
+        PressKey(VK_RETURN);
+        EXPECT_EQ(t.edit->Text(), t.shown);
+      }
+      EXPECT_EQ(p->PageImage->PictureWidth(), 1632);  // 8.5 inches at 96 dpi and 200 %
+      WhenIdle([p, &clickedMeanwhile] {
+        clickedMeanwhile = true;
+        Click(p->SBNextPage);
+        Click(p->SBPrint);
+      });
+      Click(p->SBPrint);
+      EXPECT_TRUE(clickedMeanwhile);
+      EXPECT_EQ(p->PageLabel->Caption(), "Page 1 of 3");
+      EXPECT_TRUE(p->SBNextPage->Enabled());
+      Click(p->SBDone);
+    });
+  };
+  rs.Execute();
+  EXPECT_TRUE(clickedMeanwhile);
+  ASSERT_EQ(PdfPages(pdf), 3);
+  const std::string text = PdfText(pdf);
+  for (const char* line : {"Page 1 line 1", "Page 2 line 30", "Page 3 line 30"})
+    EXPECT_NE(text.find(line), std::string::npos) << line;
+}
+
 // ---- the status window and the runs
 
 std::string ReadReportFile(const std::string& file) {
@@ -401,6 +470,42 @@ TEST_F(ReportSystemTest, StraightToTheChosenFile) {
   EXPECT_EQ(RPDev().OutputFile(), "");  // the run's file is not left on the device
   ASSERT_EQ(PdfPages(pdf), 2);
   EXPECT_NE(PdfText(pdf).find("Page 2 line 10"), std::string::npos);
+}
+
+// The span typed in the setup dialog holds for its run only; typed backwards or with blanks
+// it is the same span.
+TEST_F(ReportSystemTest, APageSpanIsTheRunsAndTheNextRunPrintsAll) {
+  NeedPoppler();
+  struct Run {
+    const char *from, *to;
+    int pages;
+    const char* lastLine;
+  };
+  WatchedSystem rs(nullptr);
+  rs.SetupFromPreview = true;  // the dialog offers the range
+  rs.DefaultDest = rdPrinter;
+  rs.SystemOptions = 0;
+  rs.OnPrint = Lines(3, 5);
+  for (Run run : {Run{" 3", "2 ", 2, "Page 3 line 5"}, Run{nullptr, nullptr, 3, "Page 3 line 5"}}) {
+    SCOPED_TRACE(run.pages);
+    std::string pdf = Path("span.pdf");
+    RPDev().SetOutputFile(pdf);
+    WhenIdle([&] {
+      TRPSetupForm& f = *rs.Setup;
+      if (run.from) {
+        Click(f.PagesRB, 6, 8);
+        TypeText(run.from);
+        f.ToED->SetFocus();
+        TypeText(run.to);
+      }
+      Click(f.OKBB);
+    });
+    rs.Execute();
+    ASSERT_EQ(PdfPages(pdf), run.pages);
+    const std::string text = PdfText(pdf);
+    EXPECT_EQ(text.find("Page 1 line") != std::string::npos, run.pages == 3);
+    EXPECT_NE(text.find(run.lastLine), std::string::npos);
+  }
 }
 
 TEST_F(ReportSystemTest, ThroughAReportFileWithCopiesMadeHere) {
