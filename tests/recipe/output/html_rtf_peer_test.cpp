@@ -142,7 +142,8 @@ TEST(RtfWriterInLibreOffice, DocumentTextComesBackWhole) {
     if (c != 0x7F && c != 0x81 && c != 0x8D && c != 0x8F && c != 0x90 && c != 0x9D && c != 0xA0 && c != 0xAD)
       every += static_cast<char>(c);
   const std::vector<std::string> lines = {"Cr\xE8me {br\xFBl\xE9" "e} \\par}} na\xEFve \x80 5", every.substr(0, 70),
-                                          every.substr(70, 70), every.substr(140), "End \\page of {\\rtf1 text}}}."};
+                                          every.substr(70, 70), every.substr(140), "End \\page of {\\rtf1 text}}}.",
+                                          "a pasted\r\nline break"};
   const fs::path dir = fs::path(BRIMVALE_BINARY_DIR) / "rtf-writer-lo";
   fs::remove_all(dir);
   fs::create_directories(dir / "profile");
