@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "platform/testing/ui_testing.h"
 #include "reports/device.h"
@@ -29,6 +30,25 @@ using namespace reports::testing;
 namespace fs = std::filesystem;
 
 constexpr const char* kPdfPrinter = "Print to PDF";
+
+// A private CUPS for the queue test, started before any test looks at the printers (the
+// window layer's printer reads CUPS_SERVER at its first look).
+PrivateCups* g_queue = nullptr;
+std::string g_queueError;
+
+class QueueEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    auto cups = std::make_unique<PrivateCups>();
+    if (cups->Start()) g_queue = cups.release();
+    else g_queueError = cups->Error();
+  }
+  void TearDown() override {
+    delete g_queue;
+    g_queue = nullptr;
+  }
+};
+const auto* g_queueEnv = ::testing::AddGlobalTestEnvironment(new QueueEnvironment);
 
 // Pages of numbered lines: "Page <p> line <l>".
 TBaseReport::TReportEvent Lines(int pages, int lines, std::function<void(int page)> atPage = {}) {
@@ -643,6 +663,39 @@ TEST_F(ReportSystemTest, PreviewOptionsReachTheWindow) {
   };
   rs.Execute();
   EXPECT_TRUE(checked);
+}
+
+// The setup dialog over a real queue of a private CUPS: it names the queue, offers copies
+// and collation as the queue does, and the job that reaches the queue holds the copies.
+TEST_F(ReportSystemTest, TheSetupDialogsCopiesReachAPrivateCupsQueue) {
+  NeedPoppler();
+  if (g_queue == nullptr) {
+    if (std::getenv("CI")) FAIL() << g_queueError;
+    GTEST_SKIP() << g_queueError;
+  }
+  PrivateCups& cups = *g_queue;
+  ASSERT_TRUE(RPDev().SelectPrinter(cups.PdfQueue(), true));
+  WatchedSystem rs(nullptr);
+  rs.DefaultDest = rdPrinter;
+  rs.SystemOptions = 0;
+  rs.OnPrint = Lines(2, 3);
+  WhenIdle([&] {
+    TRPSetupForm& f = *rs.Setup;
+    EXPECT_EQ(f.PrinterLabel->Caption(), cups.PdfQueue() + " on CUPS");
+    EXPECT_TRUE(f.CopiesED->Enabled());
+    EXPECT_TRUE(f.CollateCK->Enabled());
+    f.CopiesED->SetFocus();
+    f.CopiesED->SelectAll();
+    TypeText("2");
+    Click(f.CollateCK, 6, 8);
+    Click(f.OKBB);
+  });
+  rs.Execute();
+  EXPECT_FALSE(rs.ProgramCopies);  // the queue makes them
+  const std::string pdf = cups.WaitForPdf(cups.PdfQueue());
+  ASSERT_FALSE(pdf.empty());
+  EXPECT_EQ(PdfPages(pdf), 4);
+  ResetRPDev();
 }
 
 }  // namespace
