@@ -460,6 +460,18 @@ TEST_F(ReportSystemTest, StatusCancelLeavesTheFinishedPages) {
   read = ReadReportFile(file);
   EXPECT_EQ(read.substr(0, read.find('\n')), "pages 1 title=Untitled Report") << read;
   EXPECT_EQ(read.find("Page 2 line"), std::string::npos) << read;
+
+  // Printing straight onto the printer, Cancel during page 2 gives the job up: no printout.
+  rs.SystemOptions &= ~soUseFiler;
+  statusLines.clear();
+  rs.OnPrint = Lines(3, 20, [&](int page) {
+    statusLines.push_back(rs.Status->StatusLabel->Caption());
+    if (page == 2) Click(rs.Status->CancelButton);
+  });
+  rs.Execute();
+  EXPECT_TRUE(rs.Cancelled);
+  EXPECT_EQ(statusLines.back(), "Printing page 2");
+  EXPECT_FALSE(fs::exists(pdf));
 }
 
 TEST_F(ReportSystemTest, StraightToTheChosenFile) {
