@@ -8,6 +8,9 @@ namespace reports {
 
 namespace {
 constexpr double kMinZoom = 10, kMaxZoom = 200;
+// A fitted zoom is not limited to the range above, but a scroll box too small for any page
+// must not turn it to nothing or below.
+constexpr double kMinFitZoom = 1;
 // Scale and zoom are both percentages.
 constexpr double kPercentOfPercent = 0.0001;
 constexpr double kFitWidthBelow = -1.9;
@@ -75,8 +78,11 @@ int TFilePreview::BaselineRow() const {
 }
 
 void TFilePreview::SetZoomFactor(double z) {
-  if (z <= kFitWidthBelow) z = ZoomPageWidthFactor();
-  else if (z <= 0) z = ZoomPageFactor();
+  // A zoom that is no number (typed "nan") keeps the one shown; the change still tells
+  // the window, which shows the kept zoom again.
+  if (std::isnan(z)) z = zoomFactor_;
+  else if (z <= kFitWidthBelow) z = std::max(kMinFitZoom, ZoomPageWidthFactor());
+  else if (z <= 0) z = std::max(kMinFitZoom, ZoomPageFactor());
   else z = std::clamp(z, kMinZoom, kMaxZoom);
   zoomFactor_ = z;
   if (OnZoomChange) OnZoomChange(this);

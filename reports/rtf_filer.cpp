@@ -37,9 +37,15 @@ int TRTFFiler::Twips(double inches) const { return static_cast<int>(std::lround(
 std::string TRTFFiler::Escape(const std::string& text) {
   std::string out;
   out.reserve(text.size() + 8);
-  for (char ch : text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char ch = text[i];
     const auto c = static_cast<unsigned char>(ch);
-    if (c == '\\' || c == '{' || c == '}') {
+    if (c == '\r' || c == '\n') {
+      // A line break inside a text (CR LF, CR or LF) breaks the line there rather than
+      // joining the words on either side.
+      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      out += "\\line ";
+    } else if (c == '\\' || c == '{' || c == '}') {
       out += '\\';
       out += ch;
     } else if (c == '\t') {

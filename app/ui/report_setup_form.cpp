@@ -90,14 +90,19 @@ void TJMSetupF::UpdatePrinterControls() {
   DuplexCK->SetChecked(device.Duplex() != kSimplex);
 }
 
-// The number typed, kept within what the printer makes; text that is no number is 1.
+// The number typed (blanks around it do not count), kept within what the printer makes;
+// text that is no number is 1.
 int TJMSetupF::ChosenCopies() const {
   const int most = reports::RPDev().MaxCopies();
   if (most <= 1) return 1;
   const std::string text = CopiesED->Text();
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return 1;
+  const char* begin = text.data() + first;
+  const char* last = text.data() + text.find_last_not_of(' ') + 1;
   int copies = 1;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), copies);
-  if (error != std::errc() || end != text.data() + text.size()) copies = 1;
+  const auto [end, error] = std::from_chars(begin, last, copies);
+  if (error != std::errc() || end != last) copies = 1;
   return std::clamp(copies, 1, most);
 }
 

@@ -158,8 +158,24 @@ void TRPPreviewForm::SBZoomPageClick(TObject*) {
 void TRPPreviewForm::SBPrevPageClick(TObject*) { FilePreview1->PrevPage(); }
 void TRPPreviewForm::SBNextPageClick(TObject*) { FilePreview1->NextPage(); }
 
+// The player reads the same report file (in memory: the same stream) as the preview, and
+// lets the window's messages run between pages: while it prints, the tool panel is off, so
+// that neither a page move nor a second Print moves the stream under it. The window may
+// still be closed; the printout then ends before it goes.
 void TRPPreviewForm::SBPrintClick(TObject*) {
-  if (ReportSystem && ReportSystem->Has(soAllowPrintFromPreview)) FilePrinter1->Execute();
+  if (printing_ || !ReportSystem || !ReportSystem->Has(soAllowPrintFromPreview)) return;
+  struct PrintingScope {
+    TRPPreviewForm& form;
+    explicit PrintingScope(TRPPreviewForm& f) : form(f) {
+      form.printing_ = true;
+      form.Panel2->SetEnabled(false);
+    }
+    ~PrintingScope() {
+      form.printing_ = false;
+      form.Panel2->SetEnabled(true);
+    }
+  } scope(*this);
+  FilePrinter1->Execute();
 }
 
 void TRPPreviewForm::SBDoneClick(TObject*) { Close(); }
@@ -169,22 +185,30 @@ void TRPPreviewForm::FilePreview1PageChange(TFilePreview* p) {
   PageLabel->SetCaption("Page " + std::to_string(p->CurrentPage()) + " of " + std::to_string(p->Pages()));
 }
 
-void TRPPreviewForm::FilePreview1ZoomChange(TFilePreview* p) {
+void TRPPreviewForm::FilePreview1ZoomText(TFilePreview& p) {
   char text[32];
-  auto [end, ec] = std::to_chars(text, text + sizeof text, p->ZoomFactor(), std::chars_format::fixed, 1);
+  auto [end, ec] = std::to_chars(text, text + sizeof text, p.ZoomFactor(), std::chars_format::fixed, 1);
   ZoomEdit->SetText(ec == std::errc() ? std::string(text, end).substr(0, kZoomTextMax) : std::string());
+}
+
+void TRPPreviewForm::FilePreview1ZoomChange(TFilePreview* p) {
+  FilePreview1ZoomText(*p);
   p->RedrawPage();
 }
 
+// Text that is no zoom, or no page of the file, gives way to what is shown.
 void TRPPreviewForm::ZoomEditExit(TObject*) {
   double z = 0;
   if (ParseNumber(ZoomEdit->Text(), z) && z != FilePreview1->ZoomFactor()) FilePreview1->SetZoomFactor(z);
+  else FilePreview1ZoomText(*FilePreview1);
 }
 
 void TRPPreviewForm::PageEditExit(TObject*) {
   int n = 0;
   if (ParseInteger(PageEdit->Text(), n) && n >= 1 && n <= FilePreview1->Pages() && n != FilePreview1->CurrentPage())
     FilePreview1->PrintPage(n);
+  else if (FilePreview1->Running())
+    PageEdit->SetText(std::to_string(FilePreview1->CurrentPage()));
 }
 
 void TRPPreviewForm::ZoomEditKeyPress(TObject* s, char& key) {

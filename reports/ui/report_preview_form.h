@@ -57,8 +57,11 @@ class TRPPreviewForm : public platform::TForm {
   platform::TCanvas& PageSurface(int width, int height);
   void ShowPageBitmap();
   void FitView();
+  // ZoomEdit shows the preview's zoom.
+  void FilePreview1ZoomText(TFilePreview& p);
 
   platform::TBitmap bitmap_;
+  bool printing_ = false;  // the file plays on the printer from this window
 };
 
 }  // namespace reports

@@ -1,6 +1,7 @@
 // The report system's setup dialog (see report_setup_form.h).
 #include "reports/ui/report_setup_form.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "reports/device.h"
@@ -12,11 +13,13 @@ using namespace platform;
 
 namespace {
 
-// A whole decimal number, all of the text; nothing otherwise.
+// A whole decimal number, all of the text but blanks around it; nothing otherwise.
 bool ParseDecimal(const std::string& text, int& value) {
-  if (text.empty()) return false;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return ec == std::errc() && end == text.data() + text.size();
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return false;
+  const std::size_t last = text.find_last_not_of(' ') + 1;
+  auto [end, ec] = std::from_chars(text.data() + first, text.data() + last, value);
+  return ec == std::errc() && end == text.data() + last;
 }
 
 }  // namespace
@@ -164,6 +167,13 @@ void TRPSetupForm::OKBBClick(TObject*) {
     } else if (PreviewRB->Checked()) {
       rs.ReportDest = rdPreview;
     } else {
+      // A file destination without a file would print on paper: the name is asked for,
+      // and without one the dialog stays.
+      if (FileNameED->Text().find_first_not_of(' ') == std::string::npos) FileNameSBClick(FileNameSB);
+      if (FileNameED->Text().find_first_not_of(' ') == std::string::npos) {
+        ModalResult = mrNone;
+        return;
+      }
       rs.ReportDest = rdFile;
       rs.OutputFileName = FileNameED->Text();
     }
@@ -171,11 +181,12 @@ void TRPSetupForm::OKBBClick(TObject*) {
   int copies = 0;
   if (rs.Has(ssAllowCopies) && ParseDecimal(CopiesED->Text(), copies) && copies >= 1) printer.Copies = copies;
   // The range chosen: all pages, a span, or a selection text.
+  // A span typed backwards ("5" to "2") is the same span; one that is no span prints all.
   int from = 0, to = 0;
-  if (PagesRB->Checked() && ParseDecimal(FromED->Text(), from) && ParseDecimal(ToED->Text(), to) && from >= 1 &&
-      to >= from) {
-    printer.FirstPage = from;
-    printer.LastPage = to;
+  if (PagesRB->Checked() && ParseDecimal(FromED->Text(), from) && ParseDecimal(ToED->Text(), to) &&
+      from >= 1 && to >= 1) {
+    rs.PageFrom = std::min(from, to);
+    rs.PageTo = std::max(from, to);
   }
   rs.PageSelection = SelectionRB->Checked() ? SelectionED->Text() : "";
   if (rs.Has(ssAllowCollate)) printer.Collate = CollateCK->Checked();

@@ -184,6 +184,14 @@ void TReportSystem::HandEvents(TBaseReport& report) {
   report.Selection = PageSelection;
 }
 
+void TReportSystem::InitPrinter(TBaseReport& report) const {
+  printer_.InitPrinter(report);
+  if (PageFrom > 0 && PageTo >= PageFrom) {
+    report.FirstPage = PageFrom;
+    report.LastPage = PageTo;
+  }
+}
+
 void TReportSystem::AttachStatus(TBaseReport& report) {
   RunningReport = &report;
   if (StatusLabel) report.StatusLabel = StatusLabel;
@@ -195,7 +203,7 @@ void TReportSystem::Generate(TForm*& status) {
   TReportFiler filer(nullptr);
   RunningReport = &filer;
   try {
-    printer_.InitPrinter(filer);
+    InitPrinter(filer);
     filer_.InitFiler(filer);
     HandEvents(filer);
     Status(omShow, status);
@@ -217,7 +225,7 @@ void TReportSystem::PrintDirect(TForm*& status) {
   TPrinterReport report(nullptr);
   RunningReport = &report;
   try {
-    printer_.InitPrinter(report);
+    InitPrinter(report);
     HandEvents(report);
     Status(omShow, status);
     AttachStatus(report);
@@ -244,7 +252,7 @@ void TReportSystem::PlayFile(TForm*& status, bool noGenerate) {
   try {
     player.MacroData.Assign(MacroData.Items());
     player.KeepSetup = noGenerate;
-    printer_.InitPrinter(player);
+    InitPrinter(player);
     player.SetUnits(unInch);
     filer_.InitFiler(player);
     player.AllowedOutputFile = OutputFileName;
@@ -290,6 +298,7 @@ void TReportSystem::Execute() {
   Cancelled = false;
   OutputFileName.clear();
   PageSelection.clear();
+  PageFrom = PageTo = 0;
   if (Has(ssAllowSetup)) {
     TForm* form = nullptr;
     try {

@@ -68,6 +68,9 @@ class TReportSystem : public TRPComponent {
   std::string OutputFileName;
   // The page selection chosen in the setup dialog ("1,3-5"), handed to the reports.
   std::string PageSelection;
+  // The pages chosen in the setup dialog for this run (0: SystemPrinter's FirstPage and
+  // LastPage stand); the next run starts from SystemPrinter's again.
+  int PageFrom = 0, PageTo = 0;
   // Copies are made here rather than by the printer (it makes at most one).
   bool ProgramCopies = false;
 
@@ -80,6 +83,8 @@ class TReportSystem : public TRPComponent {
   void Status(int mode, platform::TForm*& form);
   void Preview(int mode, platform::TForm*& form);
   void HandEvents(TBaseReport& report);
+  // SystemPrinter's settings, with this run's page range, into the report.
+  void InitPrinter(TBaseReport& report) const;
   void AttachStatus(TBaseReport& report);
   void Generate(platform::TForm*& status);
   void PrintDirect(platform::TForm*& status);

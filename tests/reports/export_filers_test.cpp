@@ -72,7 +72,9 @@ TEST(RtfFiler, EscapesWhatRtfWouldReadAsMarkup) {
       {"back\\slash", "back\\\\slash"},
       {"x\ty", "x\\tab y"},
       {"Cr\xE8me br\xFBl\xE9" "e", "Cr\\'e8me br\\'fbl\\'e9e"},
-      {"line\r\nend", "lineend"},
+      // A pasted line break breaks the line; the words on either side stay apart.
+      {"line\r\nend", "line\\line end"},
+      {"one\ntwo\rthree\r\n", "one\\line two\\line three\\line "},
   };
   for (const auto& c : cases) EXPECT_EQ(TRTFFiler::Escape(c.in), c.out) << c.in;
 }

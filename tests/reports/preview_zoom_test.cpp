@@ -170,6 +170,16 @@ TEST(PreviewZoom, WordGapsKeepTheirProportionAtEveryZoom) {
       EXPECT_NEAR(length, 1, 0.05) << "length of line " << line << " at " << zoom << " %";
     }
   }
+  // A view too small for any page still fits it at a zoom above nothing, and a zoom that
+  // is no number keeps the zoom shown.
+  preview.ViewWidth = preview.ViewHeight = 0;
+  for (const double fit : {-1.0, -2.0}) {
+    preview.SetZoomFactor(fit);
+    EXPECT_GT(preview.ZoomFactor(), 0) << fit;
+  }
+  preview.SetZoomFactor(50);
+  preview.SetZoomFactor(std::nan(""));
+  EXPECT_EQ(preview.ZoomFactor(), 50);
   preview.Finish();
   ResetRPDev();
 }

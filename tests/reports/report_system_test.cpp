@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "platform/testing/ui_testing.h"
 #include "reports/device.h"
@@ -30,6 +31,25 @@ namespace fs = std::filesystem;
 
 constexpr const char* kPdfPrinter = "Print to PDF";
 
+// A private CUPS for the queue test, started before any test looks at the printers (the
+// window layer's printer reads CUPS_SERVER at its first look).
+PrivateCups* g_queue = nullptr;
+std::string g_queueError;
+
+class QueueEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    auto cups = std::make_unique<PrivateCups>();
+    if (cups->Start()) g_queue = cups.release();
+    else g_queueError = cups->Error();
+  }
+  void TearDown() override {
+    delete g_queue;
+    g_queue = nullptr;
+  }
+};
+const auto* g_queueEnv = ::testing::AddGlobalTestEnvironment(new QueueEnvironment);
+
 // Pages of numbered lines: "Page <p> line <l>".
 TBaseReport::TReportEvent Lines(int pages, int lines, std::function<void(int page)> atPage = {}) {
   return [=](TBaseReport* r) {
@@ -50,7 +70,9 @@ class WatchedSystem : public TReportSystem {
   void DoSetup(int mode, TForm*& form) override {
     TReportSystem::DoSetup(mode, form);
     Setup = static_cast<TRPSetupForm*>(form);
+    if (mode == omCreate) Setup->FromPreview = SetupFromPreview;
   }
+  bool SetupFromPreview = false;
   void DoStatus(int mode, TForm*& form) override {
     TReportSystem::DoStatus(mode, form);
     if (mode == omCreate) Status = static_cast<TRPStatusForm*>(form);
@@ -158,6 +180,21 @@ TEST_F(ReportSystemTest, SetupDialogChoicesComeBack) {
   EXPECT_EQ(rs.SystemPrinter().Copies, 4);
   EXPECT_TRUE(rs.SystemPrinter().Collate);
 
+  // File without a name: OK asks for one; with none given the dialog stays.
+  form.FileNameED->SetText("");
+  script.ExpectSaveFile(std::nullopt).ExpectSaveFile(out);
+  bool stayed = false;
+  WhenIdle([&] {
+    Click(form.FileRB, 6, 8);
+    Click(form.OKBB);
+    stayed = form.ModalResult == mrNone;
+    Click(form.OKBB);
+  });
+  ASSERT_EQ(form.ShowModal(), mrOk);
+  EXPECT_TRUE(stayed);
+  EXPECT_EQ(script.Pending(), 0u);
+  EXPECT_EQ(rs.OutputFileName, out);
+
   // From the preview: the range, not the destination; no number in the copies edit leaves
   // the copies.
   rs.ReportDest = rdPreview;
@@ -178,8 +215,11 @@ TEST_F(ReportSystemTest, SetupDialogChoicesComeBack) {
   ASSERT_EQ(form.ShowModal(), mrOk);
   EXPECT_EQ(rs.ReportDest, rdPreview);
   EXPECT_EQ(rs.SystemPrinter().Copies, 4);
-  EXPECT_EQ(rs.SystemPrinter().FirstPage, 2);
-  EXPECT_EQ(rs.SystemPrinter().LastPage, 3);
+  // The span is this run's: the option group keeps the pages the program set.
+  EXPECT_EQ(rs.PageFrom, 2);
+  EXPECT_EQ(rs.PageTo, 3);
+  EXPECT_EQ(rs.SystemPrinter().FirstPage, 1);
+  EXPECT_EQ(rs.SystemPrinter().LastPage, 9999);
   WhenIdle([&] {
     Click(form.SelectionRB, 6, 8);
     EXPECT_TRUE(form.SelectionED->Visible());
@@ -320,6 +360,55 @@ TEST_F(ReportSystemTest, PreviewWindowDrivenByItsControls) {
   EXPECT_LT(LayoutDifference(printed, page100, 3, 24, 4), 0.1);
 }
 
+// Printing from the preview lets the window's messages run between pages: a page move or a
+// second Print clicked then waits until the printout is done, and odd text typed into the
+// page and zoom edits gives way to what is shown.
+TEST_F(ReportSystemTest, ThePreviewPrintsWholeWhatEverIsClickedMeanwhile) {
+  NeedPoppler();
+  std::string pdf = Path("preview-busy.pdf");
+  RPDev().SetOutputFile(pdf);
+  TReportSystem rs(nullptr);
+  rs.SystemSetups = 0;
+  rs.OnPrint = Lines(3, 30);
+  bool clickedMeanwhile = false;
+  rs.OnPreviewShow = [&](TObject* f) {
+    auto* p = static_cast<TRPPreviewForm*>(f);
+    WhenIdle([p, &clickedMeanwhile] {
+      struct Typed {
+        TEdit* edit;
+        const char* text;
+        const char* shown;
+      };
+      for (Typed t : {Typed{p->PageEdit, "9", "1"}, Typed{p->PageEdit, "-2", "1"}, Typed{p->PageEdit, "", "1"},
+                      Typed{p->ZoomEdit, "nan", "100.0"}, Typed{p->ZoomEdit, "1e9", "200.0"}}) {
+        SCOPED_TRACE(t.text);
+        t.edit->SetFocus();
+        t.edit->SelectAll();
+        TypeText(t.text);
+        PressKey(VK_RETURN);
+        EXPECT_EQ(t.edit->Text(), t.shown);
+      }
+      EXPECT_EQ(p->PageImage->PictureWidth(), 1632);  // 8.5 inches at 96 dpi and 200 %
+      WhenIdle([p, &clickedMeanwhile] {
+        clickedMeanwhile = true;
+        Click(p->SBNextPage);
+        Click(p->SBPrint);
+      });
+      Click(p->SBPrint);
+      EXPECT_TRUE(clickedMeanwhile);
+      EXPECT_EQ(p->PageLabel->Caption(), "Page 1 of 3");
+      EXPECT_TRUE(p->SBNextPage->Enabled());
+      Click(p->SBDone);
+    });
+  };
+  rs.Execute();
+  EXPECT_TRUE(clickedMeanwhile);
+  ASSERT_EQ(PdfPages(pdf), 3);
+  const std::string text = PdfText(pdf);
+  for (const char* line : {"Page 1 line 1", "Page 2 line 30", "Page 3 line 30"})
+    EXPECT_NE(text.find(line), std::string::npos) << line;
+}
+
 // ---- the status window and the runs
 
 std::string ReadReportFile(const std::string& file) {
@@ -371,6 +460,18 @@ TEST_F(ReportSystemTest, StatusCancelLeavesTheFinishedPages) {
   read = ReadReportFile(file);
   EXPECT_EQ(read.substr(0, read.find('\n')), "pages 1 title=Untitled Report") << read;
   EXPECT_EQ(read.find("Page 2 line"), std::string::npos) << read;
+
+  // Printing straight onto the printer, Cancel during page 2 gives the job up: no printout.
+  rs.SystemOptions &= ~soUseFiler;
+  statusLines.clear();
+  rs.OnPrint = Lines(3, 20, [&](int page) {
+    statusLines.push_back(rs.Status->StatusLabel->Caption());
+    if (page == 2) Click(rs.Status->CancelButton);
+  });
+  rs.Execute();
+  EXPECT_TRUE(rs.Cancelled);
+  EXPECT_EQ(statusLines.back(), "Printing page 2");
+  EXPECT_FALSE(fs::exists(pdf));
 }
 
 TEST_F(ReportSystemTest, StraightToTheChosenFile) {
@@ -401,6 +502,42 @@ TEST_F(ReportSystemTest, StraightToTheChosenFile) {
   EXPECT_EQ(RPDev().OutputFile(), "");  // the run's file is not left on the device
   ASSERT_EQ(PdfPages(pdf), 2);
   EXPECT_NE(PdfText(pdf).find("Page 2 line 10"), std::string::npos);
+}
+
+// The span typed in the setup dialog holds for its run only; typed backwards or with blanks
+// it is the same span.
+TEST_F(ReportSystemTest, APageSpanIsTheRunsAndTheNextRunPrintsAll) {
+  NeedPoppler();
+  struct Run {
+    const char *from, *to;
+    int pages;
+    const char* lastLine;
+  };
+  WatchedSystem rs(nullptr);
+  rs.SetupFromPreview = true;  // the dialog offers the range
+  rs.DefaultDest = rdPrinter;
+  rs.SystemOptions = 0;
+  rs.OnPrint = Lines(3, 5);
+  for (Run run : {Run{" 3", "2 ", 2, "Page 3 line 5"}, Run{nullptr, nullptr, 3, "Page 3 line 5"}}) {
+    SCOPED_TRACE(run.pages);
+    std::string pdf = Path("span.pdf");
+    RPDev().SetOutputFile(pdf);
+    WhenIdle([&] {
+      TRPSetupForm& f = *rs.Setup;
+      if (run.from) {
+        Click(f.PagesRB, 6, 8);
+        TypeText(run.from);
+        f.ToED->SetFocus();
+        TypeText(run.to);
+      }
+      Click(f.OKBB);
+    });
+    rs.Execute();
+    ASSERT_EQ(PdfPages(pdf), run.pages);
+    const std::string text = PdfText(pdf);
+    EXPECT_EQ(text.find("Page 1 line") != std::string::npos, run.pages == 3);
+    EXPECT_NE(text.find(run.lastLine), std::string::npos);
+  }
 }
 
 TEST_F(ReportSystemTest, ThroughAReportFileWithCopiesMadeHere) {
@@ -538,6 +675,39 @@ TEST_F(ReportSystemTest, PreviewOptionsReachTheWindow) {
   };
   rs.Execute();
   EXPECT_TRUE(checked);
+}
+
+// The setup dialog over a real queue of a private CUPS: it names the queue, offers copies
+// and collation as the queue does, and the job that reaches the queue holds the copies.
+TEST_F(ReportSystemTest, TheSetupDialogsCopiesReachAPrivateCupsQueue) {
+  NeedPoppler();
+  if (g_queue == nullptr) {
+    if (std::getenv("CI")) FAIL() << g_queueError;
+    GTEST_SKIP() << g_queueError;
+  }
+  PrivateCups& cups = *g_queue;
+  ASSERT_TRUE(RPDev().SelectPrinter(cups.PdfQueue(), true));
+  WatchedSystem rs(nullptr);
+  rs.DefaultDest = rdPrinter;
+  rs.SystemOptions = 0;
+  rs.OnPrint = Lines(2, 3);
+  WhenIdle([&] {
+    TRPSetupForm& f = *rs.Setup;
+    EXPECT_EQ(f.PrinterLabel->Caption(), cups.PdfQueue() + " on CUPS");
+    EXPECT_TRUE(f.CopiesED->Enabled());
+    EXPECT_TRUE(f.CollateCK->Enabled());
+    f.CopiesED->SetFocus();
+    f.CopiesED->SelectAll();
+    TypeText("2");
+    Click(f.CollateCK, 6, 8);
+    Click(f.OKBB);
+  });
+  rs.Execute();
+  EXPECT_FALSE(rs.ProgramCopies);  // the queue makes them
+  const std::string pdf = cups.WaitForPdf(cups.PdfQueue());
+  ASSERT_FALSE(pdf.empty());
+  EXPECT_EQ(PdfPages(pdf), 4);
+  ResetRPDev();
 }
 
 }  // namespace

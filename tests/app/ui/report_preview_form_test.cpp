@@ -243,9 +243,12 @@ TEST_F(ReportPreviewTest, ZoomFollowsButtonsFittingAndTheTypedFactor) {
   EXPECT_EQ(form->ZoomEdit->Text(), "140");
   Enter(form->ZoomEdit, "500");  // at most 200
   EXPECT_EQ(form->ZoomEdit->Text(), "200");
-  Enter(form->ZoomEdit, "big");  // no number: nothing changes
-  EXPECT_EQ(form->ZoomEdit->Text(), "200");
-  EXPECT_EQ(form->PageImage->Width(), pageWidthAt(200));
+  for (const char* noZoom : {"big", "nan", "-nan"}) {  // no number: nothing changes
+    SCOPED_TRACE(noZoom);
+    Enter(form->ZoomEdit, noZoom);
+    EXPECT_EQ(form->ZoomEdit->Text(), "200");
+    EXPECT_EQ(form->PageImage->Width(), pageWidthAt(200));
+  }
   Click(form->SBZoomPage);
   EXPECT_LE(form->PageImage->Height(), form->ScrollBox1->ClientHeight());
   EXPECT_LT(form->FilePreview1->ZoomFactor(), fitted);

@@ -137,7 +137,7 @@ TEST_F(ReportSetupTest, OkHandsCopiesCollationAndDuplexOn) {
     int deviceCopies;  // the device takes fewer than its most only
   };
   // Text that is no number is one copy; more than the printer makes is its most.
-  const Case cases[] = {{"3", 3, 3}, {"x", 1, 1}, {"0", 1, 1}, {"500", 99, 1}};
+  const Case cases[] = {{"3", 3, 3}, {" 2 ", 2, 2}, {"x", 1, 1}, {"0", 1, 1}, {"500", 99, 1}};
   Make();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);

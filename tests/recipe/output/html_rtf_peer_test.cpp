@@ -40,6 +40,15 @@ std::string Squeezed(const std::string& text) {
   return out;
 }
 
+// The printable Windows-1252 characters but the blank, the no-break space and the soft hyphen.
+std::string Printable1252() {
+  std::string every;
+  for (int c = 0x21; c <= 0xFF; ++c)
+    if (c != 0x7F && c != 0x81 && c != 0x8D && c != 0x8F && c != 0x90 && c != 0x9D && c != 0xA0 && c != 0xAD)
+      every += static_cast<char>(c);
+  return every;
+}
+
 class HtmlPages : public testing::ImportTest {};
 
 // The pages of `book` as the print run writes them in HTML mode: the index, then each
@@ -137,12 +146,10 @@ TEST_F(HtmlPages, ThreeHundredRecipesLoadInChromiumWithEveryLinkResolved) {
 
 TEST(RtfWriterInLibreOffice, DocumentTextComesBackWhole) {
   if (PeerMissing(kSoffice, "LibreOffice")) GTEST_SKIP() << "LibreOffice is not installed";
-  std::string every;  // the printable 1252 characters, the RTF specials among them
-  for (int c = 0x21; c <= 0xFF; ++c)
-    if (c != 0x7F && c != 0x81 && c != 0x8D && c != 0x8F && c != 0x90 && c != 0x9D && c != 0xA0 && c != 0xAD)
-      every += static_cast<char>(c);
+  const std::string every = Printable1252();  // the RTF specials among them
   const std::vector<std::string> lines = {"Cr\xE8me {br\xFBl\xE9" "e} \\par}} na\xEFve \x80 5", every.substr(0, 70),
-                                          every.substr(70, 70), every.substr(140), "End \\page of {\\rtf1 text}}}."};
+                                          every.substr(70, 70), every.substr(140), "End \\page of {\\rtf1 text}}}.",
+                                          "a pasted\r\nline break"};
   const fs::path dir = fs::path(BRIMVALE_BINARY_DIR) / "rtf-writer-lo";
   fs::remove_all(dir);
   fs::create_directories(dir / "profile");
@@ -177,6 +184,49 @@ TEST(RtfWriterInLibreOffice, DocumentTextComesBackWhole) {
   std::string expected;
   for (const std::string& line : lines) expected += testing::Utf8(line) + " ";
   EXPECT_EQ(Squeezed(text), Squeezed(expected + "left cell right cell"));
+}
+
+// A document of the HTML writer read by Chromium: every printable 1252 letter and sign, the
+// HTML specials among them, a long line and a pasted line break come back as the same text.
+TEST(HtmlWriterInChromium, DocumentTextComesBackWhole) {
+  if (PeerMissing(kChromium, "Chromium")) GTEST_SKIP() << "Chromium is not installed";
+  const std::string every = Printable1252();
+  std::string longLine;
+  for (int i = 0; i < 120; ++i) longLine += "simmer" + std::to_string(i) + " ";
+  const std::vector<std::string> lines = {"Cr\xE8me <b>br\xFBl\xE9" "e</b> & \"na\xEFve\" \x80 5", every.substr(0, 70),
+                                          every.substr(70, 70), every.substr(140), longLine,
+                                          "a pasted\r\nline break"};
+  const fs::path dir = fs::path(BRIMVALE_BINARY_DIR) / "html-writer-chromium";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const std::string page = (dir / "doc.htm").string();
+  {
+    RecordingDevice rec;
+    reports::TRPHTMLFiler filer(nullptr);
+    filer.FileName = page;
+    filer.SetTitle("Cr\xE8me & co");
+    filer.OnPrint = [&](reports::TBaseReport* r) {
+      r->SetFont("Arial", 10);
+      for (const std::string& line : lines) r->PrintLn(line);
+    };
+    filer.Execute();
+  }
+  bool ok = false;
+  const std::string dom = RunProgram({kChromium, "--headless", "--no-sandbox", "--disable-gpu",
+                                      "--user-data-dir=" + (dir / "profile").string(), "--dump-dom", "file://" + page},
+                                     &ok);
+  ASSERT_TRUE(ok) << "chromium failed";
+  EXPECT_NE(dom.find("<title>" + testing::Utf8("Cr\xE8me") + " &amp; co</title>"), std::string::npos) << dom;
+  const std::size_t body = dom.find("<body>");
+  ASSERT_NE(body, std::string::npos) << dom;
+  std::string text = std::regex_replace(dom.substr(body), std::regex("<[^>]*>"), " ");
+  for (const auto& [entity, plain] : {std::pair<std::string, std::string>{"&lt;", "<"}, {"&gt;", ">"},
+                                      {"&nbsp;", " "}, {"&amp;", "&"}})
+    for (std::size_t at = text.find(entity); at != std::string::npos; at = text.find(entity, at + plain.size()))
+      text.replace(at, entity.size(), plain);
+  std::string expected;
+  for (const std::string& line : lines) expected += testing::Utf8(line) + " ";
+  EXPECT_EQ(Squeezed(text), Squeezed(expected));
 }
 
 }  // namespace
