@@ -87,14 +87,6 @@ bool IsShiftKey(uint8_t key) {
          key == VK_SCROLL;
 }
 
-uint8_t FlagsOf(platform::TShiftState shift) {
-  uint8_t f = 0;
-  if (shift & platform::ssCtrl) f |= kCtrl;
-  if (shift & platform::ssShift) f |= kShift;
-  if (shift & platform::ssAlt) f |= kAlt;
-  return f;
-}
-
 // The name without its trailing digits (at least one character stays).
 std::string BaseName(std::string name) {
   while (name.size() >= 2 && name.back() >= '0' && name.back() <= '9') name.pop_back();
@@ -160,6 +152,22 @@ uint8_t GetShiftFlags() {
   if (platform::GetKeyState(platform::VK_SHIFT) < 0) f |= kShift;
   if (platform::GetKeyState(platform::VK_MENU) < 0) f |= kAlt;
   return f;
+}
+
+uint8_t ShiftFlagsOf(platform::TShiftState shift) {
+  uint8_t f = 0;
+  if (shift & platform::ssCtrl) f |= kCtrl;
+  if (shift & platform::ssShift) f |= kShift;
+  if (shift & platform::ssAlt) f |= kAlt;
+  return f;
+}
+
+platform::TShiftState ShiftStateOf(uint8_t flags) {
+  platform::TShiftState s = 0;
+  if (flags & kCtrl) s |= platform::ssCtrl;
+  if (flags & kShift) s |= platform::ssShift;
+  if (flags & kAlt) s |= platform::ssAlt;
+  return s;
 }
 
 // ------------------------------------------------------------ TOvcCommandTable
@@ -270,15 +278,20 @@ uint16_t TOvcCommandProcessor::Translate(platform::WPARAM key) {
 }
 
 uint16_t TOvcCommandProcessor::TranslateKey(uint16_t key, platform::TShiftState shift) {
-  return TranslateWith(ActiveTables(), static_cast<uint8_t>(key), FlagsOf(shift));
+  return TranslateWith(ActiveTables(), static_cast<uint8_t>(key), ShiftFlagsOf(shift));
 }
 
 uint16_t TOvcCommandProcessor::TranslateUsing(const std::vector<std::string>& tableNames, platform::WPARAM key) {
+  return TranslateUsing(tableNames, key, GetShiftFlags());
+}
+
+uint16_t TOvcCommandProcessor::TranslateUsing(const std::vector<std::string>& tableNames, platform::WPARAM key,
+                                              uint8_t shiftFlags) {
   std::vector<TOvcCommandTable*> list;
   for (const std::string& name : tableNames) {
     if (TOvcCommandTable* t = GetTable(name)) list.push_back(t);
   }
-  return TranslateWith(list, static_cast<uint8_t>(key), GetShiftFlags());
+  return TranslateWith(list, static_cast<uint8_t>(key), shiftFlags);
 }
 
 uint16_t TOvcCommandProcessor::TranslateWith(const std::vector<TOvcCommandTable*>& tables, uint8_t key,

@@ -101,6 +101,9 @@ class TOvcCommandProcessor {
   uint16_t TranslateKey(uint16_t key, platform::TShiftState shift);
   // As Translate, asking only the named tables (active or not), in the given order.
   uint16_t TranslateUsing(const std::vector<std::string>& tableNames, platform::WPARAM key);
+  // The same with the shift flags (GetShiftFlags) the key was pressed with, for a key that
+  // is handed on and read after the shift keys may have been let go.
+  uint16_t TranslateUsing(const std::vector<std::string>& tableNames, platform::WPARAM key, uint8_t shiftFlags);
 
   uint8_t State() const { return state_; }
 
@@ -120,5 +123,8 @@ const std::vector<TOvcCmdRec>& BuiltInCommands(const std::string& tableName);
 
 // Shift flags of the moment from the key state: 4 Ctrl, 2 Shift, 8 Alt.
 uint8_t GetShiftFlags();
+// The same flags from a shift state (ssCtrl, ssShift, ssAlt), and back.
+uint8_t ShiftFlagsOf(platform::TShiftState shift);
+platform::TShiftState ShiftStateOf(uint8_t flags);
 
 }  // namespace controls

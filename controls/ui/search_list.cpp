@@ -166,6 +166,8 @@ bool TOvcSearchList::SetLayoutProperty(const std::string& name, const TLayoutVal
   if (name == "AutoSearch") edit_->AutoSearch = LayoutBool(v);
   else if (name == "AutoSelect") edit_->AutoSelect = LayoutBool(v);
   else if (name == "CaseSensitive") edit_->CaseSensitive = LayoutBool(v);
+  else if (name == "HideSelection") edit_->SetHideSelection(LayoutBool(v));
+  else if (name == "PasswordChar") edit_->SetLayoutProperty(name, v, events);
   else if (name == "KeyDelay") edit_->SetKeyDelay(LayoutInt(v));
   else if (name == "ShowResults") edit_->ShowResults = LayoutBool(v);
   else if (name == "OnChange") edit_->OnChange = events.Get<TNotifyEvent>(LayoutIdent(v));

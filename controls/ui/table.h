@@ -28,7 +28,8 @@ enum : platform::UINT {
   ctim_StartEdit = platform::WM_USER + 0x60,
   ctim_ForwardChar,   // wParam key, lParam character: the first keystroke of a new editor
   ctim_ForwardClick,  // lParam the button-down point
-  ctim_EditorKey,     // wParam key: a key the cell editor hands to the table
+  ctim_EditorKey,     // wParam key, lParam the shift flags it was pressed with: a key the
+                      // cell editor hands to the table
 };
 
 using TCellDataNotifyEvent = std::function<void(platform::TObject* Sender, int32_t RowNum, int32_t ColNum,
@@ -262,7 +263,8 @@ class TOvcTable : public TOvcBase {
   void ShowEditorAfterLock();
 
   // Input.
-  void KeyDown(platform::WPARAM key);
+  // `shift`: the shift flags the key was pressed with (GetShiftFlags).
+  void KeyDown(platform::WPARAM key, uint8_t shift);
   void CharMsg(char ch);
   void MouseDown(int x, int y, platform::WPARAM keys);
   void MouseMove(int x, int y, platform::WPARAM keys);

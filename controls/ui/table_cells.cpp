@@ -303,7 +303,7 @@ bool TOvcTCStringEdit::DoKeyDown(uint16_t& key, TShiftState shift) {
       send = true;
   }
   if (!send) return false;
-  PostMessage(t->Handle(), ctim_EditorKey, key, 0);
+  PostMessage(t->Handle(), ctim_EditorKey, key, ShiftFlagsOf(shift));
   key = 0;
   return true;
 }
@@ -360,12 +360,12 @@ void TOvcTCString::StopEditing(bool saveValue, const TOvcCellData& data) {
 TOvcTCPictureFieldEdit::TOvcTCPictureFieldEdit(TComponent* owner, TOvcTCBaseEntryField* cell)
     : TOvcPictureField(owner), cell_(cell) {}
 
-void TOvcTCPictureFieldEdit::PostToTable(uint16_t key) {
-  if (TOvcTable* t = cell_->Table()) PostMessage(t->Handle(), ctim_EditorKey, key, 0);
+void TOvcTCPictureFieldEdit::PostToTable(uint16_t key, uint8_t shiftFlags) {
+  if (TOvcTable* t = cell_->Table()) PostMessage(t->Handle(), ctim_EditorKey, key, shiftFlags);
 }
 
-void TOvcTCPictureFieldEdit::HostMoveToNextField() { PostToTable(VK_RIGHT); }
-void TOvcTCPictureFieldEdit::HostMoveToPrevField() { PostToTable(VK_LEFT); }
+void TOvcTCPictureFieldEdit::HostMoveToNextField() { PostToTable(VK_RIGHT, 0); }
+void TOvcTCPictureFieldEdit::HostMoveToPrevField() { PostToTable(VK_LEFT, 0); }
 
 LRESULT TOvcTCPictureFieldEdit::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   TOvcTable* t = cell_->Table();
@@ -380,16 +380,16 @@ LRESULT TOvcTCPictureFieldEdit::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) 
     const uint16_t key = static_cast<uint16_t>(wParam);
     const int wants = cell_->FilterTableKey(key);
     if (wants == 1 && (key == VK_PRIOR || key == VK_NEXT || key == VK_UP || key == VK_DOWN)) {
-      if (IsValid()) PostToTable(key);
+      if (IsValid()) PostToTable(key, GetShiftFlags());
       return 0;
     }
     if (wants == 2) {
       if (key == VK_ESCAPE) Restore();
-      PostToTable(key);
+      PostToTable(key, GetShiftFlags());
       return 0;
     }
     if (msg == WM_SYSKEYDOWN) {
-      PostToTable(key);  // Alt combinations are the table's (user commands)
+      PostToTable(key, GetShiftFlags());  // Alt combinations are the table's (user commands)
       return 0;
     }
   }

@@ -200,7 +200,7 @@ class TOvcTCPictureFieldEdit : public TOvcPictureField {
   void HostMoveToPrevField() override;
 
  private:
-  void PostToTable(uint16_t key);
+  void PostToTable(uint16_t key, uint8_t shiftFlags);
   TOvcTCBaseEntryField* cell_;
 };
 

@@ -39,9 +39,8 @@ bool IsTypedKey(WPARAM key) { return key == VK_SPACE || (key >= '0' && key <= 0x
 
 // --- Keys --------------------------------------------------------------------------------------
 
-void TOvcTable::KeyDown(WPARAM key) {
+void TOvcTable::KeyDown(WPARAM key, uint8_t shift) {
   extend_ = false;
-  const uint8_t shift = GetShiftFlags();
   uint16_t cmd = NoCommand;
   if (key == VK_TAB && Has(otoTabToArrow)) {
     if (shift == 0) cmd = ccRight;
@@ -51,7 +50,7 @@ void TOvcTable::KeyDown(WPARAM key) {
     if (shift != 0) return;
     cmd = ccRight;
   } else if (TOvcController* c = Controller()) {
-    cmd = c->EntryCommands().TranslateUsing({gridTable_}, key);
+    cmd = c->EntryCommands().TranslateUsing({gridTable_}, key, shift);
   }
   if (!InEditingState()) {
     const bool typed = cmd >= kFirstNonCommand && cmd <= PartialPair && IsTypedKey(key) && key != VK_ESCAPE;
@@ -526,16 +525,15 @@ LRESULT TOvcTable::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
       TOvcBase::WndProc(msg, wParam, lParam);
-      KeyDown(wParam);
+      KeyDown(wParam, GetShiftFlags());
       return 0;
     case ctim_EditorKey: {
-      // A key the cell editor hands back: the owner's OnKeyDown sees it first.
+      // A key the cell editor hands back: the owner's OnKeyDown sees it first. It is read
+      // with the shift keys it was pressed with, which may be up by now.
       uint16_t key = static_cast<uint16_t>(wParam);
-      TShiftState shift = 0;
-      if (GetKeyState(VK_SHIFT) & 0x8000) shift |= ssShift;
-      if (GetKeyState(VK_CONTROL) & 0x8000) shift |= ssCtrl;
-      if (OnKeyDown) OnKeyDown(this, key, shift);
-      if (key != 0) KeyDown(key);
+      const uint8_t flags = static_cast<uint8_t>(lParam);
+      if (OnKeyDown) OnKeyDown(this, key, ShiftStateOf(flags));
+      if (key != 0) KeyDown(key, flags);
       return 0;
     }
     case WM_CHAR:

@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <clocale>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -823,6 +824,10 @@ void TApplication::Initialize(int& argc, char** argv) {
   if (qApp == nullptr) {
     new QApplication(argc, argv);
   }
+  // The toolkit takes the machine's locale into the C library when it starts; numbers
+  // the program formats or reads must keep their point whatever that locale says (the
+  // [intl] settings are the only national conventions the program follows).
+  std::setlocale(LC_NUMERIC, "C");
   QApplication::setStyle(QStyleFactory::create("Fusion"));
   TFont f;
   QApplication::setFont(ToQFont(f));

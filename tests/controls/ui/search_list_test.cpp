@@ -87,6 +87,24 @@ TEST_F(SearchListTest, EmptyEditSelectsTheFirstItemAndClickFillsTheEdit) {
   EXPECT_EQ(list->Edit().Text(), "Apricot");
 }
 
+// The edit's settings a form stores on the list reach the edit.
+TEST(SearchListLayout, PasswordCharAndHideSelectionReachTheEdit) {
+  RegisterSearchListClasses();
+  TForm form(nullptr);
+  form.LoadLayoutText(
+      "object SearchForm: TForm\n"
+      "  object OvcController1: TOvcController\n"
+      "  end\n"
+      "  object List1: TOvcSearchList\n"
+      "    HideSelection = False\n"
+      "    PasswordChar = '*'\n"
+      "  end\n"
+      "end\n");
+  const TOvcSearchEdit& edit = form.Find<TOvcSearchList>("List1")->Edit();
+  EXPECT_FALSE(edit.HideSelection());
+  EXPECT_EQ(edit.PasswordChar(), '*');
+}
+
 TEST(SearchListNoController, RefusesToMakeItsWindow) {
   RegisterSearchListClasses();
   TForm form(nullptr);
