@@ -5,7 +5,9 @@
 // keys (Ctrl+A, one target for each Alt letter, Tab out of the grid, the page keys).
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QMenu>
+#include <QWheelEvent>
 
 #include <functional>
 #include <memory>
@@ -378,6 +380,56 @@ TEST_F(EditorTest, TabLeavesTheGridAndPageKeysTurnThePages) {
     Click(form->OKBtn);
   });
   EXPECT_EQ(form->ShowModal(), mrOk);
+}
+
+// The mouse wheel over the grid turns its rows three to a notch (half notches add up) and
+// leaves the focus and the active cell alone; a cell being edited goes out of view and comes
+// back with what was typed in it.
+TEST_F(EditorTest, TheWheelTurnsTheGridRows) {
+  controls::TOvcTable* t = form->IngredientTable;
+  auto wheel = [t](int delta) {
+    const QPoint at(t->Width() / 2, t->Height() / 2);
+    QWheelEvent e(at, t->Widget()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                  Qt::NoScrollPhase, false);
+    QApplication::sendEvent(t->Widget(), &e);
+    ProcessPending();
+  };
+  WhenIdle([&] {
+    ProcessPending();
+    ASSERT_TRUE(form->editname->Focused());
+    wheel(-120);
+    EXPECT_EQ(t->TopRow(), 4);
+    wheel(-60);
+    EXPECT_EQ(t->TopRow(), 4);
+    wheel(-60);
+    EXPECT_EQ(t->TopRow(), 7);
+    EXPECT_TRUE(form->editname->Focused());
+    EXPECT_EQ(t->ActiveRow(), 1);
+    wheel(120 * 5);
+    EXPECT_EQ(t->TopRow(), 1);
+    wheel(-120 * 40);
+    EXPECT_EQ(t->TopRow(), t->LastTopRow());
+    EXPECT_GT(t->LastTopRow(), 1);
+    wheel(120 * 40);
+    // A cell being edited scrolls away and back.
+    t->SetFocus();
+    t->SetActiveCell(2, 1);
+    ProcessPending();
+    TypeText("Salt");
+    ProcessPending();
+    ASSERT_TRUE(t->InEditingState());
+    wheel(-120);
+    EXPECT_EQ(t->TopRow(), 4);
+    EXPECT_TRUE(t->EditorHidden());
+    wheel(120);
+    EXPECT_EQ(t->TopRow(), 1);
+    EXPECT_FALSE(t->EditorHidden());
+    PressKey(VK_RETURN);
+    ProcessPending();
+    Click(form->OKBtn);
+  });
+  ASSERT_EQ(form->ShowModal(), mrOk);
+  EXPECT_EQ(EditIngName[1].str(), "Salt");  // line 2 moved up over the empty line 1 by OK
 }
 
 // An unknown category: the hint panel turns red with the warning and a beep; the warning
