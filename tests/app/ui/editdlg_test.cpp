@@ -432,6 +432,46 @@ TEST_F(EditorTest, TheWheelTurnsTheGridRows) {
   EXPECT_EQ(EditIngName[1].str(), "Salt");  // line 2 moved up over the empty line 1 by OK
 }
 
+// Typing goes on where it stopped after the grid scrolled under the cell being edited, by
+// the bar's line step (the cell stays in view) or by the wheel (it leaves the view and
+// comes back): what was typed before stays.
+TEST_F(EditorTest, TypingGoesOnInACellAfterTheGridScrolls) {
+  form->autoguess->SetChecked(false);  // the cells keep what is typed
+  controls::TOvcTable* t = form->IngredientTable;
+  auto wheel = [t](int delta) {
+    const QPoint at(t->Width() / 2, t->Height() / 2);
+    QWheelEvent e(at, t->Widget()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                  Qt::NoScrollPhase, false);
+    QApplication::sendEvent(t->Widget(), &e);
+    ProcessPending();
+  };
+  WhenIdle([&] {
+    form->tabs->SetActivePage(form->TabSheet1);
+    t->SetFocus();
+    t->SetActiveCell(5, 1);
+    ProcessPending();
+    TypeText("Pep");
+    ProcessPending();
+    ScrollBarAction(t, SB_VERT, SB_LINEDOWN);
+    ProcessPending();
+    ASSERT_EQ(t->TopRow(), 2);
+    ASSERT_FALSE(t->EditorHidden());
+    TypeText("per");
+    ProcessPending();
+    wheel(-240);
+    ASSERT_TRUE(t->EditorHidden());
+    wheel(240);
+    ASSERT_FALSE(t->EditorHidden());
+    TypeText(" Jack");
+    ProcessPending();
+    PressKey(VK_RETURN);
+    ProcessPending();
+    EXPECT_EQ(EditIngName[5].str(), "Pepper Jack");
+    Click(form->CancelBtn);
+  });
+  form->ShowModal();
+}
+
 // An unknown category: the hint panel turns red with the warning and a beep; the warning
 // outlasts the move to the next field, whose hint shows once its time is up, in the
 // panel's own colour again.
