@@ -38,6 +38,15 @@ std::string Qty(int i) { return std::to_string(i % 4 + 1) + " Cup"; }
 std::string Name(int i) { return "Flour No" + std::to_string(i); }
 std::string Prep(int i) { return "Sifted " + std::to_string(i); }
 
+// A turn of the mouse wheel over the middle of `c` (120 a notch, positive away from the user).
+void TurnWheel(TControl* c, int delta) {
+  const QPoint at(c->Width() / 2, c->Height() / 2);
+  QWheelEvent e(at, c->Widget()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                Qt::NoScrollPhase, false);
+  QApplication::sendEvent(c->Widget(), &e);
+  ProcessPending();
+}
+
 class EditorTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -387,13 +396,7 @@ TEST_F(EditorTest, TabLeavesTheGridAndPageKeysTurnThePages) {
 // back with what was typed in it.
 TEST_F(EditorTest, TheWheelTurnsTheGridRows) {
   controls::TOvcTable* t = form->IngredientTable;
-  auto wheel = [t](int delta) {
-    const QPoint at(t->Width() / 2, t->Height() / 2);
-    QWheelEvent e(at, t->Widget()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
-                  Qt::NoScrollPhase, false);
-    QApplication::sendEvent(t->Widget(), &e);
-    ProcessPending();
-  };
+  auto wheel = [t](int delta) { TurnWheel(t, delta); };
   WhenIdle([&] {
     ProcessPending();
     ASSERT_TRUE(form->editname->Focused());
@@ -438,13 +441,7 @@ TEST_F(EditorTest, TheWheelTurnsTheGridRows) {
 TEST_F(EditorTest, TypingGoesOnInACellAfterTheGridScrolls) {
   form->autoguess->SetChecked(false);  // the cells keep what is typed
   controls::TOvcTable* t = form->IngredientTable;
-  auto wheel = [t](int delta) {
-    const QPoint at(t->Width() / 2, t->Height() / 2);
-    QWheelEvent e(at, t->Widget()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
-                  Qt::NoScrollPhase, false);
-    QApplication::sendEvent(t->Widget(), &e);
-    ProcessPending();
-  };
+  auto wheel = [t](int delta) { TurnWheel(t, delta); };
   WhenIdle([&] {
     form->tabs->SetActivePage(form->TabSheet1);
     t->SetFocus();
