@@ -161,6 +161,11 @@ void TOvcBaseEntryField::Restore() {
   if (Focused()) UpdateScroll();
 }
 
+void TOvcBaseEntryField::HoldThroughFocusLoss(bool hold) {
+  holdState_ = hold;
+  if (!hold && !Focused()) focusLeft_ = false;  // the next entry is a whole one again
+}
+
 // --- Validation and error reports -----------------------------------------------------------
 
 bool TOvcBaseEntryField::ValidateField(bool allowSoft) {
@@ -307,6 +312,7 @@ void TOvcBaseEntryField::SetFocusMsg(HWND losing) {
   enteredByMouse_ = false;
   errorReported_ = false;
   focusLeft_ = false;
+  holdState_ = false;
   carets_.SetInsertMode(model_->InsertMode());
   carets_.SetLinked(true);
   carets_.SetVisible(true);
@@ -316,10 +322,16 @@ void TOvcBaseEntryField::SetFocusMsg(HWND losing) {
 
 void TOvcBaseEntryField::KillFocusMsg(HWND gaining) {
   const bool staysInForm = gaining != 0 && SameForm(gaining);
-  if (!staysInForm) focusLeft_ = true;
+  if (!staysInForm || holdState_) focusLeft_ = true;
   carets_.SetVisible(false);
   carets_.SetLinked(false);
   if (GetCapture() == Handle()) ReleaseCapture();
+  if (holdState_) {
+    // Back in a moment as it is: the return finds focus-left set and enters nothing again.
+    model_->SetFlag(efsHasFocus, false);
+    Invalidate();
+    return;
+  }
   TOvcController* c = Controller();
   if (!model_->ForceInsert && !model_->ForceOvertype && c != nullptr) c->InsertMode = model_->InsertMode();
   if (!errorReported_ && staysInForm) {

@@ -91,6 +91,11 @@ class TOvcBaseEntryField : public TOvcBase, protected TFieldHost {
   void IncreaseValue(bool wrap, long double delta);
   void DecreaseValue(bool wrap, long double delta);
   void Restore();
+  // A table hides its open cell editor and takes the focus for a moment while the cells move
+  // under it. Held, the field neither validates nor enters again when the focus goes and
+  // comes back, so its text, caret, selection and saved text stay as they were; the hold
+  // ends when the focus is back, or with false when it will not come back (the edit ended).
+  void HoldThroughFocusLoss(bool hold);
 
   // Looks and options of the window.
   TOvcColors DisabledColors{platform::clWindow, platform::clGrayText};
@@ -161,6 +166,7 @@ class TOvcBaseEntryField : public TOvcBase, protected TFieldHost {
   bool errorReported_ = false;
   bool reportPending_ = false;
   bool focusLeft_ = false;
+  bool holdState_ = false;  // the focus goes for a moment and comes back (HoldThroughFocusLoss)
   bool reentry_ = false;
   bool enteredByMouse_ = false;
   std::string lastPainted_;

@@ -662,6 +662,9 @@ bool TOvcTable::StopEditingState(bool saveValue) {
   if (!allow) return false;
   TWinControl* editor = cell->Editor();
   const bool hadFocus = (editor != nullptr && editor->Focused()) || (hiddenEdit_ && editorHadFocus_);
+  // A hidden editor will not get its focus back: its next edit enters it afresh.
+  if (auto* field = dynamic_cast<TOvcBaseEntryField*>(editor); field != nullptr && hiddenEdit_)
+    field->HoldThroughFocusLoss(false);
   DoEnteringColumn(activeCol_);
   DoEnteringRow(activeRow_);
   TOvcCellData data;

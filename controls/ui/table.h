@@ -270,6 +270,8 @@ class TOvcTable : public TOvcBase {
   void MouseMove(int x, int y, platform::WPARAM keys);
   void MouseUp(int x, int y);
   void ScrollMsg(bool vertical, int code, int pos);
+  // The mouse wheel turns the rows as the scroll bar's line steps do, without taking the focus.
+  void WheelScroll(int delta);
   void PageTo(uint16_t command, int32_t row, int32_t col, int32_t top, int32_t left);
   // Where a page right (left) puts LeftCol.
   int32_t PageRightCol() const;
@@ -312,6 +314,7 @@ class TOvcTable : public TOvcBase {
   uint16_t forwardKey_ = 0;
   bool freshEditor_ = false;  // no typed character has reached the new editor yet
   bool scrollPending_ = false;
+  int wheelRest_ = 0;  // a turn of the wheel smaller than one notch, kept for the next
   int32_t lastEnteredRow_ = -1, lastEnteredCol_ = -1;
   // Column and row sizing by the mouse: the column (row) and its left (top) edge.
   bool sizeArmed_ = false, sizing_ = false, sizingRows_ = false;

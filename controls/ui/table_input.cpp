@@ -1,6 +1,7 @@
 // The data table's keys, movement commands, mouse (clicks, selection, column sizing) and
 // scroll-bar messages (see table.h).
 #include <algorithm>
+#include <cstdlib>
 
 #include "controls/ui/table.h"
 
@@ -13,6 +14,8 @@ namespace {
 constexpr int kSizingZone = 2;       // pixels left of a column's right edge that arm sizing
 constexpr int kMinColumnWidth = 6;   // a sized column (or row) keeps at least this size
 constexpr uint16_t kFirstNonCommand = 76;
+constexpr int kWheelNotch = 120;     // one notch of the mouse wheel
+constexpr int kRowsPerNotch = 3;
 
 // The movement an extend command performs.
 uint16_t BaseOfExtend(uint16_t c) {
@@ -490,6 +493,17 @@ void TOvcTable::ScrollMsg(bool vertical, int code, int pos) {
   SetTopLeftCell(topRow_, left);
 }
 
+void TOvcTable::WheelScroll(int delta) {
+  // An open editor whose value is invalid holds the view, as it holds the scroll bar.
+  if (InEditingState() && !editingCell_->IsEditorDataValid(true)) return;
+  wheelRest_ += delta;
+  const int notches = wheelRest_ / kWheelNotch;
+  wheelRest_ -= notches * kWheelNotch;
+  int32_t top = topRow_;
+  for (int i = 0; i < std::abs(notches) * kRowsPerNotch; ++i) top = NextRow(top, notches > 0 ? -1 : 1);
+  if (top != topRow_) SetTopLeftCell(top, leftCol_);
+}
+
 // The last fully visible scrollable column: a page right makes it the first one.
 int32_t TOvcTable::PageRightCol() const {
   int32_t left = leftCol_;
@@ -599,6 +613,9 @@ LRESULT TOvcTable::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_LBUTTONUP:
       TOvcBase::WndProc(msg, wParam, lParam);
       MouseUp(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+      return 0;
+    case WM_MOUSEWHEEL:
+      WheelScroll(static_cast<int16_t>(HIWORD(wParam)));
       return 0;
     case WM_VSCROLL:
     case WM_HSCROLL:

@@ -29,6 +29,9 @@ void TOvcTable::HideEditorForLock() {
   TWinControl* editor = editingCell_->Editor();
   if (editor == nullptr) return;
   editorHadFocus_ = editor->Focused();
+  // The editor gets the focus back as it was, its caret where the typing stopped.
+  if (auto* field = dynamic_cast<TOvcBaseEntryField*>(editor); field != nullptr && editorHadFocus_)
+    field->HoldThroughFocusLoss(true);
   InvalidateCell(activeRow_, activeCol_);
   editingCell_->EditHide();
   hiddenEdit_ = true;

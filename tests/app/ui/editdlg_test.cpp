@@ -5,7 +5,9 @@
 // keys (Ctrl+A, one target for each Alt letter, Tab out of the grid, the page keys).
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QMenu>
+#include <QWheelEvent>
 
 #include <functional>
 #include <memory>
@@ -35,6 +37,15 @@ using storage::CurRecipe;
 std::string Qty(int i) { return std::to_string(i % 4 + 1) + " Cup"; }
 std::string Name(int i) { return "Flour No" + std::to_string(i); }
 std::string Prep(int i) { return "Sifted " + std::to_string(i); }
+
+// A turn of the mouse wheel over the middle of `c` (120 a notch, positive away from the user).
+void TurnWheel(TControl* c, int delta) {
+  const QPoint at(c->Width() / 2, c->Height() / 2);
+  QWheelEvent e(at, c->Widget()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                Qt::NoScrollPhase, false);
+  QApplication::sendEvent(c->Widget(), &e);
+  ProcessPending();
+}
 
 class EditorTest : public ::testing::Test {
  protected:
@@ -378,6 +389,84 @@ TEST_F(EditorTest, TabLeavesTheGridAndPageKeysTurnThePages) {
     Click(form->OKBtn);
   });
   EXPECT_EQ(form->ShowModal(), mrOk);
+}
+
+// The mouse wheel over the grid turns its rows three to a notch (half notches add up) and
+// leaves the focus and the active cell alone; a cell being edited goes out of view and comes
+// back with what was typed in it.
+TEST_F(EditorTest, TheWheelTurnsTheGridRows) {
+  controls::TOvcTable* t = form->IngredientTable;
+  auto wheel = [t](int delta) { TurnWheel(t, delta); };
+  WhenIdle([&] {
+    ProcessPending();
+    ASSERT_TRUE(form->editname->Focused());
+    wheel(-120);
+    EXPECT_EQ(t->TopRow(), 4);
+    wheel(-60);
+    EXPECT_EQ(t->TopRow(), 4);
+    wheel(-60);
+    EXPECT_EQ(t->TopRow(), 7);
+    EXPECT_TRUE(form->editname->Focused());
+    EXPECT_EQ(t->ActiveRow(), 1);
+    wheel(120 * 5);
+    EXPECT_EQ(t->TopRow(), 1);
+    wheel(-120 * 40);
+    EXPECT_EQ(t->TopRow(), t->LastTopRow());
+    EXPECT_GT(t->LastTopRow(), 1);
+    wheel(120 * 40);
+    // A cell being edited scrolls away and back.
+    t->SetFocus();
+    t->SetActiveCell(2, 1);
+    ProcessPending();
+    TypeText("Salt");
+    ProcessPending();
+    ASSERT_TRUE(t->InEditingState());
+    wheel(-120);
+    EXPECT_EQ(t->TopRow(), 4);
+    EXPECT_TRUE(t->EditorHidden());
+    wheel(120);
+    EXPECT_EQ(t->TopRow(), 1);
+    EXPECT_FALSE(t->EditorHidden());
+    PressKey(VK_RETURN);
+    ProcessPending();
+    Click(form->OKBtn);
+  });
+  ASSERT_EQ(form->ShowModal(), mrOk);
+  EXPECT_EQ(EditIngName[1].str(), "Salt");  // line 2 moved up over the empty line 1 by OK
+}
+
+// Typing goes on where it stopped after the grid scrolled under the cell being edited, by
+// the bar's line step (the cell stays in view) or by the wheel (it leaves the view and
+// comes back): what was typed before stays.
+TEST_F(EditorTest, TypingGoesOnInACellAfterTheGridScrolls) {
+  form->autoguess->SetChecked(false);  // the cells keep what is typed
+  controls::TOvcTable* t = form->IngredientTable;
+  auto wheel = [t](int delta) { TurnWheel(t, delta); };
+  WhenIdle([&] {
+    form->tabs->SetActivePage(form->TabSheet1);
+    t->SetFocus();
+    t->SetActiveCell(5, 1);
+    ProcessPending();
+    TypeText("Pep");
+    ProcessPending();
+    ScrollBarAction(t, SB_VERT, SB_LINEDOWN);
+    ProcessPending();
+    ASSERT_EQ(t->TopRow(), 2);
+    ASSERT_FALSE(t->EditorHidden());
+    TypeText("per");
+    ProcessPending();
+    wheel(-240);
+    ASSERT_TRUE(t->EditorHidden());
+    wheel(240);
+    ASSERT_FALSE(t->EditorHidden());
+    TypeText(" Jack");
+    ProcessPending();
+    PressKey(VK_RETURN);
+    ProcessPending();
+    EXPECT_EQ(EditIngName[5].str(), "Pepper Jack");
+    Click(form->CancelBtn);
+  });
+  form->ShowModal();
 }
 
 // An unknown category: the hint panel turns red with the warning and a beep; the warning
