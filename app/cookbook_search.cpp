@@ -89,7 +89,7 @@ class FolderSearch {
     for (const std::string& name : FilesWithExtension(folder_, kBookExt)) {
       if (result_.Stopped) return;
       if (Skipped(name)) continue;
-      SearchOne(folder_ + "/" + name, name);
+      SearchOne(folder_ + "/" + name, platform::FromOsPath(name));
     }
   }
 
@@ -97,7 +97,7 @@ class FolderSearch {
     for (const std::string& name : FilesWithExtension(folder_, kZipExt)) {
       if (result_.Stopped) return;
       if (Skipped(name) || LooseBookExists(folder_, BaseName(name))) continue;
-      SearchArchive(name);
+      SearchArchive(folder_ + "/" + name, platform::FromOsPath(name));
     }
   }
 
@@ -120,14 +120,15 @@ class FolderSearch {
     out_ << shownName << kFailureSeparator << reason << kCrLf;
   }
 
-  void SearchArchive(const std::string& name) {
+  // `osPath` is the archive's OS path, `name` its file name as the program writes it.
+  void SearchArchive(const std::string& osPath, const std::string& name) {
     storage::CookbookZipKit* zip = storage::StoreServices().Zip;
     if (!zip) return;
     const std::string wanted = Upper(BaseName(name)) + kBookExt;
     const std::string wantedIndex = Upper(BaseName(name)) + kIndexExt;
     std::string bookEntry, indexEntry;
     try {
-      zip->SetFileName(platform::FromOsPath(folder_ + "/" + name));
+      zip->SetFileName(platform::FromOsPath(osPath));
       for (int i = 0; i < zip->Count(); ++i) {
         const std::string entry = zip->EntryName(i);
         if (Upper(entry) == wanted) bookEntry = entry;
@@ -145,11 +146,13 @@ class FolderSearch {
       Fail(name, "Unable to unzip it...");
       return;
     }
-    const std::string path = scratch_.Path() + "/" + bookEntry;
+    // The entries' names are program text; the scratch folder's is the system's.
+    const std::string into = platform::FromOsPath(scratch_.Path()) + "/";
+    const std::string path = platform::ToOsPath(into + bookEntry);
     SearchOne(path, bookEntry);
     std::error_code ec;
     fs::remove(path, ec);
-    fs::remove(scratch_.Path() + "/" + indexEntry, ec);
+    if (!indexEntry.empty()) fs::remove(platform::ToOsPath(into + indexEntry), ec);
   }
 
   void SearchOne(const std::string& osPath, const std::string& shownName) {

@@ -6,7 +6,8 @@
 //   "     ----- Results of Cookbook Search -----", two empty lines, then
 //   per match:               <cookbook file name> " -> " <recipe name>
 //   per unsearchable book:   <cookbook file name> " <> " <reason>
-// The cookbook file name carries no folder; the viewer resolves it against the folder of
+// The cookbook file name carries no folder and is in the program's text (CP1252, as the
+// viewer reads the line), not the system's; the viewer resolves it against the folder of
 // the open cookbook.
 //
 // The open cookbook is closed for the whole search and opened again afterwards, so a

@@ -253,4 +253,29 @@ TEST_F(CookbookSearchTest, CommandReopensBookAndResultsOpenTheirRecipes) {
   CloseCookbook();
 }
 
+// Books whose file names hold letters beyond ASCII, loose and packed: the results name
+// them in the program's text, so the viewer finds and opens them from their lines.
+TEST_F(CookbookSearchTest, AccentedBookNamesAreListedAsTheViewerOpensThem) {
+  const std::string loose = "K\xDC" "CHE";  // "KÜCHE" in the program's text
+  const std::string packed = "CR\xC8ME";
+  Book(loose, 4);
+  Book(packed, 4);
+  Pack(packed, false);
+  CookbookPath = "B101.RWZ";
+  Book("B101", 1);
+  ASSERT_EQ(OpenCookbook(), OpenOutcome::Opened);
+  app::SearchCriteria zipped = Soups();
+  zipped.MarkedOnly = true;  // "Zipped"
+  EXPECT_EQ(app::SearchAcrossCookbooks(zipped, nullptr).Matches, 5);
+  const auto lines = ReadLines(app::ResultsFilePath());
+  for (const std::string& line : {loose + ".RWZ -> Soup " + loose + " 3", packed + ".RWZ -> Soup " + packed + " 0"}) {
+    SCOPED_TRACE(line);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end());
+    const app::ResultTarget t = app::OpenResultLine(line);
+    ASSERT_EQ(t.Outcome, app::ResultOpen::Opened) << t.Message;
+    EXPECT_EQ(CurRecipe.RecipeName.str(), line.substr(line.find(" -> ") + 4));
+  }
+  CloseCookbook();
+}
+
 }  // namespace
