@@ -82,8 +82,9 @@ class ScratchFolder {
 class FolderSearch {
  public:
   FolderSearch(const SearchCriteria& criteria, const std::string& folder, std::ofstream& out,
-               storage::RebuildProgressView* progress, CookbookSearchResult& result)
-      : matcher_(WithoutMarks(criteria)), folder_(folder), out_(out), progress_(progress), result_(result) {}
+               storage::RebuildProgressView* progress, const SearchMeter& meter, CookbookSearchResult& result)
+      : matcher_(WithoutMarks(criteria)), folder_(folder), out_(out), progress_(progress), meter_(meter),
+        result_(result) {}
 
   void SearchBooks() {
     for (const std::string& name : FilesWithExtension(folder_, kBookExt)) {
@@ -155,8 +156,13 @@ class FolderSearch {
     if (!indexEntry.empty()) fs::remove(platform::ToOsPath(into + indexEntry), ec);
   }
 
+  void Meter(size_t visited, size_t total) {
+    if (meter_) meter_(total > 0 ? int(visited * 100 / total) : 0);
+  }
+
   void SearchOne(const std::string& osPath, const std::string& shownName) {
     result_.Searched.push_back(shownName);
+    Meter(0, 0);
     storage::IsamFileBlockPtr fb = nullptr;
     storage::BTOpenFileBlock(fb, platform::FromOsPath(osPath), true, false, false, false);
     if (!storage::IsamStatus.Ok) {
@@ -234,6 +240,7 @@ class FolderSearch {
     std::vector<std::string> names(refs.size());
     std::vector<uint8_t> matched(refs.size(), 0);
     storage::RecordReadAhead reader(fb);
+    size_t visited = 0;
     for (const uint32_t at : fileOrder) {
       uint16_t length = 0;
       // Header criteria need no more than the header: the rest is read and checked only.
@@ -247,6 +254,7 @@ class FolderSearch {
         matched[at] = 1;
         names[at] = name;
       }
+      Meter(++visited, refs.size());
       if (Stop()) break;
     }
     for (size_t i = 0; i < refs.size(); ++i)
@@ -259,7 +267,9 @@ class FolderSearch {
   void WalkInNameOrder(storage::IsamFileBlockPtr fb, const std::string& shownName) {
     storage::BTClearKey(fb, kKeyName);
     if (!storage::IsamStatus.Ok) return Fail(shownName, "Unable to clearkey");
-    for (;;) {
+    const int32_t used = storage::BTUsedKeys(fb, kKeyName);
+    const size_t total = storage::IsamStatus.Ok && used > 0 ? size_t(used) : 0;
+    for (size_t visited = 1;; ++visited) {
       int32_t ref = 0;
       std::string key;
       storage::BTNextKey(fb, kKeyName, ref, key);
@@ -283,6 +293,7 @@ class FolderSearch {
         case Verdict::NoMatch:
           break;
       }
+      Meter(std::min(visited, total), total);
       if (Stop()) return;
     }
   }
@@ -291,6 +302,7 @@ class FolderSearch {
   std::string folder_;
   std::ofstream& out_;
   storage::RebuildProgressView* progress_;
+  const SearchMeter& meter_;
   CookbookSearchResult& result_;
   ScratchFolder scratch_;
   storage::TPackedRecipeRec buffer_{};
@@ -311,7 +323,8 @@ std::string ResultsFilePath() { return platform::DataFolder() + "/" + kResultsFi
 CookbookSearchResult SearchCookbookFolder(const SearchCriteria& criteria, bool includeZipped,
                                           const std::string& folder,
                                           const std::string& resultsPath,
-                                          storage::RebuildProgressView* progress) {
+                                          storage::RebuildProgressView* progress,
+                                          const SearchMeter& meter) {
   CookbookSearchResult result;
   std::ofstream out(resultsPath, std::ios::binary | std::ios::trunc);
   if (!out) return result;
@@ -319,7 +332,7 @@ CookbookSearchResult SearchCookbookFolder(const SearchCriteria& criteria, bool i
   out << kResultsHeading << kCrLf << kCrLf << kCrLf;
   if (progress) progress->Show("Cookbook Search", "");
   {
-    auto search = std::make_unique<FolderSearch>(criteria, folder, out, progress, result);
+    auto search = std::make_unique<FolderSearch>(criteria, folder, out, progress, meter, result);
     search->SearchBooks();
     if (includeZipped && !result.Stopped) search->SearchArchives();
   }
@@ -333,13 +346,14 @@ CookbookSearchResult SearchCookbookFolder(const SearchCriteria& criteria, bool i
 }
 
 CookbookSearchResult SearchAcrossCookbooks(const SearchCriteria& criteria,
-                                           storage::RebuildProgressView* progress) {
+                                           storage::RebuildProgressView* progress,
+                                           const SearchMeter& meter) {
   const std::string book = storage::ResolveCookbookName(storage::CookbookPath);
   const std::string folder = fs::path(platform::ToOsPath(book)).parent_path().string();
   const bool wasOpen = storage::CookbookFileBlock != nullptr;
   if (wasOpen) storage::CloseCookbook();
   CookbookSearchResult result =
-      SearchCookbookFolder(criteria, criteria.MarkedOnly, folder, ResultsFilePath(), progress);
+      SearchCookbookFolder(criteria, criteria.MarkedOnly, folder, ResultsFilePath(), progress, meter);
   if (wasOpen) {
     storage::QuietOpen = true;
     storage::OpenCookbook();

@@ -119,9 +119,19 @@ TEST_F(CookbookSearchTest, ResultsListExactlyTheMatches) {
   const std::vector<std::string> expected = MakeFolder();
   const std::string results = folder_ + "/results.txt";
   RecordingProgress progress;
-  const app::CookbookSearchResult r =
-      app::SearchCookbookFolder(Soups(), true, folder_, results, &progress);
+  std::vector<int> percents;
+  const app::CookbookSearchResult r = app::SearchCookbookFolder(Soups(), true, folder_, results, &progress,
+                                                                [&](int p) { percents.push_back(p); });
   ASSERT_TRUE(r.ResultsWritten);
+  // The meter starts each book at 0 and climbs to 100 in every book it could walk (all
+  // but the empty one and the damaged one).
+  ASSERT_FALSE(percents.empty());
+  EXPECT_EQ(percents.front(), 0);
+  for (size_t i = 1; i < percents.size(); ++i) {
+    EXPECT_LE(percents[i], 100);
+    if (percents[i] < percents[i - 1]) EXPECT_EQ(percents[i], 0) << "at " << i;
+  }
+  EXPECT_EQ(std::count(percents.begin(), percents.end(), 100), 18);
   EXPECT_FALSE(r.Stopped);
   EXPECT_EQ(r.Matches, int(expected.size()));
   const std::vector<std::string> lines = ReadLines(results);
