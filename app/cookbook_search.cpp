@@ -82,14 +82,15 @@ class ScratchFolder {
 class FolderSearch {
  public:
   FolderSearch(const SearchCriteria& criteria, const std::string& folder, std::ofstream& out,
-               storage::RebuildProgressView* progress, CookbookSearchResult& result)
-      : matcher_(WithoutMarks(criteria)), folder_(folder), out_(out), progress_(progress), result_(result) {}
+               storage::RebuildProgressView* progress, const SearchMeter& meter, CookbookSearchResult& result)
+      : matcher_(WithoutMarks(criteria)), folder_(folder), out_(out), progress_(progress), meter_(meter),
+        result_(result) {}
 
   void SearchBooks() {
     for (const std::string& name : FilesWithExtension(folder_, kBookExt)) {
       if (result_.Stopped) return;
       if (Skipped(name)) continue;
-      SearchOne(folder_ + "/" + name, name);
+      SearchOne(folder_ + "/" + name, platform::FromOsPath(name));
     }
   }
 
@@ -97,7 +98,7 @@ class FolderSearch {
     for (const std::string& name : FilesWithExtension(folder_, kZipExt)) {
       if (result_.Stopped) return;
       if (Skipped(name) || LooseBookExists(folder_, BaseName(name))) continue;
-      SearchArchive(name);
+      SearchArchive(folder_ + "/" + name, platform::FromOsPath(name));
     }
   }
 
@@ -120,14 +121,15 @@ class FolderSearch {
     out_ << shownName << kFailureSeparator << reason << kCrLf;
   }
 
-  void SearchArchive(const std::string& name) {
+  // `osPath` is the archive's OS path, `name` its file name as the program writes it.
+  void SearchArchive(const std::string& osPath, const std::string& name) {
     storage::CookbookZipKit* zip = storage::StoreServices().Zip;
     if (!zip) return;
     const std::string wanted = Upper(BaseName(name)) + kBookExt;
     const std::string wantedIndex = Upper(BaseName(name)) + kIndexExt;
     std::string bookEntry, indexEntry;
     try {
-      zip->SetFileName(platform::FromOsPath(folder_ + "/" + name));
+      zip->SetFileName(platform::FromOsPath(osPath));
       for (int i = 0; i < zip->Count(); ++i) {
         const std::string entry = zip->EntryName(i);
         if (Upper(entry) == wanted) bookEntry = entry;
@@ -145,15 +147,22 @@ class FolderSearch {
       Fail(name, "Unable to unzip it...");
       return;
     }
-    const std::string path = scratch_.Path() + "/" + bookEntry;
+    // The entries' names are program text; the scratch folder's is the system's.
+    const std::string into = platform::FromOsPath(scratch_.Path()) + "/";
+    const std::string path = platform::ToOsPath(into + bookEntry);
     SearchOne(path, bookEntry);
     std::error_code ec;
     fs::remove(path, ec);
-    fs::remove(scratch_.Path() + "/" + indexEntry, ec);
+    if (!indexEntry.empty()) fs::remove(platform::ToOsPath(into + indexEntry), ec);
+  }
+
+  void Meter(size_t visited, size_t total) {
+    if (meter_) meter_(total > 0 ? int(visited * 100 / total) : 0);
   }
 
   void SearchOne(const std::string& osPath, const std::string& shownName) {
     result_.Searched.push_back(shownName);
+    Meter(0, 0);
     storage::IsamFileBlockPtr fb = nullptr;
     storage::BTOpenFileBlock(fb, platform::FromOsPath(osPath), true, false, false, false);
     if (!storage::IsamStatus.Ok) {
@@ -231,6 +240,7 @@ class FolderSearch {
     std::vector<std::string> names(refs.size());
     std::vector<uint8_t> matched(refs.size(), 0);
     storage::RecordReadAhead reader(fb);
+    size_t visited = 0;
     for (const uint32_t at : fileOrder) {
       uint16_t length = 0;
       // Header criteria need no more than the header: the rest is read and checked only.
@@ -244,6 +254,7 @@ class FolderSearch {
         matched[at] = 1;
         names[at] = name;
       }
+      Meter(++visited, refs.size());
       if (Stop()) break;
     }
     for (size_t i = 0; i < refs.size(); ++i)
@@ -256,7 +267,9 @@ class FolderSearch {
   void WalkInNameOrder(storage::IsamFileBlockPtr fb, const std::string& shownName) {
     storage::BTClearKey(fb, kKeyName);
     if (!storage::IsamStatus.Ok) return Fail(shownName, "Unable to clearkey");
-    for (;;) {
+    const int32_t used = storage::BTUsedKeys(fb, kKeyName);
+    const size_t total = storage::IsamStatus.Ok && used > 0 ? size_t(used) : 0;
+    for (size_t visited = 1;; ++visited) {
       int32_t ref = 0;
       std::string key;
       storage::BTNextKey(fb, kKeyName, ref, key);
@@ -280,6 +293,7 @@ class FolderSearch {
         case Verdict::NoMatch:
           break;
       }
+      Meter(std::min(visited, total), total);
       if (Stop()) return;
     }
   }
@@ -288,6 +302,7 @@ class FolderSearch {
   std::string folder_;
   std::ofstream& out_;
   storage::RebuildProgressView* progress_;
+  const SearchMeter& meter_;
   CookbookSearchResult& result_;
   ScratchFolder scratch_;
   storage::TPackedRecipeRec buffer_{};
@@ -308,7 +323,8 @@ std::string ResultsFilePath() { return platform::DataFolder() + "/" + kResultsFi
 CookbookSearchResult SearchCookbookFolder(const SearchCriteria& criteria, bool includeZipped,
                                           const std::string& folder,
                                           const std::string& resultsPath,
-                                          storage::RebuildProgressView* progress) {
+                                          storage::RebuildProgressView* progress,
+                                          const SearchMeter& meter) {
   CookbookSearchResult result;
   std::ofstream out(resultsPath, std::ios::binary | std::ios::trunc);
   if (!out) return result;
@@ -316,7 +332,7 @@ CookbookSearchResult SearchCookbookFolder(const SearchCriteria& criteria, bool i
   out << kResultsHeading << kCrLf << kCrLf << kCrLf;
   if (progress) progress->Show("Cookbook Search", "");
   {
-    auto search = std::make_unique<FolderSearch>(criteria, folder, out, progress, result);
+    auto search = std::make_unique<FolderSearch>(criteria, folder, out, progress, meter, result);
     search->SearchBooks();
     if (includeZipped && !result.Stopped) search->SearchArchives();
   }
@@ -330,13 +346,14 @@ CookbookSearchResult SearchCookbookFolder(const SearchCriteria& criteria, bool i
 }
 
 CookbookSearchResult SearchAcrossCookbooks(const SearchCriteria& criteria,
-                                           storage::RebuildProgressView* progress) {
+                                           storage::RebuildProgressView* progress,
+                                           const SearchMeter& meter) {
   const std::string book = storage::ResolveCookbookName(storage::CookbookPath);
   const std::string folder = fs::path(platform::ToOsPath(book)).parent_path().string();
   const bool wasOpen = storage::CookbookFileBlock != nullptr;
   if (wasOpen) storage::CloseCookbook();
   CookbookSearchResult result =
-      SearchCookbookFolder(criteria, criteria.MarkedOnly, folder, ResultsFilePath(), progress);
+      SearchCookbookFolder(criteria, criteria.MarkedOnly, folder, ResultsFilePath(), progress, meter);
   if (wasOpen) {
     storage::QuietOpen = true;
     storage::OpenCookbook();

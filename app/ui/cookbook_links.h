@@ -3,13 +3,13 @@
 // empty without them; the command then says it is not available.
 #pragma once
 
-#include <functional>
+#include "platform/base/program_hook.h"
 
 namespace app {
 
 struct CookbookLinks {
   // Shows the information dialog of the open cookbook modally; true when closed with OK.
-  std::function<bool()> ShowCookbookInfo;
+  platform::ProgramHook<bool()> ShowCookbookInfo{"app::CookbookLinks::ShowCookbookInfo"};
 };
 CookbookLinks& TheCookbookLinks();
 

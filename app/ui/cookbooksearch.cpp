@@ -6,6 +6,7 @@
 #include "app/ui/search_links.h"
 #include "app/ui/search_walk.h"
 #include "app/ui/small_dialogs.h"
+#include "controls/ui/meter.h"
 #include "platform/base/dialogs.h"
 #include "platform/base/folders.h"
 #include "storage/cookbook/cookbook_state.h"
@@ -61,7 +62,11 @@ void Tcookbooksearch::OKBtnClick(TObject*) {
     result.ResultsWritten = WriteResultsHeading(ResultsFilePath());
   } else {
     WalkCommandsOff off(*w);
-    result = SearchAcrossCookbooks(criteria, &progress->Progress());
+    // The window's meter follows each book from 0 to 100.
+    result = SearchAcrossCookbooks(criteria, &progress->Progress(), [progress](int percent) {
+      progress->pctcomplete->SetPercent(percent);
+      progress->pctcomplete->Show();
+    });
   }
   if (storage::CookbookFileBlock == nullptr) {
     Dialogs().MessageBox("Unable to reopen " + storage::CookbookPath + ", try restarting...", "",

@@ -3,10 +3,10 @@
 // too when "Zipped" is checked), then shows the results or says there are none.
 #pragma once
 
-#include <functional>
 #include <string>
 
 #include "app/ui/trace_form.h"
+#include "platform/base/program_hook.h"
 #include "platform/ui/stdctrls.h"
 
 namespace app {
@@ -28,8 +28,8 @@ class Tcookbooksearch : public TTraceForm {
   bool Cancelled() const { return cancelled_; }
 
   // The progress window and where the results go (set by whoever makes the dialog).
-  std::function<TStatForm*()> ProgressForm;
-  std::function<void(const std::string& fileName)> ShowResults;
+  platform::ProgramHook<TStatForm*()> ProgressForm{"app::Tcookbooksearch::ProgressForm"};
+  platform::ProgramHook<void(const std::string& fileName)> ShowResults{"app::Tcookbooksearch::ShowResults"};
 
  private:
   bool cancelled_ = false;

@@ -5,10 +5,10 @@
 // a command finding its entry empty says it is not available.
 #pragma once
 
-#include <functional>
 #include <string>
 
 #include "app/recipe_search.h"
+#include "platform/base/program_hook.h"
 
 namespace app {
 
@@ -16,11 +16,11 @@ class TStatForm;
 
 struct SearchLinks {
   // Shows a text file in the results viewer (a data-folder name such as "results.txt").
-  std::function<void(const std::string& fileName)> ShowTextFile;
-  std::function<void()> ShowGlossary;
-  std::function<void()> CookbookSearch;
+  platform::ProgramHook<void(const std::string& fileName)> ShowTextFile{"app::SearchLinks::ShowTextFile"};
+  platform::ProgramHook<void()> ShowGlossary{"app::SearchLinks::ShowGlossary"};
+  platform::ProgramHook<void()> CookbookSearch{"app::SearchLinks::CookbookSearch"};
   // The progress window with its Stop button (the "Rebuild Status" window).
-  std::function<TStatForm*()> ProgressForm;
+  platform::ProgramHook<TStatForm*()> ProgressForm{"app::SearchLinks::ProgressForm"};
 };
 SearchLinks& TheSearchLinks();
 

@@ -121,6 +121,8 @@ TOvcSearchList::TOvcSearchList(TComponent* owner) : TOvcBase(owner) {
   LayOut();
 }
 
+void TOvcSearchList::SetFocus() { edit_->SetFocus(); }
+
 void TOvcSearchList::CreateWnd() {
   TOvcBase::CreateWnd();
   edit_->SetController(Controller());

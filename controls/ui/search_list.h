@@ -78,6 +78,9 @@ class TOvcSearchList : public TOvcBase {
   platform::TStringList& Items() const { return list_->Items(); }
   int ItemIndex() const { return list_->ItemIndex(); }
   void SetItemIndex(int i) { list_->SetItemIndex(i); }
+  // Focusing the list (by its form, or by Tab) puts the keyboard in the edit, where typing
+  // searches.
+  void SetFocus() override;
 
   bool SetLayoutProperty(const std::string& name, const platform::TLayoutValue& value,
                          const platform::TEventTable& events) override;

@@ -42,12 +42,9 @@ bool IsUserInput(const QEvent& e) {
 }
 
 void BringModalForward() {
-  for (auto it = State().modals.rbegin(); it != State().modals.rend(); ++it) {
-    QWidget* modal = *it;
-    if (modal == nullptr || !modal->isVisible()) continue;
+  if (QWidget* modal = InnermostModalForm()) {
     modal->raise();
     modal->activateWindow();
-    return;
   }
 }
 
@@ -105,6 +102,12 @@ bool HeldByModalForm(const QWidget* widget) {
   const QWidget* window = widget->window();
   const auto& held = State().held;
   return std::any_of(held.begin(), held.end(), [window](const QPointer<QWidget>& w) { return w == window; });
+}
+
+QWidget* InnermostModalForm() {
+  for (auto it = State().modals.rbegin(); it != State().modals.rend(); ++it)
+    if (*it != nullptr && (*it)->isVisible()) return *it;
+  return nullptr;
 }
 
 }  // namespace platform

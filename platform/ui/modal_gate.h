@@ -29,4 +29,7 @@ class ModalGate {
 // True while a running modal loop holds the top-level window of `widget`.
 bool HeldByModalForm(const QWidget* widget);
 
+// The innermost running modal form that is shown; null when none runs.
+QWidget* InnermostModalForm();
+
 }  // namespace platform

@@ -174,6 +174,12 @@ ForwardResult BringProgramForward() {
       return ForwardResult::RaisedLastActiveForm;
     }
   }
+  // The main window (or the form above) being active while a modal form runs must not
+  // hide the one window that takes input.
+  if (QWidget* modal = InnermostModalForm()) {
+    BringForward(modal);
+    return ForwardResult::RaisedModalForm;
+  }
   if (mainWindow == nullptr) return ForwardResult::Nothing;
   BringForward(mainWindow);
   return ForwardResult::RaisedMainWindow;

@@ -11,7 +11,8 @@
 // folder. A later copy connects and sends the line "ACTIVATE\n"; the first copy, when the
 // peer runs as the same user, brings itself forward: the main window is restored when it
 // is minimised; otherwise the last form that was active, when it is another form that is
-// shown and not held by a modal form, is raised; else the main window is raised. Anything
+// shown and not held by a modal form, is raised; else the running modal form, when one
+// runs (the windows under it take no input); else the main window is raised. Anything
 // else on the socket is ignored. Copies started under different program names use
 // different names and do not see each other.
 #pragma once
@@ -59,7 +60,7 @@ class InstanceGuard {
 std::string InstanceName();
 
 // Brings the running program forward as described above.
-enum class ForwardResult { Nothing, RestoredMainWindow, RaisedLastActiveForm, RaisedMainWindow };
+enum class ForwardResult { Nothing, RestoredMainWindow, RaisedLastActiveForm, RaisedMainWindow, RaisedModalForm };
 ForwardResult BringProgramForward();
 
 }  // namespace platform

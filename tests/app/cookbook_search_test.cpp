@@ -119,9 +119,19 @@ TEST_F(CookbookSearchTest, ResultsListExactlyTheMatches) {
   const std::vector<std::string> expected = MakeFolder();
   const std::string results = folder_ + "/results.txt";
   RecordingProgress progress;
-  const app::CookbookSearchResult r =
-      app::SearchCookbookFolder(Soups(), true, folder_, results, &progress);
+  std::vector<int> percents;
+  const app::CookbookSearchResult r = app::SearchCookbookFolder(Soups(), true, folder_, results, &progress,
+                                                                [&](int p) { percents.push_back(p); });
   ASSERT_TRUE(r.ResultsWritten);
+  // The meter starts each book at 0 and climbs to 100 in every book it could walk (all
+  // but the empty one and the damaged one).
+  ASSERT_FALSE(percents.empty());
+  EXPECT_EQ(percents.front(), 0);
+  for (size_t i = 1; i < percents.size(); ++i) {
+    EXPECT_LE(percents[i], 100);
+    if (percents[i] < percents[i - 1]) EXPECT_EQ(percents[i], 0) << "at " << i;
+  }
+  EXPECT_EQ(std::count(percents.begin(), percents.end(), 100), 18);
   EXPECT_FALSE(r.Stopped);
   EXPECT_EQ(r.Matches, int(expected.size()));
   const std::vector<std::string> lines = ReadLines(results);
@@ -249,6 +259,31 @@ TEST_F(CookbookSearchTest, CommandReopensBookAndResultsOpenTheirRecipes) {
     } else {
       EXPECT_FALSE(t.Message.empty());
     }
+  }
+  CloseCookbook();
+}
+
+// Books whose file names hold letters beyond ASCII, loose and packed: the results name
+// them in the program's text, so the viewer finds and opens them from their lines.
+TEST_F(CookbookSearchTest, AccentedBookNamesAreListedAsTheViewerOpensThem) {
+  const std::string loose = "K\xDC" "CHE";  // "KÜCHE" in the program's text
+  const std::string packed = "CR\xC8ME";
+  Book(loose, 4);
+  Book(packed, 4);
+  Pack(packed, false);
+  CookbookPath = "B101.RWZ";
+  Book("B101", 1);
+  ASSERT_EQ(OpenCookbook(), OpenOutcome::Opened);
+  app::SearchCriteria zipped = Soups();
+  zipped.MarkedOnly = true;  // "Zipped"
+  EXPECT_EQ(app::SearchAcrossCookbooks(zipped, nullptr).Matches, 5);
+  const auto lines = ReadLines(app::ResultsFilePath());
+  for (const std::string& line : {loose + ".RWZ -> Soup " + loose + " 3", packed + ".RWZ -> Soup " + packed + " 0"}) {
+    SCOPED_TRACE(line);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end());
+    const app::ResultTarget t = app::OpenResultLine(line);
+    ASSERT_EQ(t.Outcome, app::ResultOpen::Opened) << t.Message;
+    EXPECT_EQ(CurRecipe.RecipeName.str(), line.substr(line.find(" -> ") + 4));
   }
   CloseCookbook();
 }

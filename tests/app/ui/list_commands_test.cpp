@@ -410,7 +410,8 @@ TEST_F(HelpCommandsTest, HelpGlossaryShowsTheShippedGlossary) {
     EXPECT_EQ(g.Caption(), "Brimvale Glossary");
     EXPECT_TRUE(g.GlossaryAvailable());
     EXPECT_EQ(g.SL->Items().Items(), terms);
-    // The first term, clicked.
+    // The first term, clicked (the click takes the focus to the list).
+    g.SL->ListBox().SetFocus();
     g.SL->SetItemIndex(0);
     g.SL->ListBox().Click();
     EXPECT_EQ(g.Memo1->Text(), definitions.front());

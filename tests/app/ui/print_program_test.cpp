@@ -299,7 +299,9 @@ TEST_F(PrintProgramTest, EveryHookTheLibrariesLeaveToTheProgramIsSet) {
                            "storage::CookbookServices::Progress", "app::HowManyQuestion",
                            "app::EditorLinks::Print", "app::PlanningForms::ShowMealPlanner",
                            "recipe::ProgramQuantityContext::ShowNotice",
-                           "recipe::ProgramQuantityContext::TakeSwitches", "app::PrintFormLinks"})
+                           "recipe::ProgramQuantityContext::TakeSwitches", "app::PrintFormLinks",
+                           "app::SearchLinks::ShowGlossary", "app::SearchLinks::ProgressForm",
+                           "app::Tcookbooksearch::ShowResults", "app::CookbookLinks::ShowCookbookInfo"})
     EXPECT_TRUE(listed.count(name)) << name << " is not listed";
   std::string unset;
   for (const std::string& name : UnsetProgramHooks()) unset += name + "\n";

@@ -230,8 +230,10 @@ TEST_F(SearchFormsTest, GlossaryFromTheMainWindowAndTheEditor) {
     EXPECT_EQ(g->Caption(), "Brimvale Glossary");
     EXPECT_TRUE(g->GlossaryAvailable());
     EXPECT_EQ(g->SL->Items().Items(), (std::vector<std::string>{"Bake", "Blanch", "Braise"}));
-    // Typing finds the term and shows its definition.
-    g->SL->Edit().SetFocus();
+    // The window takes the typing in its search edit: the term is found and its
+    // definition shown.
+    EXPECT_TRUE(RunLoopUntil([&] { return g->SL->Edit().Focused(); }, 2000))
+        << "the keyboard is not in the search edit";
     TypeText("bra");
     RunLoopUntil([&] { return g->SL->ItemIndex() == 2; }, 2000);
     EXPECT_EQ(g->Memo1->Text(), "To brown, then cook slowly covered.");

@@ -84,6 +84,18 @@ TEST_F(InstanceGuardTest, TheProgramComesForward) {
     EXPECT_EQ(BringProgramForward(), ForwardResult::RaisedLastActiveForm);
     dialog->Hide();
     EXPECT_EQ(BringProgramForward(), ForwardResult::RaisedMainWindow);
+    // While the dialog runs modally, the main window having been activated last (by the
+    // window manager, say), the dialog comes forward: the main window takes no input.
+    bool modalSeen = false;
+    WhenIdle([&] {
+      ProcessPending();
+      main->NotifyActivated();
+      EXPECT_EQ(BringProgramForward(), ForwardResult::RaisedModalForm);
+      modalSeen = true;
+      dialog->ModalResult = mrOk;
+    });
+    dialog->ShowModal();
+    EXPECT_TRUE(modalSeen);
     // A minimised main window is restored.
     main->Widget()->showMinimized();
     ProcessPending();
