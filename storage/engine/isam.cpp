@@ -117,9 +117,9 @@ void IsamLeaveChange(IsamFileBlock* fb) {
   }
   const bool osFailure = IsamStatus.OsError != 0 || IsamStatus.Error == kIsamShortRead ||
                          IsamStatus.Error == kIsamShortWrite;
-  if (!IsamStatus.Ok && osFailure && fb != nullptr && fb != NoFileBlock() &&
-      fb->Signature == kIsamSignature && fb->Modified)
-    fb->Defective = 1;
+  const bool real = fb != nullptr && fb != NoFileBlock() && fb->Signature == kIsamSignature;
+  if (!IsamStatus.Ok && osFailure && real && fb->Modified && !fb->ChangeUndone) fb->Defective = 1;
+  if (real) fb->ChangeUndone = 0;
   IsamLeave(fb);
 }
 

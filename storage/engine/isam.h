@@ -155,6 +155,9 @@ struct IsamFileBlock {
   // Journal mode: a failed change could not be undone. The journal keeps it for the next
   // open to undo, so this session changes and writes nothing more.
   uint8_t JournalPending = 0;
+  // A failed change gave back all it took (a record add whose slots could not be
+  // written): the file stands as before it, so the failure leaves no defect behind.
+  uint8_t ChangeUndone = 0;
   uint32_t Serial = 0;  // tells fileblocks apart in the page pool
 };
 

@@ -161,20 +161,62 @@ bool ReadLink(IsamFileBlock* fb, int32_t ref, SlotSource& chain, int32_t& link) 
   return true;
 }
 
+// The data file's slot counts before a change takes slots.
+struct SlotsBefore {
+  int32_t Highest, FirstFree, FreeSlots;
+  static SlotsBefore Of(const IsamFileBlock* fb) {
+    const IsamKeyDesc& d = fb->Keys[0];
+    return {d.HighestSlot, d.FirstFree, d.FreeSlots};
+  }
+};
+
+// Gives back the slots a change took when it could not be written whole, so that the
+// program can go on with the file (a full disk, then a retry) and the file still matches
+// its header: slots past the old end go, with whatever reached the file there; slots
+// from the free chain return to it in their old order. Given back whole, the failure
+// leaves no defect; otherwise the fileblock is defective. Without a journal only (a
+// journal restores all of it itself). The status keeps the first failure.
+void GiveSlotsBack(IsamFileBlock* fb, const SlotsBefore& before, const std::vector<int32_t>& taken) {
+  if (fb->JournalMode) return;
+  IsamKeyDesc& d = fb->Keys[0];
+  std::vector<int32_t> reused;
+  for (const int32_t slot : taken)
+    if (slot >= 1 && slot <= before.Highest) reused.push_back(slot);
+  bool sound = true;
+  if (d.HighestSlot > before.Highest) {
+    d.HighestSlot = before.Highest;
+    d.HeaderDirty = 1;
+    sound = OsTruncate(fb->DataFile, SlotPosition(fb, 0, before.Highest + 1));
+    WriteGrownDataHeader(fb);
+  }
+  // The chain now starts after the reused slots: pushed back last-taken first, they
+  // stand in it as before.
+  std::reverse(reused.begin(), reused.end());
+  ReleaseDataSlots(fb, reused);
+  if (!sound || d.FirstFree != before.FirstFree || d.FreeSlots != before.FreeSlots) MarkDefective(fb);
+  else if (!fb->Defective) fb->ChangeUndone = 1;
+}
+
 bool AddVariable(IsamFileBlock* fb, int32_t& ref, const uint8_t* data, uint32_t length) {
   if (!BufferReady(fb)) return false;
   const Geometry g = GeometryOf(fb);
-  const int32_t highestBefore = fb->Keys[0].HighestSlot;
+  const SlotsBefore before = SlotsBefore::Of(fb);
   std::vector<int32_t> slots;
   std::vector<uint8_t> images;
   int32_t link = 0;
-  if (!PrepareChain(fb, data, length, 1, slots, images, link)) return false;
+  if (!PrepareChain(fb, data, length, 1, slots, images, link)) {
+    GiveSlotsBack(fb, before, slots);
+    return false;
+  }
   BuildSection(g.S, images.data() + (slots.size() - 1) * g.S, false, data, std::min(length, g.FirstRoom), link);
   // A file that grows names its new end before the sections land there (a journal
   // restores the header itself): a crash can leave slots of zeros within it, never
   // records past it.
-  if (fb->Keys[0].HighestSlot > highestBefore && !fb->JournalMode && !WriteGrownDataHeader(fb)) return false;
-  if (!WriteSections(fb, slots, images.data())) return false;
+  if ((fb->Keys[0].HighestSlot > before.Highest && !fb->JournalMode && !WriteGrownDataHeader(fb)) ||
+      !WriteSections(fb, slots, images.data())) {
+    GiveSlotsBack(fb, before, slots);
+    return false;
+  }
   ref = slots.back();
   return true;
 }
@@ -194,12 +236,19 @@ bool PutVariable(IsamFileBlock* fb, int32_t ref, const uint8_t* data, uint32_t l
   std::vector<int32_t> slots;
   std::vector<uint8_t> images;
   ChainReader oldChain(fb);  // the old continuations stay untouched until they are freed
-  if (!ReadLink(fb, ref, oldChain, oldLink) ||
-      !PrepareChain(fb, data, length, 0, slots, images, newLink) ||
-      !WriteSections(fb, slots, images.data()))
+  if (!ReadLink(fb, ref, oldChain, oldLink)) return false;
+  const SlotsBefore before = SlotsBefore::Of(fb);
+  if (!PrepareChain(fb, data, length, 0, slots, images, newLink) || !WriteSections(fb, slots, images.data())) {
+    GiveSlotsBack(fb, before, slots);  // the old record stands as it was
     return false;
+  }
   BuildSection(g.S, SectionBuffer().data(), false, data, std::min(length, g.FirstRoom), newLink);
-  if (!PutRecord(fb, ref, SectionBuffer().data())) return false;
+  if (!PutRecord(fb, ref, SectionBuffer().data())) {
+    // Part of the first section may have reached the file: the record is not as it was.
+    GiveSlotsBack(fb, before, slots);
+    fb->ChangeUndone = 0;
+    return false;
+  }
   std::vector<int32_t> oldSlots;
   return CollectContinuations(fb, oldLink, oldChain, oldSlots) && ReleaseDataSlots(fb, oldSlots);
 }

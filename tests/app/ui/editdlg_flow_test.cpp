@@ -186,6 +186,47 @@ TEST_F(EditorFlowTest, AFailedAddOrSaveKeepsTheEditorWithItsText) {
   EXPECT_TRUE(dialogs.Failures().empty());
 }
 
+// A recipe that finds the disk full is refused with the store's message and the editor
+// keeps it; saved again once there is room, it is stored, and the book is as sound as
+// before: it opens again without a word and every record has its keys.
+TEST_F(EditorFlowTest, AFullDiskRefusesTheRecipeAndLeavesTheBookSound) {
+  const struct {
+    const char* command;
+    const char* failure;
+    const char* name;
+  } cases[] = {{"Addarecipe1", "Add operation failed", "Corn Stew"}, {"E1", "Modify operation failed", "Pea Stew"}};
+  for (const auto& [command, failure, name] : cases) {
+    SCOPED_TRACE(command);
+    storage::testing::FileSizeLimit full(std::filesystem::file_size(folders.Data("FLOW.RWZ")));
+    dialogs.ExpectMessage(failure, DialogResult::OK);
+    WhenIdle([&] {
+      FillFullRecipe(*editor);
+      editor->editname->SetCaption(name);
+      Click(editor->OKBtn);
+      WhenIdle([&] {
+        EXPECT_TRUE(editor->Visible());
+        EXPECT_EQ(editor->editname->Caption(), name);
+        full.Lift();
+        Click(editor->OKBtn);
+      });
+    });
+    window->Find<TMenuItem>(command)->Click();
+    full.Lift();
+    EXPECT_EQ(dialogs.Pending(), 0u);
+    EXPECT_EQ(CurrentName(), name);
+    EXPECT_EQ(storage::testing::CheckKeysMatchRecords(storage::CookbookFileBlock), "");
+  }
+  TCloseAction action = TCloseAction::caHide;
+  window->OnClose(window.get(), action);
+  window = std::make_unique<TBrowser>(nullptr);
+  window->Show();
+  ProcessPending();
+  ASSERT_TRUE(window->FvcBrowser1->Ready());
+  EXPECT_EQ(window->Panel3->Caption(), "Recipes: 3");
+  EXPECT_EQ(storage::testing::CheckKeysMatchRecords(storage::CookbookFileBlock), "");
+  EXPECT_TRUE(dialogs.Failures().empty());
+}
+
 // Text typed into a grid cell and not yet stored is a change: Cancel asks before dropping
 // it, and a cancelled cell reaches neither the aisle nor the preparation list, then or later.
 TEST_F(EditorFlowTest, CancelWhileACellIsEditedAsksAndListsNothing) {

@@ -10,6 +10,20 @@
 
 namespace storage::testing {
 
+FileSizeLimit::FileSizeLimit(rlim_t bytes) : oldSignal_(::signal(SIGXFSZ, SIG_IGN)) {
+  ::getrlimit(RLIMIT_FSIZE, &old_);
+  rlimit limited = old_;
+  limited.rlim_cur = bytes;
+  ::setrlimit(RLIMIT_FSIZE, &limited);
+}
+
+void FileSizeLimit::Lift() {
+  if (lifted_) return;
+  lifted_ = true;
+  ::setrlimit(RLIMIT_FSIZE, &old_);
+  ::signal(SIGXFSZ, oldSignal_);
+}
+
 ScratchDir::ScratchDir() {
   std::string pattern = (std::filesystem::temp_directory_path() / "brimvale-engine-XXXXXX").string();
   char* made = mkdtemp(pattern.data());

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 
 #include <cstdint>
 #include <map>
@@ -32,6 +34,23 @@ class EngineTest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
   ScratchDir dir_;
+};
+
+// While it lives, the process may write no file past `bytes` (a full disk as programs
+// meet it: writes past the limit fail with EFBIG, the signal for them ignored).
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes);
+  ~FileSizeLimit() { Lift(); }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+  // Gives the room back before the end of the scope.
+  void Lift();
+
+ private:
+  rlimit old_{};
+  sighandler_t oldSignal_;
+  bool lifted_ = false;
 };
 
 std::vector<uint8_t> ReadWholeFile(const std::string& path);

@@ -51,6 +51,39 @@ TEST_F(VariableRecordTest, SectionCounts) {
   }
 }
 
+// A record that finds the disk full gives back every slot it took, those from the free
+// chain and those past the end alike: the file goes on as before the failure, takes the
+// record once there is room, and closes clean and sound.
+TEST_F(VariableRecordTest, AFullDiskLeavesTheFileAsBeforeAndItGoesOn) {
+  const int32_t kept = Add(Data(500, 1));
+  const int32_t a = Add(Data(2500, 2)), b = Add(Data(2500, 3));  // three sections each
+  BTDeleteVariableRec(fb_, a);
+  BTDeleteVariableRec(fb_, b);
+  ASSERT_EQ(IsamStatus.Ok, 1);
+  const int32_t slots = BTSlotCount(fb_), used = BTRecordsInUse(fb_);
+  const auto big = Data(8000, 4);  // eight sections: the six free slots and two new ones
+  {
+    FileSizeLimit full(uint64_t(slots) * 1024);
+    int32_t ref = 0;
+    BTAddVariableRec(fb_, ref, big.data(), uint16_t(big.size()));
+    EXPECT_EQ(IsamStatus.Ok, 0);
+    EXPECT_NE(IsamStatus.OsError, 0);
+    BTPutVariableRec(fb_, kept, big.data(), uint16_t(big.size()));
+    EXPECT_EQ(IsamStatus.Ok, 0);
+  }
+  EXPECT_EQ(BTSlotCount(fb_), slots);
+  EXPECT_EQ(BTRecordsInUse(fb_), used);
+  EXPECT_EQ(Get(kept), Data(500, 1));
+  const int32_t added = Add(big);
+  EXPECT_EQ(BTSlotCount(fb_), slots + 2);  // the free slots were found again
+  EXPECT_EQ(Get(added), big);
+  BTCloseFileBlock(fb_);
+  ASSERT_EQ(IsamStatus.Ok, 1);
+  EXPECT_EQ(CheckDataFile(Name() + ".RWZ"), "");
+  BTOpenFileBlock(fb_, Name(), false, false, false, true);
+  EXPECT_EQ(IsamStatus.Ok, 1) << IsamStatus.Error;
+}
+
 TEST_F(VariableRecordTest, LongestRecordIsCutAt65520AndBufferSizeHolds) {
   const auto d = Data(65535, 7);
   const int32_t ref = Add(d);
