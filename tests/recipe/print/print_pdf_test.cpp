@@ -504,5 +504,38 @@ TEST_F(RecipePdf, CookbookPagesKeepTheirLinesApartInsideTheMargins) {
   }
 }
 
+// Formatting codes in a recipe's directions, on paper directly and recorded then played: the
+// bold and italic words come out in their fonts, and a size code that is no size ("nan",
+// "inf", negative) leaves the line's size alone, so every word stays on the line it was in.
+TEST_F(RecipePdf, FormattingCodesInDirectionsPrintAsTheySay) {
+  const std::string dir = FreshFolder("pdf-codes");
+  const std::string directions =
+      "Stir \x01" "B1\x04" "Boldly\x01" "B0\x04 then \x01" "I1\x04" "Gently\x01" "I0\x04 now \x01" "Znan\x04" "same "
+      "\x01" "Z-5\x04" "size \x01" "Zinf\x04" "here.";
+  for (const bool recorded : {false, true}) {
+    const std::string where = recorded ? "recorded" : "direct";
+    MemoryBook book;
+    HostLog log;
+    auto job = MakeJob(book, log, dir);
+    job->Settings.PrintNotes = false;
+    job->Current = Recipe("Code Test", "Tests", "Flour", "4", "", {{"1 cup", "flour", ""}}, directions);
+    const std::string pdf = dir + "/" + where + ".pdf";
+    if (recorded) PrintRecordedTo(*job, "Letter", pdf);
+    else PrintTo(*job, "Letter", pdf);
+    const std::string fonts = reports::testing::PdfFonts(pdf);
+    EXPECT_NE(fonts.find("Bold"), std::string::npos) << where << "\n" << fonts;
+    EXPECT_NE(fonts.find("Italic"), std::string::npos) << where << "\n" << fonts;
+    const std::vector<PdfWord> words = PdfWords(pdf);
+    const PdfWord* stir = Find(words, "Stir");
+    ASSERT_NE(stir, nullptr) << where;
+    for (const char* word : {"Boldly", "then", "Gently", "now", "same", "size", "here."}) {
+      const PdfWord* w = Find(words, word);
+      ASSERT_NE(w, nullptr) << word << " " << where;
+      EXPECT_NEAR(w->yMax, stir->yMax, 1) << word << " " << where;
+      EXPECT_NEAR(w->yMax - w->yMin, stir->yMax - stir->yMin, 1) << word << " " << where;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace recipe::testing
