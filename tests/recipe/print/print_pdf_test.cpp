@@ -537,5 +537,59 @@ TEST_F(RecipePdf, FormattingCodesInDirectionsPrintAsTheySay) {
   }
 }
 
+// A cookbook in a serif face, two recipes to a page, the first with a code in its
+// directions: recorded and played, the second recipe's title keeps its own face and size
+// after the coded lines, as when the book is printed directly.
+TEST_F(RecipePdf, ACodedDirectionsLineLeavesTheNextTitlesFontAlone) {
+  const std::string dir = FreshFolder("pdf-codes-book");
+  std::map<bool, PdfWord> titles;
+  for (const bool recorded : {false, true}) {
+    MemoryBook book;
+    HostLog log;
+    auto job = MakeJob(book, log, dir);
+    for (PrintFont& font : job->Settings.Fonts) font.Name = "Times New Roman";
+    job->Settings.MultiplePerPage = true;
+    job->Settings.PrintNotes = false;
+    job->Book.TableOfContents = false;
+    job->Book.Sort = BookSort::Name;
+    book.Add(Recipe("Alpha Bread", "Breads", "Flour", "4", "", {{"1 cup", "flour", ""}},
+                    "Knead \x01" "B1\x04" "firmly\x01" "B0\x04 and bake."));
+    book.Add(Recipe("Omega Soup", "Soups", "Water", "4", "", {{"1 cup", "water", ""}}, "Boil."));
+    const std::string pdf = dir + (recorded ? "/recorded.pdf" : "/direct.pdf");
+    reports::RPDev().SelectPaper("Letter", false);
+    reports::RPDev().SetOutputFile(pdf);
+    const std::string file = pdf + ".rpt";
+    job->RunBook([&] {
+      if (!recorded) {
+        reports::TPrinterReport report(nullptr);
+        report.OnPrint = [&](reports::TBaseReport* r) { job->CreateBookPrint(*r); };
+        report.Execute();
+        return;
+      }
+      reports::TReportFiler filer(nullptr);
+      filer.FileName = file;
+      filer.StreamMode = reports::smFile;
+      filer.OnPrint = [&](reports::TBaseReport* r) { job->CreateBookPrint(*r); };
+      filer.Execute();
+    });
+    if (recorded) {
+      reports::TFilePrinter player(nullptr);
+      player.FileName = file;
+      player.StreamMode = reports::smFile;
+      player.Execute();
+    }
+    ASSERT_TRUE(log.messages.empty()) << log.messages[0];
+    const std::vector<PdfWord> words = PdfWords(pdf);
+    const PdfWord* alpha = Find(words, "Alpha");
+    const PdfWord* omega = Find(words, "Omega");
+    ASSERT_NE(alpha, nullptr) << recorded;
+    ASSERT_NE(omega, nullptr) << recorded;
+    EXPECT_EQ(alpha->page, omega->page) << "two recipes to a page";
+    titles[recorded] = *omega;
+  }
+  EXPECT_NEAR(titles[true].xMax - titles[true].xMin, titles[false].xMax - titles[false].xMin, 1);
+  EXPECT_NEAR(titles[true].yMax - titles[true].yMin, titles[false].yMax - titles[false].yMin, 1);
+}
+
 }  // namespace
 }  // namespace recipe::testing
