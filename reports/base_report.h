@@ -430,7 +430,8 @@ class TBaseReport : public TRPComponent {
   void SetPaperGeometry(double left, double top, double right, double bottom, int printableW,
                         int printableH);
   void ApplyMargins();
-  // Called after the report's font changed (setters, codes, stacks) while printing.
+  // Called after the report's font changed (setters, codes, stacks) while printing; not
+  // while coded text is being measured, which leaves the font as it found it.
   virtual void FontUpdated() {}
   bool MonochromeDevice = false;
   double LastTextX = 0;  // device pixel of the last text drawn
@@ -495,6 +496,17 @@ class TBaseReport : public TRPComponent {
   std::vector<TReportFont> fontStack_;
   std::array<TReportFont, kSavedSlots> savedFonts_;
   bool fontLocked_ = false, fontHooked_ = false;
+  int measuringCodes_ = 0;  // depth of coded-text measuring under way
+  struct MeasuringCodes {
+    explicit MeasuringCodes(TBaseReport& r) : report(r) { ++report.measuringCodes_; }
+    ~MeasuringCodes() { --report.measuringCodes_; }
+    MeasuringCodes(const MeasuringCodes&) = delete;
+    MeasuringCodes& operator=(const MeasuringCodes&) = delete;
+    TBaseReport& report;
+  };
+  void TellFontUpdated() {
+    if (measuringCodes_ == 0) FontUpdated();
+  }
   std::list<FontCacheEntry> fontCache_;
   platform::TPen pen_;
   platform::TBrush brush_;

@@ -241,6 +241,7 @@ double TBaseReport::TextWidth(const std::string& text) {
 }
 
 double TBaseReport::CodedTextWidth(const std::string& text) {
+  const MeasuringCodes measuring(*this);
   PushFont();
   double width = 0, origin = 0;
   std::size_t pos = 0;
@@ -266,6 +267,7 @@ double TBaseReport::CodedTextWidth(const std::string& text) {
 }
 
 double TBaseReport::CodedTextHeight(const std::string& text) {
+  const MeasuringCodes measuring(*this);
   PushFont();
   RefreshFont();
   double height = font_.Height;
@@ -289,14 +291,14 @@ void TBaseReport::FontChanged() {
     double top = LineTopIn();
     ResetLineHeight();
     yPos_ = top + lineHeight_ - lineDescent_;
-    FontUpdated();
+    TellFontUpdated();
   }
 }
 
 void TBaseReport::SetFontName(const std::string& name) { font_.Name = name.substr(0, kReportFontNameMax); FontChanged(); }
 void TBaseReport::SetFontColor(platform::TColor color) {
   font_.Color = color;
-  if (printing_) FontUpdated();
+  if (printing_) TellFontUpdated();
 }
 void TBaseReport::SetFontPitch(unsigned char pitch) { font_.Pitch = pitch; FontChanged(); }
 void TBaseReport::SetFontCharset(unsigned char charset) { font_.Charset = charset; FontChanged(); }
@@ -339,7 +341,7 @@ void TBaseReport::SetFontRotation(int degrees) {
 
 void TBaseReport::SetFontAlign(unsigned char align) {
   font_.Align = align;
-  if (printing_) FontUpdated();
+  if (printing_) TellFontUpdated();
 }
 
 void TBaseReport::SetFont(const std::string& name, double size) {
@@ -413,7 +415,7 @@ void TBaseReport::ApplyCodes(std::string_view codes) {
   font_.Color = r.Color;
   if (printing_) {
     RefreshFont();
-    FontUpdated();
+    TellFontUpdated();
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include "reports/base_report.h"
 #include "reports/rtf_reader.h"
+#include "zip/streams.h"
 
 namespace reports {
 
@@ -12,6 +13,7 @@ namespace {
 constexpr std::size_t kMaxScan = 65520;
 constexpr double kHeightFactor = 1.2;
 constexpr double kHeightSlack = 0.001;
+constexpr int kSeekFromCurrent = 1;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 bool IsBreak(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
@@ -51,6 +53,22 @@ void TMemoBuf::SetData(std::string_view text) {
       runs_.push_back(TRPTFItem{codes, text_.size()});
     }
   }
+}
+
+void TMemoBuf::LoadFromStream(zip::TStream& stream, std::int64_t count) {
+  const std::int64_t rest = std::max<std::int64_t>(0, stream.Size() - stream.Position());
+  const std::int64_t wanted = count <= 0 ? rest : std::min(count, rest);
+  if (stream.IsMemoryStream()) {
+    // A memory stream is read where it lies.
+    auto& memory = static_cast<zip::TAbMemoryStream&>(stream);
+    const std::int64_t at = stream.Position();
+    SetData(std::string_view(reinterpret_cast<const char*>(memory.Data().data()) + at, std::size_t(wanted)));
+    stream.Seek(wanted, kSeekFromCurrent);
+    return;
+  }
+  std::string bytes(std::size_t(wanted), '\0');
+  bytes.resize(std::size_t(std::max<std::int64_t>(0, stream.Read(bytes.data(), wanted))));
+  SetData(bytes);
 }
 
 void TMemoBuf::Reset() {

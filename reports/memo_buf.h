@@ -8,11 +8,16 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "reports/text_codes.h"
+
+namespace zip {
+class TStream;
+}
 
 namespace reports {
 
@@ -50,6 +55,9 @@ class TMemoBuf : public TBaseMemoBuf {
 
   void SetData(std::string_view text);
   void SetText(std::string_view text) { SetData(text); }
+  // Loads `count` bytes from the stream's position (0: the rest of the stream; a stream
+  // holding fewer gives what it has) as SetData would.
+  void LoadFromStream(zip::TStream& stream, std::int64_t count);
   void Reset();
   void SetPos(std::size_t pos);
   std::size_t Pos() const { return pos_; }

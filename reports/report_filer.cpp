@@ -288,6 +288,8 @@ void TReportFiler::FontUpdated() {
 }
 
 void TReportFiler::RecordFont(bool force) {
+  force = force || fontUnsure_;
+  fontUnsure_ = false;
   const TReportFont& f = Font();
   auto changed = [&](bool differs) { return force || differs; };
   TRecordWriter w;
@@ -465,6 +467,7 @@ void TReportFiler::RecordText(std::uint8_t code, const std::string& text, double
       w.Single(XIn(x));
     }
     Put(w);
+    FollowCodes(text);
     ProcessReportMessages();
   }
   if (code == rcLeftText) SetXPosIn(ToInches(x) + width);
@@ -484,7 +487,22 @@ void TReportFiler::PrintBlock(const std::string& text, double x, double width) {
   w.Single(XIn(x));
   w.Single(ToInches(width));
   Put(w);
+  FollowCodes(text);
   SetXPosIn(ToInches(x + width));
+}
+
+// A player (a canvas report) applies the codes of a text to its font as it draws them, unless
+// it skips codes; the writer cannot know which, so the next font change is recorded whole.
+void TReportFiler::FollowCodes(const std::string& text) {
+  if (SkipCodes || !HasCodes(text)) return;
+  const bool wasOff = outputOff_;
+  outputOff_ = true;
+  std::size_t pos = 0;
+  std::string plain, codes;
+  while (SplitCoded(text, pos, plain, codes))
+    if (!codes.empty()) ApplyCodes(codes);
+  outputOff_ = wasOff;
+  fontUnsure_ = true;
 }
 
 // ---- shapes

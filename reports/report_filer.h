@@ -100,6 +100,9 @@ class TReportFiler : public TBaseReport {
   // Records go only into an open page.
   bool Recording() const { return Printing() && pageOpen_ && !outputOff_ && !NoPrint(); }
   bool BeginRecord();  // checks printing; true when the record is to be written
+  // After a coded text was recorded: the writer's font takes the text's codes as the
+  // player's font will, and the next font change is recorded in full.
+  void FollowCodes(const std::string& text);
   void Put(const TRecordWriter& w);
   void Flush();
   std::int64_t Offset();
@@ -139,6 +142,7 @@ class TReportFiler : public TBaseReport {
   std::int64_t savedPrevPageStart_ = 0, savedNextField_ = 0;
   int pagesRecorded_ = 0;
   bool outputOff_ = false, force_ = false, pageOpen_ = false;
+  bool fontUnsure_ = false;  // a coded text may have changed the player's font
   double penX_ = 0, penY_ = 0;
   std::uint8_t lastFilter_ = rcOutputKinds01;
   // Last recorded attributes (force_ records them all).

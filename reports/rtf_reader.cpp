@@ -16,6 +16,11 @@ namespace {
 constexpr double kTwipsPerInch = 1440.0;
 constexpr int kDefaultFallbackCount = 1;
 constexpr double kPlainSize = 12.0;
+// Characters below this are not text.
+constexpr int kFirstTextChar = 32;
+// Control word parameters are held within +-kMaxParam.
+constexpr std::size_t kMaxParamDigits = 10;
+constexpr long kMaxParam = 2147483647;
 // Groups nested deeper than this share the state of the deepest kept one.
 constexpr std::size_t kMaxDepth = 4096;
 
@@ -26,7 +31,7 @@ constexpr std::array<std::string_view, 31> kSkippedGroups = {
     "headerr",  "info",     "keywords", "operator", "pict",      "printim", "private1", "revtim",
     "rxe",      "stylesheet", "subject", "tc",      "title",     "txe",     "xe"};
 
-enum class TokenKind { Word, Symbol, Text, GroupOpen, GroupClose, End };
+enum class TokenKind { Word, Symbol, Text, GroupOpen, GroupClose, Dropped, End };
 
 struct Token {
   TokenKind kind = TokenKind::End;
@@ -56,8 +61,12 @@ class Tokenizer {
       char c = s_[pos_++];
       if (c == '{') { t.kind = TokenKind::GroupOpen; return t; }
       if (c == '}') { t.kind = TokenKind::GroupClose; return t; }
-      if (c == '\\') return Escape();
-      if (static_cast<unsigned char>(c) < 32) continue;
+      if (c == '\\') {
+        Token e = Escape();
+        if (e.kind == TokenKind::Dropped) continue;
+        return e;
+      }
+      if (static_cast<unsigned char>(c) < kFirstTextChar) continue;
       t.kind = TokenKind::Text;
       t.ch = c;
       return t;
@@ -73,9 +82,16 @@ class Tokenizer {
     if (IsLower(c)) return Word();
     ++pos_;
     if (c == '\'' && pos_ + 1 < s_.size() && HexValue(s_[pos_]) >= 0 && HexValue(s_[pos_ + 1]) >= 0) {
-      t.kind = TokenKind::Text;
-      t.ch = static_cast<char>(HexValue(s_[pos_]) * 16 + HexValue(s_[pos_ + 1]));
+      const int value = HexValue(s_[pos_]) * 16 + HexValue(s_[pos_ + 1]);
       pos_ += 2;
+      // Control characters are dropped here as in plain text: 1 to 4 would open and close
+      // formatting code blocks in the reader's output.
+      if (value < kFirstTextChar) {
+        t.kind = TokenKind::Dropped;
+        return t;
+      }
+      t.kind = TokenKind::Text;
+      t.ch = static_cast<char>(value);
       return t;
     }
     if (c == '\\' || c == '{' || c == '}') {
@@ -97,10 +113,17 @@ class Tokenizer {
     std::size_t numStart = pos_;
     if (pos_ < s_.size() && s_[pos_] == '-') ++pos_;
     std::size_t digits = pos_;
-    while (pos_ < s_.size() && IsDigit(s_[pos_]) && pos_ - digits < 10) ++pos_;
+    while (pos_ < s_.size() && IsDigit(s_[pos_])) ++pos_;
     if (pos_ > digits) {
+      // Every digit belongs to the word; a number too large for a parameter is held at the
+      // limit rather than spilling its last digits into the text.
       t.hasParam = true;
-      std::from_chars(s_.data() + numStart, s_.data() + pos_, t.param);
+      const std::size_t kept = std::min(pos_ - digits, kMaxParamDigits);
+      long magnitude = 0;
+      std::from_chars(s_.data() + digits, s_.data() + digits + kept, magnitude);
+      if (pos_ - digits > kept) magnitude = kMaxParam;
+      magnitude = std::min(magnitude, kMaxParam);
+      t.param = digits > numStart ? -magnitude : magnitude;
     } else {
       pos_ = numStart;
     }

@@ -2,6 +2,7 @@
 #include "reports/text_codes.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 
 namespace reports {
@@ -98,7 +99,12 @@ void ApplyCodesToRecord(TRunFormat& f, std::string_view codes) {
     if (pos >= codes.size() && letter == ' ') return;
     switch (letter) {
       case 'N': f.SetName(value); break;
-      case 'Z': f.Size = ParseNumber(value, f.Size); break;
+      case 'Z': {
+        // Only a positive size counts; "nan", "inf", 0 and negative values leave it as it was.
+        const double size = ParseNumber(value, f.Size);
+        if (std::isfinite(size) && size > 0) f.Size = size;
+        break;
+      }
       case 'B': f.Bold = IsOn(value); break;
       case 'I': f.Italic = IsOn(value); break;
       case 'U': f.Underline = IsOn(value); break;

@@ -8,6 +8,7 @@
 #include "reports/memo_buf.h"
 #include "reports/printer_report.h"
 #include "tests/reports/report_test_support.h"
+#include "zip/streams.h"
 
 namespace reports {
 namespace {
@@ -67,6 +68,41 @@ TEST(MemoBuf, ParagraphsAndEndOfParagraph) {
   };
   m.report.Execute();
   EXPECT_EQ(m.Lines(), (std::vector<std::string>{"first", "second", "third"}));
+}
+
+// A memo loaded from a stream takes the bytes from the stream's position: the rest of it for
+// a count of 0, else the count, or what the stream still holds; memory and file streams alike,
+// RTF turned into its words.
+TEST(MemoBuf, LoadsFromTheStreamsPositionOnward) {
+  const std::string bytes = "skip|{\\rtf1 Hello {\\b bold} end}";
+  const std::string file = ::testing::TempDir() + "memo_stream.txt";
+  {
+    zip::TAbFileStream out(file, zip::fmCreate);
+    out.Write(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+  }
+  zip::TAbMemoryStream memory;
+  memory.Write(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+  zip::TAbFileStream onDisk(file, zip::fmOpenRead);
+  for (zip::TStream* stream : {static_cast<zip::TStream*>(&memory), static_cast<zip::TStream*>(&onDisk)}) {
+    const char* which = stream == &memory ? "memory" : "file";
+    TMemoBuf memo;
+    struct Case {
+      std::int64_t position, count;
+      std::string text;
+      bool rtf;
+    } cases[] = {{0, 4, "skip", false},
+                 {5, 0, "Hello bold end", true},
+                 {4, 5, "|{\\rt", false},
+                 {4, 1000, "|{\\rtf1 Hello {\\b bold} end}", false}};
+    for (const Case& c : cases) {
+      stream->SetPosition(c.position);
+      memo.IsRTF = c.rtf;
+      memo.LoadFromStream(*stream, c.count);
+      EXPECT_EQ(memo.PlainText(), c.text) << which << " count " << c.count;
+      EXPECT_EQ(memo.Pos(), 0u) << which;
+    }
+    EXPECT_EQ(stream->Position(), static_cast<std::int64_t>(bytes.size())) << which << ": read to its end";
+  }
 }
 
 TEST(MemoBuf, AnEmptyBufferPrintsNothingAndMovesOneLine) {

@@ -270,6 +270,55 @@ TEST(ReportFile, PlayingAFileDrawsAsPrintingDirectly) {
   EXPECT_EQ(texts(copies[3]), texts(direct[1]));
 }
 
+// A text with formatting codes changes the font of whatever draws it; played from the file,
+// what follows comes out in the font the report sets next, as when printing directly, and
+// measuring the coded text records nothing.
+TEST(ReportFile, AfterACodedTextTheFontTheReportSetsIsPlayed) {
+  RecordingDevice rec;
+  const auto body = [](TBaseReport* r) {
+    r->SetFont("Times New Roman", 20);
+    r->PrintLn("Before");
+    r->PrintLn("Plain \x01" "B1\x02Z8\x04" "Coded");
+    r->SetFont("Times New Roman", 20);
+    r->PrintLn("After");
+    r->PrintBlock("\x01" "I1\x04" "Block words", 1, 3);
+    r->NewLine();
+    r->SetFont("Times New Roman", 20);
+    r->PrintLn("Last");
+  };
+  std::vector<std::string> direct;
+  {
+    TPrinterReport p(nullptr);
+    Configure(p);
+    p.OnPrint = body;
+    p.Execute();
+    direct = CallsOf(rec.Pages().at(0), "TextOut");
+  }
+  zip::TAbMemoryStream stream;
+  {
+    TReportFiler f(nullptr);
+    Configure(f);
+    f.StreamMode = smUser;
+    f.Stream = &stream;
+    f.OnPrint = body;
+    f.Execute();
+  }
+  // Each attribute is recorded once before the coded text, however it was measured.
+  const std::string file(stream.Data().begin(), stream.Data().end());
+  const std::size_t coded = file.find("Plain \x01");
+  ASSERT_NE(coded, std::string::npos);
+  const std::size_t before = file.find("Before");
+  const std::string between = file.substr(before, coded - before);
+  EXPECT_EQ(between.find(std::string(1, char(rcFontBold)) + '\1'), std::string::npos)
+      << "no bold record for measuring the coded text";
+  stream.SetPosition(0);
+  TFilePrinter player(nullptr);
+  player.StreamMode = smUser;
+  player.Stream = &stream;
+  player.Execute();
+  EXPECT_EQ(CallsOf(rec.Pages().at(0), "TextOut"), direct);
+}
+
 // Damaged files end with a clear error; the job is given up, nothing hangs.
 TEST(ReportFile, DamagedFilesAreRefused) {
   RecordingDevice rec;

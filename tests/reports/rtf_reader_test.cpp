@@ -29,6 +29,11 @@ TEST(RtfReader, TextOfDocumentsReadsAsTheirWords) {
       {R"({\rtf1 \u8364?5 \u20013?x \uc2\u233 xxb \u-3913?})", "\x80" "5 ?x \xe9" "b ?"},
       // Line breaks inside the text are not text; characters below 32 are dropped.
       {"{\\rtf1 one\r\ntwo\tthree}", "onetwothree"},
+      // Escaped control characters are dropped too: they never open a code block.
+      {R"({\rtf1 a\'01Z99\'02B1\'04b\'09c})", "aZ99B1bc"},
+      // However long a parameter, its digits are the word's, never text.
+      {R"({\rtf1 \fs99999999999999999999 big \cf123456789012345 c \u99999999999?d \li-99999999999999 e})",
+       "big c ?d e"},
       // Truncated and unbalanced texts end cleanly.
       {R"({\rtf1 abc {\b def)", "abc def"},
       {R"({\rtf1 abc}}} def)", "abc def"},

@@ -35,6 +35,8 @@ TEST(TextCodes, EachCodeChangesItsAttribute) {
   } cases[] = {
       {"NCourier New", [](const TRunFormat& f) { return f.Name == "Courier New"; }},
       {"Z14.5", [](const TRunFormat& f) { return f.Size == 14.5; }},
+      // A size that is not a positive number leaves the size as it was.
+      {"Z14|Znan|Zinf|Z-5|Z0|Zbig|Z", [](const TRunFormat& f) { return f.Size == 14; }},
       {"B1|I1|U1|K1", [](const TRunFormat& f) { return f.Bold && f.Italic && f.Underline && f.StrikeOut; }},
       {"B1|B0", [](const TRunFormat& f) { return !f.Bold; }},
       {"Byes", [](const TRunFormat& f) { return !f.Bold; }},  // only "1" is on

@@ -504,5 +504,92 @@ TEST_F(RecipePdf, CookbookPagesKeepTheirLinesApartInsideTheMargins) {
   }
 }
 
+// Formatting codes in a recipe's directions, on paper directly and recorded then played: the
+// bold and italic words come out in their fonts, and a size code that is no size ("nan",
+// "inf", negative) leaves the line's size alone, so every word stays on the line it was in.
+TEST_F(RecipePdf, FormattingCodesInDirectionsPrintAsTheySay) {
+  const std::string dir = FreshFolder("pdf-codes");
+  const std::string directions =
+      "Stir \x01" "B1\x04" "Boldly\x01" "B0\x04 then \x01" "I1\x04" "Gently\x01" "I0\x04 now \x01" "Znan\x04" "same "
+      "\x01" "Z-5\x04" "size \x01" "Zinf\x04" "here.";
+  for (const bool recorded : {false, true}) {
+    const std::string where = recorded ? "recorded" : "direct";
+    MemoryBook book;
+    HostLog log;
+    auto job = MakeJob(book, log, dir);
+    job->Settings.PrintNotes = false;
+    job->Current = Recipe("Code Test", "Tests", "Flour", "4", "", {{"1 cup", "flour", ""}}, directions);
+    const std::string pdf = dir + "/" + where + ".pdf";
+    if (recorded) PrintRecordedTo(*job, "Letter", pdf);
+    else PrintTo(*job, "Letter", pdf);
+    const std::string fonts = reports::testing::PdfFonts(pdf);
+    EXPECT_NE(fonts.find("Bold"), std::string::npos) << where << "\n" << fonts;
+    EXPECT_NE(fonts.find("Italic"), std::string::npos) << where << "\n" << fonts;
+    const std::vector<PdfWord> words = PdfWords(pdf);
+    const PdfWord* stir = Find(words, "Stir");
+    ASSERT_NE(stir, nullptr) << where;
+    for (const char* word : {"Boldly", "then", "Gently", "now", "same", "size", "here."}) {
+      const PdfWord* w = Find(words, word);
+      ASSERT_NE(w, nullptr) << word << " " << where;
+      EXPECT_NEAR(w->yMax, stir->yMax, 1) << word << " " << where;
+      EXPECT_NEAR(w->yMax - w->yMin, stir->yMax - stir->yMin, 1) << word << " " << where;
+    }
+  }
+}
+
+// A cookbook in a serif face, two recipes to a page, the first with a code in its
+// directions: recorded and played, the second recipe's title keeps its own face and size
+// after the coded lines, as when the book is printed directly.
+TEST_F(RecipePdf, ACodedDirectionsLineLeavesTheNextTitlesFontAlone) {
+  const std::string dir = FreshFolder("pdf-codes-book");
+  std::map<bool, PdfWord> titles;
+  for (const bool recorded : {false, true}) {
+    MemoryBook book;
+    HostLog log;
+    auto job = MakeJob(book, log, dir);
+    for (PrintFont& font : job->Settings.Fonts) font.Name = "Times New Roman";
+    job->Settings.MultiplePerPage = true;
+    job->Settings.PrintNotes = false;
+    job->Book.TableOfContents = false;
+    job->Book.Sort = BookSort::Name;
+    book.Add(Recipe("Alpha Bread", "Breads", "Flour", "4", "", {{"1 cup", "flour", ""}},
+                    "Knead \x01" "B1\x04" "firmly\x01" "B0\x04 and bake."));
+    book.Add(Recipe("Omega Soup", "Soups", "Water", "4", "", {{"1 cup", "water", ""}}, "Boil."));
+    const std::string pdf = dir + (recorded ? "/recorded.pdf" : "/direct.pdf");
+    reports::RPDev().SelectPaper("Letter", false);
+    reports::RPDev().SetOutputFile(pdf);
+    const std::string file = pdf + ".rpt";
+    job->RunBook([&] {
+      if (!recorded) {
+        reports::TPrinterReport report(nullptr);
+        report.OnPrint = [&](reports::TBaseReport* r) { job->CreateBookPrint(*r); };
+        report.Execute();
+        return;
+      }
+      reports::TReportFiler filer(nullptr);
+      filer.FileName = file;
+      filer.StreamMode = reports::smFile;
+      filer.OnPrint = [&](reports::TBaseReport* r) { job->CreateBookPrint(*r); };
+      filer.Execute();
+    });
+    if (recorded) {
+      reports::TFilePrinter player(nullptr);
+      player.FileName = file;
+      player.StreamMode = reports::smFile;
+      player.Execute();
+    }
+    ASSERT_TRUE(log.messages.empty()) << log.messages[0];
+    const std::vector<PdfWord> words = PdfWords(pdf);
+    const PdfWord* alpha = Find(words, "Alpha");
+    const PdfWord* omega = Find(words, "Omega");
+    ASSERT_NE(alpha, nullptr) << recorded;
+    ASSERT_NE(omega, nullptr) << recorded;
+    EXPECT_EQ(alpha->page, omega->page) << "two recipes to a page";
+    titles[recorded] = *omega;
+  }
+  EXPECT_NEAR(titles[true].xMax - titles[true].xMin, titles[false].xMax - titles[false].xMin, 1);
+  EXPECT_NEAR(titles[true].yMax - titles[true].yMin, titles[false].yMax - titles[false].yMin, 1);
+}
+
 }  // namespace
 }  // namespace recipe::testing
