@@ -9,6 +9,7 @@
 #include "controls/ovc_exceptions.h"
 #include "editor_fixture.h"
 #include "platform/ui/messaging.h"
+#include "platform/ui/stdctrls.h"
 #include "widgets/ui/fixed_font.h"
 
 namespace widgets::test {
@@ -378,6 +379,15 @@ TEST(Editor, SearchAndReplace) {
 TEST(Editor, TabsAndSmartTabs) {
   EditorForm f;
   TOvcEditor* e = f.editor;
+  // Without WantTab the Tab key belongs to the form: it moves the focus on, types nothing.
+  auto* next = new TEdit(&f.form);
+  next->SetParent(&f.form);
+  next->SetBounds(5, 5, 50, 20);
+  e->SetText("ab");
+  PressKey(VK_TAB);
+  EXPECT_TRUE(next->Focused());
+  EXPECT_EQ(e->GetPara(1), "ab");
+  e->SetFocus();
   e->WantTab = true;
   e->SetText("ab");
   PressKey(VK_END);
