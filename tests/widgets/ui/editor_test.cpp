@@ -89,6 +89,14 @@ TEST(Editor, TypingEnterBackspaceAndDelete) {
   EXPECT_EQ(Text(e), "XYc\r\ndef\r\n");
   EXPECT_EQ(Caret(e), std::make_pair(2, 1));
   PressKey(VK_INSERT);
+  // Read-only, Enter changes nothing and moves on to the next paragraph.
+  e->SetReadOnly(true);
+  const int before = changes;
+  PressKey(VK_RETURN);
+  EXPECT_EQ(Caret(e), std::make_pair(3, 1));
+  EXPECT_EQ(Text(e), "XYc\r\ndef\r\n");
+  EXPECT_EQ(changes, before);
+  e->SetReadOnly(false);
   // Delete word, delete to line end and the whole line.
   e->SetText("one two three\r\nfour");
   PressKey(VK_RIGHT, ssCtrl);
