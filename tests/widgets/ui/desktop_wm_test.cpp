@@ -308,6 +308,39 @@ TEST_F(DesktopWm, WheelTurnsAndTheAttachedLabelFollowsTheControl) {
   EXPECT_EQ(std::make_pair(where.X, where.Y), std::make_pair(screen.x(), screen.y()));
 }
 
+// Dragging below the window scrolls and extends the selection until the button is let
+// go; typing into wrapped text breaks it at the words.
+TEST_F(EditorWm, DraggingPastTheWindowScrollsAndWrappingFollowsTyping) {
+  std::string rows;
+  for (int i = 1; i <= 200; ++i) rows += "row " + std::to_string(i) + "\r\n";
+  editor->SetText(rows);
+  RunLoopFor(100);
+  const QPoint start = editor->Widget()->mapToGlobal(At(2, 3));
+  const QPoint below = editor->Widget()->mapToGlobal(QPoint(At(2, 3).x(), editor->Height() + 30));
+  RunTool({"xdotool", "mousemove", "--sync", std::to_string(start.x()), std::to_string(start.y()), "mousedown", "1"});
+  RunTool({"xdotool", "mousemove", "--sync", std::to_string(below.x()), std::to_string(below.y())});
+  RunLoopFor(600);
+  RunTool({"xdotool", "mouseup", "1"});
+  int32_t l1, c1, l2, c2;
+  ASSERT_TRUE(editor->GetSelection(l1, c1, l2, c2));
+  EXPECT_EQ(std::make_pair(l1, c1), std::make_pair(2, 3));
+  EXPECT_GT(editor->TopLine(), 1);
+  EXPECT_GE(l2, editor->TopLine() + editor->VisibleRows() - 1);
+  const int32_t top = editor->TopLine();
+  RunLoopFor(300);  // let go: the scrolling stops
+  EXPECT_EQ(editor->TopLine(), top);
+
+  editor->SetText("");
+  editor->SetWordWrap(true);
+  editor->SetWrapColumn(20);
+  Type("the quick brown fox jumps over the lazy dog");
+  EXPECT_EQ(editor->LineCount(), 3);
+  EXPECT_EQ(editor->LineText(2), "jumps over the lazy ");
+  EXPECT_EQ(editor->ParaCount(), 1);
+  Keys({"ctrl+z"});  // the typing was one change
+  EXPECT_EQ(editor->GetText(), "");
+}
+
 class NotebookWm : public DesktopWm {
  protected:
   void SetUp() override {
