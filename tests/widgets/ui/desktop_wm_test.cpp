@@ -380,10 +380,15 @@ TEST_F(NotebookWm, ArrowsHomeEndAcceleratorsAndClicks) {
   EXPECT_EQ(nb->PageIndex(), 2);
   Keys({"alt+p"});  // a disabled page's accelerator does nothing
   EXPECT_EQ(nb->PageIndex(), 2);
-  // A click on a tab selects its page.
+  // The pointer over a tab is reported; a click on a tab selects its page.
+  std::vector<int> over, clicked;
+  nb->OnMouseOverTab = [&](TObject*, int i) { over.push_back(i); };
+  nb->OnTabClick = [&](TObject*, int i) { clicked.push_back(i); };
   const TRect r = nb->Page(1)->TabRect();
   ClickAt(nb, (r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
   EXPECT_EQ(nb->PageIndex(), 1);
+  EXPECT_EQ(over, std::vector<int>({1}));
+  EXPECT_EQ(clicked, std::vector<int>({1}));
 }
 
 }  // namespace
