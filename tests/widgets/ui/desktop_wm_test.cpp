@@ -25,6 +25,7 @@
 #include "platform/ui/forms.h"
 #include "platform/ui/stdctrls.h"
 #include "tests/platform/ui/probe_process.h"
+#include "widgets/es_dates.h"
 #include "widgets/ui/editor.h"
 #include "widgets/ui/es_calendar.h"
 #include "widgets/ui/notebook.h"
@@ -283,6 +284,7 @@ TEST_F(DesktopWm, WheelTurnsAndTheAttachedLabelFollowsTheControl) {
   auto* calendar = new TEsCalendar(&form);
   calendar->SetParent(&form);
   calendar->SetBounds(40, 60, 230, 170);
+  calendar->SetDate(EncodeDateParts(2026, 12, 14));  // a day every month has
   calendar->EsLabelInfo().SetOffsetX(4);
   calendar->EsLabelInfo().SetVisible(true);
   std::vector<int> turns;
@@ -291,7 +293,12 @@ TEST_F(DesktopWm, WheelTurnsAndTheAttachedLabelFollowsTheControl) {
     turns.push_back(delta);
     where = at;
   };
-  ShowAndFocus(calendar);
+  // As in the meal planner: the calendar is no tab stop and the focus is elsewhere.
+  calendar->TabStop = false;
+  auto* memo = new TEdit(&form);
+  memo->SetParent(&form);
+  memo->SetBounds(300, 60, 150, 24);
+  ShowAndFocus(memo);
   ASSERT_NE(calendar->Label(), nullptr);
   EXPECT_EQ(calendar->Label()->Left(), 44);
   EXPECT_EQ(calendar->Label()->Top() + calendar->Label()->Height(), 60);
@@ -299,12 +306,16 @@ TEST_F(DesktopWm, WheelTurnsAndTheAttachedLabelFollowsTheControl) {
   RunLoopFor(100);
   EXPECT_EQ(calendar->Label()->Left(), 104);
   EXPECT_EQ(calendar->Label()->Top() + calendar->Label()->Height(), 120);
-  ClickAt(calendar, 50, 60);
-  turns.clear();
-  RunTool({"xdotool", "click", "5"});
+  const QPoint screen = calendar->Widget()->mapToGlobal(QPoint(50, 60));
+  RunTool({"xdotool", "mousemove", "--sync", std::to_string(screen.x()), std::to_string(screen.y())});
+  const TDateTime shown = calendar->Date();
+  RunTool({"xdotool", "click", "5"});  // a notch towards the person: a month on
+  EXPECT_EQ(turns, std::vector<int>({-120}));
+  EXPECT_GT(calendar->Date(), shown + 27);
   RunTool({"xdotool", "click", "4"});
   EXPECT_EQ(turns, std::vector<int>({-120, 120}));
-  const QPoint screen = calendar->Widget()->mapToGlobal(QPoint(50, 60));
+  EXPECT_EQ(calendar->Date(), shown);
+  EXPECT_TRUE(memo->Focused());
   EXPECT_EQ(std::make_pair(where.X, where.Y), std::make_pair(screen.x(), screen.y()));
 }
 
