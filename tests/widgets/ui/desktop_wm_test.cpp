@@ -258,10 +258,13 @@ TEST_F(EditorWm, ClipboardWithOtherPrograms) {
 
 TEST_F(EditorWm, MouseClicksShiftClicksAndDoubleClicks) {
   editor->SetText("alpha beta gamma\r\nsecond line here\r\nthird");
+  std::pair<int32_t, int32_t> status;
+  editor->OnShowStatus = [&](TObject*, int32_t line, int32_t col) { status = {line, col}; };
   RunLoopFor(100);
   QPoint p = At(2, 8);
   ClickAt(editor, p.x(), p.y());
   EXPECT_EQ(Caret(), std::make_pair(2, 8));
+  EXPECT_EQ(status, std::make_pair(2, 8));  // the caret's place, told once the click is done
   p = At(3, 3);
   ClickAt(editor, p.x(), p.y(), 1, "shift");
   int32_t l1, c1, l2, c2;
@@ -325,6 +328,8 @@ TEST_F(EditorWm, DraggingPastTheWindowScrollsAndWrappingFollowsTyping) {
   std::string rows;
   for (int i = 1; i <= 200; ++i) rows += "row " + std::to_string(i) + "\r\n";
   editor->SetText(rows);
+  int32_t toldTop = 0;
+  editor->OnTopLineChanged = [&](TObject*, int32_t line) { toldTop = line; };
   RunLoopFor(100);
   const QPoint start = editor->Widget()->mapToGlobal(At(2, 3));
   const QPoint below = editor->Widget()->mapToGlobal(QPoint(At(2, 3).x(), editor->Height() + 30));
@@ -338,6 +343,7 @@ TEST_F(EditorWm, DraggingPastTheWindowScrollsAndWrappingFollowsTyping) {
   EXPECT_GT(editor->TopLine(), 1);
   EXPECT_GE(l2, editor->TopLine() + editor->VisibleRows() - 1);
   const int32_t top = editor->TopLine();
+  EXPECT_EQ(toldTop, top);
   RunLoopFor(300);  // let go: the scrolling stops
   EXPECT_EQ(editor->TopLine(), top);
 
