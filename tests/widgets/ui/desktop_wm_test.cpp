@@ -254,6 +254,19 @@ TEST_F(EditorWm, ClipboardWithOtherPrograms) {
   EXPECT_EQ(editor->GetText(), "\r\nsecond\r\n? end");
   Keys({"ctrl+x"});  // nothing selected: nothing cut
   EXPECT_EQ(ClipboardOfOthers(), "first \xC3\x89t\xC3\xA9");
+
+  // A text too large for one transfer between programs comes whole, each line kept.
+  std::string big, expected;
+  int lines = 0;
+  for (; big.size() < 300000; ++lines) {
+    big += "line " + std::to_string(lines) + " caf\u00e9\n";
+    expected += "line " + std::to_string(lines) + " caf\xE9\r\n";
+  }
+  editor->SetText("");
+  OtherProgramsClipboard clip(big);
+  Keys({"ctrl+v"});
+  EXPECT_EQ(editor->ParaCount(), lines + 1);
+  EXPECT_TRUE(editor->GetText() == expected) << editor->GetText().size() << " characters, not " << expected.size();
 }
 
 TEST_F(EditorWm, MouseClicksShiftClicksAndDoubleClicks) {
