@@ -1,6 +1,7 @@
-// The editor and the notebook under a window manager (test widgets_ui_wm), driven the way
-// a person drives them: keys and mouse through the X server (xdotool), the clipboard
-// shared with other programs (xclip). Offscreen, where no X server types, the tests skip.
+// The editor, the notebook and the calendar's wheel under a window manager (test
+// widgets_ui_wm), driven the way a person drives them: keys, mouse and wheel through the
+// X server (xdotool), the clipboard shared with other programs (xclip). Offscreen, where
+// no X server types, the tests skip.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -16,6 +17,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
