@@ -90,8 +90,10 @@ void TOvcCustomEditor::CreateWnd() {
   Measure();
 }
 
-LRESULT TOvcCustomEditor::DialogCode(WPARAM) const {
-  LRESULT code = DLGC_WANTARROWS | DLGC_WANTCHARS | DLGC_WANTALLKEYS;
+LRESULT TOvcCustomEditor::DialogCode(WPARAM key) const {
+  LRESULT code = DLGC_WANTARROWS | DLGC_WANTCHARS;
+  // Every key but Tab, which moves the focus on unless the editor is to take it.
+  if (key != static_cast<WPARAM>(VK_TAB)) code |= DLGC_WANTALLKEYS;
   if (WantTab) code |= DLGC_WANTTAB;
   return code;
 }

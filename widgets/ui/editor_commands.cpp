@@ -145,8 +145,8 @@ void TOvcCustomEditor::KeyDown(uint16_t key) {
   if (key == VK_TAB && WantTab) {
     TabKey();
     DoOnChange();
-  } else if (key == VK_RETURN && WantEnter && !readOnly_) {
-    NewLine();
+  } else if (key == VK_RETURN && WantEnter) {
+    NewLine();  // read-only, it only moves on to the next paragraph
   }
 }
 
@@ -421,7 +421,7 @@ void TOvcCustomEditor::NewLine() {
   }
   UpdateScrollBars();
   Invalidate();
-  DoOnChange();
+  if (!readOnly_) DoOnChange();
 }
 
 int32_t TOvcCustomEditor::SmartTabColumn() {

@@ -9,6 +9,7 @@
 #include "controls/ovc_exceptions.h"
 #include "editor_fixture.h"
 #include "platform/ui/messaging.h"
+#include "platform/ui/stdctrls.h"
 #include "widgets/ui/fixed_font.h"
 
 namespace widgets::test {
@@ -88,6 +89,14 @@ TEST(Editor, TypingEnterBackspaceAndDelete) {
   EXPECT_EQ(Text(e), "XYc\r\ndef\r\n");
   EXPECT_EQ(Caret(e), std::make_pair(2, 1));
   PressKey(VK_INSERT);
+  // Read-only, Enter changes nothing and moves on to the next paragraph.
+  e->SetReadOnly(true);
+  const int before = changes;
+  PressKey(VK_RETURN);
+  EXPECT_EQ(Caret(e), std::make_pair(3, 1));
+  EXPECT_EQ(Text(e), "XYc\r\ndef\r\n");
+  EXPECT_EQ(changes, before);
+  e->SetReadOnly(false);
   // Delete word, delete to line end and the whole line.
   e->SetText("one two three\r\nfour");
   PressKey(VK_RIGHT, ssCtrl);
@@ -378,6 +387,15 @@ TEST(Editor, SearchAndReplace) {
 TEST(Editor, TabsAndSmartTabs) {
   EditorForm f;
   TOvcEditor* e = f.editor;
+  // Without WantTab the Tab key belongs to the form: it moves the focus on, types nothing.
+  auto* next = new TEdit(&f.form);
+  next->SetParent(&f.form);
+  next->SetBounds(5, 5, 50, 20);
+  e->SetText("ab");
+  PressKey(VK_TAB);
+  EXPECT_TRUE(next->Focused());
+  EXPECT_EQ(e->GetPara(1), "ab");
+  e->SetFocus();
   e->WantTab = true;
   e->SetText("ab");
   PressKey(VK_END);
