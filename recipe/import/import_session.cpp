@@ -36,6 +36,7 @@ constexpr const char* kAskNoIngredients =
 constexpr const char* kNoIngredientsReason = "No ingredients found (bad format?)";
 constexpr const char* kCannotOpenImport = "Unable to open the import file.";
 constexpr const char* kNotTextImport = "Unable to open the import file: it is not a text file.";
+constexpr const char* kEmptyImport = "The import file is empty: there is nothing to import.";
 constexpr const char* kCannotOpenReject =
     "Unable to open the rejection (REJECTED.TXT) file.\rTry shutting down Brimvale and "
     "re-starting.";
@@ -171,6 +172,12 @@ bool ImportSession::Start() {
       return false;
     case ImportLineReader::OpenResult::Opened:
       break;
+  }
+  // A file whose name alone chose its format (".TXR") may hold nothing at all; any other
+  // file was refused before for holding no format's marker.
+  if (Upper(fileName_).find(".TXR") != std::string::npos && lines_.AtEnd()) {
+    host_.Tell(kEmptyImport, MessageKind::Information);
+    return false;
   }
   if (!reject_.Open(rejectName, false)) {
     host_.Tell(kCannotOpenReject, MessageKind::Information);

@@ -29,6 +29,7 @@ constexpr char kPilcrow = char(182);
 constexpr int kHeaderLines = 7;
 constexpr int kUnreadLine5 = 5, kUnreadLine7 = 7;  // lines the format does not use
 constexpr const char* kNoFile = "The .TXR file could not be read again from its start";
+constexpr const char* kNoName = "No recipe name in the first line of the .TXR file";
 
 bool IsWholeNumber(const std::string& s, int& value) {
   const std::string t = TrimText(s);
@@ -77,6 +78,7 @@ class TxrReader {
     Scale();
     Directions();
     LinesAfterTheEnd();
+    if (r_.RecipeName.empty()) s_.SetRejectReason(kNoName);
     s_.FinishRecipe(false);
   }
 
