@@ -32,11 +32,13 @@ bool SaveShopList(const std::string& name, const std::vector<std::string>& lines
   return platform::ReplaceFileContents(platform::ToOsPath(name), text, kFileMode);
 }
 
-bool LoadShopList(const std::string& name, std::vector<std::string>& lines) {
+ShopListRead LoadShopList(const std::string& name, std::vector<std::string>& lines) {
   std::vector<std::string> read;
-  if (!recipe::ReadTextFileLines(name, read)) return false;
+  if (!recipe::ReadTextFileLines(name, read)) return ShopListRead::CannotRead;
+  for (const std::string& line : read)
+    if (line.find('\0') != std::string::npos) return ShopListRead::NotText;
   lines = std::move(read);
-  return true;
+  return ShopListRead::Read;
 }
 
 }  // namespace planning

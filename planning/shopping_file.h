@@ -1,5 +1,6 @@
 // Shopping list files (".SHP"): the lines of the list in order, each ended by CR LF, nothing
-// else. Any text file of lines opens (CR LF, LF or CR; a Ctrl-Z ends the text).
+// else. Any text file of lines opens (CR LF, LF or CR; a Ctrl-Z ends the text; UTF-8 is
+// read into 1252); a file holding a zero byte (a picture, a cookbook) is refused.
 //
 // The file is saved and opened by the name the person chose, in its own letter case;
 // ".SHP" is added to a name that does not end in it. A name longer than a path may be is
@@ -22,7 +23,8 @@ std::optional<std::string> ShopListFileName(const std::string& chosen);
 
 // False when the file could not be written (an older file of that name stays as it was).
 bool SaveShopList(const std::string& name, const std::vector<std::string>& lines);
-// False when the file could not be read; `lines` is then left as it was.
-bool LoadShopList(const std::string& name, std::vector<std::string>& lines);
+enum class ShopListRead { Read, CannotRead, NotText };
+// Anything but Read leaves `lines` as they were; a file holding a zero byte is no text.
+ShopListRead LoadShopList(const std::string& name, std::vector<std::string>& lines);
 
 }  // namespace planning

@@ -2,8 +2,8 @@
 #include "recipe/shopping_add.h"
 
 #include <algorithm>
-#include <cctype>
 
+#include "platform/base/codepage.h"
 #include "recipe/recalc_quantities.h"
 #include "recipe/text_file_lines.h"
 #include "storage/util/shortstring.h"
@@ -14,11 +14,7 @@ namespace {
 constexpr std::string_view kHeadingMark = "-----";
 constexpr const char* kNameCuts[] = {",", ";", ":"};
 
-std::string Upper(std::string_view s) {
-  std::string u(s);
-  for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return u;
-}
+std::string Upper(std::string_view s) { return platform::AnsiUpperCase(s); }
 
 void RemoveWord(std::string& name, const std::string& word) {
   if (storage::TrimBlanks(word).empty()) return;  // an empty line would match everywhere

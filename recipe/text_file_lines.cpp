@@ -1,6 +1,10 @@
 // Reading a text file as lines through the platform's file calls.
 #include "recipe/text_file_lines.h"
 
+#include <algorithm>
+#include <string_view>
+
+#include "platform/base/codepage.h"
 #include "platform/base/winfile.h"
 
 namespace recipe {
@@ -23,12 +27,24 @@ bool ReadWholeFile(const std::string& name, std::string& text) {
   return ok;
 }
 
+// A file written as UTF-8 (with its byte-order mark, or well-formed UTF-8 holding a
+// character past ASCII, which 1252 text almost never is) in the program's 1252 text.
+std::string ProgramText(std::string text) {
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  const bool marked = text.starts_with(kByteOrderMark);
+  if (marked) text.erase(0, kByteOrderMark.size());
+  const bool high = std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+  if (high && (marked || platform::IsValidUtf8(text))) return platform::Utf8ToCp1252(text);
+  return text;
+}
+
 }  // namespace
 
 bool ReadTextFileLines(const std::string& name, std::vector<std::string>& lines) {
   lines.clear();
   std::string text;
   if (!ReadWholeFile(name, text)) return false;
+  text = ProgramText(std::move(text));
   std::string line;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];

@@ -76,6 +76,7 @@ void TAisleEditor::FormShow(TObject*) {
 }
 
 bool TAisleEditor::StoreAndWrite() {
+  aisle->EndEdit();
   AisleList.Changed = true;
   AisleList.Lines = grid_.Lines();
   EditorChanged = false;
@@ -94,6 +95,7 @@ void TAisleEditor::OKBtnClick(TObject*) {
 void TAisleEditor::Exit1Click(TObject*) { ModalResult = mrCancel; }
 
 void TAisleEditor::FormCloseQuery(TObject*, bool& CanClose) {
+  aisle->EndEdit();
   if (!EditorChanged) return;
   switch (Dialogs().MessageBox("Save changes to aisle data?", "", MessageKind::Confirmation,
                                MessageButtons::YesNoCancel)) {
@@ -118,21 +120,33 @@ void TAisleEditor::aisleKeyDown(TObject*, uint16_t& Key, TShiftState Shift) {
 }
 
 void TAisleEditor::InsertIngredientLine1Click(TObject*) {
+  aisle->EndEdit();
   grid_.InsertRow(std::max(aisle->Row(), 1));
   Changed(true);
 }
 
 void TAisleEditor::DeleteIngredientLine1Click(TObject*) {
+  aisle->EndEdit();
   const int row = aisle->Row();
   if (row >= 1 && row < grid_.RowCount()) planning::DeleteRowCommand(grid_, row);
   Changed(true);
 }
 
-void TAisleEditor::AddStore1Click(TObject*) { Changed(planning::AddStoreCommand(grid_)); }
-void TAisleEditor::DeleteStore1Click(TObject*) { Changed(planning::DeleteStoreCommand(grid_)); }
-void TAisleEditor::RenameStore1Click(TObject*) { Changed(planning::RenameStoreCommand(grid_)); }
+void TAisleEditor::AddStore1Click(TObject*) {
+  aisle->EndEdit();
+  Changed(planning::AddStoreCommand(grid_));
+}
+void TAisleEditor::DeleteStore1Click(TObject*) {
+  aisle->EndEdit();
+  Changed(planning::DeleteStoreCommand(grid_));
+}
+void TAisleEditor::RenameStore1Click(TObject*) {
+  aisle->EndEdit();
+  Changed(planning::RenameStoreCommand(grid_));
+}
 
 void TAisleEditor::Sortclick1(TObject*) {
+  aisle->EndEdit();
   grid_.Sort();
   Changed(true);
 }

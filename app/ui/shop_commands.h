@@ -4,9 +4,9 @@
 // recipe, the manager's "Done" button reading "Next" until the last one.
 #pragma once
 
-#include <functional>
 #include <string>
 
+#include "platform/base/program_hook.h"
 #include "recipe/shopping_add.h"
 #include "storage/cookbook/recipe_record.h"
 
@@ -14,11 +14,12 @@ namespace app {
 
 // Filled in by the shopping area when its forms are made.
 struct ShopCommandHooks {
-  std::function<recipe::ServingsChoice(const std::string& title, const std::string& servings,
-                                       const std::string& recalcServings)>
-      HowMany;
+  platform::ProgramHook<recipe::ServingsChoice(const std::string& title, const std::string& servings,
+                                               const std::string& recalcServings)>
+      HowMany{"app::ShopCommandHooks::HowMany"};
   // The caption and hint of the manager's "Done" button.
-  std::function<void(const std::string& caption, const std::string& hint)> SetDoneButton;
+  platform::ProgramHook<void(const std::string& caption, const std::string& hint)> SetDoneButton{
+      "app::ShopCommandHooks::SetDoneButton"};
 };
 ShopCommandHooks& ShopHooks();
 

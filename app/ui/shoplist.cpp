@@ -259,8 +259,14 @@ void TShopLstDlg::Open1Click(TObject*) {
   if (!chosen) return;
   if (chosen->size() > planning::kMaxShopListName) return Tell(planning::kNameTooLong, MessageKind::Error);
   std::vector<std::string> lines;
-  if (!planning::LoadShopList(*chosen, lines))
-    return Tell("I/O error: " + *chosen + " could not be read.", MessageKind::Error);
+  switch (planning::LoadShopList(*chosen, lines)) {
+    case planning::ShopListRead::CannotRead:
+      return Tell("I/O error: " + *chosen + " could not be read.", MessageKind::Error);
+    case planning::ShopListRead::NotText:
+      return Tell("Unable to open " + *chosen + ": it is not a text file.", MessageKind::Error);
+    case planning::ShopListRead::Read:
+      break;
+  }
   ShopListName = *chosen;
   SetListLines(lines);
 }

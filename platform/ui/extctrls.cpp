@@ -4,7 +4,9 @@
 #include <QFile>
 #include <QFrame>
 #include <QGroupBox>
+#include <QAbstractItemDelegate>
 #include <QHeaderView>
+#include <QMetaObject>
 #include <QPainter>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -470,6 +472,16 @@ TStringGrid::TStringGrid(TComponent* owner) : TWinControl(owner) {
     std::string text = Cells(col + fixedCols_, row + fixedRows_);
     Application().Guard([&] { OnSetEditText(this, col + fixedCols_, row + fixedRows_, text); });
   });
+}
+
+void TStringGrid::EndEdit() {
+  QTableWidget* t = TableOf(this);
+  QWidget* editor = t->indexWidget(t->currentIndex());  // the open editor, if any
+  if (editor == nullptr) return;
+  // The view's own slots, as when the editor loses the focus.
+  QMetaObject::invokeMethod(t, "commitData", Qt::DirectConnection, Q_ARG(QWidget*, editor));
+  QMetaObject::invokeMethod(t, "closeEditor", Qt::DirectConnection, Q_ARG(QWidget*, editor),
+                            Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
 }
 
 // The fixed heading row and column are the table's headers; the others its cells.

@@ -200,6 +200,10 @@ class TStringGrid : public TWinControl {
   int Col() const;
   int Row() const;
   void SetCell(int col, int row);
+  // Stores a cell edit in progress (its text goes to the cell and to OnSetEditText) and
+  // closes the editor. A command that reads the cells calls it first: a button pressed
+  // by its accelerator, or a menu, leaves the editor open.
+  void EndEdit();
   TSelectCellEvent OnSelectCell;
   TSetEditEvent OnSetEditText;
   bool SetLayoutProperty(const std::string& name, const TLayoutValue& value,

@@ -36,6 +36,7 @@ constexpr const char* kAskNoIngredients =
 constexpr const char* kNoIngredientsReason = "No ingredients found (bad format?)";
 constexpr const char* kCannotOpenImport = "Unable to open the import file.";
 constexpr const char* kNotTextImport = "Unable to open the import file: it is not a text file.";
+constexpr const char* kEmptyImport = "The import file is empty: there is nothing to import.";
 constexpr const char* kCannotOpenReject =
     "Unable to open the rejection (REJECTED.TXT) file.\rTry shutting down Brimvale and "
     "re-starting.";
@@ -171,6 +172,12 @@ bool ImportSession::Start() {
       return false;
     case ImportLineReader::OpenResult::Opened:
       break;
+  }
+  // A file whose name alone chose its format (".TXR") may hold nothing at all; any other
+  // file was refused before for holding no format's marker.
+  if (Upper(fileName_).find(".TXR") != std::string::npos && lines_.AtEnd()) {
+    host_.Tell(kEmptyImport, MessageKind::Information);
+    return false;
   }
   if (!reject_.Open(rejectName, false)) {
     host_.Tell(kCannotOpenReject, MessageKind::Information);
@@ -464,17 +471,42 @@ bool ImportSession::AddIngredient(std::string_view quantity, std::string_view na
   return true;
 }
 
+namespace {
+
+constexpr size_t kQuantityWidth = decltype(storage::TRecipeRec::OrigQty)::value_type::kCapacity;
+
+// The start of `text` up to its last break within the field width (hard at the width
+// without one); the rest is left in `text`.
+std::string TakeFieldStart(std::string& text) {
+  size_t cut = LastBreakBefore(text, kIngredientFieldWidth);
+  if (cut == 0) cut = kIngredientFieldWidth;
+  std::string start = TrimText(text.substr(0, cut));
+  text = TrimText(text.substr(cut));
+  return start;
+}
+
+}  // namespace
+
 void ImportSession::AddFreeIngredient(const FreeIngredient& f) {
-  constexpr size_t kNameWidth = 40;
-  std::string name = f.Name, qty = f.Quantity;
-  while (name.size() > kNameWidth) {
-    size_t cut = LastBreakBefore(name, kNameWidth);
-    if (cut == 0) cut = kNameWidth;
-    AddIngredient(qty, TrimText(name.substr(0, cut)), "");
-    name = TrimText(name.substr(cut));
+  std::string name = f.Name, qty = f.Quantity, prep = f.Preparation;
+  if (qty.size() > kQuantityWidth) {
+    name = TrimText(qty + " " + name);
     qty.clear();
   }
-  AddIngredient(qty, name, f.Preparation);
+  for (;;) {
+    if (name.size() > kIngredientFieldWidth) {
+      if (!AddIngredient(qty, TakeFieldStart(name), "")) return;
+    } else if (prep.size() > kIngredientFieldWidth) {
+      const std::string start = TakeFieldStart(prep);
+      if (!AddIngredient(qty, name, start)) return;
+      name = prep;
+      prep.clear();
+    } else {
+      AddIngredient(qty, name, prep);
+      return;
+    }
+    qty.clear();
+  }
 }
 
 std::string ImportSession::AddIngredientText(std::string qty, std::string text,
@@ -632,6 +664,17 @@ void ImportSession::WriteRejected(const std::string& reason, bool withLines) {
 }
 
 void ImportSession::NoteRecipe(const std::string& text) { notes_.push_back(text); }
+
+void ImportSession::NoteCutField(const char* what, size_t width, const std::string& text) {
+  NoteRecipe(std::string(what) + " longer than " + std::to_string(width) +
+             " characters, kept as far as it fits: \"" + text + "\"");
+}
+
+void ImportSession::KeepInNote(const std::string& line) {
+  const std::string rest = AppendNoteWithin(line);
+  if (!rest.empty())
+    NoteRecipe("Not stored, the note is full: \"" + rest + "\" (" + Recipe().RecipeName.str() + ")");
+}
 
 // A stored recipe whose lines held characters 1252 cannot hold: a note, and its name for
 // the closing message.

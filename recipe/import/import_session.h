@@ -124,7 +124,9 @@ class ImportSession {
   bool AddIngredient(std::string_view quantity, std::string_view name, std::string_view prep);
   // A free-form line: a name longer than 40 characters is broken after its last blank,
   // ",", "-", ":" or ";" within them (hard at 40 without one) and goes on in the next
-  // line, without quantity; the preparation stays with the last part.
+  // line, without quantity; the preparation stays with the last part. A preparation
+  // longer than 40 characters is broken the same way, its rest going on as the name of
+  // the next line; an amount longer than the quantity holds stays in front of the name.
   void AddFreeIngredient(const FreeIngredient& f);
   // The lines one ingredient text needs: the longest start of the text whose fields fit
   // (the whole text, else up to a blank, else as many characters as fit), then the same
@@ -154,6 +156,16 @@ class ImportSession {
   // A line for "REJECTED.TXT" about a recipe stored with a default or without a part:
   // written once the recipe is stored, dropped when it is not.
   void NoteRecipe(const std::string& text);
+  // `text` into a header field (`what` names it in the note); a text longer than the
+  // field keeps the start that fits and is noted whole.
+  template <size_t N>
+  void PutField(storage::ShortString<N>& field, const std::string& text, const char* what) {
+    field = text;
+    if (text.size() > N) NoteCutField(what, N, text);
+  }
+  // A line of the file that no field of the recipe takes: its text goes on at the end of
+  // the note (after a blank), and what the note cannot hold is noted.
+  void KeepInNote(const std::string& line);
   // A line that starts no recipe: blank lines and the error and note lines of an
   // earlier import are dropped, any other is counted and written to "REJECTED.TXT".
   void UnknownLine();
@@ -185,6 +197,7 @@ class ImportSession {
   void StoreRecipe();
   void WriteNotes();
   void StopAtFailedStore(const std::string& why);
+  void NoteCutField(const char* what, size_t width, const std::string& text);
   std::string RejectsNotWritten() const;
   void AddToLineList(const std::string& line);
   void ClearLineList();

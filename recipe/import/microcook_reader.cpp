@@ -10,6 +10,9 @@
 //
 // Blank ingredient lines are skipped. A recipe the file ends in before "Recipe End",
 // one with no ingredients and one with more than 50 are rejected with their lines.
+// Other lines of the header, and lines of the ingredient block that hold
+// "Preparation:" after their start, go into the recipe's note; a text longer than its
+// field is kept as far as it fits and noted (REJECTED.TXT).
 #include "recipe/import/import_session.h"
 #include "recipe/import/import_words.h"
 #include "recipe/recipe_text.h"
@@ -32,10 +35,14 @@ class MicroCookReader {
   explicit MicroCookReader(ImportSession& s) : s_(s), r_(s.Recipe()) {}
 
   void Read() {
-    do {
+    std::vector<std::string> before;
+    for (;;) {
       if (!s_.NextLine()) return s_.GiveUp(kNoNameLine);
-    } while (Line().find("Recipe Name:") == std::string::npos);
-    r_.RecipeName = TrimText(Value(Line()));
+      if (Line().find("Recipe Name:") != std::string::npos) break;
+      if (!TrimText(Line()).empty()) before.push_back(Line());
+    }
+    HeaderLine(Line());
+    for (const std::string& l : before) s_.KeepInNote(l);
     enum { Header, Ingredients, Preparation } part = Header;
     bool started = false;
     while (s_.NextLine()) {
@@ -52,9 +59,12 @@ class MicroCookReader {
           s_.AppendDirectionsLine(rest);
         }
       } else if (part == Ingredients) {
-        if (TrimText(l).empty() || l.find("Preparation:") != std::string::npos) continue;
-        const FreeIngredient f = ParseMicroCookIngredient(l);
-        s_.AddIngredient(f.Quantity, f.Name, "");
+        if (TrimText(l).empty()) continue;
+        if (l.find("Preparation:") != std::string::npos) {
+          s_.KeepInNote(l);
+          continue;
+        }
+        s_.AddFreeIngredient(ParseMicroCookIngredient(l));
       } else if (l.find("Ingredients:") != std::string::npos) {
         part = Ingredients;
       } else {
@@ -69,12 +79,14 @@ class MicroCookReader {
 
   void HeaderLine(const std::string& l) {
     if (l.find("Recipe Name:") != std::string::npos) {
-      r_.RecipeName = TrimText(Value(l));
+      s_.PutField(r_.RecipeName, TrimText(Value(l)), "Recipe name");
     } else if (l.find("Servings") != std::string::npos) {
-      r_.Servings = TrimText(Value(l).substr(0, 3));
+      s_.PutField(r_.Servings, TrimText(Value(l)), "Servings");
     } else if (l.find("Category") != std::string::npos) {
       const std::string v = Value(l);
-      r_.Category = TrimText(v.substr(0, v.find(',')));
+      s_.PutField(r_.Category, TrimText(v.substr(0, v.find(','))), "Category");
+    } else if (!TrimText(l).empty()) {
+      s_.KeepInNote(l);
     }
   }
 

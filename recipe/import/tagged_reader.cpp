@@ -6,13 +6,16 @@
 //                                 the name is the next non-blank line and the line after
 //                                 it the categories (the first one is kept)
 //   S:<servings> C:<category> M:<third key> N:<note text>     header, up to a blank line
-//   Makes <n> ...                 optional, the servings
+//   Makes <n> <what>              optional, the servings (and the yield)
 //   ingredient lines ("2 cups walnuts, chopped"), up to a blank line
 //   directions, up to a line holding "_____" or "-----", or the next "@@@@@" line
 //   (which is left for the driver), or the end of the file
 //
 // A name longer than 40 characters is broken after its last blank, ",", "-", ":" or ";"
 // within them (hard at 40 when there is none), the rest continuing on the next line.
+// Each "N:" line goes on in the note after a blank; other header lines go into the note
+// as they stand. A header text longer than its field is kept as far as it fits and
+// noted (REJECTED.TXT).
 #include "platform/base/codepage.h"
 #include "recipe/import/import_session.h"
 #include "recipe/import/import_words.h"
@@ -50,9 +53,9 @@ class TaggedReader {
       if (!SkipBlank() || AtMarker()) return s_.GiveUp(kInvalid);
       name = TrimText(Line());
       if (!SkipBlank() || AtMarker()) return s_.GiveUp(kInvalid);
-      r_.Category = TrimText(Line().substr(0, Line().find(',')));
+      s_.PutField(r_.Category, TrimText(Line().substr(0, Line().find(','))), "Category");
     }
-    r_.RecipeName = name;
+    s_.PutField(r_.RecipeName, name, "Recipe name");
     for (;;) {  // header lines
       if (!s_.NextLine()) return Finish(kInvalid);
       if (TrimText(Line()).empty()) break;
@@ -64,7 +67,12 @@ class TaggedReader {
     }
     if (!SkipBlank()) return Finish(kInvalid);
     if (Upper(Line()).find("MAKES") != std::string::npos) {
-      r_.Servings = TrimText(Line().size() > 6 ? Line().substr(6, Line().find(' ', 6) - 6) : "");
+      // "Makes 24 cookies": the servings, and what they are as the yield.
+      const std::string rest = Line().size() > 6 ? Line().substr(6) : "";
+      const size_t blank = rest.find(' ');
+      s_.PutField(r_.Servings, TrimText(rest.substr(0, blank)), "Servings");
+      if (const std::string what = TrimText(blank == std::string::npos ? "" : rest.substr(blank)); !what.empty())
+        s_.PutField(r_.Yield, what, "Yield");
       if (!SkipBlank()) return Finish(kInvalid);
     }
     if (!Ingredients()) return Finish(kNoDirections);
@@ -90,11 +98,12 @@ class TaggedReader {
   }
 
   void HeaderLine(const std::string& l) {
-    const std::string v = l.size() > 2 ? l.substr(2) : "";
-    if (l.starts_with("S:")) r_.Servings = TrimText(v.substr(0, 15));
-    else if (l.starts_with("C:")) r_.Category = TrimText(v.substr(0, 15));
-    else if (l.starts_with("M:")) r_.MainIng = TrimText(v.substr(0, 15));
-    else if (l.starts_with("N:")) s_.AppendNote(TrimText(v));
+    const std::string v = TrimText(l.size() > 2 ? l.substr(2) : "");
+    if (l.starts_with("S:")) s_.PutField(r_.Servings, v, "Servings");
+    else if (l.starts_with("C:")) s_.PutField(r_.Category, v, "Category");
+    else if (l.starts_with("M:")) s_.PutField(r_.MainIng, v, "Third key");
+    else if (l.starts_with("N:")) s_.AppendNote((s_.Note().empty() || v.empty() ? "" : " ") + v);
+    else s_.KeepInNote(l);
   }
 
   // Ingredient lines up to a blank line; false at the end of the file.

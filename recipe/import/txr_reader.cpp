@@ -1,7 +1,7 @@
 // Reading a .TXR recipe file (one recipe a file), from its first line:
 //
 //   1 name   2 category (up to the first ",")   3 servings to recalculate for
-//   4 yield  5 (ignored)  6 servings  7 (ignored)
+//   4 yield  5 (not read)  6 servings  7 (not read; a text there is noted)
 //   then groups of three lines: quantity (exponent form allowed, "5.0E-01"), unit,
 //   name; a quantity line "-" ends them
 //   then the directions, steps separated by the pilcrow (¶), up to a line holding
@@ -9,7 +9,9 @@
 //
 // When both servings are whole numbers the quantities are scaled to the servings to
 // recalculate for, which become the servings. The reader rewinds the file itself; the
-// driver ends the import after it, so the recipe is read once.
+// driver ends the import after it, so the recipe is read once: the lines after the end
+// line are noted (REJECTED.TXT), each as it stands, and so is a header text longer than
+// its field.
 #include <charconv>
 #include <cmath>
 
@@ -25,7 +27,9 @@ namespace {
 
 constexpr char kPilcrow = char(182);
 constexpr int kHeaderLines = 7;
+constexpr int kUnreadLine5 = 5, kUnreadLine7 = 7;  // lines the format does not use
 constexpr const char* kNoFile = "The .TXR file could not be read again from its start";
+constexpr const char* kNoName = "No recipe name in the first line of the .TXR file";
 
 bool IsWholeNumber(const std::string& s, int& value) {
   const std::string t = TrimText(s);
@@ -62,14 +66,19 @@ class TxrReader {
       if (!s_.NextLine()) break;
       h = s_.Line();
     }
-    r_.RecipeName = TrimText(header[0]);
-    r_.Category = TrimText(header[1].substr(0, header[1].find(',')));
-    r_.ReCalc = TrimText(header[2]);
-    r_.Yield = TrimText(header[3]);
-    r_.Servings = TrimText(header[5]);
+    s_.PutField(r_.RecipeName, TrimText(header[0]), "Recipe name");
+    s_.PutField(r_.Category, TrimText(header[1].substr(0, header[1].find(','))), "Category");
+    s_.PutField(r_.ReCalc, TrimText(header[2]), "Servings to recalculate for");
+    s_.PutField(r_.Yield, TrimText(header[3]), "Yield");
+    s_.PutField(r_.Servings, TrimText(header[5]), "Servings");
+    for (const int unread : {kUnreadLine5, kUnreadLine7})
+      if (const std::string t = TrimText(header[unread - 1]); !t.empty())
+        s_.NoteRecipe("Line " + std::to_string(unread) + " of " + r_.RecipeName.str() + ", not read: \"" + t + "\"");
     Ingredients();
     Scale();
     Directions();
+    LinesAfterTheEnd();
+    if (r_.RecipeName.empty()) s_.SetRejectReason(kNoName);
     s_.FinishRecipe(false);
   }
 
@@ -101,6 +110,13 @@ class TxrReader {
     }
     r_.Servings = r_.ReCalc;
     r_.ReCalc = "";
+  }
+
+  // Nothing reads the file after this recipe: what follows its end line is said.
+  void LinesAfterTheEnd() {
+    while (s_.NextLine())
+      if (!TrimText(s_.Line()).empty())
+        s_.NoteRecipe("After the end line of " + r_.RecipeName.str() + ", not read: \"" + s_.Line() + "\"");
   }
 
   void Directions() {

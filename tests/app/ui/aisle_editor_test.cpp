@@ -160,5 +160,33 @@ TEST_F(AisleEditorTest, AnyKeyMakesClosingAskAboutSaving) {
   EXPECT_EQ(dialogs.Pending(), 0u);
 }
 
+// A cell still being typed in when "Save" or "&OK" is chosen (by menu or accelerator, which
+// leave the cell editor open) is saved with the rest; a store command stores it first too.
+TEST_F(AisleEditorTest, ACellStillBeingTypedIsSavedWithTheRest) {
+  const auto startTyping = [&](int col, int row, const std::string& text) {
+    editor->aisle->SetFocus();
+    editor->aisle->SetCell(col, row);
+    ProcessPending();
+    TypeText(text);
+    ProcessPending();
+  };
+  Run([&] {
+    startTyping(2, 2, "9");
+    editor->MainMenu1->FindItem("Save1")->Click();
+    EXPECT_EQ(ReadWholeFile(folders.Data("aisle.lst")).find("Milk^^9^1.10^"), kHandWritten.find("Milk^^5^1.10^"));
+    startTyping(0, 3, "Green Apples");
+    dialogs.ExpectInput("Add what store? (15 char max) ", "farm stand");
+    editor->MainMenu1->FindItem("AddStore1")->Click();
+    startTyping(3, 2, "1.25");
+    Click(editor->OKBtn);
+  });
+  EXPECT_EQ(ReadWholeFile(folders.Data("aisle.lst")),
+            "Item^Link^Shopwell^Price^Corner Shop^Price^Farm Stand^Price^^^^\r\n"
+            "Coffee, ground^01234^3^2.99^7^3.15^^^^^^\r\n"
+            "Milk^^9^1.25^^^^^^^^\r\n"
+            "Green Apples^^1^0.60^2^^^^^^^\r\n");
+  EXPECT_EQ(dialogs.Pending(), 0u);
+}
+
 }  // namespace
 }  // namespace app

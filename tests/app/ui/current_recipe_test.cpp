@@ -76,7 +76,7 @@ class CurrentRecipeTest : public testing::SearchProgramTest {
 
   std::string shoppingTitle_;
   std::function<void(const std::string&, const std::vector<std::string>&)> savedShow_;
-  decltype(ShopHooks().HowMany) savedHowMany_;
+  decltype(ShopHooks().HowMany)::Function savedHowMany_;
 };
 
 TEST_F(CurrentRecipeTest, CriteriaFormLeavesTheHighlightedRecipeCurrent) {

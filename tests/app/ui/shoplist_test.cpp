@@ -283,6 +283,37 @@ TEST_F(ShopListTest, ShopListFilesKeepTheChosenNameAndRefuseOverlongOnes) {
   ExpectScriptDone();
 }
 
+// Lists written elsewhere open as text: UTF-8 (with or without its mark) in the program's
+// letters; a file that is no text (a picture, a cookbook picked by mistake) is refused and
+// the list stays as it was.
+TEST_F(ShopListTest, OpenReadsUtf8ListsAndRefusesFilesThatAreNoText) {
+  std::ofstream(folders.Data("utf.shp"), std::ios::binary) << "Cr\xC3\xA8me fra\xC3\xAE" "che; 1 cup\r\nEggs; 2\r\n";
+  std::ofstream(folders.Data("mark.shp"), std::ios::binary) << "\xEF\xBB\xBFPur\xC3\xA9" "e; 1\r\n";
+  std::ofstream(folders.Data("ansi.shp"), std::ios::binary) << "Pur\xE9" "e; 1\r\n";
+  std::ofstream(folders.Data("pic.shp"), std::ios::binary) << std::string("GIF89a\0\x01\xff\r\n", 11);
+  ShowWith({}, [&] {
+    const struct {
+      const char* file;
+      Lines lines;
+    } table[] = {{"utf.shp", {"Cr\xE8me fra\xEE" "che; 1 cup", "Eggs; 2"}},
+                 {"mark.shp", {"Pur\xE9" "e; 1"}},
+                 {"ansi.shp", {"Pur\xE9" "e; 1"}}};
+    for (const auto& t : table) {
+      script.ExpectOpenFile(folders.Data(t.file));
+      form->Open1Click(nullptr);
+      EXPECT_EQ(form->DstList->Lines().Items(), t.lines) << t.file;
+    }
+    script.ExpectOpenFile(folders.Data("pic.shp"));
+    script.ExpectMessage("Unable to open " + folders.Data("pic.shp") + ": it is not a text file.", DialogResult::OK);
+    form->Open1Click(nullptr);
+    EXPECT_EQ(form->DstList->Lines().Items(), Lines{"Pur\xE9" "e; 1"});
+    EXPECT_EQ(form->ShopListName, folders.Data("ansi.shp"));
+    form->ListChanged = false;
+    Click(form->OKBtn);
+  });
+  ExpectScriptDone();
+}
+
 // Runs `action` on the chooser once it is the modal form running.
 void WhenChooser(std::function<void(Tchooserdlg&)> action, int tries = 200) {
   WhenIdle([action, tries] {

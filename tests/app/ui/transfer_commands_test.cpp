@@ -349,6 +349,66 @@ TEST_F(TransferCommandsTest, EveryWordLandsInItsRecipeAndTheEndSaysWhatMoved) {
   EXPECT_EQ(note + " " + directions.substr(19), recipe::TrimText(notes));
 }
 
+// MicroCook, tagged text and .TXR files through the window's Import, with 1252 and UTF-8
+// letters, long lines and parts missing: each recipe is stored with every word (a header
+// text too long for its field, and what a .TXR file holds after its end line, in an
+// import note that the closing message mentions), or rejected with its lines; an empty
+// or binary file says so.
+TEST_F(TransferCommandsTest, FreeFormFilesKeepEveryWordOrSayWhereItWent) {
+  const std::string kSee = "\rSee the REJECTED.TXT file for more information.";
+  const std::string longLine = "Source: " + std::string(300, 'x') + " tail";
+  const struct Case {
+    const char* file;
+    std::string text;
+    std::string closing;        // the message the import ends with ("" none)
+    const char* name;           // the recipe stored ("" none)
+    std::vector<std::string> lines;
+    std::string note;
+  } cases[] = {
+      {"MICRO.TXT",
+       "MicroCook Recipe Export File\r\nRecipe Name: Cr\xC3\xA8me br\xC3\xBBl\xC3\xA9" "e\r\nServings   : 4\r\n" + longLine +
+           "\r\nIngredients:\r\n\xC2\xBD c. sugar, superfine and sifted twice through a fine sieve\r\n"
+           "Preparation:\r\nBake.\r\nRecipe End\r\n",
+       "", "Cr\xE8me Br\xFBl\xE9" "e", {"\xBD Cup|sugar, superfine and sifted twice|", "|through a fine sieve|"},
+       longLine},
+      {"TAGGED.TXT",
+       "@@@@@ Caf\xE9 Walnut Cookies\r\nS:24 to 30\r\nN:crisp\r\nN:light\r\n\r\n2 cups walnuts, chopped very "
+       "finely then toasted in a dry pan\r\n\r\nMix.\r\n",
+       "1 import note about a stored recipe written." + kSee, "Caf\xE9 Walnut Cookies",
+       {"2 Cup|walnuts|chopped very finely then toasted in a", "|dry pan|"}, "crisp light"},
+      {"PIE.TXR", "Pie\r\nDesserts\r\n\r\nServings\r\nline five\r\n\r\n\r\n1\r\ncup\r\nflour\r\n-\r\nBake.\r\n"
+                  "_____\r\nPie\r\n",
+       "2 import notes about stored recipes written." + kSee, "Pie", {"1 Cup|flour|"}, ""},
+      {"CUT.TXT", "MicroCook\r\nRecipe Name: Half A Recipe\r\nIngredients:\r\n1 egg\r\n",
+       "Some recipes were rejected or unknown." + kSee, "", {}, ""},
+      {"EMPTY.TXR", "", "The import file is empty: there is nothing to import.", "", {}, ""},
+      {"BLANK.TXR", "\r\n\r\n", "Some recipes were rejected or unknown." + kSee, "", {}, ""},
+      {"BINARY.TXT", "MicroCook\r\n" + std::string("\0\x01\xff\0", 4) + std::string(3000, '\0'),
+       "Unable to open the import file: it is not a text file.", "", {}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const size_t before = AllRecipes().size();
+    dialogs.ExpectOpenFile(WriteData(c.file, c.text));
+    if (!c.text.empty() && c.text.find('\0') == std::string::npos) ExpectQuestions(false, false);
+    if (!c.closing.empty()) dialogs.ExpectMessage(c.closing, DialogResult::OK);
+    Import();
+    EXPECT_EQ(dialogs.Pending(), 0u);
+    const auto all = AllRecipes();
+    if (std::string(c.file) == "CUT.TXT")
+      EXPECT_NE(ReadAll(folders.Data("REJECTED.TXT")).find("Recipe Name: Half A Recipe\r\nIngredients:\r\n1 egg\r\n"), std::string::npos);
+    if (*c.name == 0) {
+      EXPECT_EQ(all.size(), before);
+      continue;
+    }
+    ASSERT_EQ(all.size(), before + 1);
+    const auto it = std::find_if(all.begin(), all.end(), [&](const auto& r) { return r.RecipeName.str() == c.name; });
+    ASSERT_NE(it, all.end()) << ::testing::PrintToString(Names(all));
+    EXPECT_EQ(recipe::testing::LinesOf(*it), c.lines);
+    EXPECT_EQ(recipe::TrimText(recipe::testing::NoteOf(*it)), c.note);
+  }
+}
+
 TEST_F(TransferCommandsTest, FilesThatCannotBeImportedAreRefusedWithTheirMessage) {
   constexpr const char* kAskRename =
       "You must rename REJECTED.TXT in order to import it.\rWould you like to rename it now?";

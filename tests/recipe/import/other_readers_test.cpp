@@ -397,6 +397,73 @@ TEST_F(OtherReaders, TxrWithoutScalingAndExponents) {
   EXPECT_EQ(DirectionsOf(r), "1. Boil.");
 }
 
+// Everything an import leaves for the person: each stored recipe's fields, lines, note and
+// directions, then REJECTED.TXT; upper-cased, as the import may capitalise.
+std::string EverythingLeft(const std::vector<storage::TRecipeRec>& stored, const std::string& rejected) {
+  std::string all;
+  for (const auto& r : stored) {
+    all += r.RecipeName.str() + "|" + r.Category.str() + "|" + r.MainIng.str() + "|" + r.Servings.str() + "|" +
+           r.Yield.str() + "|" + NoteOf(r) + "|" + DirectionsOf(r) + "|";
+    for (const std::string& line : LinesOf(r)) all += line + "|";
+  }
+  all += rejected;
+  for (char& c : all) c = char(std::toupper(static_cast<unsigned char>(c)));
+  return all;
+}
+
+// Texts the fields cannot hold, header lines no field takes and lines the format does not
+// read: each word lands in its recipe, or in an import note of REJECTED.TXT.
+TEST_F(OtherReaders, FreeFormReadersKeepEveryWord) {
+  const std::string longName = "Melon and grape salad with honey lime dressing for a summer picnic in the park w01";
+  const std::string longPrep = "chopped very finely then toasted in a dry pan until fragrant w02";
+  const struct {
+    const char* file;
+    std::string text;
+    std::vector<std::string> lines;  // the stored recipe's ingredient lines
+    std::string note;
+    int noted;
+  } table[] = {
+      {"MC.TXT",
+       "MicroCook Recipe Export File\r\nSource: grandma w03\r\nRecipe Name: " + longName +
+           "\r\nServings   : 4 to 6 w04\r\nCategory   : Salads from the garden w05, Fruit\r\n"
+           "Cook Time  : 20 w06\r\nIngredients:\r\n1 cantaloupe, " + longPrep + "\r\n"
+           "2 1/2 c. green grapes picked in the morning from the vine w07\r\n"
+           "1 2 3 4 5 6 7 8 9 10 11 12 13 14 cherries w08\r\n  See Preparation: below w09\r\n"
+           "Preparation:\r\nToss.\r\nRecipe End\r\n",
+       {"1|cantaloupe, chopped very finely then|", "|toasted in a dry pan until fragrant w02|",
+        "2 1/2 Cup|green grapes picked in the morning from|", "|the vine w07|",
+        "|1 2 3 4 5 6 7 8 9 10 11 12 13 14|", "|cherries w08|"},
+       "Source: grandma w03 Cook Time  : 20 w06 See Preparation: below w09", 3},
+      {"TAG.TXT",
+       "@@@@@ " + longName + "\r\nS:12 to 16 w10\r\nC:Cookies and other sweets w11\r\nN:first w12\r\n"
+           "N:second w13\r\nSource: a friend w14\r\n\r\nMakes 24 cookies w15\r\n\r\n2 cups walnuts, " + longPrep +
+           "\r\n\r\nMix.\r\n",
+       {"2 Cup|walnuts|chopped very finely then toasted in a", "|dry pan until fragrant w02|"},
+       "first w12 second w13 Source: a friend w14", 4},
+      {"PIE.TXR",
+       longName + "\r\nDesserts of the season w16, Pies\r\n8\r\nServings\r\nw17\r\n4\r\nw18\r\n1\r\ncup\r\n"
+           "walnuts, " + longPrep + "\r\n-\r\nBake.\r\n_____\r\nafter the end w19\r\n",
+       {"2 Cups|walnuts|chopped very finely then toasted in a", "|dry pan until fragrant w02|"},
+       "", 5},
+  };
+  for (const auto& t : table) {
+    FreshCookbook(std::string("W") + t.file + ".RWZ");
+    const ImportSummary s = ImportText(t.text, t.file);
+    EXPECT_EQ(s.Accepted, 1) << t.file << "\n" << Rejected();
+    EXPECT_EQ(s.Noted, t.noted) << t.file << "\n" << Rejected();
+    const auto stored = Stored();
+    ASSERT_EQ(stored.size(), 1u) << t.file;
+    EXPECT_EQ(LinesOf(stored[0]), t.lines) << t.file;
+    EXPECT_EQ(TrimText(NoteOf(stored[0])), t.note) << t.file;
+    const std::string left = EverythingLeft(stored, Rejected());
+    for (int w = 1; w <= 19; ++w) {
+      const std::string word = (w < 10 ? "W0" : "W") + std::to_string(w);
+      if (t.text.find("w" + word.substr(1)) == std::string::npos) continue;
+      EXPECT_NE(left.find(word), std::string::npos) << t.file << ": " << word << " is lost";
+    }
+  }
+}
+
 // Hostile inputs for every reader end with an outcome, quickly.
 TEST_F(OtherReaders, HostileInputsEndInBoundedTime) {
   std::string manyAt;

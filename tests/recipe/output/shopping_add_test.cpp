@@ -35,7 +35,7 @@ class FixedAnswer : public HowManyAsker {
 };
 
 TEST(ShoppingAdd, NamesAreCutAndLoseDescriptiveWords) {
-  const std::vector<std::string> words{"large", "", "   ", "chopped", "fresh"};
+  const std::vector<std::string> words{"large", "", "   ", "chopped", "fresh", "\xE9minc\xE9"};
   const struct { const char* in; const char* out; } cases[] = {
       {"Onions, chopped", "Onions"},
       {"2 large eggs", "2 eggs"},
@@ -46,6 +46,8 @@ TEST(ShoppingAdd, NamesAreCutAndLoseDescriptiveWords) {
       {"fresh basil", "basil"},
       {"LARGE onion", "onion"},
       {"  flour  ", "flour"},
+      {"Oignons \xC9MINC\xC9S", "Oignons \xC9MINC\xC9S"},  // the word is followed by a letter
+      {"Oignons \xC9MINC\xC9", "Oignons"},                   // 1252 letters compare without case
   };
   for (const auto& c : cases) EXPECT_EQ(ShoppingName(c.in, words), c.out) << c.in;
   // Only blank lines in the list: nothing is removed.
