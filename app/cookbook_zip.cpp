@@ -175,8 +175,9 @@ std::string FolderAPersonKnows(std::string folder) {
 
 }  // namespace
 
-// A book that does not fit where it is unpacked is refused before anything is written;
-// the store only says that it could not open the book, so the reason is shown here.
+// A book that does not fit where it is unpacked is refused before anything is written,
+// and an entry that cannot be read stops the unpacking; either way the reason is shown
+// here, in the component's words.
 void CookbookZip::ExtractFiles(const std::string& name) {
   try {
     Run([&] { kit_.ExtractFiles(name); });
@@ -184,9 +185,10 @@ void CookbookZip::ExtractFiles(const std::string& name) {
     const zip::EAbZipNoRoom said(e.What, e.Needed, FolderAPersonKnows(e.Folder), e.Free);
     platform::Dialogs().MessageBox(said.what(), "", platform::MessageKind::Error, platform::MessageButtons::OK);
     throw;
-  } catch (const zip::EAbZipException& e) {
-    if (e.ErrorCode == zip::AbNoRoomToExtract || e.ErrorCode == zip::AbDiskFullWhileExtracting)
-      platform::Dialogs().MessageBox(e.what(), "", platform::MessageKind::Error, platform::MessageButtons::OK);
+  } catch (const std::exception& e) {
+    // The store only says that the book could not be unpacked: the component's own text
+    // tells why (a damaged entry, a password, a method it cannot read, the disk).
+    platform::Dialogs().MessageBox(e.what(), "", platform::MessageKind::Error, platform::MessageButtons::OK);
     throw;
   }
 }

@@ -409,6 +409,42 @@ TEST_F(CookbookCommandsTest, PackingShowsTheWindowsZipMeterMovingAndHidesItAfter
   EXPECT_FALSE(w.AbMeter->Visible());
 }
 
+// An archive whose book cannot be read out of it says why in the component's words, and
+// the cookbook that was open stays open.
+TEST_F(CookbookCommandsTest, AnArchiveWhoseBookCannotBeReadSaysWhy) {
+  fs::create_directory(folders.Data("staging"));
+  MakeBook("staging/PACKED.RWZ", testing::SearchRecipes(7));
+  struct Case {
+    const char* base;
+    const char* zipOptions;
+    bool damage;  // one byte of the stored book changed after packing
+    const char* said;
+  };
+  const Case cases[] = {{"LOCKED", "-P secret", false, "Cannot extract file - invalid password"},
+                        {"DAMAGED", "-0", true, "Failed CRC Check"}};
+  for (const Case& c : cases) {
+    const std::string base = c.base, archive = folders.Data(base + ".ZIP");
+    const std::string pack = "cd '" + folders.Data("staging") + "' && cp PACKED.RWZ " + base + ".RWZ && cp PACKED.IX " +
+                             base + ".IX && zip -q " + c.zipOptions + " '" + archive + "' " + base + ".RWZ " + base + ".IX";
+    ASSERT_EQ(std::system(pack.c_str()), 0) << "Info-ZIP's zip is needed (package zip)";
+    if (c.damage) {
+      std::string bytes = ReadWholeFile(archive);
+      const size_t stored = bytes.find(base + ".RWZ") + base.size() + 4 + 100;  // inside the stored book
+      bytes[stored] = static_cast<char>(bytes[stored] ^ 1);
+      WriteWholeFile(archive, bytes);
+    }
+  }
+  Start();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.base);
+    dialogs.ExpectOpenFile(folders.Data(std::string(c.base) + ".ZIP")).ExpectMessage(c.said, DialogResult::OK);
+    Item("Unzipacookbook1")->Click();
+    EXPECT_EQ(storage::CookbookPath, home);
+    EXPECT_EQ(Window().Panel3->Caption(), "Recipes: 12");
+    EXPECT_FALSE(There(std::string(c.base) + ".RWZ"));
+  }
+}
+
 TEST_F(CookbookCommandsTest, ZipPacksTheCookbookAndUnzipOpensAnArchive) {
   // An archive made elsewhere, to be opened later.
   fs::create_directory(folders.Data("staging"));
