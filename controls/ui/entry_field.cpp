@@ -249,7 +249,7 @@ void TOvcBaseEntryField::KeyDown(WPARAM key, bool sys) {
   TOvcController* c = Controller();
   if (c == nullptr) return;
   model_->SetFlag(efsKeyNotHandled | efsCharAccepted, false);
-  uint16_t cmd = c->EntryCommands().Translate(key);
+  uint16_t cmd = EditsTableCell() ? c->EntryCommands().Translate(key) : c->EntryCommands().TranslateOutsideGrid(key);
   if (cmd == ccUndo) cmd = ccRestore;
   if (cmd == ccNone) return;
   if (cmd == NoCommand && IsSelectAllKey(key)) {

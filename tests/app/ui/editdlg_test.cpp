@@ -1,8 +1,9 @@
 // The recipe editor driven as a user drives it: a recipe typed end to end into the real
 // form and stored, the ReCalc column against the quantity scaler, the over-long recipe
 // refused with the editor open by OK and by File > Exit, the fields as stored on the first
-// showing, Up and Down between the header fields, the first click into the grid, and the
-// keys (Ctrl+A, one target for each Alt letter, Tab out of the grid, the page keys).
+// showing, Up and Down and Ctrl+Left / Ctrl+Right in the header fields, the first click into
+// the grid, and the keys (Ctrl+A, one target for each Alt letter, Tab out of the grid, the
+// page keys).
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -246,6 +247,26 @@ TEST_F(EditorTest, UpAndDownMoveBetweenTheHeaderFields) {
       PressKey(m.key);
       ProcessPending();
       EXPECT_TRUE(m.to->Focused()) << m.from->Name() << " " << m.key;
+    }
+    Click(form->CancelBtn);
+  });
+  form->ShowModal();
+}
+
+// Ctrl+Left and Ctrl+Right move by words in the header fields: the grid's table, which
+// makes them page moves, is the grid's alone.
+TEST_F(EditorTest, CtrlArrowsMoveByWordsInTheHeaderFields) {
+  WhenIdle([&] {
+    for (controls::TOvcPictureField* field : {form->editname, form->editmaining}) {
+      Type(field, "Bean Soup Pot");
+      PressKey(VK_HOME);
+      PressKey(VK_RIGHT, ssCtrl);
+      ProcessPending();
+      EXPECT_EQ(field->CurrentPosition(), 5) << field->Name();
+      PressKey(VK_END);
+      PressKey(VK_LEFT, ssCtrl);
+      ProcessPending();
+      EXPECT_EQ(field->CurrentPosition(), 10) << field->Name();
     }
     Click(form->CancelBtn);
   });
