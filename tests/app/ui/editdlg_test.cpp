@@ -273,6 +273,24 @@ TEST_F(EditorTest, CtrlArrowsMoveByWordsInTheHeaderFields) {
   form->ShowModal();
 }
 
+// The main-ingredient label shows the cookbook's heading as named: an ampersand in it
+// marks no accelerator.
+TEST_F(EditorTest, AmpersandInTheThirdKeyHeadingIsNoAccelerator) {
+  const std::string kept = storage::ThirdKeyHeading;
+  storage::ThirdKeyHeading = "R&D";
+  WhenIdle([&] {
+    EXPECT_EQ(form->Label3->Caption(), "R&&D");
+    form->editname->SetFocus();
+    ProcessPending();
+    PressKey('D', ssAlt);
+    ProcessPending();
+    EXPECT_TRUE(form->editname->Focused());
+    Click(form->CancelBtn);
+  });
+  form->ShowModal();
+  storage::ThirdKeyHeading = kept;
+}
+
 // The first click into the grid puts the cursor in the clicked cell: typing goes there.
 TEST_F(EditorTest, FirstClickIntoTheGridTypesIntoTheClickedCell) {
   CurRecipe.OrigQty[0] = "1 cup";
