@@ -250,6 +250,9 @@ void TOvcBaseEntryField::KeyDown(WPARAM key, bool sys) {
   if (c == nullptr) return;
   model_->SetFlag(efsKeyNotHandled | efsCharAccepted, false);
   uint16_t cmd = EditsTableCell() ? c->EntryCommands().Translate(key) : c->EntryCommands().TranslateOutsideGrid(key);
+  // A move between cells (Ctrl+Left, Ctrl+Right in the grid's table) that the table leaves
+  // to the cell's editor moves within the text, as in any other field.
+  if (cmd == ccPageLeft || cmd == ccPageRight) cmd = c->EntryCommands().TranslateOutsideGrid(key);
   if (cmd == ccUndo) cmd = ccRestore;
   if (cmd == ccNone) return;
   if (cmd == NoCommand && IsSelectAllKey(key)) {

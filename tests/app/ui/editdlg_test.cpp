@@ -253,9 +253,9 @@ TEST_F(EditorTest, UpAndDownMoveBetweenTheHeaderFields) {
   form->ShowModal();
 }
 
-// Ctrl+Left and Ctrl+Right move by words in the header fields: the grid's table, which
-// makes them page moves, is the grid's alone.
-TEST_F(EditorTest, CtrlArrowsMoveByWordsInTheHeaderFields) {
+// Ctrl+Left and Ctrl+Right move by words in the header fields and in a cell being edited:
+// the grid's table, which makes them page moves, is the grid's alone.
+TEST_F(EditorTest, CtrlArrowsMoveByWordsInTheTextBeingTyped) {
   WhenIdle([&] {
     for (controls::TOvcPictureField* field : {form->editname, form->editmaining}) {
       Type(field, "Bean Soup Pot");
@@ -268,6 +268,21 @@ TEST_F(EditorTest, CtrlArrowsMoveByWordsInTheHeaderFields) {
       ProcessPending();
       EXPECT_EQ(field->CurrentPosition(), 10) << field->Name();
     }
+    // In a grid cell being edited too.
+    form->tabs->SetActivePage(form->TabSheet1);
+    form->IngredientTable->SetFocus();
+    form->IngredientTable->SetActiveCell(1, 1);
+    ProcessPending();
+    form->autoguess->SetChecked(false);
+    TypeText("Sea Salt");
+    ProcessPending();
+    PressKey(VK_HOME);
+    PressKey(VK_RIGHT, ssCtrl);
+    TypeText("X");
+    ProcessPending();
+    PressKey(VK_RETURN);
+    ProcessPending();
+    EXPECT_EQ(EditIngName[1].str(), "Sea XSalt");
     Click(form->CancelBtn);
   });
   form->ShowModal();
