@@ -19,6 +19,7 @@
 #include "controls/ui/table_cells.h"
 #include "platform/base/dialogs.h"
 #include "platform/base/profile.h"
+#include "platform/ui/accelerators.h"
 #include "platform/ui/messaging.h"
 #include "recipe/quantity.h"
 #include "storage/cookbook/cookbook_keys.h"
@@ -318,7 +319,7 @@ void Teditdlg::FormShow(TObject*) {
       if (c != ' ') packed += c;
     heading = packed.substr(0, kHeadingWidth);
   }
-  Label3->SetCaption(heading);
+  Label3->SetCaption(LiteralCaption(heading));
 }
 
 void Teditdlg::FormActivate(TObject*) {

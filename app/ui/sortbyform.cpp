@@ -1,5 +1,6 @@
 #include "app/ui/sortbyform.h"
 
+#include "platform/ui/accelerators.h"
 #include "storage/cookbook/cookbook_state.h"
 
 namespace app {
@@ -22,7 +23,7 @@ Tsortbyform::Tsortbyform(TComponent* owner) : TTraceForm(owner, "SortByForm") {
 
 // Runs when the form shows: the choice made stays while the form is up.
 void Tsortbyform::FormActivate(TObject*) {
-  sort3->SetCaption(storage::ThirdKeyHeading);
+  sort3->SetCaption(LiteralCaption(storage::ThirdKeyHeading));
   Sort1->SetChecked(storage::SortKeyNr == 1);
   sort2->SetChecked(storage::SortKeyNr == 2);
   sort3->SetChecked(storage::SortKeyNr == 3);

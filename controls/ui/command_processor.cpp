@@ -265,16 +265,21 @@ void TOvcCommandProcessor::ResetCommandProcessor() {
   pendingShift_ = 0;
 }
 
-std::vector<TOvcCommandTable*> TOvcCommandProcessor::ActiveTables() const {
+std::vector<TOvcCommandTable*> TOvcCommandProcessor::ActiveTables(bool withGrid) const {
+  const std::string gridName = GetComponentString(kGridNameId);
   std::vector<TOvcCommandTable*> list;
   for (const auto& t : tables_) {
-    if (t->IsActive) list.push_back(t.get());
+    if (t->IsActive && (withGrid || AnsiCompareText(t->TableName, gridName) != 0)) list.push_back(t.get());
   }
   return list;
 }
 
 uint16_t TOvcCommandProcessor::Translate(platform::WPARAM key) {
   return TranslateWith(ActiveTables(), static_cast<uint8_t>(key), GetShiftFlags());
+}
+
+uint16_t TOvcCommandProcessor::TranslateOutsideGrid(platform::WPARAM key) {
+  return TranslateWith(ActiveTables(false), static_cast<uint8_t>(key), GetShiftFlags());
 }
 
 uint16_t TOvcCommandProcessor::TranslateKey(uint16_t key, platform::TShiftState shift) {

@@ -99,6 +99,10 @@ class TOvcCommandProcessor {
   uint16_t Translate(platform::WPARAM key);
   // The key with the class library's shift state (ssShift, ssCtrl, ssAlt).
   uint16_t TranslateKey(uint16_t key, platform::TShiftState shift);
+  // As Translate for a control outside any data table: the active tables but the "Grid"
+  // one, which holds the grid's own keys (Ctrl+Left a page left, not a word) and is asked
+  // only by the data table and the editor of its cell.
+  uint16_t TranslateOutsideGrid(platform::WPARAM key);
   // As Translate, asking only the named tables (active or not), in the given order.
   uint16_t TranslateUsing(const std::vector<std::string>& tableNames, platform::WPARAM key);
   // The same with the shift flags (GetShiftFlags) the key was pressed with, for a key that
@@ -110,7 +114,7 @@ class TOvcCommandProcessor {
  private:
   uint16_t TranslateWith(const std::vector<TOvcCommandTable*>& tables, uint8_t key, uint8_t shift);
   uint16_t TranslateInTable(const TOvcCommandTable& table, uint8_t key, uint8_t shift);
-  std::vector<TOvcCommandTable*> ActiveTables() const;
+  std::vector<TOvcCommandTable*> ActiveTables(bool withGrid = true) const;
 
   std::vector<std::unique_ptr<TOvcCommandTable>> tables_;
   uint8_t state_ = 0;  // 0 idle, 1 first key pending, 2 next key literal

@@ -249,7 +249,10 @@ void TOvcBaseEntryField::KeyDown(WPARAM key, bool sys) {
   TOvcController* c = Controller();
   if (c == nullptr) return;
   model_->SetFlag(efsKeyNotHandled | efsCharAccepted, false);
-  uint16_t cmd = c->EntryCommands().Translate(key);
+  uint16_t cmd = EditsTableCell() ? c->EntryCommands().Translate(key) : c->EntryCommands().TranslateOutsideGrid(key);
+  // A move between cells (Ctrl+Left, Ctrl+Right in the grid's table) that the table leaves
+  // to the cell's editor moves within the text, as in any other field.
+  if (cmd == ccPageLeft || cmd == ccPageRight) cmd = c->EntryCommands().TranslateOutsideGrid(key);
   if (cmd == ccUndo) cmd = ccRestore;
   if (cmd == ccNone) return;
   if (cmd == NoCommand && IsSelectAllKey(key)) {

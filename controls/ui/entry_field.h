@@ -138,6 +138,8 @@ class TOvcBaseEntryField : public TOvcBase, protected TFieldHost {
   int32_t HostControllerEpoch() const override;
   void HostInvalidate() override;
   void HostUpdateScroll() override;
+  // True for the editor of a data table's cell, whose keys include the grid's table.
+  virtual bool EditsTableCell() const { return false; }
 
  private:
   void KeyDown(platform::WPARAM key, bool sys);

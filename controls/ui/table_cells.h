@@ -198,6 +198,7 @@ class TOvcTCPictureFieldEdit : public TOvcPictureField {
  protected:
   void HostMoveToNextField() override;
   void HostMoveToPrevField() override;
+  bool EditsTableCell() const override { return true; }
 
  private:
   void PostToTable(uint16_t key, uint8_t shiftFlags);

@@ -104,6 +104,15 @@ char AcceleratorOf(const std::string& caption) {
   return 0;
 }
 
+std::string LiteralCaption(const std::string& text) {
+  std::string caption;
+  for (char c : text) {
+    if (c == '&') caption += '&';
+    caption += c;
+  }
+  return caption;
+}
+
 bool RunMenuBarAccelerator(TForm& form, char letter) {
   letter = Upper(letter);
   return letter != 0 && OpenMenuBarItem(form, letter);

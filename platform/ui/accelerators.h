@@ -18,6 +18,8 @@ class TForm;
 
 // The upper-case accelerator character of a caption, or 0 when it has none.
 char AcceleratorOf(const std::string& caption);
+// The caption that shows `text` as it is (a heading the user named): every "&" doubled.
+std::string LiteralCaption(const std::string& text);
 
 // Runs the target of Alt+`letter` on `form`; false when the form has none.
 bool RunAccelerator(TForm& form, char letter);

@@ -132,7 +132,7 @@ bool TOvcCustomEditor::DoCommand(uint16_t command, uint16_t key) {
 void TOvcCustomEditor::KeyDown(uint16_t key) {
   suppressChar_ = false;
   TOvcController* controller = Controller();
-  const uint16_t command = controller != nullptr ? controller->EntryCommands().Translate(key) : uint16_t(NoCommand);
+  const uint16_t command = controller != nullptr ? controller->EntryCommands().TranslateOutsideGrid(key) : uint16_t(NoCommand);
   if (command == PartialPair) {
     suppressChar_ = true;
     return;

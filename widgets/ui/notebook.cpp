@@ -699,7 +699,7 @@ LRESULT TOvcNotebook::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_KEYDOWN: {
       TOvcController* controller = Controller();
-      const uint16_t command = controller != nullptr ? controller->EntryCommands().Translate(wParam) : uint16_t(NoCommand);
+      const uint16_t command = controller != nullptr ? controller->EntryCommands().TranslateOutsideGrid(wParam) : uint16_t(NoCommand);
       if (command != NoCommand && command != PartialPair && command != BrokenPair && DoCommand(command)) return 0;
       break;
     }

@@ -514,7 +514,7 @@ LRESULT TOvcBaseViewer::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_ERASEBKGND: return 1;
     case WM_KEYDOWN: {
       TOvcController* controller = Controller();
-      const uint16_t command = controller != nullptr ? controller->EntryCommands().Translate(wParam) : uint16_t(NoCommand);
+      const uint16_t command = controller != nullptr ? controller->EntryCommands().TranslateOutsideGrid(wParam) : uint16_t(NoCommand);
       if (command != NoCommand && command != PartialPair && command != BrokenPair &&
           DoCommand(command, static_cast<uint16_t>(wParam)))
         return 0;

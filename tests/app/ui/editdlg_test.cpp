@@ -1,8 +1,9 @@
 // The recipe editor driven as a user drives it: a recipe typed end to end into the real
 // form and stored, the ReCalc column against the quantity scaler, the over-long recipe
 // refused with the editor open by OK and by File > Exit, the fields as stored on the first
-// showing, Up and Down between the header fields, the first click into the grid, and the
-// keys (Ctrl+A, one target for each Alt letter, Tab out of the grid, the page keys).
+// showing, Up and Down and Ctrl+Left / Ctrl+Right in the header fields, the first click into
+// the grid, and the keys (Ctrl+A, one target for each Alt letter, Tab out of the grid, the
+// page keys).
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -250,6 +251,59 @@ TEST_F(EditorTest, UpAndDownMoveBetweenTheHeaderFields) {
     Click(form->CancelBtn);
   });
   form->ShowModal();
+}
+
+// Ctrl+Left and Ctrl+Right move by words in the header fields and in a cell being edited:
+// the grid's table, which makes them page moves, is the grid's alone.
+TEST_F(EditorTest, CtrlArrowsMoveByWordsInTheTextBeingTyped) {
+  WhenIdle([&] {
+    for (controls::TOvcPictureField* field : {form->editname, form->editmaining}) {
+      Type(field, "Bean Soup Pot");
+      PressKey(VK_HOME);
+      PressKey(VK_RIGHT, ssCtrl);
+      ProcessPending();
+      EXPECT_EQ(field->CurrentPosition(), 5) << field->Name();
+      PressKey(VK_END);
+      PressKey(VK_LEFT, ssCtrl);
+      ProcessPending();
+      EXPECT_EQ(field->CurrentPosition(), 10) << field->Name();
+    }
+    // In a grid cell being edited too.
+    form->tabs->SetActivePage(form->TabSheet1);
+    form->IngredientTable->SetFocus();
+    form->IngredientTable->SetActiveCell(1, 1);
+    ProcessPending();
+    form->autoguess->SetChecked(false);
+    TypeText("Sea Salt");
+    ProcessPending();
+    PressKey(VK_HOME);
+    PressKey(VK_RIGHT, ssCtrl);
+    TypeText("X");
+    ProcessPending();
+    PressKey(VK_RETURN);
+    ProcessPending();
+    EXPECT_EQ(EditIngName[1].str(), "Sea XSalt");
+    Click(form->CancelBtn);
+  });
+  form->ShowModal();
+}
+
+// The main-ingredient label shows the cookbook's heading as named: an ampersand in it
+// marks no accelerator.
+TEST_F(EditorTest, AmpersandInTheThirdKeyHeadingIsNoAccelerator) {
+  const std::string kept = storage::ThirdKeyHeading;
+  storage::ThirdKeyHeading = "R&D";
+  WhenIdle([&] {
+    EXPECT_EQ(form->Label3->Caption(), "R&&D");
+    form->editname->SetFocus();
+    ProcessPending();
+    PressKey('D', ssAlt);
+    ProcessPending();
+    EXPECT_TRUE(form->editname->Focused());
+    Click(form->CancelBtn);
+  });
+  form->ShowModal();
+  storage::ThirdKeyHeading = kept;
 }
 
 // The first click into the grid puts the cursor in the clicked cell: typing goes there.

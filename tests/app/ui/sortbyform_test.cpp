@@ -66,5 +66,20 @@ TEST_F(SortByFormTest, ChoiceByMouseAndKeys) {
   CaptureToPng(&form, "sortbyform");
 }
 
+// A heading with an ampersand reads as named and marks no accelerator: Alt+D does not
+// pick "R&D".
+TEST_F(SortByFormTest, AmpersandInTheHeadingIsShownAsTyped) {
+  Tsortbyform form(nullptr);
+  storage::ThirdKeyHeading = "R&D";
+  storage::SortKeyNr = 1;
+  WhenIdle([&] {
+    PressKey('D', ssAlt);
+    PressKey(VK_RETURN);
+  });
+  EXPECT_EQ(form.ShowModal(), mrOk);
+  EXPECT_EQ(form.ChosenKey(), 1);
+  EXPECT_EQ(form.sort3->Caption(), "R&&D");
+}
+
 }  // namespace
 }  // namespace app
