@@ -5,6 +5,7 @@
 
 #include "app/program_state.h"
 #include "app/tips.h"
+#include "platform/base/codepage.h"
 #include "platform/base/dialogs.h"
 #include "platform/base/folders.h"
 #include "platform/base/paths.h"
@@ -43,12 +44,34 @@ std::string WithoutExtension(const std::string& name) {
   return name.substr(0, dot);
 }
 
-// Whether the cookbook `name` is there: as given, or with ".RWZ" / ".ZIP" for its
-// extension (appended when it has none).
-bool CookbookFileThere(const std::string& name) {
-  if (platform::FileExists(name)) return true;
+// The file that stands for the cookbook `name`: the name as given, else with ".RWZ" /
+// ".ZIP" for its extension (appended when it has none); empty when none is there.
+std::string FoundCookbookFile(const std::string& name) {
+  if (platform::FileExists(name)) return name;
   const std::string base = WithoutExtension(name);
-  return platform::FileExists(base + ".RWZ") || platform::FileExists(base + ".ZIP");
+  for (const char* extension : {".RWZ", ".ZIP"})
+    if (platform::FileExists(base + extension)) return base + extension;
+  return {};
+}
+
+bool EndsWithNoCase(const std::string& text, const std::string& tail) {
+  return text.size() >= tail.size() &&
+         platform::AnsiUpperCase(text.substr(text.size() - tail.size())) == tail;
+}
+
+// A cookbook is a data file (".RWZ") or an archive of one (".ZIP"). A folder or any other
+// file named as the cookbook is refused with a message, before opening could take it for
+// a missing book and offer to create one over it.
+bool TakenAsCookbook(const std::string& path, const std::string& found) {
+  if (platform::IsFolder(found)) {
+    platform::Dialogs().MessageBox(path + " is a folder, not a cookbook.", "", platform::MessageKind::Error,
+                                   platform::MessageButtons::OK);
+    return false;
+  }
+  if (EndsWithNoCase(found, ".RWZ") || EndsWithNoCase(found, ".ZIP")) return true;
+  platform::Dialogs().MessageBox(path + " is not a cookbook.", "", platform::MessageKind::Error,
+                                 platform::MessageButtons::OK);
+  return false;
 }
 
 std::vector<std::string> ReadListFile(const std::string& name, bool& found) {
@@ -92,7 +115,8 @@ std::string SettleCookbookPath(const std::vector<std::string>& args, const std::
     return kDefaultBook;
   }
   if (!HasFolder(path)) path = dataDir + path;
-  if (CookbookFileThere(path)) {
+  const std::string found = FoundCookbookFile(path);
+  if (!found.empty() && TakenAsCookbook(path, found)) {
     CookbookDialogFolder = platform::ExtractFolder(path) + "/";
     return path;
   }

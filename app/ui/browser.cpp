@@ -266,7 +266,11 @@ void TBrowser::FormActivate(TObject*) {
 void TBrowser::FormResize(TObject*) {
   constexpr int kPanel2Margin = 112, kPanel2Side = 8, kListMargin = 52, kListSide = 9, kResetFromRight = 43;
   constexpr double kTabsShare = 0.7642;
-  Panel2->SetHeight(std::max(0, Height() - kPanel2Margin));
+  // The margins count the whole window, title bar and borders included, as the window
+  // system frames it; the status line always stays inside the client area.
+  const int formHeight = FrameRect().Height();
+  const int roomAboveStatus = ClientHeight() - Panel2->Top() - Panel1->Height();
+  Panel2->SetHeight(std::max(0, std::min(formHeight - kPanel2Margin, roomAboveStatus)));
   Panel2->SetWidth(std::max(0, Width() - kPanel2Side));
   Panel1->SetTop(Panel2->Top() + Panel2->Height());
   FvcBrowser1->SetHeight(std::max(0, Panel2->Height() - kListMargin));

@@ -2,6 +2,7 @@
 #include "controls/browser/fvc_browser.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <utility>
 
 #include "platform/base/codepage.h"
@@ -18,6 +19,8 @@ namespace {
 constexpr const char* kNoBuildRowText = "You do not have an OnBuildRow event defined";
 constexpr int kTextIndent = 2;
 constexpr int kPageStepsOfCtrl = 10;
+constexpr int kWheelNotch = 120;     // one notch of the mouse wheel
+constexpr int kRowsPerNotch = 3;
 
 std::string ClassErrorText(int32_t errorClass, int32_t isamError, uint16_t osError) {
   const std::string cause = osError != 0 ? WindowsErrorText(osError) : "";
@@ -260,6 +263,40 @@ void TFvcBrowser::LineUp() {
   InvalidateRow(1);
   InvalidateRow(2);
   ReportRowChange();
+}
+
+// Moves the page one row while the highlight keeps its recipe; a recipe that leaves the
+// page hands the highlight to its neighbour at the edge. False when no row follows.
+bool TFvcBrowser::ScrollPageRow(bool forward) {
+  const int keep = cur_;
+  const int edge = forward ? LastUsed() : 1;
+  if (forward && LastUsed() < list_->PageLength()) return false;  // the whole range is on the page
+  cur_ = edge;
+  const int added = StepOneRow(forward);
+  if (added == 0) {
+    cur_ = keep;
+    return false;
+  }
+  if (added > 0) cur_ = forward ? std::max(keep - 1, 1) : std::min(keep + 1, LastUsed());
+  return true;
+}
+
+void TFvcBrowser::WheelScroll(int delta) {
+  if (!Ready() || LastUsed() == 0) return;
+  wheelRest_ += delta;
+  const int notches = wheelRest_ / kWheelNotch;
+  wheelRest_ -= notches * kWheelNotch;
+  if (notches == 0) return;
+  const int32_t before = list_->Row(cur_).Ref;
+  bool moved = false;
+  for (int i = 0; i < std::abs(notches) * kRowsPerNotch; ++i) {
+    if (!ScrollPageRow(notches < 0)) break;
+    moved = true;
+  }
+  if (!moved) return;
+  InvalidateAll();
+  if (list_->Row(cur_).Ref != before) ReportRowChange();
+  else UpdateVertThumb();
 }
 
 void TFvcBrowser::PageStep(bool forward) {
@@ -551,6 +588,10 @@ LRESULT TFvcBrowser::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_HSCROLL:
       HScroll(LOWORD(wParam), HIWORD(wParam));
+      return 0;
+    case WM_MOUSEWHEEL:
+      WheelScroll(static_cast<int16_t>(HIWORD(wParam)));
+      RaisePending();
       return 0;
     case WM_SIZE:
       if (initialised_) Relayout();

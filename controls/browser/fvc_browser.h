@@ -148,6 +148,9 @@ class TFvcBrowser : public platform::TCustomControl, public BrowseListOwner {
   int StepOneRow(bool forward);
   void ScrollRows(int dy);
   void PageStep(bool forward);
+  // The mouse wheel: three rows a notch, the page moving under the highlight.
+  void WheelScroll(int delta);
+  bool ScrollPageRow(bool forward);
   void MoveTo(bool last);
   void VScroll(int code, int pos);
   void HScroll(int code, int pos);
@@ -209,6 +212,7 @@ class TFvcBrowser : public platform::TCustomControl, public BrowseListOwner {
   int horizStep_ = 8;
   int avgCharWidth_ = 8;
   int visibleRows_ = 1;
+  int wheelRest_ = 0;  // a turn of the wheel smaller than one notch, kept for the next
   int32_t pendingClass_ = 0;
   int32_t pendingIsamError_ = 0;
   uint16_t pendingOsError_ = 0;

@@ -5,6 +5,7 @@
 
 #include <clocale>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -260,6 +261,40 @@ TEST_F(CookbookPathTest, AMissingCookbookIsPickedOrTheDefault) {
   // A first start: the default cookbook is missing and is kept, to be created.
   EXPECT_EQ(SettleCookbookPath({}, "BOOK1.RWZ"), folders.Data("BOOK1.RWZ"));
   EXPECT_EQ(dialogs.Shown().size(), 2u);
+}
+
+// A folder or a file that is no cookbook is refused with a message and the cookbook is
+// picked as for a missing one; opening never sees it (it would offer to create a book over
+// the file).
+TEST_F(CookbookPathTest, AFolderOrOtherFileIsNoCookbook) {
+  const std::string folder = folders.Data("Recipes");
+  ASSERT_TRUE(std::filesystem::create_directory(folder));
+  Touch("notes.txt");
+  Touch("plain");
+  Touch("Cakes.RWZ");
+  struct Case {
+    std::string arg, message;
+  };
+  const Case cases[] = {
+      {folder, folder + " is a folder, not a cookbook."},
+      {folder + "/", folder + "/ is a folder, not a cookbook."},
+      {"notes.txt", folders.Data("notes.txt") + " is not a cookbook."},
+      {folders.Data("plain"), folders.Data("plain") + " is not a cookbook."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arg);
+    dialogs.ExpectMessage(c.message, DialogResult::OK).ExpectOpenFile(folders.Data("Cakes.RWZ"));
+    EXPECT_EQ(SettleCookbookPath({c.arg}, ""), folders.Data("Cakes.RWZ"));
+    EXPECT_EQ(dialogs.Pending(), 0u);
+  }
+  dialogs.ExpectMessage(folder + " is a folder, not a cookbook.", DialogResult::OK).ExpectOpenFile(std::nullopt);
+  EXPECT_EQ(SettleCookbookPath({}, folder), folders.Data("BOOK1.RWZ"));
+  // A real book is still taken without a word, by its data file or its archive.
+  Touch("Soups.zip");
+  const size_t shown = dialogs.Shown().size();
+  EXPECT_EQ(SettleCookbookPath({folders.Data("Cakes.RWZ")}, ""), folders.Data("Cakes.RWZ"));
+  EXPECT_EQ(SettleCookbookPath({"Soups"}, ""), folders.Data("Soups"));
+  EXPECT_EQ(dialogs.Shown().size(), shown);
 }
 
 TEST_F(CookbookPathTest, LoadingSettlesPathSortKeyAndLists) {

@@ -33,6 +33,7 @@
 #include "storage/cookbook/cookbook_state.h"
 #include "storage/engine/isam.h"
 #include "tests/app/app_folders.h"
+#include "tests/platform/ui/x11_frame.h"
 #include "tests/storage/cookbook/store_test_support.h"
 
 namespace app {
@@ -344,7 +345,7 @@ TEST_F(BrowserTest, ResizingLaysTheWindowOut) {
     ProcessPending();
     window->FormResize(window.get());
     SCOPED_TRACE(size.first);
-    EXPECT_EQ(window->Panel2->Height(), window->Height() - 112);
+    EXPECT_EQ(window->Panel2->Height(), window->FrameRect().Height() - 112);
     EXPECT_EQ(window->Panel2->Width(), window->Width() - 8);
     EXPECT_EQ(window->Panel1->Top(), window->Panel2->Top() + window->Panel2->Height());
     EXPECT_EQ(window->FvcBrowser1->Height(), window->Panel2->Height() - 52);
@@ -355,6 +356,26 @@ TEST_F(BrowserTest, ResizingLaysTheWindowOut) {
     EXPECT_GT(window->FvcBrowser1->VisibleRows(), 5);
   }
   CaptureToPng(window.get(), "browser_resized");
+}
+
+// Under a window manager the layout's margins count the frame it draws, so the status line
+// ends near the window's bottom as designed (it stood some 45 pixels above it), and a frame
+// too thick for the margins never pushes the status line out of the window.
+TEST_F(BrowserTest, UnderAWindowManagerTheStatusLineEndsAtTheBottom) {
+  if (PlatformName() != "xcb") GTEST_SKIP() << "needs a window manager on X11 (test app_forms_activation_wm)";
+  Open();
+  if (!SettledX11Placement(window->Widget()).framed) GTEST_SKIP() << "no window manager frames the windows";
+  for (const auto& size : {std::pair{800, 600}, std::pair{640, 420}, std::pair{500, 160}}) {
+    SCOPED_TRACE(size.first);
+    window->SetBounds(40, 40, size.first, size.second);
+    ProcessPending();
+    const int frameHeight = window->FrameRect().Height();
+    ASSERT_GT(frameHeight, window->Height());
+    const int statusBottom = window->Panel1->Top() + window->Panel1->Height();
+    EXPECT_LE(statusBottom, window->ClientHeight());
+    EXPECT_EQ(window->Panel1->Top(), window->Panel2->Top() + window->Panel2->Height());
+    EXPECT_LE(window->ClientHeight() - statusBottom, 63 - (frameHeight - window->ClientHeight()) + 1);
+  }
 }
 
 TEST_F(BrowserTest, ClosingClosesTheCookbookAndLeavesTheFilesInOrder) {
@@ -441,7 +462,7 @@ TEST_F(ProgramTest, SavedWindowPlaceIsKeptOnTheScreen) {
   EXPECT_EQ(program->Browser->Left(), 0);
   EXPECT_EQ(program->Browser->Top(), Screen().Height() - 500);
   EXPECT_EQ(program->Browser->Width(), 700);
-  EXPECT_EQ(program->Browser->Panel2->Height(), program->Browser->Height() - 112);
+  EXPECT_EQ(program->Browser->Panel2->Height(), program->Browser->FrameRect().Height() - 112);
 }
 
 TEST_F(ProgramTest, ListTakesTheSavedFontAndBackground) {

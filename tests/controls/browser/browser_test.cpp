@@ -3,6 +3,10 @@
 // the handlers on the error display, and a cookbook of 100,000 recipes.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QWheelEvent>
+#include <QWidget>
+
 #include <chrono>
 #include <memory>
 
@@ -24,6 +28,14 @@ using platform::testing::TypeText;
 std::string NameOf(const std::string& key) { return key.substr(0, 35); }
 // The recipe name a key 1 of the fixture's books starts with.
 std::string SpreadNameOfKey(const std::string& key) { return key.substr(0, key.find_last_not_of(' ', 34) + 1); }
+// A turn of the mouse wheel over the browser's middle (120 a notch, positive away from the user).
+void TurnWheel(TControl* c, int delta) {
+  const QPoint at(c->Width() / 2, c->Height() / 2);
+  QWheelEvent e(at, c->Widget()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                Qt::NoScrollPhase, false);
+  QApplication::sendEvent(c->Widget(), &e);
+  ProcessPending();
+}
 int RowBand1Middle(const TFvcBrowser& b) { return b.RowBand(1).Top + b.RowBand(1).Height() / 2; }
 
 class SmallBookTest : public ::testing::Test {
@@ -145,6 +157,44 @@ TEST_F(SmallBookTest, ArrowsPagesAndEndsMoveThroughTheCookbook) {
   PressKey(VK_UP);  // nothing before
   EXPECT_EQ(view->CurrentKey(), NameOf(Keys().front()));
   EXPECT_GE(view->rowChanges, rows + 4);
+}
+
+// The wheel moves the page three rows a notch; the highlight keeps its recipe while it is
+// on the page and otherwise takes the row at the edge; the ends of the range stop it.
+TEST_F(SmallBookTest, TheWheelMovesThePageUnderTheHighlight) {
+  TFvcBrowser* b = view->browser;
+  const int rows = Rows();
+  ASSERT_GE(rows, 5);
+  auto top = [&] { return view->RowText(1).substr(0, 35); };
+  PressKey(VK_DOWN);
+  PressKey(VK_DOWN);
+  PressKey(VK_DOWN);  // row 4
+  const int changes = view->rowChanges;
+  TurnWheel(b, -120);
+  EXPECT_EQ(top(), NameOf(Keys()[3]));
+  EXPECT_EQ(b->CurRow(), 1);
+  EXPECT_EQ(view->CurrentKey(), NameOf(Keys()[3]));  // the same recipe, now on top
+  EXPECT_EQ(view->rowChanges, changes);
+  TurnWheel(b, -60);  // half a notch waits for its other half
+  EXPECT_EQ(top(), NameOf(Keys()[3]));
+  TurnWheel(b, -60);
+  EXPECT_EQ(top(), NameOf(Keys()[6]));
+  EXPECT_EQ(b->CurRow(), 1);
+  EXPECT_EQ(view->CurrentKey(), NameOf(Keys()[6]));  // scrolled off: the highlight followed
+  EXPECT_GT(view->rowChanges, changes);
+  EXPECT_GT(GetScrollPos(b->Handle(), SB_VERT), 0);
+  TurnWheel(b, 120);
+  EXPECT_EQ(top(), NameOf(Keys()[3]));
+  EXPECT_EQ(b->CurRow(), 4);
+  EXPECT_EQ(view->CurrentKey(), NameOf(Keys()[6]));
+  TurnWheel(b, 2400);  // past the first recipe
+  EXPECT_EQ(top(), NameOf(Keys().front()));
+  EXPECT_EQ(view->CurrentKey(), NameOf(Keys()[6]));
+  TurnWheel(b, -120 * 100);  // past the last
+  EXPECT_EQ(view->RowText(rows).substr(0, 35), NameOf(Keys().back()));
+  EXPECT_EQ(view->CurrentKey(), NameOf(Keys()[static_cast<size_t>(Keys().size()) - static_cast<size_t>(rows)]));
+  PressKey(VK_DOWN);  // keys go on from where the wheel left the highlight
+  EXPECT_EQ(b->CurRow(), 2);
 }
 
 TEST_F(SmallBookTest, HorizontalKeysAndScrollBar) {
