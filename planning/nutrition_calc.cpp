@@ -126,7 +126,11 @@ std::string WeightFromIngredientName(recipe::QuantityContext& ctx, const std::st
   std::size_t end = start;
   while (end < name.size() && InNumberRun(name[end])) ++end;
   if (end >= name.size()) return "";
-  double number = recipe::ParseQuantity(ctx, name.substr(start, end - 1 - start));
+  // The run normally ends with the blank before the unit word; a unit written straight
+  // after the digits ("14.5oz") leaves the last digit in the number.
+  std::size_t numberEnd = end;
+  if (name[numberEnd - 1] == ' ') --numberEnd;
+  double number = recipe::ParseQuantity(ctx, name.substr(start, numberEnd - start));
   if (number == 0) return "";
   std::size_t wordEnd = name.find_first_of(kUnitWordEnds, end);
   if (wordEnd == std::string::npos) wordEnd = name.size();
@@ -141,8 +145,9 @@ NutritionResult CalculateRecipeNutrition(NutrientDatabase& db, recipe::QuantityC
                                          int currentIngredient) {
   NutritionResult out;
   out.Mode = mode;
+  // A negative count is no count of servings: dividing by it would turn every value negative.
   int servings = storage::StrToInteger(recipe.Servings.view());
-  if (servings != 0) {
+  if (servings > 0) {
     out.Divisor = mode == NutritionMode::PerTotalRecipe ? 1 : servings;
   } else {
     out.PerServingEnabled = false;
