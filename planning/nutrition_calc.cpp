@@ -89,9 +89,15 @@ void Calculation::Ingredient(int index) {
   Measure wanted = ReadMeasure(ctx_, fromName.empty() ? qty : fromName);
   double factor = 1.0;
   Measure have = ReadMeasure(ctx_, Fixed4(item.GramWeight) + kGramUnitWord);
-  if (have.unit != wanted.unit) have = ReadMeasure(ctx_, item.HouseholdEquivalent.str());
+  // An item without a measure has nothing to convert to: its empty text must not match
+  // a recipe quantity that reads as no unit ("to taste").
+  const auto tryMeasure = [&](const std::string& text) {
+    if (storage::TrimBlanks(text).empty()) return;
+    have = ReadMeasure(ctx_, text);
+  };
+  if (have.unit != wanted.unit) tryMeasure(item.HouseholdEquivalent.str());
   if (have.unit != wanted.unit) {
-    have = ReadMeasure(ctx_, item.AltEquivalent.str());
+    tryMeasure(item.AltEquivalent.str());
     factor = static_cast<double>(item.AltGrams) / item.GramWeight;
   }
   if (have.unit != wanted.unit) {

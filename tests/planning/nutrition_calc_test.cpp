@@ -109,6 +109,10 @@ TEST_F(NutritionCalcTest, TableOfRecipes) {
       {"negative servings count as none", "-2", {{"16 oz", "flour", "00002"}},
        NutritionMode::PerServing, 1, 3.64 * 16 * 28.35, 0.10 * 16 * 28.35, {}, false, false,
        NutritionMode::PerTotalRecipe},
+      {"to taste is listed, not matched to an empty measure", "1",
+       {{"to taste", "flour", "00002"}, {"1 cup", "flour", "00002"}}, NutritionMode::PerServing, 1,
+       3.64 * 125, 0.10 * 125, {"flour: unable to convert to taste from the recipe, to Grams, 1 cup or ."},
+       true, true, NutritionMode::PerServing},
       {"grams and a metric volume", "1", {{"250 gr", "flour", "00002"}}, NutritionMode::PerServing,
        1, 3.64 * 250, 0.10 * 250, {}, false, true, NutritionMode::PerServing},
   };
