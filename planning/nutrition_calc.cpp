@@ -158,6 +158,7 @@ NutritionResult CalculateRecipeNutrition(NutrientDatabase& db, recipe::QuantityC
   } else {
     out.PerServingEnabled = false;
     if (mode == NutritionMode::PerServing) out.Mode = NutritionMode::PerTotalRecipe;
+    if (mode == NutritionMode::PerIngredient) out.Mode = NutritionMode::PerIngredientTotal;
   }
   if (mode == NutritionMode::PerIngredientTotal) out.Divisor = 1;
   if (!db.IsOpen()) return out;

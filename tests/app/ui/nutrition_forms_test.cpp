@@ -476,6 +476,11 @@ TEST_F(NutritionFormsTest, AnalysisStepsThroughIngredientsAndWholeRecipe) {
   EXPECT_TRUE(analysis->pertotal->Checked());
   EXPECT_EQ(analysis->header->Caption(), "Nutritional Values Per Recipe");
   EXPECT_EQ(analysis->Values[1]->Caption(), "2537.59");
+  // Without servings an ingredient's values are for its whole amount, and say so.
+  Click(analysis->peringredient, 8, 8);
+  ProcessPending();
+  EXPECT_EQ(analysis->header->Caption(), "Nutritional Values Per Recipe");
+  EXPECT_EQ(analysis->Values[1]->Caption(), "1627.59");
   Click(analysis->PerIngTotal, 8, 8);
   ProcessPending();
   EXPECT_FALSE(analysis->pertotal->Checked());
