@@ -1,5 +1,6 @@
 #include "planning/nutrient_links.h"
 
+#include "planning/caret_fields.h"
 #include "storage/util/shortstring.h"
 
 namespace planning {
@@ -61,8 +62,9 @@ std::string IngredientBaseName(const std::string& name, const std::vector<std::s
 }
 
 std::string AisleLinkFor(const std::vector<std::string>& aisle, const std::string& baseName) {
-  if (Trim(baseName).empty()) return "";
-  const int line = FindItemLine(aisle, Trim(baseName));
+  const std::string name = Trim(CaretFieldText(baseName));
+  if (name.empty()) return "";
+  const int line = FindItemLine(aisle, name);
   if (line < 0) return "";
   const std::vector<std::string> cells = Cells(aisle[size_t(line)]);
   return cells.size() < 2 ? "" : Trim(cells[1]).substr(0, kItemNumberWidth);
@@ -70,7 +72,8 @@ std::string AisleLinkFor(const std::vector<std::string>& aisle, const std::strin
 
 void RememberAisleLink(std::vector<std::string>& aisle, const std::string& baseName,
                        const std::string& itemNumber) {
-  const std::string name = Trim(baseName);
+  // The name becomes the line's first cell: a "^" in it would split the line.
+  const std::string name = Trim(CaretFieldText(baseName));
   if (name.empty()) return;
   const int line = FindItemLine(aisle, name);
   if (line >= 0) {

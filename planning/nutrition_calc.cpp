@@ -89,9 +89,15 @@ void Calculation::Ingredient(int index) {
   Measure wanted = ReadMeasure(ctx_, fromName.empty() ? qty : fromName);
   double factor = 1.0;
   Measure have = ReadMeasure(ctx_, Fixed4(item.GramWeight) + kGramUnitWord);
-  if (have.unit != wanted.unit) have = ReadMeasure(ctx_, item.HouseholdEquivalent.str());
+  // An item without a measure has nothing to convert to: its empty text must not match
+  // a recipe quantity that reads as no unit ("to taste").
+  const auto tryMeasure = [&](const std::string& text) {
+    if (storage::TrimBlanks(text).empty()) return;
+    have = ReadMeasure(ctx_, text);
+  };
+  if (have.unit != wanted.unit) tryMeasure(item.HouseholdEquivalent.str());
   if (have.unit != wanted.unit) {
-    have = ReadMeasure(ctx_, item.AltEquivalent.str());
+    tryMeasure(item.AltEquivalent.str());
     factor = static_cast<double>(item.AltGrams) / item.GramWeight;
   }
   if (have.unit != wanted.unit) {
@@ -126,7 +132,11 @@ std::string WeightFromIngredientName(recipe::QuantityContext& ctx, const std::st
   std::size_t end = start;
   while (end < name.size() && InNumberRun(name[end])) ++end;
   if (end >= name.size()) return "";
-  double number = recipe::ParseQuantity(ctx, name.substr(start, end - 1 - start));
+  // The run normally ends with the blank before the unit word; a unit written straight
+  // after the digits ("14.5oz") leaves the last digit in the number.
+  std::size_t numberEnd = end;
+  if (name[numberEnd - 1] == ' ') --numberEnd;
+  double number = recipe::ParseQuantity(ctx, name.substr(start, numberEnd - start));
   if (number == 0) return "";
   std::size_t wordEnd = name.find_first_of(kUnitWordEnds, end);
   if (wordEnd == std::string::npos) wordEnd = name.size();
@@ -141,12 +151,14 @@ NutritionResult CalculateRecipeNutrition(NutrientDatabase& db, recipe::QuantityC
                                          int currentIngredient) {
   NutritionResult out;
   out.Mode = mode;
+  // A negative count is no count of servings: dividing by it would turn every value negative.
   int servings = storage::StrToInteger(recipe.Servings.view());
-  if (servings != 0) {
+  if (servings > 0) {
     out.Divisor = mode == NutritionMode::PerTotalRecipe ? 1 : servings;
   } else {
     out.PerServingEnabled = false;
     if (mode == NutritionMode::PerServing) out.Mode = NutritionMode::PerTotalRecipe;
+    if (mode == NutritionMode::PerIngredient) out.Mode = NutritionMode::PerIngredientTotal;
   }
   if (mode == NutritionMode::PerIngredientTotal) out.Divisor = 1;
   if (!db.IsOpen()) return out;

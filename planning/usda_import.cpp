@@ -58,6 +58,11 @@ bool ReadWholeFile(std::ifstream& in, ParsedFile& parsed, std::string& error) {
     error = "Unable to read ABBREV.TXT.\rNothing was imported.";
     return false;
   }
+  // An empty file (a failed download) would otherwise delete every unlocked item.
+  if (parsed.items.empty()) {
+    error = "ABBREV.TXT holds no food items.\rNothing was imported.";
+    return false;
+  }
   return true;
 }
 

@@ -1,6 +1,7 @@
 #include "planning/usda_layout.h"
 
 #include <charconv>
+#include <cmath>
 #include <limits>
 
 #include "storage/util/shortstring.h"
@@ -79,6 +80,8 @@ double AbbrevNumber(std::string_view field) {
   double value = 0;
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (ec != std::errc() || end != text.data() + text.size()) return 0;
+  // "nan", "inf" and values past a single's range are no amount a record can hold.
+  if (!std::isfinite(value) || std::fabs(value) > std::numeric_limits<float>::max()) return 0;
   return value;
 }
 

@@ -159,12 +159,13 @@ void TCalDialog::Open1Click(TObject*) {
          " characters):\r" + *chosen);
     return;
   }
+  // Read before the plan on the screen is replaced: a file that cannot be read keeps it.
   std::vector<std::string> lines;
-  ClearPlan();
   if (!planning::ReadTextFileLines(*chosen, lines)) {
     Message("Unable to read " + *chosen);
     return;
   }
+  ClearPlan();
   SetPlan(lines);
   MarkPlanRecipes();
 }

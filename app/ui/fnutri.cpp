@@ -96,7 +96,9 @@ void TFnutri::ShowNutritionValues() {
   const planning::NutritionResult& result = USDA->LastResult;
   const storage::TRecipeRec& recipe = USDA->LastRecipe;
   const NutritionMode mode = Mode();
-  header->SetCaption(planning::AnalysisHeader(mode, recipe.Servings.str(), recipe.Yield.str()));
+  // The heading tells what the values are per: without servings that is the whole recipe
+  // whichever choice is checked.
+  header->SetCaption(planning::AnalysisHeader(result.Mode, recipe.Servings.str(), recipe.Yield.str()));
   const int i = CurrentIngredient;
   title->SetCaption(PerIngredient(mode) ? EditQty[i].str() + " " + EditIngName[i].str() : "");
   if (editdlg != nullptr) SetCaption(editdlg->editname->Caption());

@@ -58,9 +58,13 @@ planning::NutrientPrompts WindowPrompts(TLabel*& status) {
   planning::NutrientPrompts p;
   p.AskYesNo = Confirm;
   p.ShowMessage = Message;
+  // Long commands (import, deleting the unlocked items) show their progress by painting
+  // the status line at once; no other message is let through, so no click reaches the
+  // window while they change the files.
   p.ShowStatus = [&status](const std::string& text) {
-    if (status != nullptr) status->SetCaption(text);
-    Application().ProcessMessages();
+    if (status == nullptr) return;
+    status->SetCaption(text);
+    status->Repaint();
   };
   return p;
 }

@@ -125,6 +125,12 @@ TEST(NutrientLinks, AisleListKeepsOneLineAnItemWithItsNumber) {
   EXPECT_EQ(AisleLinkFor(aisle, "PEPPER"), "");
   EXPECT_EQ(AisleLinkFor({"Item Name^Nutri", "SUGAR^^"}, "SUGAR"), "");
   EXPECT_EQ(AisleLinkFor({"h", "LONG^1234567"}, "long"), "12345");
+  // A "^" in an ingredient's name would split its line into shifted cells.
+  RememberAisleLink(aisle, "SALT^PEPPER", "02030");
+  ASSERT_EQ(aisle.size(), 4u);
+  EXPECT_EQ(aisle[3], "SALT PEPPER^02030^^^^^^^^^^");
+  EXPECT_EQ(AisleLinkFor(aisle, "salt^pepper"), "02030");
+  EXPECT_EQ(AisleLinkFor(aisle, "SALT"), "02047");
 }
 
 }  // namespace

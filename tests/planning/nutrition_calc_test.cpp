@@ -106,6 +106,13 @@ TEST_F(NutritionCalcTest, TableOfRecipes) {
        {"flour : Not connected to any nutritional item.",
         "eggs : Not connected to any nutritional item."},
        true, true, NutritionMode::PerServing},
+      {"negative servings count as none", "-2", {{"16 oz", "flour", "00002"}},
+       NutritionMode::PerServing, 1, 3.64 * 16 * 28.35, 0.10 * 16 * 28.35, {}, false, false,
+       NutritionMode::PerTotalRecipe},
+      {"to taste is listed, not matched to an empty measure", "1",
+       {{"to taste", "flour", "00002"}, {"1 cup", "flour", "00002"}}, NutritionMode::PerServing, 1,
+       3.64 * 125, 0.10 * 125, {"flour: unable to convert to taste from the recipe, to Grams, 1 cup or ."},
+       true, true, NutritionMode::PerServing},
       {"grams and a metric volume", "1", {{"250 gr", "flour", "00002"}}, NutritionMode::PerServing,
        1, 3.64 * 250, 0.10 * 250, {}, false, true, NutritionMode::PerServing},
   };
@@ -143,6 +150,8 @@ TEST(WeightFromName, Table) {
       {"2", "ounces of joy", ""},       // no number
       {"", "cans (14.5 oz) tomatoes", ""},  // no quantity
       {"1", "flour 2 lb", "2.0000 lb"},
+      {"2", "cans (14.5oz) tomatoes", "29.0000 oz"},  // unit word right after the digits
+      {"3", "bags (2 1/2 lb) potatoes", "7.5000 lb"},
   };
   for (const auto& c : cases) EXPECT_EQ(WeightFromIngredientName(ctx, c.qty, c.name), c.want) << c.name;
 }

@@ -86,6 +86,9 @@ TEST(UsdaLayout, SplittingAndFields) {
   EXPECT_EQ(AbbrevNumber(f[3]), 0);  // empty
   EXPECT_EQ(AbbrevNumber(f[4]), 0);  // letters
   EXPECT_EQ(AbbrevNumber(f[5]), 2.5);
+  // Words a number reader would take as no finite value, or one past a single's range.
+  for (const char* odd : {"nan", "inf", "-infinity", "1e39", "1e999"})
+    EXPECT_EQ(AbbrevNumber(odd), 0) << odd;
   EXPECT_EQ(f[6], "1 pat (1\" sq)");
   EXPECT_EQ(AbbrevRefusePercent(f[7]), 7);
   const std::pair<const char*, std::optional<int>> refuse[] = {
@@ -197,6 +200,8 @@ TEST_F(NutritionTest, DamagedFileChangesNothing) {
       {{Line38("00004", "D", 4), Line38("00005", "E", 5), Line38("00006", "F", 6, "ten")}, "line 3"},
       {{Line38("00004", "D", 4), shortLine}, "line 2"},
       {{"~1~^~only three~^fields"}, "line 1"},
+      {{}, "no food items"},  // an empty download must not wipe the items
+      {{"", "   "}, "no food items"},
   };
   for (const auto& c : damaged) {
     messages.clear();

@@ -476,6 +476,11 @@ TEST_F(NutritionFormsTest, AnalysisStepsThroughIngredientsAndWholeRecipe) {
   EXPECT_TRUE(analysis->pertotal->Checked());
   EXPECT_EQ(analysis->header->Caption(), "Nutritional Values Per Recipe");
   EXPECT_EQ(analysis->Values[1]->Caption(), "2537.59");
+  // Without servings an ingredient's values are for its whole amount, and say so.
+  Click(analysis->peringredient, 8, 8);
+  ProcessPending();
+  EXPECT_EQ(analysis->header->Caption(), "Nutritional Values Per Recipe");
+  EXPECT_EQ(analysis->Values[1]->Caption(), "1627.59");
   Click(analysis->PerIngTotal, 8, 8);
   ProcessPending();
   EXPECT_FALSE(analysis->pertotal->Checked());
@@ -571,8 +576,15 @@ TEST_F(NutritionFormsTest, ImportFillsTheWindowFromTheSharedTable) {
       "This will import nutritional data from the USDA\rdownloaded file \"ABBREV.TXT\" into the\r"
       "Brimvale nutritional database, OK?",
       DialogResult::Yes);
+  // A click that comes while the import runs (here: any waiting event) must not reach the
+  // window before the import is done: a second Import or a Delete would work on half a
+  // table. The status line is only repainted meanwhile.
+  std::string seenByAClick;
+  WhenIdle([&] { seenByAClick = usda->tmp->Caption(); });
   usda->Import1->Click();
   EXPECT_EQ(usda->tmp->Caption(), "Entries: 7413");
+  ProcessPending();
+  EXPECT_EQ(seenByAClick, "Entries: 7413");
   Key('b');
   Key('u');
   Key('t');

@@ -239,6 +239,28 @@ TEST_F(PlannerTest, OpeningAPlanMarksARecipeWithALongName) {
   EXPECT_EQ(dialogs.Pending(), 0u);
 }
 
+// A plan file that cannot be read, or a folder that cannot be written, is told and the
+// plan on the screen stays as it was.
+TEST_F(PlannerTest, AFileThatCannotBeReadOrWrittenLeavesThePlan) {
+  Add("Omelet", Day(29, 2, 2028), 1);
+  Add("Pea Soup", Day(1, 3, 2028), 3);
+  const Lines plan = Plan();
+  ASSERT_EQ(plan.size(), 4u);
+  const std::string missing = folders.Data("gone.PLN");
+  dialogs.ExpectOpenFile(missing);
+  dialogs.ExpectMessage("Unable to read " + missing, DialogResult::OK);
+  EXPECT_TRUE(ChooseMenuItem(planner, planner->Open1));
+  ProcessPending();
+  EXPECT_EQ(Plan(), plan);
+  const std::string nowhere = folders.Data("no such folder/Week.PLN");
+  dialogs.ExpectSaveFile(nowhere);
+  dialogs.ExpectMessage("Unable to write " + nowhere, DialogResult::OK);
+  EXPECT_TRUE(ChooseMenuItem(planner, planner->SaveAs1));
+  ProcessPending();
+  EXPECT_EQ(Plan(), plan);
+  EXPECT_EQ(dialogs.Pending(), 0u);
+}
+
 // The plan's footer line goes with the "print the cookbook line" setting, whatever the
 // subtitle setting says.
 TEST_F(PlannerTest, TheFooterLineFollowsTheCookbookLineSetting) {
