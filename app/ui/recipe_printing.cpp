@@ -13,6 +13,7 @@
 #include "recipe/recipe_text.h"
 #include "recipe/report/custom_report.h"
 #include "reports/file_printer.h"
+#include "reports/device.h"
 #include "reports/html_filer.h"
 #include "reports/report_error.h"
 #include "reports/report_filer.h"
@@ -48,6 +49,40 @@ class PrintoutScope {
  private:
   recipe::PaperMode paper_;
   bool editor_;
+};
+
+// Index cards come on letter-size sheets whatever paper the printer was left on: a card run
+// opens the chosen printer (the system's default when none was chosen) on that paper, so the
+// cards' places on the sheet hold on a queue set to another paper. The paper the person had
+// is given back when the run ends, for the printouts after it.
+constexpr const char* kCardSheetPaper = "Letter";
+
+class CardSheetScope {
+ public:
+  CardSheetScope() {
+    reports::TRPDevice& dev = reports::RPDev();
+    if (dev.Printing()) return;
+    dev.DeviceIndex();
+    if (dev.Device().empty() || !dev.SelectPrinter(dev.Device(), true)) return;
+    const reports::TRPDevMode* mode = dev.DevMode();
+    if (mode == nullptr) return;
+    paper_ = mode->PaperSize;
+    width_ = mode->PaperWidth;
+    length_ = mode->PaperLength;
+    selected_ = dev.SelectPaper(kCardSheetPaper, false);
+  }
+  ~CardSheetScope() {
+    reports::TRPDevice& dev = reports::RPDev();
+    if (!selected_ || dev.Printing()) return;
+    dev.SetPaperSize(paper_);
+    dev.SetCustomPaperSize(width_, length_);
+  }
+  CardSheetScope(const CardSheetScope&) = delete;
+  CardSheetScope& operator=(const CardSheetScope&) = delete;
+
+ private:
+  bool selected_ = false;
+  int paper_ = 0, width_ = 0, length_ = 0;
 };
 
 constexpr const char* kReportFile = "recipe.rpt";
@@ -332,6 +367,7 @@ void PrintCards(bool fourBySix, const std::function<void(const std::string&)>& s
   if (turn.Refused()) return;
   PrintoutScope scope(fourBySix ? recipe::PaperMode::Card4x6 : recipe::PaperMode::Card3x5, fromEditor);
   PrintLinks& links = ThePrintLinks();
+  const CardSheetScope sheet;
   if (!links.ChooseCard) {
     if (status) status("Avery Card Chooser: not available in this version yet");
     return;

@@ -37,6 +37,7 @@
 #include "storage/engine/isam.h"
 #include "tests/app/app_folders.h"
 #include "tests/reports/pdf_tools.h"
+#include "tests/reports/private_cups.h"
 #include "tests/storage/cookbook/store_test_support.h"
 
 namespace app {
@@ -44,6 +45,25 @@ namespace {
 
 using namespace platform;
 using namespace platform::testing;
+
+// A private CUPS for the card sheets, started before any test looks at the printers (the
+// window layer's printer reads CUPS_SERVER at its first look).
+reports::testing::PrivateCups* g_cups = nullptr;
+std::string g_cupsError;
+
+class CupsEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    auto cups = std::make_unique<reports::testing::PrivateCups>();
+    if (cups->Start()) g_cups = cups.release();
+    else g_cupsError = cups->Error();
+  }
+  void TearDown() override {
+    delete g_cups;
+    g_cups = nullptr;
+  }
+};
+const auto* g_cupsEnv = ::testing::AddGlobalTestEnvironment(new CupsEnvironment);
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -270,6 +290,70 @@ TEST_F(PrintCommandsTest, PreviewAndCardsThroughTheirForms) {
     found = found || w.text == "Apple";
   }
   EXPECT_TRUE(found);
+  FreePrintForms();
+  EXPECT_TRUE(dialogs.Failures().empty());
+}
+
+// A card run on a queue set to A4: the cards come out on a letter sheet, at their place on
+// it, whether started from the main window or the editor; the queue's paper is back for the
+// printouts after it, and a chooser cancelled prints nothing.
+TEST_F(PrintCommandsTest, CardsPrintOnLetterPaperOnAQueueSetToA4) {
+  if (!reports::testing::PopplerInstalled()) GTEST_SKIP() << "poppler-utils not installed";
+  if (g_cups == nullptr) {
+    if (std::getenv("CI")) FAIL() << g_cupsError;
+    GTEST_SKIP() << g_cupsError;
+  }
+  reports::testing::PrivateCups& cups = *g_cups;
+  Program program;
+  CreatePrintForms(program);
+  reports::ResetRPDev();
+  ASSERT_TRUE(reports::RPDev().SelectPrinter(cups.PdfQueue(), true));
+  ASSERT_TRUE(reports::RPDev().SelectPaper("A4", true));  // as Printer Setup leaves it
+  constexpr int kA4 = 9;
+  ASSERT_EQ(reports::RPDev().PaperSize(), kA4);
+  auto editor = std::make_unique<Teditdlg>(nullptr);
+  struct Case {
+    const char* how;
+    std::function<void()> click;
+    bool asksSetup;
+  };
+  const Case cases[] = {
+      {"main window", [&] { Item("Avery3x5IndexCardPrint1")->Click(); }, false},
+      {"editor", [&] { editor->Find<TMenuItem>("PrintAvery3x5Card1")->Click(); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    storage::CurRecipe = recipes[0];
+    RecipeToEditor();
+    // The editor's card print asks for the report setup when the preview's Print is chosen.
+    WhenModal<TAverySetup>([&](TAverySetup& form) {
+      Click(form.r2, 6, 8);
+      Click(form.OKBtn);
+      WhenModal<TJMPreviewForm>([&](TJMPreviewForm& preview) {
+        if (c.asksSetup) WhenModal<TJMSetupF>([](TJMSetupF& setup) { Click(setup.OKBB); });
+        Click(preview.SBPrint);
+      });
+    });
+    c.click();
+    ProcessPending();
+    const std::string pdf = cups.WaitForPdf(cups.PdfQueue());
+    ASSERT_FALSE(pdf.empty());
+    EXPECT_EQ(reports::testing::PdfPageSize(pdf), "612 x 792");
+    // The queue's converter keeps the glyphs' places but not their letters.
+    const auto words = reports::testing::PdfWords(pdf);
+    EXPECT_FALSE(words.empty());
+    for (const auto& w : words) {
+      EXPECT_GE(w.yMin, 4.0 * 72) << "on the middle card";
+      EXPECT_LE(w.yMax, 7.0 * 72) << "on the middle card";
+    }
+    EXPECT_EQ(reports::RPDev().PaperSize(), kA4) << "the queue's paper is back";
+  }
+  WhenModal<TAverySetup>([](TAverySetup& form) { Click(form.CancelBtn); });
+  Item("Avery3x5IndexCardPrint1")->Click();
+  ProcessPending();
+  EXPECT_EQ(cups.WaitForPdf(cups.PdfQueue(), 1500), "") << "a cancelled chooser prints nothing";
+  EXPECT_EQ(reports::RPDev().PaperSize(), kA4);
+  editor.reset();
   FreePrintForms();
   EXPECT_TRUE(dialogs.Failures().empty());
 }
