@@ -90,6 +90,7 @@ constexpr const char* kReportTitle = "Brimvale Recipe";
 constexpr const char* kRecipeRtf = "RECIPE.RTF";
 constexpr const char* kCookbookRtf = "COOKBOOK.RTF";
 constexpr const char* kTocFile = "toc.out";
+constexpr const char* kNoRecipeToWrite = "There is no recipe to write: ";
 constexpr int kNameKey = 1, kCategoryKey = 2, kMainKey = 3, kFilterKey = 4;
 constexpr std::size_t kCategoryHeading = 10, kMainHeading = 15, kTocEntry = 35;
 
@@ -150,8 +151,12 @@ recipe::RtfRecipeOptions RtfOptions() {
   return o;
 }
 
+// With nothing to write the person is told, and a file of an earlier run stays as it was.
 bool WriteRtf(const std::string& file, const std::vector<storage::TRecipeRec>& recipes) {
-  if (recipes.empty()) return false;
+  if (recipes.empty()) {
+    Say(std::string(kNoRecipeToWrite) + file + " was not written.");
+    return false;
+  }
   if (recipe::WriteRecipesRtf(file, recipe::RtfLayout::Table, recipes, RtfOptions(), recipe::ProgramQuantityContext()))
     return true;
   Say("Unable to write " + file);
@@ -385,13 +390,13 @@ void PrintCards(bool fourBySix, const std::function<void(const std::string&)>& s
   CutLinesAllowed = false;
 }
 
-void OutputRtfFile(const std::function<void(const std::string&)>& status) {
+void OutputRtfFile(const std::function<void(const std::string&)>& status, bool highlighted) {
   std::vector<storage::TRecipeRec> recipes;
   if (storage::MarkCount > 0 && Ask("Output all marked recipes?")) {
     storage::TRecipeRec r;
     for (std::int32_t ref : MarkedRefs())
       if (FetchRecipe(ref, r)) recipes.push_back(r);
-  } else if (!recipe::TrimText(storage::CurRecipe.RecipeName.view()).empty()) {
+  } else if (highlighted && !recipe::TrimText(storage::CurRecipe.RecipeName.view()).empty()) {
     recipes.push_back(storage::CurRecipe);
   }
   const std::string file = DataDir() + kRecipeRtf;

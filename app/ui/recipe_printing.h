@@ -123,7 +123,9 @@ struct RecipePrintout {
 void PrintCards(bool fourBySix, const std::function<void(const std::string&)>& status, bool fromEditor = false);
 
 // "Output RTF File" and "Output RTF Cookbook" (DataDir + "RECIPE.RTF" / "COOKBOOK.RTF").
-void OutputRtfFile(const std::function<void(const std::string&)>& status);
+// `highlighted`: CurRecipe holds the recipe the list shows highlighted; without it (an empty
+// list) only marked recipes are written.
+void OutputRtfFile(const std::function<void(const std::string&)>& status, bool highlighted = true);
 void OutputRtfCookbook(const std::function<void(const std::string&)>& status);
 // "Table of Contents": DataDir + "toc.out" from the current index.
 void WriteTableOfContents();

@@ -73,7 +73,7 @@ std::string ReadFile(const std::string& path) {
 class PrintCommandsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (int i = 0; i < 12; ++i)
+    for (int i = 0; i < bookSize; ++i)
       recipes.push_back(storage::testing::MakeRecipe(std::string(1, char('A' + i)) + "pple Cake " + std::to_string(i),
                                                      i % 2 ? "Cakes" : "Breads", i % 3 ? "Flour" : "Eggs", 3,
                                                      "A note", "Mix everything and bake for an hour."));
@@ -113,6 +113,7 @@ class PrintCommandsTest : public ::testing::Test {
     return std::filesystem::exists(pdf) ? reports::testing::PdfText(pdf) : "";
   }
 
+  int bookSize = 12;
   testing::AppFolders folders;
   ScriptedDialogs dialogs;
   std::vector<storage::TRecipeRec> recipes;
@@ -291,6 +292,34 @@ TEST_F(PrintCommandsTest, PreviewAndCardsThroughTheirForms) {
   }
   EXPECT_TRUE(found);
   FreePrintForms();
+  EXPECT_TRUE(dialogs.Failures().empty());
+}
+
+class EmptyBookPrintTest : public PrintCommandsTest {
+ protected:
+  EmptyBookPrintTest() { bookSize = 0; }
+};
+
+// A book without recipes: the RTF commands say that nothing was written (no recipe of the
+// book open before) and leave the file of an earlier run as it was; the table of contents
+// is written empty.
+TEST_F(EmptyBookPrintTest, RtfCommandsSayThereIsNothingToWrite) {
+  storage::CurRecipe = storage::testing::MakeRecipe("Stale Stew", "Soups", "Beef", 4, "", "Simmer.");
+  std::ofstream(folders.Data("COOKBOOK.RTF"), std::ios::binary) << "earlier";
+  dialogs.ExpectMessage("There is no recipe to write: " + folders.Data() + "RECIPE.RTF was not written.",
+                        DialogResult::OK);
+  Item("OutputRTFFile1")->Click();
+  EXPECT_FALSE(std::filesystem::exists(folders.Data("RECIPE.RTF")));
+  dialogs.ExpectMessage("Output every recipe of this cookbook to COOKBOOK.RTF?", DialogResult::Yes);
+  dialogs.ExpectMessage("There is no recipe to write: " + folders.Data() + "COOKBOOK.RTF was not written.",
+                        DialogResult::OK);
+  Item("OutputRTFCookbook1")->Click();
+  EXPECT_EQ(ReadFile(folders.Data("COOKBOOK.RTF")), "earlier");
+  dialogs.ExpectMessage("Output Table of Contents for this cookbook?", DialogResult::Yes);
+  dialogs.ExpectMessage(folders.Data() + "TOC.OUT created.", DialogResult::OK);
+  Item("ptoc")->Click();
+  EXPECT_EQ(ReadFile(folders.Data("toc.out")), "");
+  EXPECT_EQ(dialogs.Pending(), 0u);
   EXPECT_TRUE(dialogs.Failures().empty());
 }
 
