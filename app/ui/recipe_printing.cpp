@@ -252,6 +252,7 @@ std::unique_ptr<recipe::RecipePrintJob> RecipePrintout::MakeJob() const {
   job->Paper = Paper;
   job->CardPosition = CardPosition;
   job->QuantityAnswers = answers_;
+  job->AllMarkedAnswer = allMarked_;
   return job;
 }
 

@@ -387,6 +387,58 @@ TEST_F(PrintCommandsTest, CardsPrintOnLetterPaperOnAQueueSetToA4) {
   EXPECT_TRUE(dialogs.Failures().empty());
 }
 
+// Marked recipes on 3x5 cards from the main window: four fill a sheet and start the next;
+// seven are more than a card run takes, so after the message only the highlighted recipe is
+// printed. The answers given for the preview stand for its print: nothing is asked twice.
+TEST_F(PrintCommandsTest, MarkedRecipesOnCardsUpToSix) {
+  if (!reports::testing::PopplerInstalled()) GTEST_SKIP() << "poppler-utils not installed";
+  Program program;
+  CreatePrintForms(program);
+  reports::ResetRPDev();
+  ASSERT_TRUE(reports::RPDev().SelectPrinter("Print to PDF", true));
+  struct Case {
+    int marks;
+    int sheets;
+  };
+  for (const Case c : {Case{4, 2}, Case{7, 1}}) {
+    SCOPED_TRACE(c.marks);
+    if (storage::MarkCount > 0) {
+      dialogs.ExpectMessage("Unmark all Recipes?", DialogResult::Yes);
+      Item("ClearMarks1")->Click();
+    }
+    ProcessPending();
+    window->FvcBrowser1->SetFocus();
+    PressKey(VK_HOME);
+    for (int i = 0; i < c.marks; ++i) {
+      Item("Mark1")->Click();
+      PressKey(VK_DOWN);
+      ProcessPending();
+    }
+    ProcessPending();
+    dialogs.ExpectMessage("Print/Preview all marked recipes?", DialogResult::Yes);
+    if (c.marks > 6)
+      dialogs.ExpectMessage("Max number marked for multi\rindex card printing is six.\rDefaulting to current recipe.",
+                            DialogResult::OK);
+    WhenModal<TAverySetup>([](TAverySetup& form) {
+      Click(form.OKBtn);
+      WhenModal<TJMPreviewForm>([](TJMPreviewForm& preview) { Click(preview.SBPrint); });
+    });
+    const std::string pdf = folders.Data("marked" + std::to_string(c.marks) + ".pdf");
+    reports::RPDev().SetOutputFile(pdf);
+    Item("Avery3x5IndexCardPrint1")->Click();
+    ProcessPending();
+    ASSERT_TRUE(std::filesystem::exists(pdf));
+    EXPECT_EQ(reports::testing::PdfPages(pdf), c.sheets);
+    const std::string text = reports::testing::PdfText(pdf);
+    int names = 0;
+    for (std::size_t at = text.find("pple Cake"); at != std::string::npos; at = text.find("pple Cake", at + 1)) ++names;
+    EXPECT_EQ(names, c.marks <= 6 ? c.marks : 1) << text;
+    EXPECT_EQ(dialogs.Pending(), 0u);
+  }
+  FreePrintForms();
+  EXPECT_TRUE(dialogs.Failures().empty());
+}
+
 // One printout at a time: the main window's print chosen while the editor's preview shows
 // (as from a window still usable), or while the printer runs a job another window started,
 // is refused with a clear message, prints nothing, and the preview stays up.
