@@ -105,7 +105,9 @@ class PlatformPrintService : public TRPPrintService {
     platform::TPrinter& p = platform::Printer();
     if (!platform::TPrinter::Exists(p.PrinterName())) return false;
     Apply(settings);
+    // A file named for the job takes it from any printer.
     if (IsPdf()) p.SetPdfFile(outputFile.empty() ? AskPdfFile(title, p.PdfFile()) : outputFile);
+    else p.SetOutputFile(outputFile);
     p.Title = title;
     return p.BeginDoc();
   }

@@ -63,8 +63,8 @@ void TBrowser::Avery3x5IndexCardPrint2Click(TObject*) {
 void TBrowser::SpeedButton21Click(TObject* sender) { Avery3x5IndexCardPrint2Click(sender); }
 
 void TBrowser::OutputRTFFile1Click(TObject*) {
-  ReadHighlighted(*this);
-  OutputRtfFile(StatusOf(*this));
+  const bool highlighted = ReadHighlighted(*this);
+  OutputRtfFile(StatusOf(*this), highlighted);
 }
 
 void TBrowser::OutputRTFCookbook1Click(TObject*) { OutputRtfCookbook(StatusOf(*this)); }

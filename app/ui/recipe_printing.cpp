@@ -13,6 +13,7 @@
 #include "recipe/recipe_text.h"
 #include "recipe/report/custom_report.h"
 #include "reports/file_printer.h"
+#include "reports/device.h"
 #include "reports/html_filer.h"
 #include "reports/report_error.h"
 #include "reports/report_filer.h"
@@ -50,11 +51,46 @@ class PrintoutScope {
   bool editor_;
 };
 
+// Index cards come on letter-size sheets whatever paper the printer was left on: a card run
+// opens the chosen printer (the system's default when none was chosen) on that paper, so the
+// cards' places on the sheet hold on a queue set to another paper. The paper the person had
+// is given back when the run ends, for the printouts after it.
+constexpr const char* kCardSheetPaper = "Letter";
+
+class CardSheetScope {
+ public:
+  CardSheetScope() {
+    reports::TRPDevice& dev = reports::RPDev();
+    if (dev.Printing()) return;
+    dev.DeviceIndex();
+    if (dev.Device().empty() || !dev.SelectPrinter(dev.Device(), true)) return;
+    const reports::TRPDevMode* mode = dev.DevMode();
+    if (mode == nullptr) return;
+    paper_ = mode->PaperSize;
+    width_ = mode->PaperWidth;
+    length_ = mode->PaperLength;
+    selected_ = dev.SelectPaper(kCardSheetPaper, false);
+  }
+  ~CardSheetScope() {
+    reports::TRPDevice& dev = reports::RPDev();
+    if (!selected_ || dev.Printing()) return;
+    dev.SetPaperSize(paper_);
+    dev.SetCustomPaperSize(width_, length_);
+  }
+  CardSheetScope(const CardSheetScope&) = delete;
+  CardSheetScope& operator=(const CardSheetScope&) = delete;
+
+ private:
+  bool selected_ = false;
+  int paper_ = 0, width_ = 0, length_ = 0;
+};
+
 constexpr const char* kReportFile = "recipe.rpt";
 constexpr const char* kReportTitle = "Brimvale Recipe";
 constexpr const char* kRecipeRtf = "RECIPE.RTF";
 constexpr const char* kCookbookRtf = "COOKBOOK.RTF";
 constexpr const char* kTocFile = "toc.out";
+constexpr const char* kNoRecipeToWrite = "There is no recipe to write: ";
 constexpr int kNameKey = 1, kCategoryKey = 2, kMainKey = 3, kFilterKey = 4;
 constexpr std::size_t kCategoryHeading = 10, kMainHeading = 15, kTocEntry = 35;
 
@@ -115,8 +151,12 @@ recipe::RtfRecipeOptions RtfOptions() {
   return o;
 }
 
+// With nothing to write the person is told, and a file of an earlier run stays as it was.
 bool WriteRtf(const std::string& file, const std::vector<storage::TRecipeRec>& recipes) {
-  if (recipes.empty()) return false;
+  if (recipes.empty()) {
+    Say(std::string(kNoRecipeToWrite) + file + " was not written.");
+    return false;
+  }
   if (recipe::WriteRecipesRtf(file, recipe::RtfLayout::Table, recipes, RtfOptions(), recipe::ProgramQuantityContext()))
     return true;
   Say("Unable to write " + file);
@@ -212,6 +252,7 @@ std::unique_ptr<recipe::RecipePrintJob> RecipePrintout::MakeJob() const {
   job->Paper = Paper;
   job->CardPosition = CardPosition;
   job->QuantityAnswers = answers_;
+  job->AllMarkedAnswer = allMarked_;
   return job;
 }
 
@@ -332,6 +373,7 @@ void PrintCards(bool fourBySix, const std::function<void(const std::string&)>& s
   if (turn.Refused()) return;
   PrintoutScope scope(fourBySix ? recipe::PaperMode::Card4x6 : recipe::PaperMode::Card3x5, fromEditor);
   PrintLinks& links = ThePrintLinks();
+  const CardSheetScope sheet;
   if (!links.ChooseCard) {
     if (status) status("Avery Card Chooser: not available in this version yet");
     return;
@@ -349,13 +391,13 @@ void PrintCards(bool fourBySix, const std::function<void(const std::string&)>& s
   CutLinesAllowed = false;
 }
 
-void OutputRtfFile(const std::function<void(const std::string&)>& status) {
+void OutputRtfFile(const std::function<void(const std::string&)>& status, bool highlighted) {
   std::vector<storage::TRecipeRec> recipes;
   if (storage::MarkCount > 0 && Ask("Output all marked recipes?")) {
     storage::TRecipeRec r;
     for (std::int32_t ref : MarkedRefs())
       if (FetchRecipe(ref, r)) recipes.push_back(r);
-  } else if (!recipe::TrimText(storage::CurRecipe.RecipeName.view()).empty()) {
+  } else if (highlighted && !recipe::TrimText(storage::CurRecipe.RecipeName.view()).empty()) {
     recipes.push_back(storage::CurRecipe);
   }
   const std::string file = DataDir() + kRecipeRtf;

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/base/program_hook.h"
@@ -107,12 +108,17 @@ struct RecipePrintout {
   bool Record(recipe::RecipePrintJob& job);
 
  private:
-  // A print job for this printout: its paper, card position and the quantity answers given
-  // so far (the answer given for the preview stands for its rebuilds and its print).
+  // A print job for this printout: its paper, card position and the quantity and all-marked
+  // answers given so far (an answer given for the preview stands for its rebuilds and its
+  // print).
   std::unique_ptr<recipe::RecipePrintJob> MakeJob() const;
   // Keeps the answers the job was given.
-  void KeepAnswers(const recipe::RecipePrintJob& job) { answers_ = job.QuantityAnswers; }
+  void KeepAnswers(const recipe::RecipePrintJob& job) {
+    answers_ = job.QuantityAnswers;
+    allMarked_ = job.AllMarkedAnswer;
+  }
   std::map<std::string, bool> answers_;
+  std::optional<bool> allMarked_;
   // Print and Preview once the printout has its turn.
   bool PrintInTurn();
   bool PreviewInTurn();
@@ -123,7 +129,9 @@ struct RecipePrintout {
 void PrintCards(bool fourBySix, const std::function<void(const std::string&)>& status, bool fromEditor = false);
 
 // "Output RTF File" and "Output RTF Cookbook" (DataDir + "RECIPE.RTF" / "COOKBOOK.RTF").
-void OutputRtfFile(const std::function<void(const std::string&)>& status);
+// `highlighted`: CurRecipe holds the recipe the list shows highlighted; without it (an empty
+// list) only marked recipes are written.
+void OutputRtfFile(const std::function<void(const std::string&)>& status, bool highlighted = true);
 void OutputRtfCookbook(const std::function<void(const std::string&)>& status);
 // "Table of Contents": DataDir + "toc.out" from the current index.
 void WriteTableOfContents();

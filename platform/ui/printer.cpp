@@ -22,8 +22,12 @@ struct TPrinter::Impl {
   TPageRecorder recorder;
   TPageRecorder measurer;  // measures outside a job, as the job's canvas does
   std::string pdfFile;
+  std::string outputFile;  // a system printer's job put into a file
+  bool toFile = false;     // the running job goes to outputFile
 
   bool IsPdf() const { return printer.outputFormat() == QPrinter::PdfFormat; }
+  // The file the job is written to: "Print to PDF"'s file, or a system printer's output file.
+  const std::string& JobFile(bool pdfPrinter) const { return pdfPrinter ? pdfFile : outputFile; }
   void StartPage() {
     QPageLayout layout = printer.pageLayout();
     recorder.StartPage(layout.orientation() == QPageLayout::Landscape, layout.pageSize());
@@ -67,6 +71,12 @@ void TPrinter::SetPdfFile(const std::string& path) { impl_->pdfFile = path; }
 
 const std::string& TPrinter::PdfFile() const { return impl_->pdfFile; }
 
+void TPrinter::SetOutputFile(const std::string& path) {
+  if (!printing_) impl_->outputFile = path;
+}
+
+const std::string& TPrinter::OutputFile() const { return impl_->outputFile; }
+
 TPrinterOrientation TPrinter::Orientation() const {
   return impl_->printer.pageLayout().orientation() == QPageLayout::Landscape ? TPrinterOrientation::poLandscape
                                                                              : TPrinterOrientation::poPortrait;
@@ -79,13 +89,16 @@ void TPrinter::SetOrientation(TPrinterOrientation o) {
 
 bool TPrinter::BeginDoc() {
   if (printing_) return false;
-  if (printerName_ == kPdfPrinter) {
+  const bool pdfPrinter = printerName_ == kPdfPrinter;
+  const std::string& target = impl_->JobFile(pdfPrinter);
+  if (pdfPrinter || !target.empty()) {
     // The file is made as the job starts: a name that cannot be written fails here.
-    QFile file(QString::fromStdString(impl_->pdfFile));
-    if (impl_->pdfFile.empty() || !file.open(QIODevice::WriteOnly)) return false;
+    QFile file(QString::fromStdString(target));
+    if (target.empty() || !file.open(QIODevice::WriteOnly)) return false;
   } else if (!impl_->printer.isValid()) {
     return false;
   }
+  impl_->toFile = !pdfPrinter && !target.empty();
   impl_->recorder = TPageRecorder();
   impl_->recorder.Font.PixelsPerInch = Resolution();
   impl_->recorder.Font.SetSize(10);
@@ -124,11 +137,16 @@ bool TPrinter::EndDoc() {
   printing_ = false;
   QPrinter& printer = impl_->printer;
   QPageLayout chosen = printer.pageLayout();
+  // A system printer's job into a file is written as "Print to PDF" writes, and the printer
+  // is itself again afterwards.
+  const bool toFile = impl_->toFile;
+  impl_->toFile = false;
+  if (toFile) printer.setOutputFormat(QPrinter::PdfFormat);
   // A printer that makes copies itself gets the pages once; otherwise they are repeated here.
   bool deviceCopies = !impl_->IsPdf() && printer.supportsMultipleCopies();
   printer.setCopyCount(deviceCopies ? copies_ : 1);
   printer.setCollateCopies(collate_);
-  if (impl_->IsPdf()) printer.setOutputFileName(QString::fromStdString(impl_->pdfFile));
+  if (impl_->IsPdf()) printer.setOutputFileName(QString::fromStdString(impl_->JobFile(!toFile)));
   printer.setDocName(ToQt(Title));
   printer.setCreator(ToQt(Title));
   std::deque<TPageRecorder::Page>& pages = impl_->recorder.Pages();
@@ -152,6 +170,11 @@ bool TPrinter::EndDoc() {
     TPageRecorder::Play(page, canvas);
   }
   if (painter.isActive() && !painter.end()) ok = false;
+  if (toFile) {
+    printer.setOutputFileName(QString());
+    printer.setOutputFormat(QPrinter::NativeFormat);
+    printer.setPrinterName(ToQt(printerName_));
+  }
   printer.setCopyCount(1);
   printer.setPageLayout(chosen);
   impl_->recorder = TPageRecorder();
@@ -162,7 +185,9 @@ void TPrinter::Abort() {
   if (!printing_) return;
   printing_ = false;
   impl_->recorder = TPageRecorder();
-  if (printerName_ == kPdfPrinter) QFile::remove(QString::fromStdString(impl_->pdfFile));
+  const bool pdfPrinter = printerName_ == kPdfPrinter;
+  if (pdfPrinter || impl_->toFile) QFile::remove(QString::fromStdString(impl_->JobFile(pdfPrinter)));
+  impl_->toFile = false;
 }
 
 int TPrinter::PageWidth() const { return impl_->printer.pageLayout().paintRectPixels(Resolution()).width(); }

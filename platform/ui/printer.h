@@ -52,6 +52,10 @@ class TPrinter {
   // The file "Print to PDF" writes (an OS path).
   void SetPdfFile(const std::string& path);
   const std::string& PdfFile() const;
+  // A file (an OS path) the jobs of a system printer go to, as PDF, in place of the printer;
+  // empty: the printer itself. Set before BeginDoc; "Print to PDF" writes its PdfFile().
+  void SetOutputFile(const std::string& path);
+  const std::string& OutputFile() const;
   void SetOrientation(TPrinterOrientation o);
   TPrinterOrientation Orientation() const;
   std::string Title;

@@ -27,6 +27,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,9 @@ class RecipePrintJob {
   // quantities). A run that asks records each answer here; a run that does not ask (the
   // preview's rebuild, its print) takes the answer kept for the recipe.
   std::map<std::string, bool> QuantityAnswers;
+  // The answer to the all-marked question, kept the same way: a run that asks records it,
+  // a run that does not ask takes it (and says nothing of too many cards again).
+  std::optional<bool> AllMarkedAnswer;
   bool FileOutput = false;    // an RTF or HTML file was chosen instead of paper
   bool CutLinesAllowed = true;
 

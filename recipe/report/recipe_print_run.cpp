@@ -203,10 +203,12 @@ void RecipePrintJob::PrintMarkedRecipes(TBaseReport& report) {
   BookEntries.clear();
   const bool marks = std::any_of(Marks.begin(), Marks.end(), [](std::int32_t ref) { return ref != 0; });
   if (SingleRun) {
-    AllMarked = marks && Host.Ask && Host.Ask(kAskAllMarked);
+    const bool asked = marks && (AskQuantities || !AllMarkedAnswer);
+    if (asked) AllMarkedAnswer = Host.Ask && Host.Ask(kAskAllMarked);
+    AllMarked = marks && AllMarkedAnswer.value_or(false);
     const int count = static_cast<int>(std::count_if(Marks.begin(), Marks.end(), [](std::int32_t ref) { return ref != 0; }));
     if (AllMarked && Paper != PaperMode::Page && count > kMaxCardMarks) {
-      if (Host.Message) Host.Message(kMsgTooManyCards);
+      if (asked && Host.Message) Host.Message(kMsgTooManyCards);
       AllMarked = false;
     }
     if (AllMarked && Paper != PaperMode::Page) PrintCardRun();

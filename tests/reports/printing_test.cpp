@@ -89,6 +89,7 @@ class Printing : public ::testing::Test {
   std::string PrintToQueue(int dpi, const std::function<void(TBaseReport*)>& body) {
     if (!RPDev().SelectPrinter(g_cups->PdfQueue(), true)) return {};
     RPDev().SetResolution(dpi);
+    RPDev().SetOutputFile("");  // a file named for the job would take it from the queue
     TPrinterReport r(nullptr);
     r.SetTitle("queue job");
     r.SetMarginLeft(1);

@@ -710,5 +710,47 @@ TEST_F(ReportSystemTest, TheSetupDialogsCopiesReachAPrivateCupsQueue) {
   ResetRPDev();
 }
 
+// "File" in the setup dialog with a CUPS queue selected: the printout is written to the
+// file and nothing reaches the queue; the next printout without a file goes to the queue again.
+TEST_F(ReportSystemTest, AFileChosenWithAQueueSelectedTakesThePrintout) {
+  NeedPoppler();
+  if (g_queue == nullptr) {
+    if (std::getenv("CI")) FAIL() << g_queueError;
+    GTEST_SKIP() << g_queueError;
+  }
+  PrivateCups& cups = *g_queue;
+  ASSERT_TRUE(RPDev().SelectPrinter(cups.PdfQueue(), true));
+  ScriptedDialogs script;
+  const std::string pdf = Path("queue to file.pdf");
+  script.ExpectSaveFile(pdf);
+  {
+    WatchedSystem rs(nullptr);
+    rs.SystemOptions = 0;
+    rs.OnPrint = Lines(2, 3);
+    WhenIdle([&] {
+      Click(rs.Setup->FileRB, 6, 8);
+      Click(rs.Setup->FileNameSB);
+      Click(rs.Setup->OKBB);
+    });
+    rs.Execute();
+    EXPECT_FALSE(rs.Cancelled);
+  }
+  ASSERT_EQ(PdfPages(pdf), 2);
+  EXPECT_NE(PdfText(pdf).find("Page 2 line 3"), std::string::npos);
+  EXPECT_EQ(cups.WaitForPdf(cups.PdfQueue(), 2000), "") << "nothing went to the queue";
+
+  WatchedSystem rs(nullptr);
+  rs.DefaultDest = rdPrinter;
+  rs.SystemOptions = 0;
+  rs.OnPrint = Lines(1, 3);
+  WhenIdle([&] { Click(rs.Setup->OKBB); });
+  rs.Execute();
+  const std::string queued = cups.WaitForPdf(cups.PdfQueue());
+  ASSERT_FALSE(queued.empty()) << "the queue prints again";
+  EXPECT_EQ(PdfPages(queued), 1);
+  EXPECT_EQ(script.Pending(), 0u);
+  ResetRPDev();
+}
+
 }  // namespace
 }  // namespace reports

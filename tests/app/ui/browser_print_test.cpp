@@ -37,6 +37,7 @@
 #include "storage/engine/isam.h"
 #include "tests/app/app_folders.h"
 #include "tests/reports/pdf_tools.h"
+#include "tests/reports/private_cups.h"
 #include "tests/storage/cookbook/store_test_support.h"
 
 namespace app {
@@ -44,6 +45,25 @@ namespace {
 
 using namespace platform;
 using namespace platform::testing;
+
+// A private CUPS for the card sheets, started before any test looks at the printers (the
+// window layer's printer reads CUPS_SERVER at its first look).
+reports::testing::PrivateCups* g_cups = nullptr;
+std::string g_cupsError;
+
+class CupsEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    auto cups = std::make_unique<reports::testing::PrivateCups>();
+    if (cups->Start()) g_cups = cups.release();
+    else g_cupsError = cups->Error();
+  }
+  void TearDown() override {
+    delete g_cups;
+    g_cups = nullptr;
+  }
+};
+const auto* g_cupsEnv = ::testing::AddGlobalTestEnvironment(new CupsEnvironment);
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -53,7 +73,7 @@ std::string ReadFile(const std::string& path) {
 class PrintCommandsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (int i = 0; i < 12; ++i)
+    for (int i = 0; i < bookSize; ++i)
       recipes.push_back(storage::testing::MakeRecipe(std::string(1, char('A' + i)) + "pple Cake " + std::to_string(i),
                                                      i % 2 ? "Cakes" : "Breads", i % 3 ? "Flour" : "Eggs", 3,
                                                      "A note", "Mix everything and bake for an hour."));
@@ -93,6 +113,7 @@ class PrintCommandsTest : public ::testing::Test {
     return std::filesystem::exists(pdf) ? reports::testing::PdfText(pdf) : "";
   }
 
+  int bookSize = 12;
   testing::AppFolders folders;
   ScriptedDialogs dialogs;
   std::vector<storage::TRecipeRec> recipes;
@@ -270,6 +291,150 @@ TEST_F(PrintCommandsTest, PreviewAndCardsThroughTheirForms) {
     found = found || w.text == "Apple";
   }
   EXPECT_TRUE(found);
+  FreePrintForms();
+  EXPECT_TRUE(dialogs.Failures().empty());
+}
+
+class EmptyBookPrintTest : public PrintCommandsTest {
+ protected:
+  EmptyBookPrintTest() { bookSize = 0; }
+};
+
+// A book without recipes: the RTF commands say that nothing was written (no recipe of the
+// book open before) and leave the file of an earlier run as it was; the table of contents
+// is written empty.
+TEST_F(EmptyBookPrintTest, RtfCommandsSayThereIsNothingToWrite) {
+  storage::CurRecipe = storage::testing::MakeRecipe("Stale Stew", "Soups", "Beef", 4, "", "Simmer.");
+  std::ofstream(folders.Data("COOKBOOK.RTF"), std::ios::binary) << "earlier";
+  dialogs.ExpectMessage("There is no recipe to write: " + folders.Data() + "RECIPE.RTF was not written.",
+                        DialogResult::OK);
+  Item("OutputRTFFile1")->Click();
+  EXPECT_FALSE(std::filesystem::exists(folders.Data("RECIPE.RTF")));
+  dialogs.ExpectMessage("Output every recipe of this cookbook to COOKBOOK.RTF?", DialogResult::Yes);
+  dialogs.ExpectMessage("There is no recipe to write: " + folders.Data() + "COOKBOOK.RTF was not written.",
+                        DialogResult::OK);
+  Item("OutputRTFCookbook1")->Click();
+  EXPECT_EQ(ReadFile(folders.Data("COOKBOOK.RTF")), "earlier");
+  dialogs.ExpectMessage("Output Table of Contents for this cookbook?", DialogResult::Yes);
+  dialogs.ExpectMessage(folders.Data() + "TOC.OUT created.", DialogResult::OK);
+  Item("ptoc")->Click();
+  EXPECT_EQ(ReadFile(folders.Data("toc.out")), "");
+  EXPECT_EQ(dialogs.Pending(), 0u);
+  EXPECT_TRUE(dialogs.Failures().empty());
+}
+
+// A card run on a queue set to A4: the cards come out on a letter sheet, at their place on
+// it, whether started from the main window or the editor; the queue's paper is back for the
+// printouts after it, and a chooser cancelled prints nothing.
+TEST_F(PrintCommandsTest, CardsPrintOnLetterPaperOnAQueueSetToA4) {
+  if (!reports::testing::PopplerInstalled()) GTEST_SKIP() << "poppler-utils not installed";
+  if (g_cups == nullptr) {
+    if (std::getenv("CI")) FAIL() << g_cupsError;
+    GTEST_SKIP() << g_cupsError;
+  }
+  reports::testing::PrivateCups& cups = *g_cups;
+  Program program;
+  CreatePrintForms(program);
+  reports::ResetRPDev();
+  ASSERT_TRUE(reports::RPDev().SelectPrinter(cups.PdfQueue(), true));
+  ASSERT_TRUE(reports::RPDev().SelectPaper("A4", true));  // as Printer Setup leaves it
+  constexpr int kA4 = 9;
+  ASSERT_EQ(reports::RPDev().PaperSize(), kA4);
+  auto editor = std::make_unique<Teditdlg>(nullptr);
+  struct Case {
+    const char* how;
+    std::function<void()> click;
+    bool asksSetup;
+  };
+  const Case cases[] = {
+      {"main window", [&] { Item("Avery3x5IndexCardPrint1")->Click(); }, false},
+      {"editor", [&] { editor->Find<TMenuItem>("PrintAvery3x5Card1")->Click(); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    storage::CurRecipe = recipes[0];
+    RecipeToEditor();
+    // The editor's card print asks for the report setup when the preview's Print is chosen.
+    WhenModal<TAverySetup>([&](TAverySetup& form) {
+      Click(form.r2, 6, 8);
+      Click(form.OKBtn);
+      WhenModal<TJMPreviewForm>([&](TJMPreviewForm& preview) {
+        if (c.asksSetup) WhenModal<TJMSetupF>([](TJMSetupF& setup) { Click(setup.OKBB); });
+        Click(preview.SBPrint);
+      });
+    });
+    c.click();
+    ProcessPending();
+    const std::string pdf = cups.WaitForPdf(cups.PdfQueue());
+    ASSERT_FALSE(pdf.empty());
+    EXPECT_EQ(reports::testing::PdfPageSize(pdf), "612 x 792");
+    // The queue's converter keeps the glyphs' places but not their letters.
+    const auto words = reports::testing::PdfWords(pdf);
+    EXPECT_FALSE(words.empty());
+    for (const auto& w : words) {
+      EXPECT_GE(w.yMin, 4.0 * 72) << "on the middle card";
+      EXPECT_LE(w.yMax, 7.0 * 72) << "on the middle card";
+    }
+    EXPECT_EQ(reports::RPDev().PaperSize(), kA4) << "the queue's paper is back";
+  }
+  WhenModal<TAverySetup>([](TAverySetup& form) { Click(form.CancelBtn); });
+  Item("Avery3x5IndexCardPrint1")->Click();
+  ProcessPending();
+  EXPECT_EQ(cups.WaitForPdf(cups.PdfQueue(), 1500), "") << "a cancelled chooser prints nothing";
+  EXPECT_EQ(reports::RPDev().PaperSize(), kA4);
+  editor.reset();
+  FreePrintForms();
+  EXPECT_TRUE(dialogs.Failures().empty());
+}
+
+// Marked recipes on 3x5 cards from the main window: four fill a sheet and start the next;
+// seven are more than a card run takes, so after the message only the highlighted recipe is
+// printed. The answers given for the preview stand for its print: nothing is asked twice.
+TEST_F(PrintCommandsTest, MarkedRecipesOnCardsUpToSix) {
+  if (!reports::testing::PopplerInstalled()) GTEST_SKIP() << "poppler-utils not installed";
+  Program program;
+  CreatePrintForms(program);
+  reports::ResetRPDev();
+  ASSERT_TRUE(reports::RPDev().SelectPrinter("Print to PDF", true));
+  struct Case {
+    int marks;
+    int sheets;
+  };
+  for (const Case c : {Case{4, 2}, Case{7, 1}}) {
+    SCOPED_TRACE(c.marks);
+    if (storage::MarkCount > 0) {
+      dialogs.ExpectMessage("Unmark all Recipes?", DialogResult::Yes);
+      Item("ClearMarks1")->Click();
+    }
+    ProcessPending();
+    window->FvcBrowser1->SetFocus();
+    PressKey(VK_HOME);
+    for (int i = 0; i < c.marks; ++i) {
+      Item("Mark1")->Click();
+      PressKey(VK_DOWN);
+      ProcessPending();
+    }
+    ProcessPending();
+    dialogs.ExpectMessage("Print/Preview all marked recipes?", DialogResult::Yes);
+    if (c.marks > 6)
+      dialogs.ExpectMessage("Max number marked for multi\rindex card printing is six.\rDefaulting to current recipe.",
+                            DialogResult::OK);
+    WhenModal<TAverySetup>([](TAverySetup& form) {
+      Click(form.OKBtn);
+      WhenModal<TJMPreviewForm>([](TJMPreviewForm& preview) { Click(preview.SBPrint); });
+    });
+    const std::string pdf = folders.Data("marked" + std::to_string(c.marks) + ".pdf");
+    reports::RPDev().SetOutputFile(pdf);
+    Item("Avery3x5IndexCardPrint1")->Click();
+    ProcessPending();
+    ASSERT_TRUE(std::filesystem::exists(pdf));
+    EXPECT_EQ(reports::testing::PdfPages(pdf), c.sheets);
+    const std::string text = reports::testing::PdfText(pdf);
+    int names = 0;
+    for (std::size_t at = text.find("pple Cake"); at != std::string::npos; at = text.find("pple Cake", at + 1)) ++names;
+    EXPECT_EQ(names, c.marks <= 6 ? c.marks : 1) << text;
+    EXPECT_EQ(dialogs.Pending(), 0u);
+  }
   FreePrintForms();
   EXPECT_TRUE(dialogs.Failures().empty());
 }
