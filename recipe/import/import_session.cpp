@@ -633,6 +633,11 @@ void ImportSession::WriteRejected(const std::string& reason, bool withLines) {
 
 void ImportSession::NoteRecipe(const std::string& text) { notes_.push_back(text); }
 
+void ImportSession::NoteCutField(std::string_view what, size_t width, std::string_view value) {
+  NoteRecipe(std::string(what) + " cut to " + std::to_string(width) + " characters: \"" +
+             std::string(value) + "\"");
+}
+
 // A stored recipe whose lines held characters 1252 cannot hold: a note, and its name for
 // the closing message.
 void ImportSession::NoteLostCharacters() {

@@ -154,6 +154,15 @@ class ImportSession {
   // A line for "REJECTED.TXT" about a recipe stored with a default or without a part:
   // written once the recipe is stored, dropped when it is not.
   void NoteRecipe(const std::string& text);
+  // Puts `value` into a text field of the record. A value longer than the field is cut
+  // there, and the whole of it goes into an import note, so that no word is dropped
+  // unsaid.
+  template <size_t N>
+  void PutField(storage::ShortString<N>& field, std::string_view value, std::string_view what) {
+    field = value;
+    if (value.size() > N) NoteCutField(what, N, value);
+  }
+  void NoteCutField(std::string_view what, size_t width, std::string_view value);
   // A line that starts no recipe: blank lines and the error and note lines of an
   // earlier import are dropped, any other is counted and written to "REJECTED.TXT".
   void UnknownLine();

@@ -65,9 +65,9 @@ class OwnReader {
     const std::string v = line.substr(1);
     ++fields_;
     switch (line[0]) {
-      case 'A': r_.RecipeName = v; break;
-      case 'B': r_.Category = CapitalizeWords(v); break;
-      case 'C': r_.MainIng = CapitalizeWords(v); break;
+      case 'A': s_.PutField(r_.RecipeName, v, "Title"); break;
+      case 'B': s_.PutField(r_.Category, CapitalizeWords(v), "Category"); break;
+      case 'C': s_.PutField(r_.MainIng, CapitalizeWords(v), "Main ingredient"); break;
       case 'D': r_.Servings = v; break;
       case 'E': r_.ReCalc = v; break;
       case 'M': r_.Yield = v; break;
@@ -79,13 +79,13 @@ class OwnReader {
         s_.AppendNote(v, KeptText::kOwn);
         break;
       case 'H':
-        if (int k = Slot(h_++)) r_.OrigQty[size_t(k - 1)] = v;
+        if (int k = Slot(h_++)) s_.PutField(r_.OrigQty[size_t(k - 1)], v, "Quantity");
         break;
       case 'I':
-        if (int k = Slot(n_++)) r_.IngName[size_t(k - 1)] = v;
+        if (int k = Slot(n_++)) s_.PutField(r_.IngName[size_t(k - 1)], v, "Ingredient");
         break;
       case 'K':
-        if (int k = Slot(h_ - 1)) r_.Preparation[size_t(k - 1)] = v;
+        if (int k = Slot(h_ - 1)) s_.PutField(r_.Preparation[size_t(k - 1)], v, "Preparation");
         break;
       case 'L':
         if (int k = Slot(h_ - 1)) r_.NutriLink[size_t(k - 1)] = v;
