@@ -383,6 +383,36 @@ TEST_F(TransferCommandsTest, TextLongerThanItsFieldIsCutAndSaid) {
     EXPECT_NE(rejected.find("- - - - Brimvale Import Note -> " + whole + "\r\n"), std::string::npos) << whole;
 }
 
+// Text that quotes a format's marker line stays text: the recipe exported in either
+// format comes back whole, as one recipe.
+TEST_F(TransferCommandsTest, MarkerTextInsideARecipeSurvivesExportAndImport) {
+  const std::string directions =
+      "Step one.\r\n-----\r\nMMMMM\r\n*****Brimvale V5.0 Import File\r\nRecipe Management System\r\n"
+      "Z.....End of recipe definition\r\n@@@@@\r\nStep two.";
+  const storage::TRecipeRec quoted = recipe::testing::Recipe("Quoting Soup", "Soups", "Carrots",
+                                                             {{"1 cup", "Flour", "sifted"}}, "*****Brimvale", directions);
+  for (const bool mealMaster : {false, true}) {
+    SCOPED_TRACE(mealMaster ? "Meal-Master" : "own file");
+    const std::string out = folders.Data(mealMaster ? "QUOTE.MMF" : "QUOTE.OUT");
+    recipe::RecipeExportFile file;
+    ASSERT_TRUE(file.Open(out, false));
+    mealMaster ? file.ExportMealMaster(quoted) : file.ExportOwnFile(quoted);
+    ASSERT_TRUE(file.Close());
+    const size_t before = AllRecipes().size();
+    dialogs.ExpectOpenFile(out);
+    ExpectQuestions(false, false);
+    Import();
+    EXPECT_EQ(dialogs.Pending(), 0u);
+    std::vector<storage::TRecipeRec> added;
+    for (const auto& r : AllRecipes())
+      if (r.RecipeName.str() == "Quoting Soup") added.push_back(r);
+    EXPECT_EQ(AllRecipes().size(), before + 1);
+    ASSERT_EQ(added.size(), mealMaster ? 2u : 1u);
+    for (const auto& r : added)
+      EXPECT_EQ(recipe::testing::Words(recipe::testing::DirectionsOf(r)), recipe::testing::Words(directions));
+  }
+}
+
 TEST_F(TransferCommandsTest, FilesThatCannotBeImportedAreRefusedWithTheirMessage) {
   constexpr const char* kAskRename =
       "You must rename REJECTED.TXT in order to import it.\rWould you like to rename it now?";
