@@ -665,9 +665,9 @@ void ImportSession::WriteRejected(const std::string& reason, bool withLines) {
 
 void ImportSession::NoteRecipe(const std::string& text) { notes_.push_back(text); }
 
-void ImportSession::NoteCutField(const char* what, size_t width, const std::string& text) {
-  NoteRecipe(std::string(what) + " longer than " + std::to_string(width) +
-             " characters, kept as far as it fits: \"" + text + "\"");
+void ImportSession::NoteCutField(std::string_view what, size_t width, std::string_view value) {
+  NoteRecipe(std::string(what) + " cut to " + std::to_string(width) + " characters: \"" +
+             std::string(value) + "\"");
 }
 
 void ImportSession::KeepInNote(const std::string& line) {

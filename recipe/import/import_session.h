@@ -156,13 +156,15 @@ class ImportSession {
   // A line for "REJECTED.TXT" about a recipe stored with a default or without a part:
   // written once the recipe is stored, dropped when it is not.
   void NoteRecipe(const std::string& text);
-  // `text` into a header field (`what` names it in the note); a text longer than the
-  // field keeps the start that fits and is noted whole.
+  // Puts `value` into a text field of the record. A value longer than the field is cut
+  // there, and the whole of it goes into an import note, so that no word is dropped
+  // unsaid.
   template <size_t N>
-  void PutField(storage::ShortString<N>& field, const std::string& text, const char* what) {
-    field = text;
-    if (text.size() > N) NoteCutField(what, N, text);
+  void PutField(storage::ShortString<N>& field, std::string_view value, std::string_view what) {
+    field = value;
+    if (value.size() > N) NoteCutField(what, N, value);
   }
+  void NoteCutField(std::string_view what, size_t width, std::string_view value);
   // A line of the file that no field of the recipe takes: its text goes on at the end of
   // the note (after a blank), and what the note cannot hold is noted.
   void KeepInNote(const std::string& line);
@@ -197,7 +199,6 @@ class ImportSession {
   void StoreRecipe();
   void WriteNotes();
   void StopAtFailedStore(const std::string& why);
-  void NoteCutField(const char* what, size_t width, const std::string& text);
   std::string RejectsNotWritten() const;
   void AddToLineList(const std::string& line);
   void ClearLineList();

@@ -143,7 +143,7 @@ class MasterCookReader {
         return false;
       }
     } while (TrimText(line_).empty());
-    r_.RecipeName = TrimText(line_);
+    s_.PutField(r_.RecipeName, TrimText(line_), "Title");
     return true;
   }
 
@@ -156,13 +156,13 @@ class MasterCookReader {
     } else if (line_.find("Serving Size") != std::string::npos) {
       ServingSize(value);
     } else if (Upper(line_).find("CATEGORIES") != std::string::npos) {
-      r_.Category = value;
+      r_.Category = value;  // a list of categories: the field keeps the first
     }
   }
 
   void ServingSize(const std::string& value) {
     const size_t blank = value.find(' ');
-    r_.Servings = TrimText(value.substr(0, blank));
+    s_.PutField(r_.Servings, TrimText(value.substr(0, blank)), "Servings");
     if (blank == std::string::npos) return;
     const std::string rest = TrimText(value.substr(blank));
     const size_t colon = rest.find(':');

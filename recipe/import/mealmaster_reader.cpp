@@ -235,7 +235,7 @@ class MealMasterReader {
       if (StopAtHeader()) return s_.GiveUp(kUnrecognized), false;
       if (!ContainsNoCase(Line(), "TITLE:")) continue;
       const size_t at = Upper(Line()).find("TITLE:");
-      r_.RecipeName = CapitalizeWords(TrimText(Line().substr(at + 6)));
+      s_.PutField(r_.RecipeName, CapitalizeWords(TrimText(Line().substr(at + 6))), "Title");
       return true;
     }
   }
@@ -249,14 +249,14 @@ class MealMasterReader {
     if (comma != std::string::npos && s_.MealMasterFromBrimvale) {
       std::string third = TrimText(text.substr(comma + 1));
       third = third.substr(0, third.find(','));
-      r_.MainIng = CapitalizeWords(TrimText(third));
+      s_.PutField(r_.MainIng, CapitalizeWords(TrimText(third)), "Main ingredient");
       text = TrimText(text.substr(0, comma));
     } else {
       text = text.substr(0, text.find(','));
     }
     // A file this program wrote holds the whole category; others list single words.
     if (!s_.MealMasterFromBrimvale) text = text.substr(0, text.find(' '));
-    r_.Category = CapitalizeWords(TrimText(text));
+    s_.PutField(r_.Category, CapitalizeWords(TrimText(text)), "Category");
     return true;
   }
 
@@ -281,7 +281,7 @@ class MealMasterReader {
     std::string text = TrimText(Line().substr(at + skip));
     text = text.substr(0, text.find(','));
     text = text.substr(0, text.find(' '));
-    r_.Servings = CapitalizeWords(text);
+    s_.PutField(r_.Servings, CapitalizeWords(text), "Servings");
     return true;
   }
 

@@ -3,8 +3,8 @@
 //
 // A recipe starts at a header line or at an "A" line; any other line where no recipe is
 // open is an unknown line. The recipe ends at its "Z" line; a header line met before
-// that ends it too and is left for the next recipe, and so does the end of the file. A
-// recipe with more than 50 ingredient lines is rejected with its lines. F lines are
+// that ends it too and is left for the next recipe, and so does the end of the file; a
+// field's line is never a header, whatever its text quotes. A recipe with more than 50 ingredient lines is rejected with its lines. F lines are
 // joined with one blank between them. The first "~" of a J line marks a line break; the
 // text keeps every other character, "~" too (in F lines as well).
 // The older form (header without "V5.") holds name and preparation together in "I".
@@ -16,11 +16,19 @@ namespace recipe {
 
 namespace {
 
+// The tags of the lines the reader takes into the record.
+constexpr const char* kFieldTags = "ABCDEFHIJKLMNOP";
+
 bool IsOwnHeader(const std::string& line) {
   const std::string up = platform::AnsiUpperCase(line);
   return up.find("*****BRIMVALE") != std::string::npos ||
          up.find("*****MARROWBRIDGE") != std::string::npos ||
          up.find("RECIPE MANAGEMENT SYSTEM") != std::string::npos;
+}
+
+// A line of one of the recipe's fields: what it holds is text, even a header's marker.
+bool IsFieldLine(const std::string& line) {
+  return !line.empty() && std::string_view(kFieldTags).find(line[0]) != std::string_view::npos;
 }
 
 class OwnReader {
@@ -38,7 +46,7 @@ class OwnReader {
       if (!s_.NextLine()) return End();
       const std::string& line = s_.Line();
       if (line.starts_with('Z')) return End();
-      if (IsOwnHeader(line)) {
+      if (!IsFieldLine(line) && IsOwnHeader(line)) {
         s_.LeaveLine();
         return End();
       }
@@ -65,9 +73,9 @@ class OwnReader {
     const std::string v = line.substr(1);
     ++fields_;
     switch (line[0]) {
-      case 'A': r_.RecipeName = v; break;
-      case 'B': r_.Category = CapitalizeWords(v); break;
-      case 'C': r_.MainIng = CapitalizeWords(v); break;
+      case 'A': s_.PutField(r_.RecipeName, v, "Title"); break;
+      case 'B': s_.PutField(r_.Category, CapitalizeWords(v), "Category"); break;
+      case 'C': s_.PutField(r_.MainIng, CapitalizeWords(v), "Main ingredient"); break;
       case 'D': r_.Servings = v; break;
       case 'E': r_.ReCalc = v; break;
       case 'M': r_.Yield = v; break;
@@ -79,13 +87,13 @@ class OwnReader {
         s_.AppendNote(v, KeptText::kOwn);
         break;
       case 'H':
-        if (int k = Slot(h_++)) r_.OrigQty[size_t(k - 1)] = v;
+        if (int k = Slot(h_++)) s_.PutField(r_.OrigQty[size_t(k - 1)], v, "Quantity");
         break;
       case 'I':
-        if (int k = Slot(n_++)) r_.IngName[size_t(k - 1)] = v;
+        if (int k = Slot(n_++)) s_.PutField(r_.IngName[size_t(k - 1)], v, "Ingredient");
         break;
       case 'K':
-        if (int k = Slot(h_ - 1)) r_.Preparation[size_t(k - 1)] = v;
+        if (int k = Slot(h_ - 1)) s_.PutField(r_.Preparation[size_t(k - 1)], v, "Preparation");
         break;
       case 'L':
         if (int k = Slot(h_ - 1)) r_.NutriLink[size_t(k - 1)] = v;

@@ -406,6 +406,68 @@ TEST_F(TransferCommandsTest, FreeFormFilesKeepEveryWordOrSayWhereItWent) {
     ASSERT_NE(it, all.end()) << ::testing::PrintToString(Names(all));
     EXPECT_EQ(recipe::testing::LinesOf(*it), c.lines);
     EXPECT_EQ(recipe::TrimText(recipe::testing::NoteOf(*it)), c.note);
+
+// Fields longer than the record holds, in each format the program writes or reads most:
+// the recipe keeps what fits and the whole text is said in an import note.
+TEST_F(TransferCommandsTest, TextLongerThanItsFieldIsCutAndSaid) {
+  const std::string title = std::string(100, 't') + " " + std::string(99, 'u');
+  const std::string name = "Flour " + std::string(60, 'f'), prep = "sifted " + std::string(50, 's');
+  const std::string file = WriteData(
+      "LONG.TXT",
+      "MMMMM----- Recipe via Meal-Master (tm) v8.05\r\n\r\n      Title: " + title +
+          "\r\n Categories: Soups\r\n      Yield: 9999 servings\r\n\r\n      2    Carrots\r\n\r\nBoil.\r\nMMMMM\r\n"
+          "*****Brimvale V5.0 Import File\r\nAOwn Soup\r\nBSoups\r\nD4\r\nH2 Cups\r\nI" + name + "\r\nK" + prep +
+          "\r\nJStir.\r\nZ.....End of recipe definition\r\n");
+  dialogs.ExpectOpenFile(file);
+  ExpectQuestions(false, false);
+  dialogs.ExpectMessage("4 import notes about stored recipes written.\rSee the REJECTED.TXT file for more "
+                        "information.",
+                        DialogResult::OK);
+  Import();
+  EXPECT_EQ(dialogs.Pending(), 0u);
+  std::map<std::string, storage::TRecipeRec> byName;
+  for (const auto& r : AllRecipes()) byName[r.RecipeName.str()] = r;
+  const std::string cutTitle = "T" + std::string(69, 't');
+  ASSERT_EQ(byName.count(cutTitle), 1u);
+  EXPECT_EQ(byName[cutTitle].Servings.str(), "999");
+  ASSERT_EQ(byName.count("Own Soup"), 1u);
+  EXPECT_EQ(recipe::testing::LinesOf(byName["Own Soup"]),
+            std::vector<std::string>{"2 Cups|" + name.substr(0, 40) + "|" + prep.substr(0, 40)});
+  const std::string rejected = ReadAll(folders.Data("REJECTED.TXT"));
+  for (const std::string& whole : {"Title cut to 70 characters: \"T" + std::string(99, 't') + " U" + std::string(98, 'u') + "\"",
+                                   std::string("Servings cut to 3 characters: \"9999\""),
+                                   "Ingredient cut to 40 characters: \"" + name + "\"",
+                                   "Preparation cut to 40 characters: \"" + prep + "\""})
+    EXPECT_NE(rejected.find("- - - - Brimvale Import Note -> " + whole + "\r\n"), std::string::npos) << whole;
+}
+
+// Text that quotes a format's marker line stays text: the recipe exported in either
+// format comes back whole, as one recipe.
+TEST_F(TransferCommandsTest, MarkerTextInsideARecipeSurvivesExportAndImport) {
+  const std::string directions =
+      "Step one.\r\n-----\r\nMMMMM\r\n*****Brimvale V5.0 Import File\r\nRecipe Management System\r\n"
+      "Z.....End of recipe definition\r\n@@@@@\r\nStep two.";
+  const storage::TRecipeRec quoted = recipe::testing::Recipe("Quoting Soup", "Soups", "Carrots",
+                                                             {{"1 cup", "Flour", "sifted"}}, "*****Brimvale", directions);
+  for (const bool mealMaster : {false, true}) {
+    SCOPED_TRACE(mealMaster ? "Meal-Master" : "own file");
+    const std::string out = folders.Data(mealMaster ? "QUOTE.MMF" : "QUOTE.OUT");
+    recipe::RecipeExportFile file;
+    ASSERT_TRUE(file.Open(out, false));
+    mealMaster ? file.ExportMealMaster(quoted) : file.ExportOwnFile(quoted);
+    ASSERT_TRUE(file.Close());
+    const size_t before = AllRecipes().size();
+    dialogs.ExpectOpenFile(out);
+    ExpectQuestions(false, false);
+    Import();
+    EXPECT_EQ(dialogs.Pending(), 0u);
+    std::vector<storage::TRecipeRec> added;
+    for (const auto& r : AllRecipes())
+      if (r.RecipeName.str() == "Quoting Soup") added.push_back(r);
+    EXPECT_EQ(AllRecipes().size(), before + 1);
+    ASSERT_EQ(added.size(), mealMaster ? 2u : 1u);
+    for (const auto& r : added)
+      EXPECT_EQ(recipe::testing::Words(recipe::testing::DirectionsOf(r)), recipe::testing::Words(directions));
   }
 }
 
