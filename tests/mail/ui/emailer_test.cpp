@@ -426,7 +426,8 @@ TEST_F(EmailerTest, MapiHandsTheBodyToTheMailProgram) {
 // one session.
 class SlowSmtpServer {
  public:
-  explicit SlowSmtpServer(std::chrono::milliseconds pause) : pause_(pause) {
+  explicit SlowSmtpServer(std::chrono::milliseconds pause, std::string greeting = "220 slow")
+      : pause_(pause), greeting_(std::move(greeting)) {
     listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
@@ -454,7 +455,7 @@ class SlowSmtpServer {
       std::this_thread::sleep_for(pause_);
       ::send(c, s.data(), s.size(), MSG_NOSIGNAL);
     };
-    say("220 slow\r\n");
+    say(greeting_ + "\r\n");
     std::string pending;
     bool data = false;
     char chunk[4096];
@@ -477,6 +478,7 @@ class SlowSmtpServer {
     ::close(c);
   }
   std::chrono::milliseconds pause_;
+  std::string greeting_;
   int listener_ = -1;
   std::thread thread_;
 };
@@ -512,6 +514,22 @@ TEST_F(EmailerTest, SecondClickWhileMailingIsIgnored) {
   EXPECT_NE(server.received.find("\r\n\r\nA recipe\r\n.\r\n"), std::string::npos);
   EXPECT_TRUE(form->Button1->Enabled());
   EXPECT_TRUE(form->Button3->Enabled());
+}
+
+// A server refusing the session at its greeting ends the connect step once, with its words.
+TEST_F(EmailerTest, RefusedGreetingEndsTheStepOnceWithTheServersWords) {
+  SlowSmtpServer server(std::chrono::milliseconds(0), "554 no service here");
+  Open();
+  Click(form->SMTP);
+  form->ToEdit->SetText("friend@example.com");
+  form->HostEdit->SetText("127.0.0.1");
+  form->smtpportedit->SetText(std::to_string(server.port));
+  form->eMessage->Lines().Add("A recipe");
+  Click(form->Button1);
+  EXPECT_EQ(Log(), (std::vector<std::string>{"Connecting to mail server.", "< 554 no service here",
+                                             "RequestDone Rq=" + std::to_string(mail::smtpOpen) + " Error=554",
+                                             "554 no service here"}));
+  EXPECT_FALSE(form->SmtpClient.Connected());
 }
 
 }  // namespace
