@@ -121,11 +121,8 @@ void TCustomSmtpClient::FinalReply(int code, const std::string& line) {
   StatusCode = code;
   if (waitingGreeting_) {
     waitingGreeting_ = false;
-    if (code != kGreetingOk) {
-      socket_->Close();
-      connected_ = false;
-      return Fail(code == 0 ? kLocalFailure : code, line);
-    }
+    // One end of the request: the close must not report it ended a second time.
+    if (code != kGreetingOk) return DropSession(code == 0 ? kLocalFailure : code, line);
     return NextStep();
   }
   if (!pending_) {

@@ -7,6 +7,7 @@
 #include "platform/base/codepage.h"
 #include "platform/base/folders.h"
 #include "platform/base/dialogs.h"
+#include "spell/errors.h"
 #include "spell/messages.h"
 #include "spell/oemtext.h"
 
@@ -46,15 +47,22 @@ bool Ask(const std::string& question) {
 
 }  // namespace
 
-// A word buffer over a string that replaces words in the string itself.
+// A word buffer over a 1252 string that replaces words in the string itself. The scan
+// reads code page 437, as over a control: the string is converted on each load, and a new
+// word goes back into the string in 1252.
 class TStringText::Buffer : public TPCharBuffer {
  public:
   // No control stands behind a plain string: the dialog has no page to bring forward.
-  explicit Buffer(std::string& text) : TPCharBuffer(nullptr, text), text_(text) { Initialize(); }
+  explicit Buffer(std::string& text) : TPCharBuffer(nullptr, scanned_), text_(text) { Initialize(); }
+
+  void LoadText() override {
+    scanned_ = platform::Cp1252ToCp437(text_);
+    TPCharBuffer::LoadText();
+  }
 
   void ReplaceWord(std::string_view newWord) override {
     const size_t start = static_cast<size_t>(WordStart) - 1;
-    text_.replace(start, static_cast<size_t>(WordEnd - WordStart), newWord);
+    text_.replace(start, static_cast<size_t>(WordEnd - WordStart), platform::Cp437ToCp1252(newWord));
     LoadText();
     Position = WordStart + static_cast<int32_t>(newWord.size());
     WordEnd = Position;
@@ -62,6 +70,7 @@ class TStringText::Buffer : public TPCharBuffer {
 
  private:
   std::string& text_;
+  std::string scanned_;
 };
 
 TStringText::TStringText(std::string text) : text_(std::move(text)), buffer_(std::make_unique<Buffer>(text_)) {}
@@ -199,7 +208,7 @@ int TSpellChecker::CheckBuffer(TCheckedText& text) {
     }
   }
   text.SetModified(wasModified || replacedAny);
-  if (dictionary_) dictionary_->SaveUserDictionary();
+  SaveUserWords();
   if (closed) {
     CloseDictionary();
     return kCheckClosed;
@@ -210,6 +219,17 @@ int TSpellChecker::CheckBuffer(TCheckedText& text) {
     prompt_.Close();
   }
   return result;
+}
+
+// A user dictionary that cannot be written is named once; the words added stay accepted
+// for as long as the dictionary is open, and the check goes on.
+void TSpellChecker::SaveUserWords() {
+  if (!dictionary_) return;
+  try {
+    dictionary_->SaveUserDictionary();
+  } catch (const TEUserDictionarySave& e) {
+    ShowSpellMessage(e.what(), platform::MessageKind::Error);
+  }
 }
 
 void TSpellChecker::ClosingMessage(int result) {

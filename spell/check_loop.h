@@ -125,6 +125,7 @@ class TSpellChecker {
 
   // "No errors found. Spell checking complete..." for 0, "Spell checking complete." for 1.
   static void ClosingMessage(int result);
+  void SaveUserWords();
 
   // The dictionaries while a run is open (the dialog looks words up in them), else null.
   TDictionary* Dictionary() const { return dictionary_.get(); }

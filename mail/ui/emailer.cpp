@@ -234,6 +234,7 @@ void TEmailer::SMTPClick(TObject*) { FitToProtocol(); }
 void TEmailer::HelpClick(TObject*) { MailerHost().ShowHelpTopic("IDH_EMAIL"); }
 
 void TEmailer::Button3Click(TObject*) {
+  if (Sending_) return;  // the body is being sent
   TMailRecipes which = TMailRecipes::Current;
   if (EmailAll->Checked()) which = TMailRecipes::All;
   if (EmailMarked->Checked()) which = TMailRecipes::Marked;
@@ -396,11 +397,27 @@ void TEmailer::SendByMapi() {
 }
 
 void TEmailer::Button1Click(TObject*) {
+  // The steps of a mailing let the window work: a second click meanwhile would run a
+  // second session over the same clients and switch the first one's time-out off.
+  if (Sending_) return;
   AbortFlag = false;
   if (eMessage->Lines().Count() == 0 || eMessage->Text().empty())
     return ShowMessage("Click on Get Recipes first to load\rthe recipes into the body of the message.");
+  SendingGuard sending(*this);
   if (MAPI->Checked()) return SendByMapi();
   SendBySmtp();
+}
+
+TEmailer::SendingGuard::SendingGuard(TEmailer& form) : form_(form) {
+  form_.Sending_ = true;
+  form_.Button1->SetEnabled(false);
+  form_.Button3->SetEnabled(false);
+}
+
+TEmailer::SendingGuard::~SendingGuard() {
+  form_.Button1->SetEnabled(true);
+  form_.Button3->SetEnabled(true);
+  form_.Sending_ = false;
 }
 
 // Client events

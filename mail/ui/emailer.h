@@ -77,6 +77,19 @@ class TEmailer : public platform::TForm {
   void Pop3ClientDisplay(TPop3Cli* Sender, const std::string& Msg);
 
  private:
+  // Marks a mailing as running, with "Mail" and "Get Recipes" unavailable, for its scope.
+  class SendingGuard {
+   public:
+    explicit SendingGuard(TEmailer& form);
+    ~SendingGuard();
+    SendingGuard(const SendingGuard&) = delete;
+    SendingGuard& operator=(const SendingGuard&) = delete;
+
+   private:
+    TEmailer& form_;
+  };
+  bool Sending_ = false;
+
   // Runs one request under the time-out: false when the time-out or "Exit" ended it
   // (the session is then aborted). `failure` gets the message of a request that could
   // not even start.

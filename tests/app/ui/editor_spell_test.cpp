@@ -276,5 +276,45 @@ TEST_F(EditorSpellTest, ClosingTheDialogEndsTheRecipeCheck) {
   EXPECT_FALSE(program->MsgBox->Visible());
 }
 
+// The ingredient lines hold 1252 text as the header fields do: accented letters are part
+// of their words (the dictionary knows "fraîche", not "fra"), and a correction with one is
+// written back in 1252.
+TEST_F(EditorSpellTest, IngredientLinesKeepTheirAccentedLetters) {
+  EditIngName[1] = "Cr\xE8me fra\xEE" "che";
+  EditIngName[2] = "Jalapeeno";
+  EditPrep[2] = "seeded, sliced thinn";
+  ScriptedDialogs dialogs;
+  dialogs.ExpectMessage("Recipe spell check complete.", DialogResult::OK);
+  DialogScript script(Component());
+  script.Then("Jalapeeno", TypeAndPress("Jalape\xF1o", ReplaceButton));
+  script.Then("thinn", TypeAndPress("thin", ReplaceButton));
+  PressSpell();
+  EXPECT_EQ(script.Pending(), 0u);
+  EXPECT_EQ(dialogs.Pending(), 0u);
+  EXPECT_EQ(EditIngName[1].str(), "Cr\xE8me fra\xEE" "che");
+  EXPECT_EQ(EditIngName[2].str(), "Jalape\xF1o");
+  EXPECT_EQ(EditPrep[2].str(), "seeded, sliced thin");
+}
+
+// A user dictionary that cannot be written is named to the person, and the check goes on:
+// the added word counts for this run, the rest of the recipe is still checked.
+TEST_F(EditorSpellTest, UnwritableUserDictionaryIsReportedAndTheCheckGoesOn) {
+  std::filesystem::create_directory(folders.Data("USERDCT.DIC"));  // no file can take its place
+  form->editname->SetText("Zaatar Bread");
+  form->EditNote->SetText("More zaatar on top.");
+  form->editpreparation->SetText("Mix untill smooth.");
+  ScriptedDialogs dialogs;
+  dialogs.ExpectMessage("Add \"Zaatar\" to dictionary?", DialogResult::Yes)
+      .ExpectMessage("Unable to save user dictionary : " + folders.Data("USERDCT.DIC"), DialogResult::OK)
+      .ExpectMessage("Recipe spell check complete.", DialogResult::OK);
+  DialogScript script(Component());
+  script.Then("Zaatar", Press(AddButton));
+  script.Then("untill", TypeAndPress("until", ReplaceButton));
+  PressSpell();
+  EXPECT_EQ(script.Pending(), 0u);
+  EXPECT_EQ(dialogs.Pending(), 0u) << dialogs.Shown().back();
+  EXPECT_EQ(form->editpreparation->Text(), "Mix until smooth.");
+}
+
 }  // namespace
 }  // namespace app

@@ -17,7 +17,10 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <QTimer>
 
 #include "mail/ui/emailer.h"
 #include "mail/ui/mailer_host.h"
@@ -417,6 +420,116 @@ TEST_F(EmailerTest, MapiHandsTheBodyToTheMailProgram) {
   dialogs.ExpectMessage("Unable to send email, check your MAPI configuration.", DialogResult::OK);
   Click(form->Button1);
   EXPECT_EQ(dialogs.Pending(), 0u);
+}
+
+// A server that answers every command, each reply after a pause, on a thread; it takes
+// one session.
+class SlowSmtpServer {
+ public:
+  explicit SlowSmtpServer(std::chrono::milliseconds pause, std::string greeting = "220 slow")
+      : pause_(pause), greeting_(std::move(greeting)) {
+    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    ::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::listen(listener_, 4);
+    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len);
+    port = ntohs(a.sin_port);
+    thread_ = std::thread([this] { Serve(); });
+  }
+  ~SlowSmtpServer() {
+    ::shutdown(listener_, SHUT_RDWR);
+    ::close(listener_);
+    thread_.join();
+  }
+  int port = 0;
+  std::string received;  // everything the client sent
+
+ private:
+  void Serve() {
+    const int c = ::accept(listener_, nullptr, nullptr);
+    if (c < 0) return;
+    auto say = [&](const std::string& s) {
+      std::this_thread::sleep_for(pause_);
+      ::send(c, s.data(), s.size(), MSG_NOSIGNAL);
+    };
+    say(greeting_ + "\r\n");
+    std::string pending;
+    bool data = false;
+    char chunk[4096];
+    for (ssize_t n; (n = ::recv(c, chunk, sizeof chunk, 0)) > 0;) {
+      pending.append(chunk, static_cast<size_t>(n));
+      received.append(chunk, static_cast<size_t>(n));
+      for (size_t end; (end = pending.find("\r\n")) != std::string::npos;) {
+        const std::string line = pending.substr(0, end);
+        pending.erase(0, end + 2);
+        if (data) {
+          if (line == ".") data = false, say("250 queued\r\n");
+        } else if (line == "DATA") {
+          data = true;
+          say("354 go on\r\n");
+        } else {
+          say(line == "QUIT" ? "221 bye\r\n" : "250 ok\r\n");
+        }
+      }
+    }
+    ::close(c);
+  }
+  std::chrono::milliseconds pause_;
+  std::string greeting_;
+  int listener_ = -1;
+  std::thread thread_;
+};
+
+// "Mail" and "Get Recipes" pressed again while a slow server is still answering neither
+// start a second session over the running one nor change the body being sent.
+TEST_F(EmailerTest, SecondClickWhileMailingIsIgnored) {
+  SlowSmtpServer server(std::chrono::milliseconds(100));
+  Open();
+  Click(form->SMTP);
+  form->ToEdit->SetText("friend@example.com");
+  form->HostEdit->SetText("127.0.0.1");
+  form->smtpportedit->SetText(std::to_string(server.port));
+  form->eMessage->Lines().Add("A recipe");
+  bool pressed = false;
+  QTimer again;
+  again.setInterval(5);
+  QObject::connect(&again, &QTimer::timeout, [&] {
+    if (pressed || !Logged("Connecting to mail server.")) return;
+    pressed = true;
+    EXPECT_FALSE(form->Button1->Enabled());
+    EXPECT_FALSE(form->Button3->Enabled());
+    Click(form->Button1);
+    Click(form->Button3);
+  });
+  again.start();
+  Click(form->Button1);
+  again.stop();
+  EXPECT_TRUE(pressed);
+  EXPECT_TRUE(Logged("Done Sending...")) << ::testing::PrintToString(Log());
+  EXPECT_TRUE(host.asked.empty());
+  EXPECT_EQ(form->eMessage->Lines().Items(), std::vector<std::string>{"A recipe"});
+  EXPECT_NE(server.received.find("\r\n\r\nA recipe\r\n.\r\n"), std::string::npos);
+  EXPECT_TRUE(form->Button1->Enabled());
+  EXPECT_TRUE(form->Button3->Enabled());
+}
+
+// A server refusing the session at its greeting ends the connect step once, with its words.
+TEST_F(EmailerTest, RefusedGreetingEndsTheStepOnceWithTheServersWords) {
+  SlowSmtpServer server(std::chrono::milliseconds(0), "554 no service here");
+  Open();
+  Click(form->SMTP);
+  form->ToEdit->SetText("friend@example.com");
+  form->HostEdit->SetText("127.0.0.1");
+  form->smtpportedit->SetText(std::to_string(server.port));
+  form->eMessage->Lines().Add("A recipe");
+  Click(form->Button1);
+  EXPECT_EQ(Log(), (std::vector<std::string>{"Connecting to mail server.", "< 554 no service here",
+                                             "RequestDone Rq=" + std::to_string(mail::smtpOpen) + " Error=554",
+                                             "554 no service here"}));
+  EXPECT_FALSE(form->SmtpClient.Connected());
 }
 
 }  // namespace
