@@ -142,6 +142,7 @@ TEST_F(AisleEditorTest, AnyKeyMakesClosingAskAboutSaving) {
     // The answer comes once the click has been handled; the editor stays open.
     WhenIdle([this] {
       EXPECT_TRUE(editor->Visible());
+      EXPECT_EQ(dialogs.LastCaption(), "Brimvale");  // as the shopping list manager asks it
       dialogs.ExpectMessage("Save changes to aisle data?", DialogResult::No);
       Click(editor->CancelBtn);
     });
