@@ -470,6 +470,7 @@ bool PrintToPdf(const std::string& pdf, const reports::TBaseReport::TReportEvent
 TEST_F(ShopListTest, ALineWiderThanThePagePrintsWholeInsideTheMargins) {
   std::string longLine = "Aisle 03-Flour";
   for (int i = 1; i <= 40; ++i) longLine += " Word" + std::to_string(i);
+  longLine += " Cr\xE8me Fra\xEE" "che";
   longLine += " Unbrokenwordthatgoesonandonandonandonandonandonandonandonandonandonandonandonandonandonandonandon; 2 Cups";
   const std::string pdf = folders.Data("long_line.pdf");
   form->Links.Print = [&](const reports::TBaseReport::TReportEvent& body) { return PrintToPdf(pdf, body); };
@@ -494,7 +495,8 @@ TEST_F(ShopListTest, ALineWiderThanThePagePrintsWholeInsideTheMargins) {
     printed += word.text + " ";
   }
   EXPECT_EQ(boxes, 2) << printed;
-  for (const std::string& part : {"Word1 ", "Word20 ", "Word40 ", "2 Cups ", "Aisle 07-Sugar; 2 Tbl "})
+  for (const std::string& part :
+       {"Word1 ", "Word20 ", "Word40 ", "Cr\xC3\xA8me Fra\xC3\xAE" "che ", "2 Cups ", "Aisle 07-Sugar; 2 Tbl "})
     EXPECT_NE(printed.find(part), std::string::npos) << part << " missing from " << printed;
   // The unbroken word is cut where the page ends and goes on, its letters kept in order.
   std::string joined;
