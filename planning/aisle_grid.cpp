@@ -136,9 +136,14 @@ int AisleGrid::FreeStore() const {
 }
 
 int AisleGrid::FindStore(std::string_view name) const {
-  const std::string wanted = platform::AnsiUpperCase(name.substr(0, kStoreNameLength));
+  // Both sides as a store name is used (trimmed, at most 15 characters): a longer name from
+  // a hand-written file is still found, and a stray blank typed after a name does not count.
+  const auto used = [](std::string_view s) {
+    return platform::AnsiUpperCase(storage::TrimBlanks(storage::TrimBlanks(s).substr(0, kStoreNameLength)));
+  };
+  const std::string wanted = used(name);
   for (int k = 1; k <= kStoreCount; ++k)
-    if (!IsBlank(StoreName(k)) && platform::AnsiUpperCase(StoreName(k)) == wanted) return k;
+    if (!IsBlank(StoreName(k)) && used(StoreName(k)) == wanted) return k;
   return 0;
 }
 

@@ -101,8 +101,8 @@ class AisleGrid {
   std::string StoreName(int store) const;
   // The first store number whose heading is blank, 0 when all five are taken.
   int FreeStore() const;
-  // The store whose name equals `name` cut to 15 characters, without regard to case; 0 for
-  // none.
+  // The store whose name equals `name`, both trimmed and cut to 15 characters, without
+  // regard to case; 0 for none.
   int FindStore(std::string_view name) const;
   // Names store k (the name in capitalised words, cut to 15) and heads its price column.
   void PutStore(int store, std::string_view name);

@@ -170,7 +170,11 @@ std::optional<std::string> AisleCandidates::Choose(const std::string& itemLine, 
 void CleanUpLines(std::vector<std::string>& lines, const std::vector<std::string>& units) {
   std::size_t i = 0;
   while (i < lines.size()) {  // the live count: deletions shorten the list
-    std::string line = TrimBlanks(lines[i]);
+    // A list pasted from a table holds tabs between name and quantity: they part words as
+    // blanks do, so that the quantity is still found.
+    std::string line = lines[i];
+    std::replace(line.begin(), line.end(), '\t', ' ');
+    line = TrimBlanks(line);
     if (line.empty() || Contains(line, kStoreMark)) {
       lines.erase(lines.begin() + std::ptrdiff_t(i));
       continue;

@@ -45,6 +45,41 @@ void PageHeading(reports::TBaseReport& report, const ShopReportStyle& style, dou
   report.NewLine();
 }
 
+// The length of the longest start of `text` that `fits`: cut after its last blank, or
+// inside a word that alone is too wide (at least one character, so that a wrap moves on).
+std::size_t FittingLength(const std::string& text, const std::function<bool(const std::string&)>& fits) {
+  std::size_t chars = 1;
+  while (chars < text.size() && fits(text.substr(0, chars + 1))) ++chars;
+  if (chars >= text.size()) return chars;
+  const std::size_t blank = text.rfind(' ', chars);
+  return blank != std::string::npos && blank > 0 ? blank : chars;
+}
+
+// One line of the list, wrapped to the printable width: the first piece after `lead` (the
+// box to tick, or nothing for the store heading), the rest on lines of their own under the
+// text after the box. New pages begin through `pageBreak` when the page is full.
+void PrintWrapped(reports::TBaseReport& report, const std::string& lead, const std::string& line,
+                  const std::function<void()>& pageBreak) {
+  const double width = report.SectionRight() - report.SectionLeft();
+  const double indent = report.TextWidth(lead);
+  std::string rest = line;
+  bool first = true;
+  do {
+    if (!first && report.LinesLeft() <= 0) pageBreak();
+    const double start = first ? 0 : indent;
+    const auto fits = [&](const std::string& piece) {
+      return start + report.TextWidth((first ? lead : std::string()) + piece) <= width;
+    };
+    const std::size_t keep = rest.empty() || fits(rest) ? rest.size() : FittingLength(rest, fits);
+    if (!first) report.SetXPos(report.SectionLeft() + indent);
+    report.PrintLn((first ? lead : std::string()) + rest.substr(0, keep));
+    rest = rest.substr(keep);
+    const std::size_t text = rest.find_first_not_of(' ');
+    rest = text == std::string::npos ? std::string() : rest.substr(text);
+    first = false;
+  } while (!rest.empty());
+}
+
 }  // namespace
 
 void ShopReportFontSizes(const ShopReportStyle& style, double pageWidth, double pageHeight, double& title,
@@ -68,14 +103,15 @@ bool PrintShoppingList(reports::TBaseReport& report, const std::vector<std::stri
   ShopReportFontSizes(style, report.ToInches(report.PageWidth()), report.ToInches(report.PageHeight()), title,
                       body);
   PageHeading(report, style, title, body, false);
+  const auto pageBreak = [&] {
+    if (style.BetweenPages) style.BetweenPages();
+    report.NewPage();
+    PageHeading(report, style, title, body, true);
+  };
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (report.LinesLeft() <= 0) {
-      if (style.BetweenPages) style.BetweenPages();
-      report.NewPage();
-      PageHeading(report, style, title, body, true);
-    }
+    if (report.LinesLeft() <= 0) pageBreak();
     const bool heading = i == 0 && platform::AnsiUpperCase(lines[i]).find(kStoreWord) != std::string::npos;
-    report.PrintLn(heading ? lines[i] : kShopTickBox + lines[i]);
+    PrintWrapped(report, heading ? "" : kShopTickBox, lines[i], pageBreak);
   }
   return true;
 }

@@ -1,6 +1,7 @@
 // The printed shopping list: a heading on every page (the title, " (cont.)" after the
 // first page, a smaller line under it), then each line of the list on a line of its own,
-// the store heading as it stands and every item after a box to tick ("____ ").
+// the store heading as it stands and every item after a box to tick ("____ "). A line too
+// wide for the page is wrapped at its blanks and goes on under the text after the box.
 #pragma once
 
 #include <functional>

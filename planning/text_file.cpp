@@ -4,6 +4,7 @@
 #include "platform/base/paths.h"
 #include "platform/base/textlines.h"
 #include "platform/base/winfile.h"
+#include "recipe/text_file_lines.h"
 
 namespace planning {
 
@@ -25,7 +26,7 @@ bool ReadTextFileLines(const std::string& name, std::vector<std::string>& lines)
   platform::FileClose(h);
   if (!ok) return false;
   bytes.resize(done);
-  lines = platform::SplitTextLines(bytes);
+  lines = platform::SplitTextLines(recipe::FileTextToProgramText(std::move(bytes)));
   return true;
 }
 

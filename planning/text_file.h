@@ -1,5 +1,6 @@
 // Whole text files of lines, as the planning lists keep them: read with any line end
-// (platform/base/textlines.h), written CP1252 with CR LF through a temporary file and a
+// (platform/base/textlines.h), a file saved as UTF-8 by another editor read into 1252 text
+// (recipe/text_file_lines.h), written CP1252 with CR LF through a temporary file and a
 // rename, so that a failed write leaves the old file whole.
 #pragma once
 

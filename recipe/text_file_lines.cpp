@@ -27,9 +27,9 @@ bool ReadWholeFile(const std::string& name, std::string& text) {
   return ok;
 }
 
-// A file written as UTF-8 (with its byte-order mark, or well-formed UTF-8 holding a
-// character past ASCII, which 1252 text almost never is) in the program's 1252 text.
-std::string ProgramText(std::string text) {
+}  // namespace
+
+std::string FileTextToProgramText(std::string text) {
   constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
   const bool marked = text.starts_with(kByteOrderMark);
   if (marked) text.erase(0, kByteOrderMark.size());
@@ -38,13 +38,11 @@ std::string ProgramText(std::string text) {
   return text;
 }
 
-}  // namespace
-
 bool ReadTextFileLines(const std::string& name, std::vector<std::string>& lines) {
   lines.clear();
   std::string text;
   if (!ReadWholeFile(name, text)) return false;
-  text = ProgramText(std::move(text));
+  text = FileTextToProgramText(std::move(text));
   std::string line;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];

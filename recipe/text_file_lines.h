@@ -8,6 +8,11 @@
 
 namespace recipe {
 
+// The text of a file in the program's 1252 text: a file written as UTF-8 (with its
+// byte-order mark, or well-formed UTF-8 holding a character past ASCII, which 1252 text
+// almost never is) is converted, the mark dropped; anything else is kept as it is.
+std::string FileTextToProgramText(std::string text);
+
 // False when the file cannot be opened or read; `lines` is then left empty.
 bool ReadTextFileLines(const std::string& name, std::vector<std::string>& lines);
 

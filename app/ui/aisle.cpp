@@ -7,6 +7,7 @@
 #include "planning/aisle_commands.h"
 #include "platform/base/dialogs.h"
 #include "platform/base/folders.h"
+#include "platform/base/version.h"
 
 namespace app {
 
@@ -81,7 +82,7 @@ bool TAisleEditor::StoreAndWrite() {
   AisleList.Lines = grid_.Lines();
   EditorChanged = false;
   if (SaveSupportList(AisleList)) return true;
-  Dialogs().MessageBox("Unable to write " + DataDir() + planning::kAisleFileName, "", MessageKind::Error,
+  Dialogs().MessageBox("Unable to write " + DataDir() + planning::kAisleFileName, kProgramName, MessageKind::Error,
                        MessageButtons::OK);
   return false;
 }
@@ -97,7 +98,7 @@ void TAisleEditor::Exit1Click(TObject*) { ModalResult = mrCancel; }
 void TAisleEditor::FormCloseQuery(TObject*, bool& CanClose) {
   aisle->EndEdit();
   if (!EditorChanged) return;
-  switch (Dialogs().MessageBox("Save changes to aisle data?", "", MessageKind::Confirmation,
+  switch (Dialogs().MessageBox("Save changes to aisle data?", kProgramName, MessageKind::Confirmation,
                                MessageButtons::YesNoCancel)) {
     case DialogResult::Yes: CanClose = StoreAndWrite(); break;
     case DialogResult::No: break;

@@ -79,6 +79,12 @@ TEST(ShoppingBuilder, CleanUpSplitsPlainLinesAndDropsOldHeadingsAndAisles) {
                           "Pepper Tsp, Ground;2"}));  // "tsp," is no whole word
 }
 
+TEST(ShoppingBuilder, TabsPastedFromATablePartWordsAsBlanks) {
+  Lines lines = {"Milk\t2 gal", "\tFlour\t3\tcups\t", "Eggs;\t2", "\t"};
+  CleanUpLines(lines, kUnits);
+  EXPECT_EQ(lines, (Lines{"Milk;2 Gal", "Flour;3 Cups", "Eggs; 2"}));
+}
+
 TEST(ShoppingBuilder, CleanUpCopesWithEveryLineDeleted) {
   Lines lines = {"", "    Store (2) - Corner", "  ", "Store ("};
   CleanUpLines(lines, kUnits);

@@ -142,6 +142,7 @@ TEST_F(AisleEditorTest, AnyKeyMakesClosingAskAboutSaving) {
     // The answer comes once the click has been handled; the editor stays open.
     WhenIdle([this] {
       EXPECT_TRUE(editor->Visible());
+      EXPECT_EQ(dialogs.LastCaption(), "Brimvale");  // as the shopping list manager asks it
       dialogs.ExpectMessage("Save changes to aisle data?", DialogResult::No);
       Click(editor->CancelBtn);
     });
@@ -157,6 +158,24 @@ TEST_F(AisleEditorTest, AnyKeyMakesClosingAskAboutSaving) {
     EXPECT_EQ(editor->aisle->Cells(2, 2), "12");
     Click(editor->CancelBtn);
   });
+  EXPECT_EQ(dialogs.Pending(), 0u);
+}
+
+// A store whose name in a hand-written file is longer than the 15 characters a store name
+// is used with is found by its name as typed in full or cut (with a stray blank), so that it
+// can be renamed and deleted.
+TEST_F(AisleEditorTest, AStoreWithAnOverlongNameCanBeRenamedAndDeleted) {
+  AisleList.Lines = {"Item^Link^Supermarket Downtown^Price^Corner Shop^Price^^^^^^", "Milk^^5^1.10^2^1.20^^^^^^"};
+  Run([&] {
+    dialogs.ExpectInput("Rename which store? ", std::string("supermarket downtown "));
+    dialogs.ExpectInput("Rename Supermarket Downtown to what? ", std::string("big mart"));
+    editor->MainMenu1->FindItem("RenameStore1")->Click();
+    dialogs.ExpectInput("Delete which store? ", std::string("Corner Shop "));
+    editor->MainMenu1->FindItem("DeleteStore1")->Click();
+    Click(editor->OKBtn);
+  });
+  EXPECT_EQ(ReadWholeFile(folders.Data("aisle.lst")), "Item^Link^Big Mart^Price^^^^^^^^\r\nMilk^^5^1.10^^^^^^^^\r\n");
+  EXPECT_TRUE(dialogs.Failures().empty()) << ::testing::PrintToString(dialogs.Failures());
   EXPECT_EQ(dialogs.Pending(), 0u);
 }
 

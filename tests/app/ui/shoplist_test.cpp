@@ -5,6 +5,7 @@
 // filed as ".SHP", reopened and printed to PDF. Also reached from the recipe editor.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -462,6 +463,46 @@ bool PrintToPdf(const std::string& pdf, const reports::TBaseReport::TReportEvent
   report.Execute();
   reports::ResetRPDev();
   return true;
+}
+
+// A line wider than the page goes on under its text on the next lines: every word is on
+// paper, inside the right margin, and only the line's first piece has a box.
+TEST_F(ShopListTest, ALineWiderThanThePagePrintsWholeInsideTheMargins) {
+  std::string longLine = "Aisle 03-Flour";
+  for (int i = 1; i <= 40; ++i) longLine += " Word" + std::to_string(i);
+  longLine += " Cr\xE8me Fra\xEE" "che";
+  longLine += " Unbrokenwordthatgoesonandonandonandonandonandonandonandonandonandonandonandonandonandonandonandon; 2 Cups";
+  const std::string pdf = folders.Data("long_line.pdf");
+  form->Links.Print = [&](const reports::TBaseReport::TReportEvent& body) { return PrintToPdf(pdf, body); };
+  ShowWith({}, [&] {
+    form->DstList->Lines().Add("    Store (1) - Grand Mart");
+    form->DstList->Lines().Add(longLine);
+    form->DstList->Lines().Add("Aisle 07-Sugar; 2 Tbl");
+    Click(form->BitBtn1);
+    form->ListChanged = false;
+    Click(form->OKBtn);
+  });
+  ExpectScriptDone();
+  if (!reports::testing::PopplerInstalled()) GTEST_SKIP() << "poppler-utils not installed";
+  const std::vector<reports::testing::PdfWord> words = reports::testing::PdfWords(pdf);
+  double pageWidth = 0;
+  ASSERT_EQ(std::sscanf(reports::testing::PdfPageSize(pdf).c_str(), "%lf", &pageWidth), 1);
+  std::string printed;
+  int boxes = 0;
+  for (const auto& word : words) {
+    EXPECT_LE(word.xMax, pageWidth - 18) << word.text << " runs past the right margin";
+    if (word.text == "____") ++boxes;
+    printed += word.text + " ";
+  }
+  EXPECT_EQ(boxes, 2) << printed;
+  for (const std::string& part :
+       {"Word1 ", "Word20 ", "Word40 ", "Cr\xC3\xA8me Fra\xC3\xAE" "che ", "2 Cups ", "Aisle 07-Sugar; 2 Tbl "})
+    EXPECT_NE(printed.find(part), std::string::npos) << part << " missing from " << printed;
+  // The unbroken word is cut where the page ends and goes on, its letters kept in order.
+  std::string joined;
+  for (const auto& word : words) joined += word.text;
+  EXPECT_NE(joined.find("Unbrokenwordthatgoesonandonandonandonandonandonandonandonandonandonandonandonandonandonandonandon;"),
+            std::string::npos) << printed;
 }
 
 TEST_F(ShopListFromMainWindowTest, MarkedRecipesBecomeOneListByStoreAndAisle) {
