@@ -4,6 +4,7 @@
 #include <cctype>
 #include <string_view>
 
+#include "platform/base/codepage.h"
 #include "platform/base/textlines.h"
 #include "storage/cookbook/cookbook_keys.h"
 #include "storage/cookbook/cookbook_state.h"
@@ -32,10 +33,9 @@ bool Blank(std::string_view s) {
   return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) <= ' '; });
 }
 
-std::string Upper(std::string s) {
-  for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
+// Letter case as the program's text has it: every 1252 letter, not only A..Z (the criteria
+// form capitalises accented letters too).
+std::string Upper(std::string s) { return platform::AnsiUpperCase(s); }
 
 bool Contains(const std::string& text, const std::string& term) {
   return Upper(text).find(Upper(term)) != std::string::npos;
@@ -245,7 +245,7 @@ CriteriaMatcher::CriteriaMatcher(const SearchCriteria& criteria)
     : markedOnly_(criteria.MarkedOnly && !criteria.IgnoreMarks),
       pictureOnly_(criteria.PictureOnly),
       soundOnly_(criteria.SoundOnly) {
-  for (int ch = 0; ch < 256; ++ch) upper_[size_t(ch)] = char(std::toupper(ch));
+  for (int ch = 0; ch < 256; ++ch) upper_[size_t(ch)] = char(platform::AnsiUpper(static_cast<unsigned char>(ch)));
   const TRecipeRec& c = criteria.Recipe;
   name_ = Prepare(c.RecipeName.view());
   servings_ = Prepare(c.Servings.view());

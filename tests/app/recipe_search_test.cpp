@@ -308,6 +308,25 @@ TEST(RecipeSearchTerms, MatchFieldAndHelpers) {
   EXPECT_EQ(r.RecipeName.size(), 70u);  // cut to the field
 }
 
+// Letter case is ignored for every 1252 letter, not only for A..Z: the criteria form
+// capitalises what is typed ("..\xE9lange" goes in as "..\xC9lange"), and a stored
+// "M\xE9lange" must still be found, filtered and replaced by it.
+TEST(RecipeSearchTerms, CaseOfAccentedLettersIsIgnored) {
+  const std::string stored = "M\xE9lange ma\xEEtre";  // lower-case e acute, i circumflex
+  for (const char* crit : {"..\xC9lange..", "MA\xCETRE", "-\xC9LANGE"}) {
+    bool excluded = false;
+    const bool negated = crit[0] == '-';
+    EXPECT_EQ(app::MatchField(crit, stored, excluded), !negated) << crit;
+    EXPECT_EQ(excluded, negated) << crit;
+  }
+  TRecipeRec r{};
+  r.Category = stored;
+  app::SearchCriteria c = app::BlankCriteria();
+  c.Recipe.Category = "..\xC9lange Ma";
+  EXPECT_TRUE(app::MatchRecipe(c, r, 0));
+  EXPECT_EQ(app::ReplaceInText(stored, "MA\xCETRE", "Chef"), "M\xE9lange Chef");
+}
+
 // A replacement never puts a line break into a one-line field of the recipe: each break
 // (CR LF once), tab and Ctrl-Z goes in as one blank, whatever way the text was entered.
 TEST(CriteriaMatcherTest, AReplacementGoesInOnOneLine) {
