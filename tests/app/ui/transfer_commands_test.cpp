@@ -406,6 +406,8 @@ TEST_F(TransferCommandsTest, FreeFormFilesKeepEveryWordOrSayWhereItWent) {
     ASSERT_NE(it, all.end()) << ::testing::PrintToString(Names(all));
     EXPECT_EQ(recipe::testing::LinesOf(*it), c.lines);
     EXPECT_EQ(recipe::TrimText(recipe::testing::NoteOf(*it)), c.note);
+  }
+}
 
 // Fields longer than the record holds, in each format the program writes or reads most:
 // the recipe keeps what fits and the whole text is said in an import note.
