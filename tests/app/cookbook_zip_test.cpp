@@ -262,13 +262,14 @@ enum class Damage { NotAZip, BookData, IndexData, InfoData, Overlap };
 struct DamageCase {
   Damage damage;
   const char* label;
+  const char* said;  // what the unpacking of a damaged entry says
 };
 const DamageCase kDamages[] = {
-    {Damage::NotAZip, "not a zip file"},
-    {Damage::BookData, "X.RWZ's data"},
-    {Damage::IndexData, "X.IX's data"},
-    {Damage::InfoData, "X.IX2's data"},
-    {Damage::Overlap, "two entries sharing one local header"},
+    {Damage::NotAZip, "not a zip file", ""},
+    {Damage::BookData, "X.RWZ's data", "Cannot inflate block"},
+    {Damage::IndexData, "X.IX's data", "Failed CRC Check"},
+    {Damage::InfoData, "X.IX2's data", "Failed CRC Check"},
+    {Damage::Overlap, "two entries sharing one local header", ""},
 };
 
 // The second central directory entry is pointed at the first one's local header.
@@ -315,6 +316,8 @@ TEST_F(CookbookZipTest, ADamagedArchiveFailsToOpenAndLeavesTheLooseBookAsItWas) 
     if (c.damage == Damage::NotAZip || c.damage == Damage::Overlap)
       dialogs_->ExpectMessage("X.ZIP not a ZIP file or doesn't contain a X.RWZ file...",
                               platform::DialogResult::OK);
+    else
+      dialogs_->ExpectMessage(c.said, platform::DialogResult::OK);  // the damaged entry's own fault
     QuietOpen = true;
     CookbookPath = "X.ZIP";
     EXPECT_EQ(OpenCookbook(), OpenOutcome::Abandoned);
@@ -331,7 +334,8 @@ TEST_F(CookbookZipTest, ADamagedArchiveMakesTheOpenSayItCannotUnzip) {
   RemoveLoose();
   DamageArchive(Disk("X.ZIP"), Damage::BookData);
   const std::string book1 = platform::DataDir() + "BOOK1.RWZ";
-  dialogs_->ExpectMessage("Unable to unzip X.ZIP, defaulting\rto " + book1 + ".", platform::DialogResult::OK)
+  dialogs_->ExpectMessage("Cannot inflate block", platform::DialogResult::OK)
+      .ExpectMessage("Unable to unzip X.ZIP, defaulting\rto " + book1 + ".", platform::DialogResult::OK)
       .ExpectMessage("\rCreate a new " + book1 + "\n cookbook?", platform::DialogResult::Yes);
   CookbookPath = "X.ZIP";
   ASSERT_EQ(OpenCookbook(), OpenOutcome::Opened);
@@ -594,6 +598,7 @@ TEST_F(CookbookZipTest, TheKitReportsEveryFailedItemAsAnError) {
   zip.SetBaseDirectory(folder);
   zip.SetFileName(folder + "X.zip");
   const Bytes loose = ReadWholeFile(Disk("X.RWZ"));
+  dialogs_->ExpectMessage("Cannot inflate block", platform::DialogResult::OK);
   EXPECT_THROW(zip.ExtractFiles("X.RWZ"), zip::EAbException);
   EXPECT_EQ(ReadWholeFile(Disk("X.RWZ")), loose);
 }
