@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QWindow>
 #include <QtTest/QTest>
 
@@ -158,6 +159,14 @@ void Click(TControl* control, int x, int y, TMouseButton button) {
 }
 
 void Click(TControl* control) { Click(control, control->Width() / 2, control->Height() / 2); }
+
+void TurnWheel(TControl* control, int delta) {
+  const QPoint at(control->Width() / 2, control->Height() / 2);
+  QWheelEvent e(at, control->Widget()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                Qt::NoScrollPhase, false);
+  QApplication::sendEvent(control->Widget(), &e);
+  ProcessPending();
+}
 
 bool ChooseMenuItem(TForm* form, TMenuItem* item) {
   auto* bar = form->Widget()->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly);

@@ -36,6 +36,8 @@ void Click(TControl* control, int x, int y, TMouseButton button = TMouseButton::
 // Clicks the middle of the control.
 void Click(TControl* control);
 void DoubleClick(TControl* control, int x, int y);
+// A turn of the mouse wheel over the control's middle (120 a notch, positive away from the user).
+void TurnWheel(TControl* control, int delta);
 
 // Chooses `item` (an item of a top-level menu of the form's menu bar) with the mouse: a
 // click on its menu in the bar, then on the item. False when the menu did not open.

@@ -6,9 +6,7 @@
 // page keys).
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QMenu>
-#include <QWheelEvent>
 
 #include <functional>
 #include <memory>
@@ -39,14 +37,6 @@ std::string Qty(int i) { return std::to_string(i % 4 + 1) + " Cup"; }
 std::string Name(int i) { return "Flour No" + std::to_string(i); }
 std::string Prep(int i) { return "Sifted " + std::to_string(i); }
 
-// A turn of the mouse wheel over the middle of `c` (120 a notch, positive away from the user).
-void TurnWheel(TControl* c, int delta) {
-  const QPoint at(c->Width() / 2, c->Height() / 2);
-  QWheelEvent e(at, c->Widget()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
-                Qt::NoScrollPhase, false);
-  QApplication::sendEvent(c->Widget(), &e);
-  ProcessPending();
-}
 
 class EditorTest : public ::testing::Test {
  protected:

@@ -3,10 +3,6 @@
 // the handlers on the error display, and a cookbook of 100,000 recipes.
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QWheelEvent>
-#include <QWidget>
-
 #include <chrono>
 #include <memory>
 
@@ -28,14 +24,6 @@ using platform::testing::TypeText;
 std::string NameOf(const std::string& key) { return key.substr(0, 35); }
 // The recipe name a key 1 of the fixture's books starts with.
 std::string SpreadNameOfKey(const std::string& key) { return key.substr(0, key.find_last_not_of(' ', 34) + 1); }
-// A turn of the mouse wheel over the browser's middle (120 a notch, positive away from the user).
-void TurnWheel(TControl* c, int delta) {
-  const QPoint at(c->Width() / 2, c->Height() / 2);
-  QWheelEvent e(at, c->Widget()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
-                Qt::NoScrollPhase, false);
-  QApplication::sendEvent(c->Widget(), &e);
-  ProcessPending();
-}
 int RowBand1Middle(const TFvcBrowser& b) { return b.RowBand(1).Top + b.RowBand(1).Height() / 2; }
 
 class SmallBookTest : public ::testing::Test {
@@ -170,27 +158,27 @@ TEST_F(SmallBookTest, TheWheelMovesThePageUnderTheHighlight) {
   PressKey(VK_DOWN);
   PressKey(VK_DOWN);  // row 4
   const int changes = view->rowChanges;
-  TurnWheel(b, -120);
+  platform::testing::TurnWheel(b, -120);
   EXPECT_EQ(top(), NameOf(Keys()[3]));
   EXPECT_EQ(b->CurRow(), 1);
   EXPECT_EQ(view->CurrentKey(), NameOf(Keys()[3]));  // the same recipe, now on top
   EXPECT_EQ(view->rowChanges, changes);
-  TurnWheel(b, -60);  // half a notch waits for its other half
+  platform::testing::TurnWheel(b, -60);  // half a notch waits for its other half
   EXPECT_EQ(top(), NameOf(Keys()[3]));
-  TurnWheel(b, -60);
+  platform::testing::TurnWheel(b, -60);
   EXPECT_EQ(top(), NameOf(Keys()[6]));
   EXPECT_EQ(b->CurRow(), 1);
   EXPECT_EQ(view->CurrentKey(), NameOf(Keys()[6]));  // scrolled off: the highlight followed
   EXPECT_GT(view->rowChanges, changes);
   EXPECT_GT(GetScrollPos(b->Handle(), SB_VERT), 0);
-  TurnWheel(b, 120);
+  platform::testing::TurnWheel(b, 120);
   EXPECT_EQ(top(), NameOf(Keys()[3]));
   EXPECT_EQ(b->CurRow(), 4);
   EXPECT_EQ(view->CurrentKey(), NameOf(Keys()[6]));
-  TurnWheel(b, 2400);  // past the first recipe
+  platform::testing::TurnWheel(b, 2400);  // past the first recipe
   EXPECT_EQ(top(), NameOf(Keys().front()));
   EXPECT_EQ(view->CurrentKey(), NameOf(Keys()[6]));
-  TurnWheel(b, -120 * 100);  // past the last
+  platform::testing::TurnWheel(b, -120 * 100);  // past the last
   EXPECT_EQ(view->RowText(rows).substr(0, 35), NameOf(Keys().back()));
   EXPECT_EQ(view->CurrentKey(), NameOf(Keys()[static_cast<size_t>(Keys().size()) - static_cast<size_t>(rows)]));
   PressKey(VK_DOWN);  // keys go on from where the wheel left the highlight
