@@ -10,7 +10,10 @@
 #include <QPainter>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTableWidget>
+
+#include <utility>
 
 #include <algorithm>
 #include <tuple>
@@ -472,6 +475,39 @@ TStringGrid::TStringGrid(TComponent* owner) : TWinControl(owner) {
     std::string text = Cells(col + fixedCols_, row + fixedRows_);
     Application().Guard([&] { OnSetEditText(this, col + fixedCols_, row + fixedRows_, text); });
   });
+  // The header only shows a dragged column elsewhere; the cells themselves move, so that
+  // Cells() and what the program saves follow the order on the screen.
+  QObject::connect(t->horizontalHeader(), &QHeaderView::sectionMoved,
+                   [this](int, int from, int to) { MoveColumn(from, to); });
+}
+
+void TStringGrid::MoveColumn(int from, int to) {
+  QTableWidget* t = TableOf(this);
+  QHeaderView* header = t->horizontalHeader();
+  if (from == to || syncing_) return;
+  syncing_ = true;
+  {
+    const QSignalBlocker quiet(header);
+    header->moveSection(to, from);  // the view's order as it was: the data moves instead
+  }
+  const int rows = t->rowCount(), current = t->currentColumn(), currentRow = t->currentRow();
+  auto take = [&](int col) {
+    std::vector<QTableWidgetItem*> items;
+    items.push_back(t->takeHorizontalHeaderItem(col));
+    for (int r = 0; r < rows; ++r) items.push_back(t->takeItem(r, col));
+    return std::make_pair(items, header->sectionSize(col));
+  };
+  auto put = [&](int col, const std::pair<std::vector<QTableWidgetItem*>, int>& column) {
+    t->setHorizontalHeaderItem(col, column.first[0]);
+    for (int r = 0; r < rows; ++r) t->setItem(r, col, column.first[r + 1]);
+    header->resizeSection(col, column.second);
+  };
+  const auto moving = take(from);
+  const int step = from < to ? 1 : -1;
+  for (int c = from; c != to; c += step) put(c, take(c + step));
+  put(to, moving);
+  if (current == from) t->setCurrentCell(currentRow, to);
+  syncing_ = false;
 }
 
 void TStringGrid::EndEdit() {
@@ -569,6 +605,7 @@ void TStringGrid::SetOptions(TGridOptions o) {
   t->setSelectionBehavior((o & goRowSelect) ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
   t->setSelectionMode((o & goRangeSelect) ? QAbstractItemView::ContiguousSelection : QAbstractItemView::SingleSelection);
   t->horizontalHeader()->setSectionResizeMode((o & goColSizing) ? QHeaderView::Interactive : QHeaderView::Fixed);
+  t->horizontalHeader()->setSectionsMovable((o & goColMoving) != 0);
   t->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   t->setTabKeyNavigation((o & goTabs) != 0);
   t->verticalScrollBar()->setTracking((o & goThumbTracking) != 0);
@@ -603,7 +640,8 @@ bool TStringGrid::SetLayoutProperty(const std::string& name, const TLayoutValue&
         {"goFixedVertLine", goFixedVertLine}, {"goFixedHorzLine", goFixedHorzLine}, {"goVertLine", goVertLine},
         {"goHorzLine", goHorzLine}, {"goRangeSelect", goRangeSelect}, {"goDrawFocusSelected", goDrawFocusSelected},
         {"goColSizing", goColSizing}, {"goRowSelect", goRowSelect}, {"goEditing", goEditing}, {"goTabs", goTabs},
-        {"goAlwaysShowEditor", goAlwaysShowEditor}, {"goThumbTracking", goThumbTracking}};
+        {"goAlwaysShowEditor", goAlwaysShowEditor}, {"goThumbTracking", goThumbTracking},
+        {"goColMoving", goColMoving}};
     TGridOptions o = 0;
     for (const auto& n : v.set) {
       auto it = std::find_if(std::begin(kOptions), std::end(kOptions), [&](const auto& k) { return n == k.first; });

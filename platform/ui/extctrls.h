@@ -14,7 +14,7 @@
 //                row), DefaultColWidth, DefaultRowHeight, Options (goFixedVertLine,
 //                goFixedHorzLine, goVertLine, goHorzLine, goRangeSelect, goRowSelect,
 //                goEditing, goTabs, goAlwaysShowEditor, goThumbTracking, goColSizing,
-//                goDrawFocusSelected), ScrollBars, OnSelectCell, OnSetEditText
+//                goColMoving, goDrawFocusSelected), ScrollBars, OnSelectCell, OnSetEditText
 #pragma once
 
 #include <functional>
@@ -169,6 +169,8 @@ enum TGridOption : unsigned {
   goTabs = 1 << 9,
   goAlwaysShowEditor = 1 << 10,
   goThumbTracking = 1 << 11,
+  // A column's heading dragged elsewhere takes the column's cells, heading and width along.
+  goColMoving = 1 << 12,
 };
 using TGridOptions = unsigned;
 
@@ -215,6 +217,8 @@ class TStringGrid : public TWinControl {
 
  private:
   void Resize();
+  // Moves data column `from` (0 = the first cell column) to `to`, the others closing up.
+  void MoveColumn(int from, int to);
   int colCount_ = 5, rowCount_ = 5, fixedCols_ = 1, fixedRows_ = 1;
   TGridOptions options_ = goFixedVertLine | goFixedHorzLine | goVertLine | goHorzLine | goRangeSelect;
   bool syncing_ = false;

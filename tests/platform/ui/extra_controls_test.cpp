@@ -2,6 +2,9 @@
 // components, from layouts, driven and checked.
 #include <gtest/gtest.h>
 
+#include <QHeaderView>
+#include <QTableWidget>
+
 #include <QBuffer>
 #include <QImage>
 #include <QRadioButton>
@@ -150,6 +153,32 @@ TEST_F(ExtraControlsTest, AStringGridHoldsTexts) {
   EXPECT_EQ(grid->Cells(2, 3), "X");
   EXPECT_THROW(Load("  object G: TStringGrid\n    FixedRows = 2\n  end\n"), EFormLayoutError);
   EXPECT_THROW(Load("  object G: TStringGrid\n    Options = [goFancy]\n  end\n"), EFormLayoutError);
+}
+
+// A column heading dragged elsewhere (the header's move, as the drag ends) takes the
+// column's heading, cells and width along; the others close up, and the view shows the
+// columns in the order Cells() gives them.
+TEST_F(ExtraControlsTest, AStringGridColumnDraggedElsewhereTakesItsCellsAlong) {
+  Load("  object Aisle: TStringGrid\n    ColCount = 5\n    RowCount = 3\n"
+       "    Options = [goFixedVertLine, goFixedHorzLine, goColSizing, goColMoving, goEditing]\n  end\n");
+  auto* grid = form->Find<TStringGrid>("Aisle");
+  for (int c = 1; c <= 4; ++c) {
+    grid->SetCells(c, 0, "Store " + std::to_string(c));
+    grid->SetCells(c, 2, "Aisle " + std::to_string(c));
+  }
+  grid->SetColWidths(1, 90);
+  auto* header = static_cast<QTableWidget*>(grid->Widget())->horizontalHeader();
+  ASSERT_TRUE(header->sectionsMovable());
+  header->moveSection(0, 2);  // Store 1 dropped after Store 3
+  const std::vector<std::string> heads = {grid->Cells(1, 0), grid->Cells(2, 0), grid->Cells(3, 0), grid->Cells(4, 0)};
+  EXPECT_EQ(heads, (std::vector<std::string>{"Store 2", "Store 3", "Store 1", "Store 4"}));
+  EXPECT_EQ(grid->Cells(3, 2), "Aisle 1");
+  EXPECT_EQ(grid->Cells(1, 2), "Aisle 2");
+  EXPECT_EQ(grid->ColWidths(3), 90);
+  EXPECT_EQ(header->visualIndex(2), 2) << "the view shows the data's order";
+  header->moveSection(3, 0);  // and back to the front from the end
+  EXPECT_EQ(grid->Cells(1, 0), "Store 4");
+  EXPECT_EQ(grid->Cells(4, 2), "Aisle 1");
 }
 
 TEST_F(ExtraControlsTest, DialogComponentsGoThroughTheDialogService) {
