@@ -453,6 +453,20 @@ TEST_F(TransferCommandsTest, Utf16FilesAreImportedAsTheirText) {
     EXPECT_EQ(recipe::testing::LinesOf(*it), std::vector<std::string>{"\xBD Cup|sugar|"});
     EXPECT_EQ(ReadAll(file), Utf16Of(text, c.little, c.marked));
   }
+
+  // A letter 1252 lacks is kept without its accent and told, as for UTF-8.
+  dialogs.ExpectOpenFile(WriteData("LODZ.TXT", Utf16Of("@@@@@ \xC5\x81\xC3\xB3" "d\xC5\xBA Dumplings\r\n\r\n2 cups flour\r\n\r\nMix.\r\n",
+                                                        true, true)));
+  ExpectQuestions(false, false);
+  dialogs.ExpectMessage("1 import note about a stored recipe written.\rSee the REJECTED.TXT file for more information."
+                        "\r1 recipe lost characters that Windows-1252 cannot hold (letters kept without their accents, "
+                        "other characters as \"?\"; see REJECTED.TXT):\r\"L\xF3" "dz Dumplings\"",
+                        DialogResult::OK);
+  Import();
+  const auto all = AllRecipes();
+  EXPECT_NE(std::find_if(all.begin(), all.end(), [](const auto& r) { return r.RecipeName.str() == "L\xF3" "dz Dumplings"; }),
+            all.end())
+      << ::testing::PrintToString(Names(all));
 }
 
 // Fields longer than the record holds, in each format the program writes or reads most:
