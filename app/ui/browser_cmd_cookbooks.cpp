@@ -220,8 +220,8 @@ void TBrowser::Open1Click(TObject*) {
     Say(storage::kNutrientTableRefused);
     return;
   }
-  if (RefusedAsCookbook(chosen)) return;
   if (Blank(chosen) || (!NoBookOpen() && SameFile(storage::ResolveCookbookName(chosen), BookFile()))) return;
+  if (RefusedAsCookbook(chosen)) return;
   const std::string previous = CookbookPath;
   if (!CloseBook(*this)) {
     ReopenOrEnd(*this, previous, ReopenFailure(previous));

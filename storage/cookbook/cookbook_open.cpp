@@ -27,6 +27,7 @@
 #include "storage/cookbook/recipe_record.h"
 #include "storage/cookbook/store_dialogs.h"
 #include "storage/engine/rebuild.h"
+#include "storage/util/shortstring.h"
 
 namespace storage {
 
@@ -540,6 +541,7 @@ std::string ResolveCookbookName(const std::string& path) {
 }
 
 std::string NotACookbookText(const std::string& path) {
+  if (TrimBlanks(path).empty()) return "";  // no name: nothing of the person's is named
   const std::string full = ResolveCookbookName(path);
   if (HasExtension(full, ".RWZ") || HasExtension(full, ".ZIP"))
     return platform::IsFolder(full) ? full + " is a folder, not a cookbook." : "";

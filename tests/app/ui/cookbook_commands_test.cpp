@@ -151,6 +151,8 @@ TEST_F(CookbookCommandsTest, APersonsOtherFileIsNeverOpenedOrWrittenAsACookbook)
     Item("Open1")->Click();
     EXPECT_EQ(storage::CookbookPath, home) << c.typed;
   }
+  dialogs.ExpectOpenFile("");  // a blank name is no folder to refuse: nothing is said
+  Item("Open1")->Click();
   dialogs.ExpectSaveFile(notes).ExpectMessage(notes + " is not a cookbook.", DialogResult::OK);
   Item("New1")->Click();
   dialogs.ExpectSaveFile(notes).ExpectMessage(notes + " is not a cookbook.", DialogResult::OK);
