@@ -86,13 +86,20 @@ bool IsFile(const std::string& name) {
 
 }  // namespace
 
+std::string SoundFileInFolder(const std::string& name, const std::string& cookbookPath) {
+  const std::string file = name.substr(0, kSoundNameMax);
+  // A name from the root names its file wherever the cookbook is.
+  if (!file.empty() && (file.front() == '/' || file.front() == '\\')) return file;
+  std::string folder = platform::ExtractFolder(cookbookPath);
+  if (folder.empty()) folder = platform::DataDir();
+  return platform::JoinPath(folder, file);
+}
+
 std::string FindSoundFile(const std::string& name, const std::string& cookbookPath) {
   const std::string file = name.substr(0, kSoundNameMax);
   if (file.empty()) return "";
   if (IsFile(file)) return file;
-  std::string folder = platform::ExtractFolder(cookbookPath);
-  if (folder.empty()) folder = platform::DataDir();
-  const std::string inFolder = platform::JoinPath(folder, file);
+  const std::string inFolder = SoundFileInFolder(file, cookbookPath);
   return IsFile(inFolder) ? inFolder : "";
 }
 

@@ -22,6 +22,9 @@ bool PlaySoundFile(const std::string& fileName);
 // cookbook named without a folder); "" for an empty name or when neither is a file (a
 // folder is no sound).
 std::string FindSoundFile(const std::string& name, const std::string& cookbookPath);
+// The name the look-up tries last: `name` (cut to 255 characters) itself when it starts
+// at the root, else the same name in the folder of the cookbook path.
+std::string SoundFileInFolder(const std::string& name, const std::string& cookbookPath);
 
 // The start-up sound: `name` (cut to 255 characters) when such a file exists, else the
 // same name in the folder of the cookbook path (the data folder for a cookbook named

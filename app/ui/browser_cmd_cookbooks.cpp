@@ -159,6 +159,20 @@ bool PickFile(TOpenDialog& dialog, std::string& chosen) {
   return true;
 }
 
+// Says why `name` (a folder or a person's other file) is never opened or written as a
+// cookbook; false when it may be.
+bool RefusedAsCookbook(const std::string& name) {
+  const std::string refusal = storage::NotACookbookText(name);
+  if (!refusal.empty()) Say(refusal, MessageKind::Error);
+  return !refusal.empty();
+}
+
+// The same for a name a cookbook is to be written under. A folder there is left to the
+// erase or copy, which fail on it and say so.
+bool RefusedAsNewCookbook(const std::string& name) {
+  return !IsFolder(storage::ResolveCookbookName(name)) && RefusedAsCookbook(name);
+}
+
 // Erases the files of the cookbook about to be replaced by a new one, stopping at the
 // first that cannot be erased (said); false then.
 bool EraseForNewBook(const CookbookFiles& files) {
@@ -207,6 +221,7 @@ void TBrowser::Open1Click(TObject*) {
     return;
   }
   if (Blank(chosen) || (!NoBookOpen() && SameFile(storage::ResolveCookbookName(chosen), BookFile()))) return;
+  if (RefusedAsCookbook(chosen)) return;
   const std::string previous = CookbookPath;
   if (!CloseBook(*this)) {
     ReopenOrEnd(*this, previous, ReopenFailure(previous));
@@ -237,6 +252,10 @@ void TBrowser::New1Click(TObject*) {
     ReopenOrEnd(*this, previous, kNewReopenFailed);
     return;
   }
+  if (RefusedAsNewCookbook(name)) {
+    ReopenOrEnd(*this, previous, kNewReopenFailed);
+    return;
+  }
   const CookbookFiles files = FilesOfCookbook(storage::ResolveCookbookName(name));
   if (FileExists(files.Data) || FileExists(files.Archive)) {
     if (!Ask(kOverwriteBook) || !EraseForNewBook(files)) {
@@ -263,6 +282,7 @@ void TBrowser::SaveAsButtonClick(TObject*) {
     Say(storage::kNutrientTableRefused);
     return;
   }
+  if (RefusedAsNewCookbook(target)) return;
   const std::string targetFile = storage::ResolveCookbookName(target);
   const std::string source = BookFile();
   // Copying a cookbook over itself would destroy it.

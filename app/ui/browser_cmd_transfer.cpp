@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/import_file.h"
+#include "app/import_utf16.h"
 #include "app/ui/browser.h"
 #include "app/ui/browser_import_host.h"
 #include "app/ui/chooserdlg.h"
@@ -277,6 +278,15 @@ void TBrowser::Import1Click(TObject*) {
   if (Extension(base) == kZipExtension) {
     name = UnzipImportFile(*this, name, archive);
     if (name.empty()) return;
+  }
+  Utf16ImportCopy utf16;  // likewise its UTF-8 copy
+  if (IsUtf16File(name)) {
+    std::string error;
+    name = utf16.Make(name, error);
+    if (name.empty()) {
+      Say(error, MessageKind::Error);
+      return;
+    }
   }
   name = ScanForFormat(name);
   if (!name.empty()) RunImport(*this, name);

@@ -15,6 +15,7 @@
 #include "platform/base/codepage.h"
 #include "platform/base/paths.h"
 #include "platform/base/winfile.h"
+#include "platform/ui/accelerators.h"
 #include "storage/cookbook/cookbook_state.h"
 #include "storage/util/shortstring.h"
 
@@ -284,7 +285,7 @@ void TEditCfg::fFormShow(TObject*) {
 // Activation comes back after every dialog opened from here (font, file, message): the
 // fields keep what the person typed; they were loaded when the editor was shown.
 void TEditCfg::FormActivate(TObject*) {
-  cfgprintcat->SetCaption(("Print Category/" + storage::ThirdKeyHeading).substr(0, kPrintCatCaptionMax));
+  cfgprintcat->SetCaption(LiteralCaption(("Print Category/" + storage::ThirdKeyHeading).substr(0, kPrintCatCaptionMax)));
 }
 
 void TEditCfg::PrintingSettingsChanged() {
@@ -320,7 +321,7 @@ void TEditCfg::Button9Click(TObject*) {
   const std::string name = FindSoundFile(typed, storage::CookbookPath);
   if (name.empty()) {
     // Not found as typed: the name was looked for in the cookbook's folder too.
-    Dialogs().MessageBox(ExtractFolder(storage::CookbookPath) + "/" + typed + "\r not found...", "",
+    Dialogs().MessageBox(SoundFileInFolder(typed, storage::CookbookPath) + "\r not found...", "",
                          MessageKind::Information, MessageButtons::OK);
     return;
   }

@@ -27,6 +27,7 @@
 #include "storage/cookbook/recipe_record.h"
 #include "storage/cookbook/store_dialogs.h"
 #include "storage/engine/rebuild.h"
+#include "storage/util/shortstring.h"
 
 namespace storage {
 
@@ -539,6 +540,18 @@ std::string ResolveCookbookName(const std::string& path) {
   return HasSeparator(path) ? path : platform::DataDir() + path;
 }
 
+std::string NotACookbookText(const std::string& path) {
+  if (TrimBlanks(path).empty()) return "";  // no name: nothing of the person's is named
+  const std::string full = ResolveCookbookName(path);
+  if (HasExtension(full, ".RWZ") || HasExtension(full, ".ZIP"))
+    return platform::IsFolder(full) ? full + " is a folder, not a cookbook." : "";
+  // Without an extension the book is the ".RWZ" or ".ZIP" beside the name.
+  if (ExtensionDot(full) == std::string::npos && (Exists(full + ".RWZ") || Exists(full + ".ZIP")))
+    return "";
+  if (platform::IsFolder(full)) return full + " is a folder, not a cookbook.";
+  return Exists(full) ? full + " is not a cookbook." : "";
+}
+
 // ---- public operations -------------------------------------------------------------------
 
 void CreateCookbookFile() {
@@ -551,6 +564,12 @@ OpenOutcome OpenCookbook() {
   // Scratch work that a killed session left beside the book goes first.
   platform::RemoveAbandonedScratch(
       platform::ToOsPath(FolderOf(ResolveCookbookName(CookbookPath))));
+  // A folder or someone's other file is never opened, and never created over, as a book.
+  for (std::string refusal; !(refusal = NotACookbookText(CookbookPath)).empty();) {
+    TellUser(refusal);
+    if (QuietOpen) return OpenOutcome::Abandoned;
+    if (!PickAnotherBook(0)) return OpenOutcome::Terminate;
+  }
   if (!UnzipCookbook(CookbookPath)) {
     if (QuietOpen) return OpenOutcome::Abandoned;
     TellUser("Unable to unzip " + CookbookPath + ", defaulting\rto " + platform::DataDir() +
@@ -560,6 +579,12 @@ OpenOutcome OpenCookbook() {
   Remedies tried;
   for (;;) {
     OpenName = ResolveCookbookName(CookbookPath);
+    if (const std::string refusal = NotACookbookText(CookbookPath); !refusal.empty()) {
+      TellUser(refusal);
+      if (!PickAnotherBook(0)) return OpenOutcome::Terminate;
+      tried = {};
+      continue;
+    }
     if (IsNutrientTableName(OpenName)) {
       TellUser(kNutrientTableRefused);
       if (!PickAnotherBook(0)) return OpenOutcome::Terminate;

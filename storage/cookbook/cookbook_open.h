@@ -30,6 +30,11 @@ class ECookbookNotClosed : public platform::Exception {
   using platform::Exception::Exception;
 };
 
+// The refusal said for a name that is no cookbook: a folder ("<path> is a folder, not a
+// cookbook.") or an existing file of another extension, or without one and with no book
+// beside it ("<path> is not a cookbook."); <path> is the resolved name. Empty otherwise (and for a blank name).
+std::string NotACookbookText(const std::string& path);
+
 OpenOutcome OpenCookbook();
 // A new empty cookbook under OpenName; sets BookChanged.
 void CreateCookbookFile();

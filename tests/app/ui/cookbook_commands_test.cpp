@@ -133,6 +133,44 @@ TEST_F(CookbookCommandsTest, OpenSwitchesToAnotherCookbookOrStays) {
   EXPECT_FALSE(Application().Terminated());
 }
 
+TEST_F(CookbookCommandsTest, APersonsOtherFileIsNeverOpenedOrWrittenAsACookbook) {
+  Start();
+  TBrowser& w = Window();
+  const std::string notes = folders.Data("notes.txt"), plain = folders.Data("shopping"),
+                    folder = folders.Data("Letters");
+  WriteWholeFile(notes, "buy flour\r\n");
+  WriteWholeFile(plain, "eggs\r\n");
+  fs::create_directory(folder);
+  const struct {
+    std::string typed, refusal;
+  } refused[] = {{notes, notes + " is not a cookbook."},
+                 {plain, plain + " is not a cookbook."},
+                 {folder, folder + " is a folder, not a cookbook."}};
+  for (const auto& c : refused) {
+    dialogs.ExpectOpenFile(c.typed).ExpectMessage(c.refusal, DialogResult::OK);
+    Item("Open1")->Click();
+    EXPECT_EQ(storage::CookbookPath, home) << c.typed;
+  }
+  dialogs.ExpectOpenFile("");  // a blank name is no folder to refuse: nothing is said
+  Item("Open1")->Click();
+  dialogs.ExpectSaveFile(notes).ExpectMessage(notes + " is not a cookbook.", DialogResult::OK);
+  Item("New1")->Click();
+  dialogs.ExpectSaveFile(notes).ExpectMessage(notes + " is not a cookbook.", DialogResult::OK);
+  Item("SaveAs1")->Click();
+  EXPECT_EQ(ReadWholeFile(notes), "buy flour\r\n");
+  EXPECT_EQ(ReadWholeFile(plain), "eggs\r\n");
+  EXPECT_FALSE(There("shopping.RWZ") || There("notes.IX"));
+  EXPECT_EQ(storage::CookbookPath, home);
+  EXPECT_EQ(w.Panel3->Caption(), "Recipes: 12");
+
+  // A name without extension whose book lies beside it still opens the book.
+  WriteWholeFile(folders.Data("OTHER"), "a file of the same name");
+  dialogs.ExpectOpenFile(folders.Data("OTHER"));
+  Item("Open1")->Click();
+  EXPECT_EQ(w.Panel3->Caption(), "Recipes: 7");
+  EXPECT_FALSE(Application().Terminated());
+}
+
 TEST_F(CookbookCommandsTest, NewCreatesAnEmptyCookbookAndKeepsThePreviousOnEveryRetreat) {
   Start();
   TBrowser& w = Window();

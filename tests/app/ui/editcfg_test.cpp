@@ -69,9 +69,10 @@ TEST_F(EditCfgTest, ShowsTheSettingsOnFourPages) {
     EXPECT_TRUE(box->Checked());
   }
   EXPECT_EQ(editor->NutrientBoxes.back()->Caption(), "Chol");
-  storage::ThirdKeyHeading = "Cuisine";
+  // A heading the user named shows its "&" as it is, not as an accelerator.
+  storage::ThirdKeyHeading = "R&D";
   WhenIdle([&] {
-    EXPECT_EQ(editor->cfgprintcat->Caption(), "Print Category/Cuisine");
+    EXPECT_EQ(editor->cfgprintcat->Caption(), "Print Category/R&&D");
     for (const char* page : {"General", "Printing", "Cards", "Nutrition"}) {
       Page(page);
       CaptureToPng(editor.get(), std::string("editcfg_") + page);
@@ -186,13 +187,21 @@ TEST_F(EditCfgTest, GallonsAndCansExcludeEachOtherAndUsdaIsRefused) {
   EXPECT_EQ(editor->cfgTheFileblockName->AsString(), folders.Data("Other.RWZ"));
 
   // A missing name and an empty one (which names the cookbook's folder, no sound) are
-  // not found.
-  storage::CookbookPath = folders.Data("BOOK1.RWZ");
-  for (const std::string name : {"missing.wav", ""}) {
-    editor->wavfile->SetText(name);
-    dialogs.ExpectMessage(folders.data.path() + "/" + name + "\r not found...", DialogResult::OK);
+  // not found: said under the name looked for last, the cookbook's folder (the data
+  // folder for a book named without one) in front of a relative name only.
+  const std::string bells = "Gl\xF6" "ckchen l\xE4" "uten.wav", nowhere = "/no/such/folder/" + bells;
+  const struct {
+    std::string book, typed, shown;
+  } missing[] = {{folders.Data("BOOK1.RWZ"), "missing.wav", folders.data.path() + "/missing.wav"},
+                 {folders.Data("BOOK1.RWZ"), "", folders.data.path() + "/"},
+                 {"BOOK1.RWZ", bells, folders.Data(bells)},
+                 {folders.Data("BOOK1.RWZ"), nowhere, nowhere}};
+  for (const auto& c : missing) {
+    storage::CookbookPath = c.book;
+    editor->wavfile->SetText(c.typed);
+    dialogs.ExpectMessage(c.shown + "\r not found...", DialogResult::OK);
     Click(editor->Button9);
-    EXPECT_EQ(dialogs.Pending(), 0u) << "\"" << name << "\"";
+    EXPECT_EQ(dialogs.Pending(), 0u) << "\"" << c.typed << "\"";
   }
   EXPECT_TRUE(dialogs.Failures().empty()) << dialogs.Failures().front();
 }

@@ -409,6 +409,66 @@ TEST_F(TransferCommandsTest, FreeFormFilesKeepEveryWordOrSayWhereItWent) {
   }
 }
 
+// UTF-8 text (characters below U+10000) as UTF-16 bytes in either order, with or without
+// the byte-order mark.
+std::string Utf16Of(const std::string& utf8, bool little, bool marked) {
+  std::u16string units = marked ? u"\uFEFF" : u"";
+  for (size_t i = 0; i < utf8.size();) {
+    const auto b = static_cast<unsigned char>(utf8[i]);
+    const int extra = b < 0x80 ? 0 : b < 0xE0 ? 1 : 2;
+    char16_t c = extra == 0 ? b : extra == 1 ? (b & 0x1F) : (b & 0x0F);
+    for (int k = 1; k <= extra; ++k) c = char16_t((c << 6) | (utf8[i + k] & 0x3F));
+    units += c;
+    i += 1 + extra;
+  }
+  std::string bytes;
+  for (char16_t u : units) {
+    const char low = char(u & 0xFF), high = char(u >> 8);
+    bytes += little ? std::string{low, high} : std::string{high, low};
+  }
+  return bytes;
+}
+
+// A recipe file saved as UTF-16 is read as its text, in either byte order, marked or not.
+TEST_F(TransferCommandsTest, Utf16FilesAreImportedAsTheirText) {
+  const std::string text =
+      "MicroCook Recipe Export File\r\nRecipe Name: Cr\xC3\xA8me br\xC3\xBBl\xC3\xA9" "e\r\nServings   : 4\r\n"
+      "Ingredients:\r\n\xC2\xBD c. sugar\r\nPreparation:\r\nBake.\r\nRecipe End\r\n";
+  const struct {
+    const char* file;
+    bool little, marked;
+  } cases[] = {{"LE.TXT", true, true}, {"BE.TXT", false, true}, {"LEBARE.TXT", true, false}, {"BEBARE.TXT", false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const size_t before = AllRecipes().size();
+    const std::string file = WriteData(c.file, Utf16Of(text, c.little, c.marked));
+    dialogs.ExpectOpenFile(file);
+    ExpectQuestions(false, false);
+    Import();
+    EXPECT_EQ(dialogs.Pending(), 0u);
+    const auto all = AllRecipes();
+    ASSERT_EQ(all.size(), before + 1);
+    const auto it = std::find_if(all.begin(), all.end(), [](const auto& r) { return r.RecipeName.str() == "Cr\xE8me Br\xFBl\xE9" "e"; });
+    ASSERT_NE(it, all.end()) << ::testing::PrintToString(Names(all));
+    EXPECT_EQ(recipe::testing::LinesOf(*it), std::vector<std::string>{"\xBD Cup|sugar|"});
+    EXPECT_EQ(ReadAll(file), Utf16Of(text, c.little, c.marked));
+  }
+
+  // A letter 1252 lacks is kept without its accent and told, as for UTF-8.
+  dialogs.ExpectOpenFile(WriteData("LODZ.TXT", Utf16Of("@@@@@ \xC5\x81\xC3\xB3" "d\xC5\xBA Dumplings\r\n\r\n2 cups flour\r\n\r\nMix.\r\n",
+                                                        true, true)));
+  ExpectQuestions(false, false);
+  dialogs.ExpectMessage("1 import note about a stored recipe written.\rSee the REJECTED.TXT file for more information."
+                        "\r1 recipe lost characters that Windows-1252 cannot hold (letters kept without their accents, "
+                        "other characters as \"?\"; see REJECTED.TXT):\r\"L\xF3" "dz Dumplings\"",
+                        DialogResult::OK);
+  Import();
+  const auto all = AllRecipes();
+  EXPECT_NE(std::find_if(all.begin(), all.end(), [](const auto& r) { return r.RecipeName.str() == "L\xF3" "dz Dumplings"; }),
+            all.end())
+      << ::testing::PrintToString(Names(all));
+}
+
 // Fields longer than the record holds, in each format the program writes or reads most:
 // the recipe keeps what fits and the whole text is said in an import note.
 TEST_F(TransferCommandsTest, TextLongerThanItsFieldIsCutAndSaid) {

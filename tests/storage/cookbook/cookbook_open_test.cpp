@@ -8,6 +8,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "platform/base/winfile.h"
 #include "storage/cookbook/cookbook_info.h"
@@ -129,6 +131,39 @@ TEST_F(OpenTest, MissingBookDeclinedOffersAnotherFile) {
   EXPECT_EQ(OpenCookbook(), OpenOutcome::Opened);
   EXPECT_FALSE(CreateWithoutAsking);
   CloseCookbook();
+}
+
+// A person's other file (or a folder) named as the cookbook is refused each time it is
+// named, never created over; the book picked after it opens.
+TEST_F(OpenTest, AFileThatIsNoCookbookIsRefusedNotCreatedOver) {
+  MakeBook("BOOK.RWZ");
+  std::ofstream(Data("notes.txt"), std::ios::binary) << "buy flour";
+  std::ofstream(Data("shopping"), std::ios::binary) << "eggs";
+  std::filesystem::create_directory(Data("Letters.RWZ"));
+  CookbookPath = "notes.txt";
+  dialogs_->ExpectMessage(Data("notes.txt") + " is not a cookbook.", DialogResult::OK)
+      .ExpectMessage(PickAnother(0, "notes.txt"), DialogResult::Yes)
+      .ExpectOpenFile(Data("shopping"))
+      .ExpectMessage(Data("shopping") + " is not a cookbook.", DialogResult::OK)
+      .ExpectMessage(PickAnother(0, Data("shopping")), DialogResult::Yes)
+      .ExpectOpenFile(Data("Letters.RWZ"))
+      .ExpectMessage(Data("Letters.RWZ") + " is a folder, not a cookbook.", DialogResult::OK)
+      .ExpectMessage(PickAnother(0, Data("Letters.RWZ")), DialogResult::Yes)
+      .ExpectOpenFile(Data("BOOK.RWZ"));
+  EXPECT_EQ(OpenCookbook(), OpenOutcome::Opened);
+  ExpectOpenAndSound();
+  EXPECT_EQ(CookbookPath, Data("BOOK.RWZ"));
+  CloseCookbook();
+  EXPECT_FALSE(FileThere(Data("notes.IX")) || FileThere(Data("shopping.RWZ")) || FileThere(Data("shopping.IX")));
+  std::ifstream in(Data("notes.txt"), std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "buy flour");
+
+  // Opened by a command, the refusal ends the open.
+  CookbookPath = "notes.txt";
+  QuietOpen = true;
+  dialogs_->ExpectMessage(Data("notes.txt") + " is not a cookbook.", DialogResult::OK);
+  EXPECT_EQ(OpenCookbook(), OpenOutcome::Abandoned);
+  QuietOpen = false;
 }
 
 TEST_F(OpenTest, DefectiveIndexIsRebuiltOnYes) {
