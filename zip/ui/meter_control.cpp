@@ -1,7 +1,6 @@
 // The zip progress meter's window (see meter_control.h).
 #include "zip/ui/meter_control.h"
 
-#include "platform/ui/forms.h"
 
 namespace zip {
 
@@ -9,14 +8,15 @@ using namespace platform;
 
 TAbMeterControl::TAbMeterControl(TComponent* owner) : TCustomControl(owner) {
   SetBounds(0, 0, meter_.Width, meter_.Height);
+  // The bar is painted at once, straight to the screen. Other messages wait: a click or a
+  // timer run in the middle of writing an archive could close or replace the archive
+  // being written.
   meter_.OnRepaint = [this] { Repaint(); };
-  meter_.OnProcessMessages = [] { Application().ProcessMessages(); };
   meter_.OnVisibleChange = [this](bool visible) { TCustomControl::SetVisible(visible); };
 }
 
 TAbMeterControl::~TAbMeterControl() {
   meter_.OnRepaint = nullptr;
-  meter_.OnProcessMessages = nullptr;
   meter_.OnVisibleChange = nullptr;
 }
 

@@ -1,7 +1,8 @@
 // The zip progress meter on a form: the window for a zip::TAbMeter. The meter's state and
 // its drawing stay with the model; the window paints the model at its own size, repaints
-// it at once when the position moves and lets pending messages run, and shows or hides
-// itself when the model is shown or hidden (a cookbook being packed shows it).
+// it at once when the position moves (no other message runs meanwhile: the archive is
+// being written), and shows or hides itself when the model is shown or hidden (a cookbook
+// being packed shows it).
 #pragma once
 
 #include <string>

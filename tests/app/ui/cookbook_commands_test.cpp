@@ -432,7 +432,11 @@ TEST_F(CookbookCommandsTest, PackingShowsTheWindowsZipMeterMovingAndHidesItAfter
   zip::TAbZipKit& kit = InstallCookbookServices().Kit;
   std::vector<int> positions;
   bool hiddenWhilePacking = false;
+  // A message waiting when the pack starts runs only after it: a click or timer in the
+  // middle could close the archive being written.
+  size_t stepsWhenTheMessageRan = 0;
   kit.OnArchiveProgress = [&](zip::TAbBaseBrowser&, uint8_t, bool&) {
+    if (positions.empty()) WhenIdle([&] { stepsWhenTheMessageRan = positions.size(); });
     hiddenWhilePacking |= !w.AbMeter->Visible();
     positions.push_back(w.AbMeter->Meter().Position());
   };
@@ -445,6 +449,8 @@ TEST_F(CookbookCommandsTest, PackingShowsTheWindowsZipMeterMovingAndHidesItAfter
   EXPECT_FALSE(hiddenWhilePacking);
   EXPECT_GT(*std::max_element(positions.begin(), positions.end()), 0);
   EXPECT_FALSE(w.AbMeter->Visible());
+  ProcessPending();
+  EXPECT_EQ(stepsWhenTheMessageRan, positions.size());
 }
 
 // An archive whose book cannot be read out of it says why in the component's words, and
