@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/base/codepage.h"
 #include "platform/base/folders.h"
 #include "platform/base/paths.h"
 #include "platform/base/winfile.h"
@@ -50,24 +51,6 @@ Order OrderOf(const std::string& bytes) {
   return Order::None;
 }
 
-void AppendUtf8(std::string& out, uint32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 bool IsHigh(uint32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool IsLow(uint32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
@@ -80,10 +63,10 @@ std::string ToUtf8(const std::string& bytes, Order order) {
   for (size_t i = marked ? 2 : 0; i + 1 < bytes.size(); i += 2) {
     const uint32_t u = unit(i);
     if (IsHigh(u) && i + 3 < bytes.size() && IsLow(unit(i + 2))) {
-      AppendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (unit(i + 2) - 0xDC00));
+      platform::AppendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (unit(i + 2) - 0xDC00));
       i += 2;
     } else {
-      AppendUtf8(out, IsHigh(u) || IsLow(u) ? kReplacement : u);
+      platform::AppendUtf8(out, IsHigh(u) || IsLow(u) ? kReplacement : u);
     }
   }
   return out;

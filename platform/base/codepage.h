@@ -29,6 +29,8 @@ std::string Utf8ToCp1252(std::string_view s, char replacement = '?');
 // Decodes the UTF-8 sequence at s[i] into `u`. Returns its length, or 0 when malformed
 // (overlong forms, surrogates and values past U+10FFFF are malformed).
 size_t DecodeUtf8(std::string_view s, size_t i, char32_t& u);
+// Appends the UTF-8 form of code point `u` to `out`.
+void AppendUtf8(std::string& out, char32_t u);
 // True when `s` is well-formed UTF-8.
 bool IsValidUtf8(std::string_view s);
 
