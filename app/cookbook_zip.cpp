@@ -88,19 +88,21 @@ void CookbookZip::Run(Call&& call) {
   }
 }
 
-// The component makes a new archive's file as soon as it is named; when packing into it
-// fails before anything was saved, the empty file would later pass for the book's
-// archive, so it goes.
+// A new archive's file appears with its first save; when packing into it fails before
+// then, the kit lets the unsaved archive go (and an empty file of that name, which a
+// later open would take for the book's archive, goes too).
 void CookbookZip::ForgetEmptyNewArchive() {
   const std::string created = std::exchange(createdArchive_, std::string());
+  if (created.empty()) return;
   struct stat st {};
-  if (created.empty() || ::stat(created.c_str(), &st) != 0 || st.st_size != 0) return;
+  const bool there = ::stat(created.c_str(), &st) == 0;
+  if (there && st.st_size != 0) return;
   DropUnsavedChanges();
   try {
     kit_.SetFileName("");
   } catch (...) {
   }
-  ::unlink(created.c_str());
+  if (there) ::unlink(created.c_str());
 }
 
 void CookbookZip::DropUnsavedChanges() {

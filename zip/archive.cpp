@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
@@ -129,7 +130,15 @@ std::string ProgramFolder() {
 // Names handed in by the program are 1252 text; inside, disk names are the system's.
 TAbArchive::TAbArchive(const std::string& fileName, TAbFileMode mode)
     : archiveName_(platform::ToOsPath(fileName)), mode_(mode) {
-  ownedStream_ = std::make_unique<TAbFileStream>(archiveName_, mode);
+  if (mode == fmCreate && !AbFileExists(archiveName_)) {
+    const std::string folder = platform::OsFolderOf(archiveName_);
+    if (::access(folder.empty() ? "." : folder.c_str(), W_OK | X_OK) != 0)
+      throw EAbZipCannotWriteIn(platform::FromOsPath(folder), errno);
+    ownedStream_ = std::make_unique<TAbMemoryStream>();
+    fileDeferred_ = true;
+  } else {
+    ownedStream_ = std::make_unique<TAbFileStream>(archiveName_, mode);
+  }
   stream_ = ownedStream_.get();
   baseDirectory_ = ProgramFolder();
 }

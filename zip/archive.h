@@ -110,7 +110,10 @@ class TAbArchive {
   // Something the user should know about an item whose processing goes on (program text).
   using TAbArchiveItemNoticeEvent = std::function<void(TAbArchive&, TAbArchiveItem*, const std::string& text)>;
 
-  // Opens `fileName` (a missing file is created when `mode` is fmCreate).
+  // Opens `fileName`. With fmCreate a missing file is a new, empty archive whose file
+  // appears only when its first save renames the finished image into place, so a run
+  // stopped before then leaves no empty archive under the name; its folder must take
+  // new files (EAbZipCannotWriteIn).
   TAbArchive(const std::string& fileName, TAbFileMode mode);
   // An archive over a caller's stream (not owned).
   explicit TAbArchive(TStream* stream);
@@ -237,6 +240,7 @@ class TAbArchive {
   TStream* stream_ = nullptr;
   std::unique_ptr<TStream> ownedStream_;
   TAbFileMode mode_ = fmOpenRead;
+  bool fileDeferred_ = false;  // a new archive whose file its first save makes
   TAbArchiveStatus status_ = asIdle;
   bool isDirty_ = false;
   std::string baseDirectory_;

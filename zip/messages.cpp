@@ -3,6 +3,7 @@
 #include "zip/messages.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -54,6 +55,32 @@ std::string AbFormatStr(std::string text, const std::string& s) {
   auto at = text.find("%s");
   if (at != std::string::npos) text.replace(at, 2, s);
   return text;
+}
+
+namespace {
+
+// Why a folder took no new file, in the person's words rather than the C library's.
+std::string CannotWriteReason(int systemError) {
+  switch (systemError) {
+    case EROFS: return "the folder is read-only";
+    case EACCES:
+    case EPERM: return "permission denied";
+    case ENOENT:
+    case ENOTDIR: return "the folder does not exist";
+    case ENOSPC:
+    case EDQUOT: return "the disk is full";
+    default: return "system error " + std::to_string(systemError);
+  }
+}
+
+}  // namespace
+
+std::string AbCannotWriteInText(const std::string& folder, int systemError) {
+  // The reason goes in first, so that a "%s" inside the folder's name stays as it is.
+  std::string text = AbStrRes(AbCannotWriteIn);
+  const auto last = text.rfind("%s");
+  if (last != std::string::npos) text.replace(last, 2, CannotWriteReason(systemError));
+  return AbFormatStr(std::move(text), folder);
 }
 
 }  // namespace zip

@@ -29,7 +29,7 @@ enum : int {
   // Texts of our own for refusals the format cannot express in the table above.
   AbTooManyItems = 400, AbTooLarge = 401, AbUnsafeName = 402,
   AbDiskFull = 404, AbInvalidData = 405, AbOverlappingEntries = 406, AbLocalNameDiffers = 407,
-  AbNoRoomToExtract = 408, AbDiskFullWhileExtracting = 409,
+  AbNoRoomToExtract = 408, AbDiskFullWhileExtracting = 409, AbCannotWriteIn = 410,
 };
 
 // Texts of the "ABSRMGR_STRINGS" table of the string reader itself.
@@ -63,6 +63,8 @@ std::string AbStrRes(int id);
 // Replaces the first "%d" by `n`; the first "%s" by `s`.
 std::string AbFormatInt(std::string text, long long n);
 std::string AbFormatStr(std::string text, const std::string& s);
+// The text of AbCannotWriteIn for `folder` (program text) and errno `systemError`.
+std::string AbCannotWriteInText(const std::string& folder, int systemError);
 
 class EAbException : public std::runtime_error {
  public:
@@ -152,6 +154,14 @@ class EAbZipExtractDiskFull : public EAbZipException {
  public:
   explicit EAbZipExtractDiskFull(const std::string& what)
       : EAbZipException(AbDiskFullWhileExtracting, AbFormatStr(AbStrRes(AbDiskFullWhileExtracting), what)) {}
+};
+// The folder meant to receive an archive takes no new file (a read-only folder or file
+// system, no such folder): the folder and the system's reason are named. A stream write
+// error for every caller that knows no more.
+class EAbZipCannotWriteIn : public EAbZipStreamFull {
+ public:
+  EAbZipCannotWriteIn(const std::string& folder, int systemError)
+      : EAbZipStreamFull(AbStreamFull, AbCannotWriteInText(folder, systemError)) {}
 };
 class EAbVMSInvalidOrigin : public EAbZipException {
  public:

@@ -137,7 +137,7 @@ class AbSpanWriter {
     if (k == 0) platform::RemoveAbandonedScratch(folder);
     platform::ScratchLock lock;
     const std::string temp = platform::MakeLockedScratchFile(folder, platform::kArchiveSaveScratchPrefix, lock);
-    if (temp.empty()) throw EAbZipStreamFull();
+    if (temp.empty()) throw EAbZipCannotWriteIn(platform::FromOsPath(folder), errno);
     if (::chmod(temp.c_str(), static_cast<mode_t>(mode)) != 0) {
       ::unlink(temp.c_str());
       throw EAbZipStreamFull();
@@ -221,7 +221,7 @@ void TAbZipArchive::SaveArchive() {
   if (Count() == 0) return;
   // Swap files that a killed save left in the work folder go before new ones are made.
   if (AbDirectoryExists(TempDirectory)) platform::RemoveAbandonedScratch(AbNativePath(TempDirectory));
-  const bool toFiles = ownedStream_ != nullptr && ownedStream_->IsFileStream();
+  const bool toFiles = fileDeferred_ || (ownedStream_ != nullptr && ownedStream_->IsFileStream());
   const bool spanningPossible = toFiles && GetSpanningThreshold() > 0;
   const int64_t diskSize = spanningPossible ? GetSpanningThreshold() : INT64_MAX;
   auto diskName = [this](int k) {
@@ -395,6 +395,7 @@ void TAbZipArchive::SaveArchive() {
       ownedStream_ = std::make_unique<TAbFileStream>(ArchiveName(), fmOpenReadWrite);
       stream_ = ownedStream_.get();
       mode_ = fmOpenReadWrite;  // the archive is there now and keeps its bits
+      fileDeferred_ = false;
     }
     dataEnd_ = spanned_ ? stream_->Size() : int64_t(footer_.DirectoryOffset);
     bool abort;

@@ -5,6 +5,7 @@
 // archive's time stamp and keeps a loose book the archive does not hold.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -532,6 +533,63 @@ TEST_F(CookbookZipTest, ScratchOfAKilledZipOnlySessionGoesAtTheNextStart) {
   EXPECT_EQ(RecipesOpen(), 3) << "the killed session's closed book is the loose one";
   CloseCookbook();
   EXPECT_EQ(ScratchIn(dir_.path()), std::vector<std::string>{});
+}
+
+// The first pack of a book, killed while it writes: nothing is left under the archive's
+// name (an empty archive there would later be taken for the book's), and the next close
+// packs an archive Info-ZIP accepts.
+TEST_F(CookbookZipTest, AFirstPackKilledBeforeItsRenameLeavesNoArchive) {
+  MakeBook(2);
+  zip::TAbZipKit& kit = components_->Kit;
+  const pid_t packing = RunUntilStopped([&](const std::function<void()>& stop) {
+    kit.OnArchiveItemProgress = [stop](zip::TAbBaseBrowser&, zip::TAbArchiveItem*, uint8_t, bool&) { stop(); };
+    ZipSettings = {true, false};
+    CookbookPath = "X.RWZ";
+    ForceZip = true;
+    CloseCookbook();
+  });
+  ASSERT_GT(packing, 0);
+  Kill(packing);
+  EXPECT_FALSE(There("X.ZIP"));
+  PackThroughStore();
+  EXPECT_EQ(RunTool({"unzip", "-tq", Disk("X.ZIP")}), 0);
+}
+
+// A folder that takes no new file: the close says which folder and why, and the loose
+// book stays as it was. Root is held back by a read-only mount, others by the folder's
+// permission bits.
+TEST_F(CookbookZipTest, PackingIntoAFolderThatTakesNoFileSaysWhichAndWhy) {
+  MakeBook(1);
+  const std::map<std::string, Bytes> before = Loose();
+  const std::string folder = dir_.path();
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(::mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr), 0);
+    if (::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) {
+      ::umount2(folder.c_str(), MNT_DETACH);
+      GTEST_SKIP() << "no read-only mount could be made here";
+    }
+  } else {
+    ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+  }
+  ZipSettings = {true, false};
+  CookbookPath = "X.RWZ";
+  ForceZip = true;
+  std::string said;
+  try {
+    CloseCookbook();
+  } catch (const zip::EAbZipStreamFull& e) {
+    said = e.what();
+  }
+  if (root)
+    ::umount2(folder.c_str(), MNT_DETACH);
+  else
+    ::chmod(folder.c_str(), 0755);
+  const std::string folderSaid = platform::FromOsPath(platform::OsFolderOf(Disk("X.ZIP")));
+  EXPECT_EQ(said, "Cannot save archive - no file can be written in " + folderSaid + ": " +
+                      (root ? "the folder is read-only" : "permission denied"));
+  EXPECT_FALSE(There("X.ZIP"));
+  EXPECT_EQ(Loose(), before);
 }
 
 // An archive whose copies the close cannot replace (Info-ZIP stored them in a folder):

@@ -315,14 +315,16 @@ TEST(ZipKit, AFullDiskFailsTheSaveAndKeepsTheOldArchive) {
 TEST(ZipKit, ComponentRulesFromTheForm) {
   ScratchDir d;
   MakeCookbook(d / "book");
-  // A zip kit on a missing name makes an empty archive; saving it writes nothing.
+  // A zip kit on a missing name makes an empty archive; its file appears only with a
+  // save that writes entries, so saving it empty leaves no file behind.
   {
     TAbZipKit kit;
     kit.SetFileName(d / "NEW.ZIP");
     EXPECT_EQ(kit.Count(), 0);
+    EXPECT_FALSE(Exists(d / "NEW.ZIP"));
     kit.Save();
   }
-  EXPECT_EQ(fs::file_size(d / "NEW.ZIP"), 0u);
+  EXPECT_FALSE(Exists(d / "NEW.ZIP"));
   // An unzipper on a missing file has no archive.
   TAbUnZipper unzipper;
   unzipper.SetFileName(d / "MISSING.ZIP");
@@ -681,7 +683,7 @@ TEST(ZipSpanning, SmallImagesKeepTheMarkerAndPromptsCanBeCancelled) {
   kit.SetBaseDirectory(d / "src");
   kit.AddFiles("big.bin");
   EXPECT_THROW(kit.Save(), EAbUserAbort);
-  EXPECT_EQ(fs::file_size(d / "CANCEL.ZIP"), 0u);
+  EXPECT_FALSE(Exists(d / "CANCEL.ZIP"));
   EXPECT_FALSE(Exists(d / "CANCEL.Z01"));
 }
 
