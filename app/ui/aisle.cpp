@@ -72,7 +72,7 @@ void TAisleEditor::Changed(bool changed) {
 
 void TAisleEditor::FormShow(TObject*) {
   EditorChanged = false;
-  grid_.Load(AisleList.Lines, planning::AisleGrid::BlankFirstCell::ReadRow);
+  grid_.Load(AisleList.Lines);
   ShowGrid();
 }
 

@@ -234,6 +234,24 @@ TEST_F(ShopListTest, OneClickOnAnUnfocusedAisleTableTypesIntoTheClickedCell) {
   ExpectScriptDone();
 }
 
+// A row whose item name was cleared (the Aisle Editor leaves one) keeps its link, aisles and
+// prices through the sort and the save.
+TEST_F(ShopListTest, ARowWithoutItsNameKeepsItsCellsThroughSortAndSave) {
+  const std::string nameless = "^01077^12^2.49^Dairy^2.59^^^^^^";
+  AisleList.Lines = kAisleFile;
+  AisleList.Lines[2] = nameless;
+  ShowWith({}, [&] {
+    EXPECT_EQ(form->Aisles().Cell(planning::kLinkColumn, 2), "01077");
+    form->Sort1Click(nullptr);
+    script.ExpectMessage("Save changes to aisle data?", DialogResult::Yes);
+    Click(form->OKBtn);
+  });
+  Lines sorted = {kAisleFile[0], nameless, kAisleFile[4], kAisleFile[3], kAisleFile[1], kAisleFile[5]};
+  EXPECT_EQ(AisleList.Lines, sorted);
+  EXPECT_EQ(ReadAll(folders.Data("aisle.lst")), FileOf(sorted));
+  ExpectScriptDone();
+}
+
 // The table never has fewer rows than its heading row and one more, so a grid left with
 // only its heading row (shown over such a list, or its last item deleted) keeps an empty
 // item row: the table's rows stay the grid's rows, and what is typed there is kept.
