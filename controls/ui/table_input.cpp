@@ -555,6 +555,9 @@ LRESULT TOvcTable::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case ctim_StartEdit:
       startEditPending_ = false;
+      // Keys typed as the form closed arrive here after it is hidden: an editor opened then
+      // would stay open unseen and store that text into the cell when the form shows again.
+      if (!Showing()) return 0;
       StartEditingState();
       freshEditor_ = true;
       return 0;

@@ -226,6 +226,33 @@ TEST_F(CouponTest, OneClickOnAnUnfocusedTableTypesIntoTheClickedCell) {
   EXPECT_EQ(dialogs.Pending(), 0u);
 }
 
+// Typing that reaches the table just before "&Cancel" opens its cell editor only after the
+// form closed: that text is gone with the discarded changes, and the next showing neither
+// stores it nor asks about it. Run by app_coupon_table_wm too.
+TEST_F(CouponTest, TypingCutOffByCancelIsDiscardedWithTheChanges) {
+  WriteCoupons(kCoupons);
+  Start();
+  Run([&] {
+    TypeCell(1, 3, "1 box");
+    Leave();
+    form->CouponTable->SetActiveCell(1, 5);  // Tea's expiry date
+    ProcessPending();
+    TypeText("best");
+    dialogs.ExpectMessage("Discard your changes?", DialogResult::Yes);
+    Click(form->Button2);
+  });
+  Run([&] {
+    ProcessPending();
+    EXPECT_FALSE(form->CouponTable->InEditingState());
+    EXPECT_EQ(Cell(1, CouponRow::Expires), "1/5/27");
+    Click(form->Button2);
+  });
+  EXPECT_EQ(Cell(1, CouponRow::UnitSize), "");
+  EXPECT_EQ(Cell(1, CouponRow::Expires), "1/5/27");
+  EXPECT_EQ(CouponList.Lines[0], kCoupons[0]);
+  EXPECT_EQ(dialogs.Pending(), 0u);
+}
+
 TEST_F(CouponTest, ClosingAsksOnceWhetherToDiscardChanges) {
   WriteCoupons(kCoupons);
   Start();
