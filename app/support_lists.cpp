@@ -1,6 +1,8 @@
 // The supporting lists (see support_lists.h).
 #include "app/support_lists.h"
 
+#include <algorithm>
+
 #include "platform/base/folders.h"
 #include "platform/base/paths.h"
 #include "platform/base/textlines.h"
@@ -59,10 +61,11 @@ void DropBlankAisleLine(std::vector<std::string>& lines) {
   for (auto it = lines.begin(); it != lines.end(); ++it) {
     const size_t sep = it->find(kFieldSeparator);
     if (sep == std::string::npos) continue;
-    if (storage::TrimBlanks(std::string_view(*it).substr(0, sep)).empty()) {
-      lines.erase(it);
-      return;
-    }
+    if (!storage::TrimBlanks(std::string_view(*it).substr(0, sep)).empty()) continue;
+    // A row whose item name was cleared may still hold its link, aisles and prices.
+    const bool empty = std::all_of(it->begin(), it->end(), [](char c) { return c == kFieldSeparator || c == ' '; });
+    if (empty) lines.erase(it);
+    return;
   }
 }
 

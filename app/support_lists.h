@@ -31,7 +31,9 @@ void LoadSupportList(SupportList& list);
 // Writes it back unless its file could not be read and it was not changed since; false
 // when that write failed.
 bool SaveSupportList(const SupportList& list);
-// Removes the first line that holds "^" with an empty first field, and stops there.
+// Looks for the first line that holds "^" with an empty first field and stops there: the
+// line is removed when it holds nothing else (a row that keeps a link, an aisle or a price
+// stays).
 void DropBlankAisleLine(std::vector<std::string>& lines);
 
 void LoadSupportLists();

@@ -71,10 +71,6 @@ std::string FormatAisleLine(const AisleRow& row) {
   return line;
 }
 
-bool AisleLineFirstCellBlank(std::string_view line) {
-  return IsBlank(line.substr(0, line.find(kAisleSeparator)));
-}
-
 AisleGrid::AisleGrid() : rows_(1) {}
 
 void AisleGrid::SetRowCount(int count) { rows_.resize(size_t(std::max(count, 1))); }
@@ -87,7 +83,7 @@ void AisleGrid::SetCell(int column, int row, std::string_view text) {
   rows_.at(size_t(row)).at(size_t(column)) = CaretFieldText(text);
 }
 
-AisleLoadTrouble AisleGrid::Load(const std::vector<std::string>& lines, BlankFirstCell blank) {
+AisleLoadTrouble AisleGrid::Load(const std::vector<std::string>& lines) {
   if (lines.empty()) {
     rows_.assign(1, ParseAisleLine(kAisleHeadingLine));
     return {};
@@ -104,7 +100,6 @@ AisleLoadTrouble AisleGrid::Load(const std::vector<std::string>& lines, BlankFir
           break;
         }
       }
-      if (blank == BlankFirstCell::LeaveRow && AisleLineFirstCellBlank(lines[i])) continue;
       rows_[i] = ParseAisleLine(lines[i]);
     }
     rows_.resize(std::max<std::size_t>(std::min(lines.size(), rows_.size()), 1));

@@ -15,8 +15,8 @@
 //   without any "^")               column 1 = 41-45, columns 2..11 = 15 characters each
 //                                  from character 46; each cell trimmed
 //
-// The shopping list manager leaves a row untouched when its line's first cell is blank;
-// the store aisle editor reads such lines like the others.
+// A line whose first cell is blank (an item whose name was cleared) is read like the
+// others: its link, aisles and prices stay in its row and are written back.
 #pragma once
 
 #include <array>
@@ -48,8 +48,7 @@ inline constexpr int kStartRows = 1000;
 inline constexpr int kGrowRows = 250;
 // The heading row and one item row.
 inline constexpr int kLeastShownRows = 2;
-// The headings line put first into an empty aisle list. The heading row's first cell is
-// never blank: a line whose first cell is blank is read as no row at all.
+// The headings line put first into an empty aisle list.
 inline constexpr const char* kAisleHeadingLine = "Item Name^Nutri^^^^^^^^^^";
 
 using AisleRow = std::array<std::string, kAisleColumns>;
@@ -61,8 +60,6 @@ constexpr int AisleColumnOf(int store) { return 2 * store; }
 AisleRow ParseAisleLine(std::string_view line);
 // The line of one row in the caret form.
 std::string FormatAisleLine(const AisleRow& row);
-// True when the first cell of the line (before the first "^", or the whole line) is blank.
-bool AisleLineFirstCellBlank(std::string_view line);
 
 // Reported while a load grows the grid; a failure of that kind leaves the rows read so far.
 struct AisleLoadTrouble {
@@ -72,8 +69,6 @@ struct AisleLoadTrouble {
 
 class AisleGrid {
  public:
-  enum class BlankFirstCell { LeaveRow, ReadRow };
-
   AisleGrid();
 
   int RowCount() const { return int(rows_.size()); }
@@ -89,10 +84,9 @@ class AisleGrid {
   void SetCell(int column, int row, std::string_view text);
   const AisleRow& Row(int row) const { return rows_.at(size_t(row)); }
 
-  // Replaces the whole grid by the lines (row i from line i). The grid is emptied first, so
-  // a row whose line is left out (LeaveRow) is empty. Without lines the grid is the heading
-  // row of kAisleHeadingLine, ready for the store commands.
-  AisleLoadTrouble Load(const std::vector<std::string>& lines, BlankFirstCell blank);
+  // Replaces the whole grid by the lines (row i from line i). Without lines the grid is the
+  // heading row of kAisleHeadingLine, ready for the store commands.
+  AisleLoadTrouble Load(const std::vector<std::string>& lines);
   // Every row in the caret form, row 0 first; a blank first heading is written as the one
   // of kAisleHeadingLine, so that the heading row, and its stores, read back.
   std::vector<std::string> Lines() const;

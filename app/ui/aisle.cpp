@@ -72,7 +72,7 @@ void TAisleEditor::Changed(bool changed) {
 
 void TAisleEditor::FormShow(TObject*) {
   EditorChanged = false;
-  grid_.Load(AisleList.Lines, planning::AisleGrid::BlankFirstCell::ReadRow);
+  grid_.Load(AisleList.Lines);
   ShowGrid();
 }
 
@@ -112,8 +112,9 @@ void TAisleEditor::aisleSetEditText(TObject*, int ACol, int ARow, const std::str
   EditorChanged = true;
 }
 
+// Keys that only move about change nothing; the cell edits, rows and stores tell their
+// changes themselves.
 void TAisleEditor::aisleKeyDown(TObject*, uint16_t& Key, TShiftState Shift) {
-  EditorChanged = true;
   if (Shift != ssCtrl || (Key != 'N' && Key != 'Y')) return;
   if (Key == 'N') InsertIngredientLine1Click(this);
   else DeleteIngredientLine1Click(this);
@@ -129,8 +130,7 @@ void TAisleEditor::InsertIngredientLine1Click(TObject*) {
 void TAisleEditor::DeleteIngredientLine1Click(TObject*) {
   aisle->EndEdit();
   const int row = aisle->Row();
-  if (row >= 1 && row < grid_.RowCount()) planning::DeleteRowCommand(grid_, row);
-  Changed(true);
+  Changed(row >= 1 && row < grid_.RowCount() && planning::DeleteRowCommand(grid_, row));
 }
 
 void TAisleEditor::AddStore1Click(TObject*) {

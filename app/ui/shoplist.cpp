@@ -386,7 +386,7 @@ void TShopLstDlg::FormActivate(TObject*) {
   AisleChanged = false;
   ListChanged = false;
   if (aisletable->InEditingState()) aisletable->StopEditingState(false);
-  const planning::AisleLoadTrouble trouble = aisle_.Load(AisleList.Lines, planning::AisleGrid::BlankFirstCell::LeaveRow);
+  const planning::AisleLoadTrouble trouble = aisle_.Load(AisleList.Lines);
   if (trouble.GrowFailed) Tell(kGrowError, MessageKind::Error);
   if (trouble.OtherFailed) Tell(kLoadError, MessageKind::Error);
   AisleRowsChanged();

@@ -157,11 +157,10 @@ void TOvcTable::PageTo(uint16_t command, int32_t row, int32_t col, int32_t top, 
 // --- Mouse -------------------------------------------------------------------------------------
 
 void TOvcTable::MouseDown(int x, int y, WPARAM keys) {
+  // An unfocused table takes the focus and handles the press as well, so that what is
+  // typed next lands in the cell the person clicked.
   TWinControl* editor = editingCell_ != nullptr ? editingCell_->Editor() : nullptr;
-  if (!Focused() && !(editor != nullptr && editor->Focused())) {
-    SetFocus();
-    return;
-  }
+  if (!Focused() && !(editor != nullptr && editor->Focused())) SetFocus();
   if (moveArmed_) {
     moving_ = true;
     moveTarget_ = moveFrom_;
@@ -556,6 +555,9 @@ LRESULT TOvcTable::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case ctim_StartEdit:
       startEditPending_ = false;
+      // Keys typed as the form closed arrive here after it is hidden: an editor opened then
+      // would stay open unseen and store that text into the cell when the form shows again.
+      if (!Showing()) return 0;
       StartEditingState();
       freshEditor_ = true;
       return 0;

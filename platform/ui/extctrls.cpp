@@ -10,7 +10,9 @@
 #include <QPainter>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QLineEdit>
 #include <QSignalBlocker>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 
 #include <utility>
@@ -20,6 +22,7 @@
 
 #include "platform/ui/forms.h"
 #include "platform/ui/qt_internal.h"
+#include "platform/ui/text_limit.h"
 
 namespace platform {
 
@@ -451,6 +454,19 @@ bool TRadioGroup::SetLayoutProperty(const std::string& name, const TLayoutValue&
 
 namespace {
 QTableWidget* TableOf(const TStringGrid* g) { return static_cast<QTableWidget*>(g->Widget()); }
+
+// A cell holds one line, as an edit does: a line break typed, pasted or dropped into its
+// editor becomes one blank.
+class OneLineCellDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+    if (auto* line = qobject_cast<QLineEdit*>(editor); line != nullptr && line->validator() == nullptr)
+      line->setValidator(new OneLineValidator(line));
+    return editor;
+  }
+};
 }  // namespace
 
 TStringGrid::TStringGrid(TComponent* owner) : TWinControl(owner) {
@@ -458,6 +474,7 @@ TStringGrid::TStringGrid(TComponent* owner) : TWinControl(owner) {
   height_ = 120;
   color_ = clWindow;
   auto* t = new QTableWidget;
+  t->setItemDelegate(new OneLineCellDelegate(t));
   t->verticalHeader()->setDefaultSectionSize(24);
   t->horizontalHeader()->setDefaultSectionSize(64);
   t->horizontalHeader()->setMinimumSectionSize(1);

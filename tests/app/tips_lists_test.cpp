@@ -80,11 +80,20 @@ class SupportListTest : public ::testing::Test {
   testing::AppFolders folders;
 };
 
+// A row whose item name was cleared keeps its link, aisle and price through a start; the
+// scan stops at it, so an empty line below it stays too.
+TEST(DropBlankAisleLine, KeepsARowThatHoldsMoreThanSeparators) {
+  std::vector<std::string> lines{"Item^Link^Shop^Price", " ^01077^12^2.49", "^^^", "Milk^^3"};
+  const std::vector<std::string> before = lines;
+  DropBlankAisleLine(lines);
+  EXPECT_EQ(lines, before);
+}
+
 TEST_F(SupportListTest, ListsAreWrittenBackAlsoWhenEmptyOrMissing) {
-  WriteText(folders.Data("aisle.lst"), "Dairy^1^x\r\n ^2^y\r\n^3\r\nBakery^4\n");
+  WriteText(folders.Data("aisle.lst"), "Dairy^1^x\r\n ^^ ^\r\n^3\r\nBakery^4\n");
   WriteText(folders.Data("prep.lst"), "chopped\r\ndiced\r\n");
   LoadSupportLists();
-  // The first line with an empty first field goes; the scan stops there.
+  // The first line with an empty first field goes when it holds nothing; the scan stops there.
   EXPECT_EQ(AisleList.Lines, (std::vector<std::string>{"Dairy^1^x", "^3", "Bakery^4"}));
   EXPECT_TRUE(PrepList.Loaded);
   EXPECT_FALSE(CouponList.Loaded);

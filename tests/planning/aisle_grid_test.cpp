@@ -28,10 +28,9 @@ std::vector<std::string> ThreeStores() {
   };
 }
 
-AisleGrid Loaded(const std::vector<std::string>& lines,
-                 AisleGrid::BlankFirstCell blank = AisleGrid::BlankFirstCell::LeaveRow) {
+AisleGrid Loaded(const std::vector<std::string>& lines) {
   AisleGrid grid;
-  grid.Load(lines, blank);
+  grid.Load(lines);
   return grid;
 }
 
@@ -69,20 +68,18 @@ TEST(AisleGrid, FixedFormLinesAreCutAtTheirColumns) {
   EXPECT_EQ(ParseAisleLine("x" + last.substr(1))[11], "9.9");
 }
 
-TEST(AisleGrid, LoadingEmptiesTheOldGridAndTreatsBlankFirstCellsByForm) {
+TEST(AisleGrid, LoadingReplacesTheOldGridAndReadsRowsWithoutAName) {
   AisleGrid grid = Loaded(ThreeStores());
   const std::vector<std::string> next = {"Item^^Shop^Price", "^99^4", "Bread^^2"};
-  // The manager leaves a row whose line starts blank: it must not keep the old "Milk" row.
-  grid.Load(next, AisleGrid::BlankFirstCell::LeaveRow);
+  // A line whose item name was cleared keeps its link and aisle; nothing of the old "Milk"
+  // row stays.
+  grid.Load(next);
   ASSERT_EQ(grid.RowCount(), 3);
-  EXPECT_EQ(grid.Row(1), AisleRow{});
+  EXPECT_EQ(grid.Lines()[1], "^99^4^^^^^^^^^");
   EXPECT_EQ(grid.Cell(0, 2), "Bread");
-  // The aisle editor reads it like any other line.
-  grid.Load(next, AisleGrid::BlankFirstCell::ReadRow);
-  EXPECT_EQ(grid.Cell(1, 1), "99");
   // Without lines the heading row is there for the store commands, with its headings: a
   // store added there is written in a line that reads back as the heading row.
-  grid.Load({}, AisleGrid::BlankFirstCell::LeaveRow);
+  grid.Load({});
   EXPECT_EQ(grid.RowCount(), 1);
   EXPECT_EQ(grid.Lines(), (std::vector<std::string>{kAisleHeadingLine}));
   grid.PutStore(1, "safeway");
@@ -90,7 +87,7 @@ TEST(AisleGrid, LoadingEmptiesTheOldGridAndTreatsBlankFirstCellsByForm) {
   grid.SetCell(0, 1, "Milk");
   grid.SetCell(AisleColumnOf(1), 1, "3");
   AisleGrid again;
-  again.Load(grid.Lines(), AisleGrid::BlankFirstCell::LeaveRow);
+  again.Load(grid.Lines());
   EXPECT_EQ(again.StoreName(1), "Safeway");
   EXPECT_EQ(again.Cell(AisleColumnOf(1), 1), "3");
   // A heading row whose first cell was emptied is still written with one.
@@ -98,7 +95,7 @@ TEST(AisleGrid, LoadingEmptiesTheOldGridAndTreatsBlankFirstCellsByForm) {
   EXPECT_EQ(again.Lines()[0], "Item Name^Nutri^Safeway^Price^^^^^^^^");
   // More lines than the starting rows grow the grid.
   std::vector<std::string> many(kStartRows + kGrowRows + 3, "Salt^^1");
-  grid.Load(many, AisleGrid::BlankFirstCell::LeaveRow);
+  grid.Load(many);
   EXPECT_EQ(grid.RowCount(), int(many.size()));
   EXPECT_EQ(grid.Cell(0, int(many.size()) - 1), "Salt");
 }

@@ -35,7 +35,7 @@ class ScriptedChooser : public ShopChooser {
 
 AisleGrid Grid(const Lines& lines) {
   AisleGrid grid;
-  grid.Load(lines, AisleGrid::BlankFirstCell::LeaveRow);
+  grid.Load(lines);
   return grid;
 }
 

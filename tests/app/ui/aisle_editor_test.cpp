@@ -1,7 +1,7 @@
 // The store aisle editor reached from the main window of the running program: a
 // hand-written "aisle.lst" saved back byte for byte, stores added, cells typed, rows
 // inserted, deleted and sorted, the file written on "&OK", and the save question on
-// closing after any key.
+// closing after a change.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -132,10 +132,31 @@ TEST_F(AisleEditorTest, TextTypedUnderALoneHeadingRowIsKept) {
   EXPECT_EQ(dialogs.Pending(), 0u);
 }
 
-TEST_F(AisleEditorTest, AnyKeyMakesClosingAskAboutSaving) {
+TEST_F(AisleEditorTest, ClosingAsksAboutSavingOnlyAfterAChange) {
+  // Moving about, an editor opened on a cell (an empty one too) and left unchanged, and a
+  // row deletion answered No change nothing: closing asks nothing.
   Run([&] {
     editor->aisle->SetFocus();
-    PressKey(VK_DOWN);
+    for (int key : {VK_DOWN, VK_RIGHT, VK_END, VK_CONTROL}) PressKey(key);
+    for (int col : {planning::kItemColumn, planning::AisleColumnOf(4)}) {
+      editor->aisle->SetFocus();
+      editor->aisle->SetCell(col, 2);
+      PressKey(VK_F1 + 1);  // F2
+      ProcessPending();
+      PressKey(VK_RETURN);
+      ProcessPending();
+    }
+    dialogs.ExpectMessage("Delete Milk ?", DialogResult::No);
+    editor->aisle->SetCell(planning::kItemColumn, 2);
+    PressKey('Y', ssCtrl);
+    EXPECT_FALSE(editor->EditorChanged);
+    Click(editor->CancelBtn);
+  });
+  EXPECT_FALSE(editor->Visible());
+  EXPECT_EQ(dialogs.Pending(), 0u);
+  // A typed change asks; Cancel keeps the editor open, No closes it without saving.
+  Run([&] {
+    TypeCell(2, 2, "8");
     EXPECT_TRUE(editor->EditorChanged);
     dialogs.ExpectMessage("Save changes to aisle data?", DialogResult::Cancel);
     Click(editor->CancelBtn);

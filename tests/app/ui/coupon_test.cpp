@@ -201,6 +201,58 @@ TEST_F(CouponTest, TypedCouponsAreCompletedCheckedSortedAndSaved) {
   EXPECT_EQ(dialogs.Pending(), 0u);
 }
 
+// The table without the focus (a button has it; under a window manager the click brings
+// it): one click on a Brand cell makes it the cell typed into, not the one active before.
+// Run by app_coupon_table_wm too.
+TEST_F(CouponTest, OneClickOnAnUnfocusedTableTypesIntoTheClickedCell) {
+  WriteCoupons(kCoupons);
+  Start();
+  Run([&] {
+    controls::TOvcTable* t = form->CouponTable;
+    form->Sort->SetFocus();
+    ASSERT_TRUE(RunLoopUntil([&] { return form->Sort->Focused(); }));
+    const TRect cell = t->CellRect(2, 1);  // Milk's brand
+    ASSERT_GT(cell.Width(), 0);
+    Click(t, cell.Left + 4, cell.Top + cell.Height() / 2);
+    ProcessPending();
+    Type("Best");  // completed from the brand list
+    Leave();
+    EXPECT_EQ(Cell(1, CouponRow::Item), "Tea");
+    EXPECT_EQ(Cell(2, CouponRow::Brand), "Best Brew");
+    EXPECT_EQ(Cell(2, CouponRow::Expires), "whenever");
+    dialogs.ExpectMessage("Discard your changes?", DialogResult::Yes);
+    Click(form->Button2);
+  });
+  EXPECT_EQ(dialogs.Pending(), 0u);
+}
+
+// Typing that reaches the table just before "&Cancel" opens its cell editor only after the
+// form closed: that text is gone with the discarded changes, and the next showing neither
+// stores it nor asks about it. Run by app_coupon_table_wm too.
+TEST_F(CouponTest, TypingCutOffByCancelIsDiscardedWithTheChanges) {
+  WriteCoupons(kCoupons);
+  Start();
+  Run([&] {
+    TypeCell(1, 3, "1 box");
+    Leave();
+    form->CouponTable->SetActiveCell(1, 5);  // Tea's expiry date
+    ProcessPending();
+    TypeText("best");
+    dialogs.ExpectMessage("Discard your changes?", DialogResult::Yes);
+    Click(form->Button2);
+  });
+  Run([&] {
+    ProcessPending();
+    EXPECT_FALSE(form->CouponTable->InEditingState());
+    EXPECT_EQ(Cell(1, CouponRow::Expires), "1/5/27");
+    Click(form->Button2);
+  });
+  EXPECT_EQ(Cell(1, CouponRow::UnitSize), "");
+  EXPECT_EQ(Cell(1, CouponRow::Expires), "1/5/27");
+  EXPECT_EQ(CouponList.Lines[0], kCoupons[0]);
+  EXPECT_EQ(dialogs.Pending(), 0u);
+}
+
 TEST_F(CouponTest, ClosingAsksOnceWhetherToDiscardChanges) {
   WriteCoupons(kCoupons);
   Start();

@@ -1,10 +1,10 @@
 // A several-line text pasted with Ctrl+V into every kind of one-line field of the real forms:
 // a plain box (the options' start-up sound), a picture field (the options' Subtitle, the
-// recipe editor's Name), a table cell (the editor's Ingredient column), a combo box (the
-// editor's Category) and the Replace box. Each line break (CR LF, LF, CR) and each tab
-// comes in as one blank. Run under a window manager by app_paste_wm, where the clipboard is
-// held by another program (clipboard_owner) as when a person copies from a document; the
-// offscreen run fills the program's own clipboard.
+// recipe editor's Name), a table cell (the editor's Ingredient column, a store cell of the
+// Aisle Editor's grid), a combo box (the editor's Category) and the Replace box. Each line
+// break (CR LF, LF, CR) and each tab comes in as one blank. Run under a window manager by
+// app_paste_wm, where the clipboard is held by another program (clipboard_owner) as when a
+// person copies from a document; the offscreen run fills the program's own clipboard.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -20,10 +20,13 @@
 #include <vector>
 
 #include "app/editor_lines.h"
+#include "app/support_lists.h"
+#include "app/ui/aisle.h"
 #include "app/ui/editcfg.h"
 #include "app/ui/editdlg.h"
 #include "controls/ui/picture_field.h"
 #include "controls/ui/table.h"
+#include "planning/aisle_grid.h"
 #include "platform/testing/ui_testing.h"
 #include "platform/ui/dialogs_qt.h"
 #include "storage/cookbook/recipe_record.h"
@@ -150,6 +153,36 @@ TEST_F(PasteTableTest, PictureFieldTableCellAndComboBoxOfTheRecipeEditor) {
     Click(form.CancelBtn);
   });
   form.ShowModal();
+}
+
+// A cell of the Aisle Editor's string grid: F2 opens its editor, the paste goes in, Enter
+// stores it. A line break kept there would split the aisle into two shopping list lines.
+TEST_F(PasteTableTest, AStoreCellOfTheAisleEditor) {
+  AisleList.Lines = {"Item^Link^Shopwell^Price^^^^^^^^", "Flour^^^^^^^^^^^"};
+  TAisleEditor form(nullptr);
+  WhenIdle([&] {
+    const int store = planning::AisleColumnOf(1);
+    for (const PasteCase& c : kCases) {
+      form.aisle->SetFocus();
+      form.aisle->SetCell(store, 1);
+      ProcessPending();
+      PressKey(VK_F1 + 1);  // F2
+      ProcessPending();
+      {
+        ClipboardText clip(folders, c.pasted);
+        PressKey('A', ssCtrl);
+        PressKey('V', ssCtrl);
+        ProcessPending();
+      }
+      PressKey(VK_RETURN);
+      ProcessPending();
+      EXPECT_EQ(form.Grid().Cell(store, 1), kOneLine) << "grid cell, " << c.name;
+    }
+    form.EditorChanged = false;
+    Click(form.CancelBtn);
+  });
+  form.ShowModal();
+  AisleList.Lines.clear();
 }
 
 TEST_F(PasteTableTest, TheReplaceBox) {

@@ -26,6 +26,8 @@
 #include "app/ui/program_areas.h"
 #include "app/ui/shoplist.h"
 #include "app/ui/small_dialogs.h"
+#include "controls/ui/table.h"
+#include "planning/aisle_grid.h"
 #include "controls/browser/fvc_browser.h"
 #include "platform/base/datadir_fill.h"
 #include "platform/testing/ui_testing.h"
@@ -195,6 +197,58 @@ TEST_F(ShopListTest, AisleTableEditsAndStoresAreSavedOnlyWhenTheAnswerIsYes) {
     form->Exit1Click(nullptr);
   });
   EXPECT_EQ(AisleList.Lines, expected);
+  ExpectScriptDone();
+}
+
+std::string FileOf(const Lines& lines) {
+  std::string file;
+  for (const std::string& line : lines) file += line + "\r\n";
+  return file;
+}
+
+// The aisle table shown without the focus (under a window manager the click brings it): one
+// click on a store cell makes it the cell typed into, and "Save changes to aisle data?" Yes
+// writes the typing there and nowhere else. Run by app_shopping_tables_wm too.
+TEST_F(ShopListTest, OneClickOnAnUnfocusedAisleTableTypesIntoTheClickedCell) {
+  Planning().SetShopPlace({10, 20, 760, 560});
+  ShowWith({}, [&] {
+    controls::TOvcTable* table = form->aisletable;
+    form->DstList->SetFocus();
+    ASSERT_TRUE(RunLoopUntil([&] { return form->DstList->Focused(); }));
+    const TRect cell = table->CellRect(2, planning::AisleColumnOf(1));  // Milk at the Grand Mart
+    ASSERT_GT(cell.Width(), 0);
+    Click(table, cell.Left + 4, cell.Top + cell.Height() / 2);
+    ProcessPending();
+    TypeText("9");
+    ProcessPending();
+    PressKey(VK_RETURN);
+    ProcessPending();
+    EXPECT_EQ(form->Aisles().Cell(planning::kItemColumn, 1), "Flour");
+    EXPECT_EQ(form->Aisles().Cell(planning::AisleColumnOf(1), 2), "9");
+    script.ExpectMessage("Save changes to aisle data?", DialogResult::Yes);
+    Click(form->OKBtn);
+  });
+  Lines expected = kAisleFile;
+  expected[2] = "Milk^01077^9^2.49^Dairy^2.59^^^^^^";
+  EXPECT_EQ(ReadAll(folders.Data("aisle.lst")), FileOf(expected));
+  ExpectScriptDone();
+}
+
+// A row whose item name was cleared (the Aisle Editor leaves one) keeps its link, aisles and
+// prices through the sort and the save.
+TEST_F(ShopListTest, ARowWithoutItsNameKeepsItsCellsThroughSortAndSave) {
+  const std::string nameless = "^01077^12^2.49^Dairy^2.59^^^^^^";
+  AisleList.Lines = kAisleFile;
+  AisleList.Lines[2] = nameless;
+  ShowWith({}, [&] {
+    EXPECT_EQ(form->Aisles().Cell(planning::kLinkColumn, 2), "01077");
+    form->Sort1Click(nullptr);
+    script.ExpectMessage("Save changes to aisle data?", DialogResult::Yes);
+    Click(form->OKBtn);
+  });
+  Lines sorted = {kAisleFile[0], nameless, kAisleFile[4], kAisleFile[3], kAisleFile[1], kAisleFile[5]};
+  EXPECT_EQ(AisleList.Lines, sorted);
+  EXPECT_EQ(ReadAll(folders.Data("aisle.lst")), FileOf(sorted));
   ExpectScriptDone();
 }
 
