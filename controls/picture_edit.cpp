@@ -289,9 +289,25 @@ void TPictureModel::TypeChar(char ch) {
 }
 
 void TPictureModel::Paste(const std::string& text) {
+  if (!NumberOnly()) {
+    LayInPasted(text);
+    return;
+  }
+  const size_t a = text.find_first_not_of(' ');
+  const std::string number = a == std::string::npos ? "" : text.substr(a, text.find_last_not_of(' ') - a + 1);
+  const std::string keptText = text_;
+  const int keptCaret = caret_;
+  if (LayInPasted(number)) return;
+  text_ = keptText;
+  caret_ = keptCaret;
+  Beep();
+}
+
+bool TPictureModel::LayInPasted(const std::string& text) {
   if (HasSelection()) DeleteSelection();
   const int last = LastEditablePos();
   const int dp = DecimalPos();
+  bool whole = true, pointSeen = false;
   size_t i = 0;
   // Literals the pasted text repeats at the start of the mask are passed over.
   if (caret_ <= FirstEditablePos())
@@ -310,21 +326,37 @@ void TPictureModel::Paste(const std::string& text) {
       caret_ = RightOverLiterals(caret_);
       if (caret_ > last) break;
     }
-    if (NumericLike() && ch == ' ') continue;
+    if (NumericLike() && ch == ' ') {
+      whole = false;
+      continue;
+    }
     if (IsNumericType(dataType_)) {
       if (ch == intl_->DecimalChar && dp >= 0) {
+        whole = whole && !pointSeen;
+        pointSeen = true;
         AlignDecimal();
         caret_ = RightOverLiterals(dp + 1);
         continue;
       }
-      if (ch == '.' && intl_->DecimalChar != '.') continue;
+      if (ch == '.' && intl_->DecimalChar != '.') {
+        whole = false;
+        continue;
+      }
     }
-    if (static_cast<unsigned char>(ch) < ' ') continue;
-    if (!IsValidMaskChar(DecidingMaskChar(caret_), ch, true, PrevCharFor(caret_), *intl_, *user_)) continue;
-    if (!InsertAt(caret_, ch, false)) continue;
+    const bool taken = static_cast<unsigned char>(ch) >= ' ' &&
+                       IsValidMaskChar(DecidingMaskChar(caret_), ch, true, PrevCharFor(caret_), *intl_, *user_) &&
+                       InsertAt(caret_, ch, false);
+    if (!taken || ch == ' ') {
+      whole = false;
+      if (!taken) continue;
+    }
     ++caret_;
   }
+  // Literals the pasted text repeats after the last editable position.
+  for (int p = caret_; i < text.size() && p < maxLength_ && IsLiteral(p) && text[i] == text_[static_cast<size_t>(p)]; ++p)
+    ++i;
   caret_ = std::min(RightOverLiterals(caret_), last + 1);
+  return whole && i == text.size();
 }
 
 void TPictureModel::ExtendTo(int anchor, int direction) {

@@ -3,6 +3,7 @@
 #include "controls/picture_model.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "controls/date_util.h"
 #include "controls/mask_chars.h"
@@ -93,6 +94,18 @@ char TPictureModel::MaskAt(int pos) const {
 bool TPictureModel::NumericLike() const {
   return floatCount_ > 0 || IsNumericKind() || MaskHas('K') || MaskHas('O') || MaskHas('b') || MaskHas('.') ||
          MaskHas('c') || MaskHas('C');
+}
+
+bool TPictureModel::NumberOnly() const {
+  // Mask characters that take nothing but the characters of a number.
+  static constexpr std::string_view kNumberMaskChars = "9i#EKOb";
+  bool editable = false;
+  for (int i = 0; i < maxLength_; ++i) {
+    if (Flag(i) != mfEditable) continue;
+    if (kNumberMaskChars.find(MaskAt(i)) == std::string_view::npos) return false;
+    editable = true;
+  }
+  return editable;
 }
 
 int TPictureModel::FirstEditablePos() const {

@@ -50,6 +50,9 @@ class TPictureModel : public TEntryFieldModel {
   int DecimalPos() const;
   bool MaskHas(char c) const { return mask_.find(c) != std::string::npos; }
   bool NumericLike() const;
+  // Every editable position takes only the characters of a number ("999", "99:99",
+  // "iiiii", "####.##"): a paste there is taken whole or refused.
+  bool NumberOnly() const;
 
   void MoveCaretToEnd() override;
   void CaretToHome() override;
@@ -74,7 +77,13 @@ class TPictureModel : public TEntryFieldModel {
   // The single-character model (Char, Boolean, YesNo).
   void SingleCharEdit(uint16_t command, TEditMsg& msg);
   void TypeChar(char ch);
+  // A paste into a number-only field is that number or nothing: when any character of it
+  // would be left out (one the mask refuses, a blank inside it, a second decimal point, one
+  // more than the field holds) the field beeps and keeps its text. Other fields take what
+  // their mask accepts and leave out the rest.
   void Paste(const std::string& text);
+  // Lays the pasted characters in at the caret; false when one of them was left out.
+  bool LayInPasted(const std::string& text);
   void DeleteSelection();
   void DeleteAt(int pos);
   bool InsertAt(int pos, char ch, bool beepWhenFull);

@@ -32,6 +32,12 @@ std::string Lower(std::string s) {
   return s;
 }
 
+bool HasNutrientValues(const planning::TNutrientRecord& rec) {
+  for (float v : rec.Nutrients)
+    if (v != 0) return true;
+  return false;
+}
+
 }  // namespace
 
 void PlaceLeftOfNutrientWindow(TForm& dialog) {
@@ -71,10 +77,11 @@ void TNutForm::FillNutrientEditor(const planning::TNutrientRecord& rec) {
   meas1->SetCaption(rec.HouseholdEquivalent.str());
   qty2->SetAsFloat(rec.AltGrams);
   meas2->SetCaption(rec.AltEquivalent.str());
-  // Without a gram weight there is no household amount to show; the values per 100 g
-  // are shown as they are, so that reading the editor back keeps them.
+  // Without a gram weight there is no household amount to show; values per 100 g are
+  // shown as they are, so that reading the editor back keeps them. An item without values
+  // (a new one) takes its amounts per the grams typed.
   filledGramWeight_ = rec.GramWeight;
-  perHundredGrams_ = rec.GramWeight == 0;
+  perHundredGrams_ = rec.GramWeight == 0 && HasNutrientValues(rec);
   const double scale = perHundredGrams_ ? 1.0 : kPer100Grams * rec.GramWeight;
   for (int k = 0; k < planning::kNutrientCount; ++k)
     NutrientFields[size_t(k)]->SetAsFloat(rec.Nutrients[size_t(k)] * scale);
@@ -89,9 +96,11 @@ void TNutForm::ReadNutrientEditor(planning::TNutrientRecord& rec) {
   rec.AltGrams = float(qty2->AsFloat());
   rec.AltEquivalent = meas2->Caption().substr(0, kMeasureWidth);
   // The fields hold one household measure's amounts (of the gram weight now typed, or
-  // of the one shown when it was cleared), or 100 grams' for an item that had none.
+  // of the one shown when it was cleared), or 100 grams' for an item whose values had no
+  // gram weight, or for one that has none to this day.
   double grams = kHundredGrams;
   if (!perHundredGrams_) grams = rec.GramWeight != 0 ? rec.GramWeight : filledGramWeight_;
+  if (grams == 0) grams = kHundredGrams;
   for (int k = 0; k < planning::kNutrientCount; ++k)
     rec.Nutrients[size_t(k)] = float(NutrientFields[size_t(k)]->AsFloat() * kHundredGrams / grams);
   rec.RefusePercent = int8_t(EditRefusePct->AsInteger());

@@ -1,6 +1,7 @@
 // The nutrient item editor: one item of the nutrient database typed or changed. Its
-// nutrient fields hold the amounts in one household measure (the item's gram weight);
-// an item without a gram weight has them per 100 grams instead, so editing it keeps them.
+// nutrient fields hold the amounts in one household measure (the item's gram weight, or
+// for a new item the grams typed); an item that holds values without a gram weight has
+// them per 100 grams instead, so editing it keeps them.
 #pragma once
 
 #include <array>
@@ -38,7 +39,8 @@ class TNutForm : public platform::TForm {
   // The item to the editor and the editor back to the item.
   void FillNutrientEditor(const planning::TNutrientRecord& rec);
   void ReadNutrientEditor(planning::TNutrientRecord& rec);
-  // True while the nutrient fields are per 100 grams (the item had no gram weight).
+  // True while the nutrient fields are per 100 grams (the item had values but no gram
+  // weight).
   bool PerHundredGrams() const { return perHundredGrams_; }
 
   void FormActivate(platform::TObject* Sender);

@@ -85,6 +85,20 @@ class CardSheetScope {
   int paper_ = 0, width_ = 0, length_ = 0;
 };
 
+// The RTF or HTML file chosen in the setup form is the choice of the printout that showed
+// the form: it starts every printout cleared and is cleared when the printout ends, so a
+// later Print prints (or asks) instead of writing that file again.
+class FileOutputChoiceScope {
+ public:
+  FileOutputChoiceScope() { Clear(); }
+  ~FileOutputChoiceScope() { Clear(); }
+  FileOutputChoiceScope(const FileOutputChoiceScope&) = delete;
+  FileOutputChoiceScope& operator=(const FileOutputChoiceScope&) = delete;
+
+ private:
+  static void Clear() { RtfOutput = HtmlOutput = false; }
+};
+
 constexpr const char* kReportFile = "recipe.rpt";
 constexpr const char* kReportTitle = "Brimvale Recipe";
 constexpr const char* kRecipeRtf = "RECIPE.RTF";
@@ -277,12 +291,16 @@ bool RecipePrintout::Record(recipe::RecipePrintJob& job) {
 
 bool RecipePrintout::Print() {
   const TPrintoutTurn turn;
-  return !turn.Refused() && PrintInTurn();
+  if (turn.Refused()) return false;
+  const FileOutputChoiceScope fileOutput;
+  return PrintInTurn();
 }
 
 bool RecipePrintout::Preview() {
   const TPrintoutTurn turn;
-  return !turn.Refused() && PreviewInTurn();
+  if (turn.Refused()) return false;
+  const FileOutputChoiceScope fileOutput;
+  return PreviewInTurn();
 }
 
 bool RecipePrintout::PrintInTurn() {
@@ -371,6 +389,7 @@ bool RecipePrintout::PreviewInTurn() {
 void PrintCards(bool fourBySix, const std::function<void(const std::string&)>& status, bool fromEditor) {
   const TPrintoutTurn turn;
   if (turn.Refused()) return;
+  const FileOutputChoiceScope fileOutput;
   PrintoutScope scope(fourBySix ? recipe::PaperMode::Card4x6 : recipe::PaperMode::Card3x5, fromEditor);
   PrintLinks& links = ThePrintLinks();
   const CardSheetScope sheet;

@@ -99,8 +99,9 @@ struct RecipePrintout {
   bool SetupBeforePreview = false;
   bool FromEditor = false;
 
-  // Prints on paper, or into the RTF or HTML file the setup chose; false when nothing
-  // was printed (also when another printout is running: see printout_turn.h).
+  // Prints on paper, or into the RTF or HTML file the setup form chose in this printout
+  // (a file chosen for an earlier one is not written again); false when nothing was
+  // printed (also when another printout is running: see printout_turn.h).
   bool Print();
   // Records the report and shows it in the preview; prints when the preview asks to.
   bool Preview();

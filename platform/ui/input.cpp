@@ -279,8 +279,13 @@ class InputFilter : public QObject {
       if (!CharChain(ctl, wnd, form, c)) return true;
       if (static_cast<unsigned char>(c) != ch || TypesOtherThan(*e, ch)) {
         // A handler changed the character, or the code page lacks the one typed: the control
-        // gets the character the program saw.
-        QKeyEvent changed(QEvent::KeyPress, e->key(), e->modifiers(), ToQt(std::string(1, c)));
+        // gets the character the program saw. One put in place of a control character
+        // (Ctrl+A made "ä") is typed as itself, not as the Ctrl key the control would take
+        // for a command of its own (select all, ...).
+        const bool forControlChar = ch < ' ' && static_cast<unsigned char>(c) >= ' ';
+        const int qtKey = forControlChar ? int(Qt::Key_unknown) : e->key();
+        const Qt::KeyboardModifiers mods = forControlChar ? e->modifiers() & ~Qt::ControlModifier : e->modifiers();
+        QKeyEvent changed(QEvent::KeyPress, qtKey, mods, ToQt(std::string(1, c)));
         resending_ = true;
         QApplication::sendEvent(w, &changed);
         resending_ = false;

@@ -180,15 +180,65 @@ TEST_F(PrintCommandsTest, EditorPrintsWhatItShows) {
 TEST_F(PrintCommandsTest, PrintGoesToTheRtfFileTheSetupChose) {
   Program program;
   CreatePrintForms(program);
-  RtfOutput = true;
-  OutputFileName = folders.Data("chosen.rtf");
-  Item("Print1")->Click();
-  RtfOutput = false;
+  auto editor = std::make_unique<Teditdlg>(nullptr);
+  storage::CurRecipe = recipes[0];
+  RecipeToEditor();
+  dialogs.ExpectSaveFile(folders.Data("chosen.rtf"));
+  WhenModal<TJMSetupF>([](TJMSetupF& setup) {
+    Click(setup.rtf, 6, setup.rtf->Height() / 2);
+    Click(setup.OKBB);
+  });
+  editor->Find<TMenuItem>("Print1")->Click();
+  ProcessPending();
+  editor.reset();
   FreePrintForms();
   const std::string rtf = ReadFile(folders.Data("chosen.rtf"));
   EXPECT_EQ(rtf.substr(0, 6), "{\\rtf1");
   EXPECT_NE(rtf.find("Apple Cake 0"), std::string::npos);
+  EXPECT_EQ(dialogs.Pending(), 0u);
   EXPECT_TRUE(dialogs.Failures().empty());
+}
+
+// An RTF or HTML file chosen in the setup of one printout belongs to that printout: the
+// main window's Print of another recipe afterwards prints it on paper and leaves the file
+// as the first printout wrote it.
+TEST_F(PrintCommandsTest, AFileChosenForOnePrintoutIsNotWrittenByTheNextPrint) {
+  if (!reports::testing::PopplerInstalled()) GTEST_SKIP() << "poppler-utils not installed";
+  Program program;
+  CreatePrintForms(program);
+  struct Case {
+    const char* file;
+    TRadioButton* TJMSetupF::*choice;
+  };
+  const Case cases[] = {{"h2.htm", &TJMSetupF::html}, {"r2.rtf", &TJMSetupF::rtf}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    storage::TRecipeRec shown;
+    ASSERT_TRUE(window->ReadHighlightedRecipe(shown));
+    const std::string name = shown.RecipeName.str();
+    const std::string file = folders.Data(c.file);
+    dialogs.ExpectSaveFile(file);
+    WhenModal<TJMSetupF>([&](TJMSetupF& setup) {
+      TRadioButton* choice = setup.*c.choice;
+      Click(choice, 6, choice->Height() / 2);
+      Click(setup.OKBB);
+    });
+    Item("PrintPreview1")->Click();
+    ProcessPending();
+    const std::string written = ReadFile(file);
+    ASSERT_NE(written.find(name), std::string::npos) << written;
+    // Another recipe, then Print: paper, with no setup and no question.
+    window->FvcBrowser1->SetFocus();
+    PressKey(VK_DOWN);
+    ProcessPending();
+    const std::string printed = PrintedText([&] { Item("Print1")->Click(); }, std::string(c.file) + "-print");
+    EXPECT_NE(printed.find("pple Cake"), std::string::npos) << printed;
+    EXPECT_EQ(printed.find(name), std::string::npos) << printed;
+    EXPECT_EQ(ReadFile(file), written);
+    EXPECT_EQ(dialogs.Pending(), 0u);
+  }
+  FreePrintForms();
+  EXPECT_TRUE(dialogs.Failures().empty()) << dialogs.Failures().front();
 }
 
 TEST_F(PrintCommandsTest, PreviewWritesTheHtmlFileTheSetupChose) {
@@ -204,10 +254,8 @@ TEST_F(PrintCommandsTest, PreviewWritesTheHtmlFileTheSetupChose) {
   });
   Item("PrintPreview1")->Click();
   ProcessPending();
-  const bool wasHtml = HtmlOutput;
-  HtmlOutput = false;
   FreePrintForms();
-  EXPECT_TRUE(wasHtml);
+  EXPECT_FALSE(HtmlOutput) << "the choice ends with its printout";
   const std::string page = ReadFile(html);
   EXPECT_NE(page.find("<html>"), std::string::npos) << page;
   EXPECT_NE(page.find("charset=windows-1252"), std::string::npos) << page;

@@ -353,6 +353,22 @@ TEST_F(EditorTest, CtrlASelectsAllAndEachAltLetterHasOneTarget) {
   EXPECT_TRUE(dialogs.Failures().empty());
 }
 
+// Ctrl+A, Ctrl+E, Ctrl+O and Ctrl+U type "ä", "é", "°" and "û" into the Notes and
+// Preparation memos as into the one-line fields, after the text already there.
+TEST_F(EditorTest, CtrlLettersTypeTheirSpecialCharactersIntoTheMemos) {
+  WhenIdle([&] {
+    for (TMemo* memo : {form->EditNote, form->editpreparation}) {
+      if (memo == form->editpreparation) form->tabs->SetActivePage(form->TabSheet2);
+      Type(memo, "Bake at 180");
+      for (char letter : {'O', 'A', 'E', 'U'}) PressKey(letter, ssCtrl);
+      ProcessPending();
+      EXPECT_EQ(memo->Caption(), "Bake at 180\xB0\xE4\xE9\xFB") << memo->Name();
+    }
+    Click(form->CancelBtn);
+  });
+  form->ShowModal();
+}
+
 // With Tab not moving between cells, Tab and Shift+Tab leave the grid (a cell being edited
 // is stored first) for the next control or the notebook's tabs; Ctrl+Tab, Ctrl+Shift+Tab,
 // Ctrl+PgDn and Ctrl+PgUp turn the notebook's pages while the focus is on the notebook;

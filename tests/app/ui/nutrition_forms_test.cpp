@@ -336,6 +336,43 @@ TEST_F(NutritionFormsTest, DatabaseWindowEditsAddsAndDeletesItems) {
   EXPECT_EQ(usda->Database().FindNutrientByNumber("A0001"), "");
 }
 
+// An item made with Insert takes its amounts as typed for the grams typed (one ounce,
+// 28.35 g) and keeps them per 100 g; Edit shows the amounts typed again, and OK there
+// changes nothing.
+TEST_F(NutritionFormsTest, AnInsertedItemKeepsItsAmountsPerHundredGrams) {
+  ShowDatabase();
+  controls::TOvcNumericField* protein = itemEditor->Find<controls::TOvcNumericField>("EditProtein");
+  controls::TOvcNumericField* water = itemEditor->Find<controls::TOvcNumericField>("editwater");
+  const auto type = [](TWinControl* field, const std::string& text) {
+    field->SetFocus();
+    ProcessPending();
+    TypeText(text);
+  };
+  WhenIdle([&] {
+    type(itemEditor->descrip, "trail mix");
+    type(itemEditor->qty1, "28.35");
+    type(itemEditor->meas1, "1 oz");
+    type(protein, "2.835");
+    type(water, "1.23");
+    Click(itemEditor->BitBtn1);
+  });
+  usda->BInsert->Click();
+  ASSERT_EQ(usda->Database().FindNutrientByNumber("A0001"), "trail mix");
+  const TNutrientRecord stored = usda->Database().CurNutrient;
+  EXPECT_FLOAT_EQ(stored.GramWeight, 28.35f);
+  EXPECT_NEAR(stored.Nutrients[planning::kProtein], 10.0, 1e-3);
+  EXPECT_NEAR(stored.Nutrients[planning::kWater], 1.23 * 100 / 28.35, 1e-3);
+  EXPECT_EQ(CurrentKey(), "trail mix");
+  WhenIdle([&] {
+    EXPECT_EQ(Shown(protein), "2.835");
+    EXPECT_EQ(Shown(water), "1.230");
+    Click(itemEditor->BitBtn1);
+  });
+  usda->BEdit->Click();
+  usda->Database().FindNutrientByNumber("A0001");
+  EXPECT_EQ(usda->Database().CurNutrient.Nutrients, stored.Nutrients);
+}
+
 TEST_F(NutritionFormsTest, DeletingTheLastItemLeavesNoEntries) {
   ShowDatabase();
   for (int left = 6; left > 0; --left) {

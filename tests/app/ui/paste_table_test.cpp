@@ -210,5 +210,53 @@ TEST_F(PasteTableTest, TheReplaceBox) {
   SetDialogService(scripted);
 }
 
+// The editor's number fields (Servings, ReCalc, the preparation time) take a pasted number
+// whole or keep what they held: "12.5" never becomes 125 servings.
+TEST_F(PasteTableTest, TheRecipeEditorsNumberFieldsTakeAPastedNumberOrNothing) {
+  Teditdlg form(nullptr);
+  storage::CurRecipe = storage::TRecipeRec{};
+  storage::CurRecipe.RecipeName = "Stew";
+  storage::CurRecipe.PrepLen = 1;
+  storage::CurRecipe.Directions[0] = storage::kDirectionsEnd;
+  RecipeToEditor();
+  struct Case {
+    controls::TOvcPictureField* field;
+    const char* held;
+    const char* pasted;
+    const char* after;  // what the field holds then
+  };
+  const Case cases[] = {
+      {form.editservings, "4", "12", "12"},      {form.editservings, "4", " 6\r\n", "6"},
+      {form.editservings, "4", "12,5", "4"},     {form.editservings, "4", "1 2", "4"},
+      {form.editservings, "4", "1234", "4"},     {form.editservings, "4", "six", "4"},
+      {form.editservings, "4", "12.5", "4"},     {form.editrecalc, "8", "2.5", "8"},
+      {form.editrecalc, "8", "16", "16"},        {form.editPrepTime, "01:30", "02:15", "02:15"},
+      {form.editPrepTime, "01:30", "12.5", "01:30"},
+  };
+  WhenIdle([&] {
+    for (const Case& c : cases) {
+      const std::string label = c.field->Name() + " pasted " + ::testing::PrintToString(std::string(c.pasted));
+      c.field->SetCaption(c.held);
+      c.field->SetFocus();
+      ProcessPending();
+      PressKey(VK_HOME);
+      PressKey(VK_END, ssShift);
+      {
+        ClipboardText clip(folders, c.pasted);
+        PressKey('V', ssCtrl);
+        ProcessPending();
+      }
+      EXPECT_EQ(storage::TrimBlanks(c.field->Caption()), c.after) << label;
+    }
+    // The recipe takes what the fields hold after the last paste into each.
+    EditorToRecipe();
+    EXPECT_EQ(storage::CurRecipe.Servings.str(), "4");
+    EXPECT_EQ(storage::CurRecipe.ReCalc.str(), "16");
+    EXPECT_EQ(storage::CurRecipe.PrepTime.str(), "01:30");
+    Click(form.CancelBtn);
+  });
+  form.ShowModal();
+}
+
 }  // namespace
 }  // namespace app

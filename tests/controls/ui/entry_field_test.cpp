@@ -355,6 +355,65 @@ TEST_F(EntryFieldTest, ANumericPasteIsThatNumberOrRefused) {
   EXPECT_TRUE(errors.empty()) << errors.front();
 }
 
+// A picture field whose mask takes only a number's characters holds the pasted number or
+// refuses it whole with a beep (the text selected before stays); a field of other
+// characters still takes what its mask accepts and leaves out the rest. The window text
+// takes the same way, in place of the whole text.
+TEST_F(EntryFieldTest, APastedNumberInANumberPictureIsThatNumberOrRefused) {
+  struct Case {
+    TPictureDataType type;
+    const char* mask;  // empty: the type's own
+    const char* held;
+    const char* pasted;
+    const char* shown;  // nullptr: refused, `held` stays
+  } cases[] = {
+      {pftString, "999", "65", "12.5", nullptr},
+      {pftString, "999", "65", "1234", nullptr},
+      {pftString, "999", "65", "1 2", nullptr},
+      {pftString, "999", "65", " 12 ", "12 "},
+      {pftString, "99:99", "12:00", "1:30", nullptr},
+      {pftString, "99:99", "12:00", "01:30", "01:30"},
+      {pftLongInt, "", "65", "12.5", nullptr},
+      {pftLongInt, "", "65", "-42", "-42       "},
+      {pftReal, "####.##", "65.00", "1.2.3", nullptr},
+      {pftReal, "####.##", "65.00", "12,5", nullptr},
+      {pftReal, "####.##", "65.00", "12.5", "  12.50"},
+      {pftString, "aaaa", "ab", "x1y", "xy  "},
+  };
+  for (const Case& c : cases) {
+    const std::string label = std::string("mask ") + c.mask + " type " + std::to_string(c.type) + " pasted " +
+                              ::testing::PrintToString(std::string(c.pasted));
+    for (bool windowText : {false, true}) {
+      TOvcPictureField field(form.get());
+      field.SetParent(form.get());
+      field.SetDataType(c.type);
+      if (*c.mask != 0) field.SetPictureMask(c.mask);
+      field.SetText(c.held);
+      if (windowText) {
+        // The program's own text replaces the field's: refused, it leaves the field empty.
+        field.SetText(c.pasted);
+        if (c.shown != nullptr) EXPECT_EQ(field.Model().GetDisplayString(), c.shown) << label << " (window text)";
+        else EXPECT_TRUE(field.Model().IsEmpty()) << label << " (window text)";
+        continue;
+      }
+      const std::string before = field.Model().GetDisplayString();
+      field.SetFocus();
+      ProcessPending();
+      PressKey(VK_HOME);
+      PressKey(VK_END, ssShift);
+      const int beeps = BeepCount();
+      SetClipboardText(c.pasted);
+      PressKey('V', ssCtrl);
+      EXPECT_EQ(field.Model().GetDisplayString(), c.shown != nullptr ? c.shown : before) << label;
+      EXPECT_EQ(BeepCount(), beeps + (c.shown == nullptr ? 1 : 0)) << label;
+      form->Field("fString")->SetFocus();
+      ProcessPending();
+      EXPECT_TRUE(errors.empty()) << label << ": " << (errors.empty() ? "" : errors.front());
+      errors.clear();
+    }
+  }
+}
+
 TEST_F(EntryFieldTest, NumericFieldEntersFromTheRight) {
   TOvcBaseEntryField* n = form->Field("nNegative");
   n->SetFocus();
