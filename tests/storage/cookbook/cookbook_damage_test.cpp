@@ -21,6 +21,7 @@
 #include "storage/cookbook/engine_rebuilder.h"
 #include "storage/engine/rebuild.h"
 #include "tests/storage/cookbook/store_test_support.h"
+#include "tests/storage/engine/test_support.h"
 
 namespace storage::testing {
 namespace {
@@ -647,6 +648,63 @@ TEST_F(DamageTest, AfterAKillTheLossesCountWhatTheIndexListsNow) {
   EXPECT_NEAR(std::stoi(user.asked[1].substr(at + about.size())), lost, lost) << user.asked[1];
   EXPECT_NE(user.asked[1].find("\r" + Kept(Data("BOOK.DMG"))), std::string::npos) << user.asked[1];
   CloseCookbook();
+}
+
+// An OS layer whose process dies just before its `killAt`-th write.
+class DyingAtWrite final : public PassingOsFiles {
+ public:
+  explicit DyingAtWrite(long killAt) : killAt_(killAt) {}
+  uint32_t Write(int32_t h, const void* b, uint32_t n, uint32_t& d) override {
+    if (++writes_ == killAt_) raise(SIGKILL);
+    return real_.Write(h, b, n, d);
+  }
+
+ private:
+  long killAt_, writes_ = 0;
+};
+
+// A session killed at each write of an add that grows the data file: the recipe being
+// added was never committed, so the rebuild the next open offers says nothing of a file
+// cut short; every committed recipe comes back (the one being added too when it reached
+// the disk whole).
+TEST_F(DamageTest, AKillInTheMiddleOfAnAddIsNoCutFile) {
+  const auto rwz = ReadWholeFile(Data("BOOK.RWZ")), ix = ReadWholeFile(Data("BOOK.IX"));
+  const std::string added = "Added while killed";
+  int kills = 0;
+  for (long killAt = 1;; ++killAt) {
+    SCOPED_TRACE("killed at write " + std::to_string(killAt));
+    WriteWholeFile(Data("BOOK.RWZ"), rwz);
+    WriteWholeFile(Data("BOOK.IX"), ix);
+    fs::remove(Data("BOOK.DMG"));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (OpenCookbook() != OpenOutcome::Opened) _exit(1);
+      static DyingAtWrite dying(killAt);
+      IsamSetOsFileApi(&dying);
+      CurRecipe = MakeRecipe(added, "Cat", "Main", 30, "Note", std::string(3000, 'k'));
+      int32_t ref = 0;
+      _exit(InsertRecipe(ref) ? 0 : 2);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    if (!WIFSIGNALED(status)) {
+      ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+      break;
+    }
+    ++kills;
+    YesToEverything user(5);
+    ASSERT_EQ(OpenCookbook(), OpenOutcome::Opened);
+    // Killed before its first write reached the book, the session left it clean.
+    EXPECT_TRUE(user.asked.empty() || user.asked == std::vector<std::string>{kDefective})
+        << ::testing::PrintToString(user.asked);
+    std::vector<std::string> back = ReadableNames();
+    back.erase(std::remove(back.begin(), back.end(), added), back.end());
+    EXPECT_EQ(back, names_);
+    EXPECT_FALSE(FileThere(Data("BOOK.DMG")));
+    CloseCookbook();
+  }
+  EXPECT_GT(kills, 1);
 }
 
 // Bytes after the last record that no entry names were never recipes: nothing is said
