@@ -17,7 +17,7 @@ constexpr int kKeysOfEveryRecipe = 3;
 }  // namespace
 
 bool CookbookIndexesSound(IsamFileBlockPtr fileBlock) {
-  BTCheckFreeChainHead(fileBlock);
+  BTCheckFreeChain(fileBlock);
   if (!IsamStatus.Ok) return false;
   // A book of the earlier format gets its index built anew by its conversion; what its
   // keys hold is not held against it.

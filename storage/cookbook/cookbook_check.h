@@ -12,7 +12,7 @@
 
 namespace storage {
 
-// What costs no walk over the index: the free chain starts at a free slot, keys 1-3
+// What costs no walk over the index: the free chain is sound (BTCheckFreeChain), keys 1-3
 // count the same number of entries, no more than the slots in use (every recipe is
 // stored under those three keys; key 4 holds only what the filter put there), and the
 // trees of keys 1-3 have a sound shape near their roots (BTCheckIndexShape). A book of

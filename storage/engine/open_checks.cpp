@@ -1,5 +1,5 @@
-// What an open can check of a fileblock without walking it (layouts in isam.h): the head
-// of the data file's free chain, the shape of a key's tree near its root, and the entry
+// What an open can check of a fileblock without walking its records (layouts in isam.h):
+// the data file's free chain, the shape of a key's tree near its root, and the entry
 // counts of the key headers, read without opening a fileblock that may be damaged. And,
 // for a rebuild, the references the index really lists: its pages walked from each root,
 // since a process that dies leaves the headers' counts as they were at the last write of
@@ -129,6 +129,22 @@ bool ShapeSound(IsamFileBlock* fb, int keyNr) {
   return entries == d.KeysStored;
 }
 
+// See BTCheckFreeChain; false with the status set when a slot could not be read.
+bool FreeChainSound(IsamFileBlock* fb) {
+  const IsamKeyDesc& d = fb->Keys[0];
+  std::unordered_set<int32_t> met;
+  for (int32_t slot = d.FirstFree; slot != -1;) {
+    if (slot < 1 || slot > d.HighestSlot || !met.insert(slot).second ||
+        int32_t(met.size()) > d.FreeSlots)
+      return false;
+    uint8_t link[4];
+    if (!ReadAt(fb->DataFile, SlotPosition(fb, 0, slot), link, sizeof link)) return false;
+    slot = GetI32(link);
+    if (slot == 0) return false;  // a record in use
+  }
+  return true;
+}
+
 }  // namespace
 
 std::optional<std::vector<int32_t>> BTListedReferences(const std::string& name, int keys) {
@@ -171,13 +187,8 @@ void BTCheckIndexShape(IsamFileBlockPtr fb, int keyNr) {
   IsamLeave(fb);
 }
 
-void BTCheckFreeChainHead(IsamFileBlockPtr fb) {
-  if (IsamEnter(fb, kCheckReads) && fb->Keys[0].FirstFree != -1) {
-    uint8_t link[4];
-    if (ReadAt(fb->DataFile, SlotPosition(fb, 0, fb->Keys[0].FirstFree), link, sizeof link) &&
-        GetI32(link) == 0)
-      MarkDefective(fb);
-  }
+void BTCheckFreeChain(IsamFileBlockPtr fb) {
+  if (IsamEnter(fb, kCheckReads) && !FreeChainSound(fb) && IsamStatus.Ok) MarkDefective(fb);
   IsamLeave(fb);
 }
 

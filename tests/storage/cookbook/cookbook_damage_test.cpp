@@ -396,6 +396,48 @@ TEST_F(DamageTest, DamageInsideTheIndexOrFreeChainOffersTheRebuild) {
   }
 }
 
+// A free chain that loops, or leads into a recipe in use, with a count of free slots
+// that matches it or claims more: the open offers the rebuild before any add can take a
+// slot twice, and afterwards new recipes go in without changing a saved one.
+TEST_F(DamageTest, AFreeChainThatLoopsOrLeadsIntoARecipeOffersTheRebuild) {
+  ASSERT_EQ(OpenCookbook(), OpenOutcome::Opened);
+  for (int n = 0; n < 3; ++n) {
+    const KeyedRecipe first = ReadByFirstKey(CookbookFileBlock).front();
+    CurRecipe = first.Recipe;
+    ASSERT_TRUE(first.Read && RemoveRecipe(first.Ref));
+  }
+  const int32_t live = ReadByFirstKey(CookbookFileBlock)[10].Ref;
+  CloseCookbook();
+  const std::vector<std::string> kept(names_.begin() + 3, names_.end());
+  const auto rwz = ReadWholeFile(Data("BOOK.RWZ")), ix = ReadWholeFile(Data("BOOK.IX"));
+  const int32_t head = GetI32Of(rwz, 0), free = GetI32Of(rwz, 4);
+  ASSERT_GE(free, 2);
+  int32_t last = head;
+  while (GetI32Of(rwz, size_t(last) * kSection) != -1) last = GetI32Of(rwz, size_t(last) * kSection);
+  const struct {
+    const char* what;
+    int32_t slot, link, count;
+  } cases[] = {
+      {"the last free slot leads back to the first", last, head, free},
+      {"the same loop, counted as more free slots", last, head, free + 4},
+      {"a free slot leads to a saved recipe", head, live, free},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> damaged = rwz;
+    PutI32At(damaged, size_t(c.slot) * kSection, c.link);
+    PutI32At(damaged, 4, c.count);
+    WriteWholeFile(Data("BOOK.RWZ"), damaged);
+    WriteWholeFile(Data("BOOK.IX"), ix);
+    dialogs_->ExpectMessage(kDefective, DialogResult::Yes);
+    ASSERT_EQ(OpenCookbook(), OpenOutcome::Opened);
+    EXPECT_EQ(ReadableNames(), kept);
+    ExpectNewRecipesAddUp(kept);
+    CloseCookbook();
+    EXPECT_EQ(dialogs_->Pending(), 0u);
+  }
+}
+
 // A page of one key copied over the root or another leaf, a leaf's count lowered by one,
 // two leaves swapped: in a tree of two levels the open sees it without a walk, offers the
 // rebuild, and every recipe comes back under every key.
