@@ -312,6 +312,40 @@ TEST_F(DamageTest, ContinuationWithoutItsMarkerCostsOnlyItsRecipe) {
   ExpectCleanReopen(kRecipes - 1);
 }
 
+// One low bit of a recipe's lead word set, then a crash: the lead reads as a link to a
+// free slot (or as a continuation's marker), but the index lists the slot and the record
+// reads whole. The rebuild the open offers brings it back, and nothing is lost.
+TEST_F(DamageTest, ARecipeWhoseLeadWordLostItsZerosComesBack) {
+  const auto rwz = ReadWholeFile(Data("BOOK.RWZ")), ix = ReadWholeFile(Data("BOOK.IX"));
+  const int32_t ref = GetI32Of(ix, kIndexBlock + 6 + 4 * kItemStride);  // the fifth entry's recipe
+  ASSERT_EQ(GetI32Of(rwz, size_t(ref) * kSection), 0);
+  for (const int bit : {0, 1, 4}) {
+    SCOPED_TRACE("bit " + std::to_string(bit));
+    std::vector<uint8_t> damaged = rwz;
+    damaged[size_t(ref) * kSection] = uint8_t(1 << bit);
+    damaged[20] = 1;  // as a session that died leaves it
+    WriteWholeFile(Data("BOOK.RWZ"), damaged);
+    WriteWholeFile(Data("BOOK.IX"), ix);
+    ASSERT_NO_FATAL_FAILURE(ExpectRebuiltOnOpen());
+    EXPECT_FALSE(FileThere(Data("BOOK.DMG")));
+    CloseCookbook();
+  }
+  // Its section's count damaged as well: the recipe cannot be read, and is counted lost.
+  std::vector<uint8_t> damaged = rwz;
+  damaged[size_t(ref) * kSection] = 2;
+  damaged[size_t(ref) * kSection + kSection - 6] = 0xff;
+  damaged[size_t(ref) * kSection + kSection - 5] = 0xff;
+  damaged[20] = 1;
+  WriteWholeFile(Data("BOOK.RWZ"), damaged);
+  WriteWholeFile(Data("BOOK.IX"), ix);
+  dialogs_->ExpectMessage(kDefective, DialogResult::Yes)
+      .ExpectMessage(LeftOut(1, Data("BOOK.DMG")), DialogResult::OK);
+  ASSERT_EQ(OpenCookbook(), OpenOutcome::Opened);
+  EXPECT_EQ(ReadableNames().size(), size_t(kRecipes - 1));
+  EXPECT_EQ(ReadWholeFile(Data("BOOK.DMG")), damaged);
+  CloseCookbook();
+}
+
 // A data file cut short, even to its header, loses the recipes past the cut: the rebuild
 // says how many the index listed and how many came back, and keeps the cut file.
 TEST_F(DamageTest, ACutDataFileSaysWhatCameBackAndKeepsTheCutFile) {
