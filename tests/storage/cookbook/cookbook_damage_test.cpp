@@ -312,6 +312,32 @@ TEST_F(DamageTest, ContinuationWithoutItsMarkerCostsOnlyItsRecipe) {
   ExpectCleanReopen(kRecipes - 1);
 }
 
+// The index of an earlier copy of the book beside the data file that has had recipes
+// added since: the open sees the recipe added last missing from the index and offers
+// the rebuild, which lists every recipe.
+TEST_F(DamageTest, AnIndexOlderThanItsDataFileOffersTheRebuild) {
+  const auto earlierIndex = ReadWholeFile(Data("BOOK.IX"));
+  ASSERT_EQ(OpenCookbook(), OpenOutcome::Opened);
+  std::vector<std::string> all = names_;
+  for (int i = 0; i < 50; ++i) {
+    CurRecipe = MakeRecipe("Later " + std::to_string(100 + i), "Cat", "Main", 5, "Note",
+                           std::string(size_t(100 + i * 37), 'l'));
+    int32_t ref = 0;
+    ASSERT_TRUE(InsertRecipe(ref));
+    all.push_back("Later " + std::to_string(100 + i));
+  }
+  CloseCookbook();
+  std::sort(all.begin(), all.end());
+  WriteWholeFile(Data("BOOK.IX"), earlierIndex);
+
+  dialogs_->ExpectMessage(kDefective, DialogResult::Yes);
+  ASSERT_EQ(OpenCookbook(), OpenOutcome::Opened);
+  EXPECT_EQ(ReadableNames(), all);
+  EXPECT_EQ(CheckKeysMatchRecords(CookbookFileBlock), "");
+  EXPECT_FALSE(FileThere(Data("BOOK.DMG")));
+  ExpectCleanReopen(all.size());
+}
+
 // One low bit of a recipe's lead word set, then a crash: the lead reads as a link to a
 // free slot (or as a continuation's marker), but the index lists the slot and the record
 // reads whole. The rebuild the open offers brings it back, and nothing is lost.
