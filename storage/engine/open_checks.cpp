@@ -1,5 +1,5 @@
 // What an open can check of a fileblock without walking its records (layouts in isam.h):
-// the data file's free chain, the shape of a key's tree near its root, and the entry
+// whether a data file begins with a header at all, the data file's free chain, the shape of a key's tree near its root, and the entry
 // counts of the key headers, read without opening a fileblock that may be damaged. And,
 // for a rebuild, the references the index really lists: its pages walked from each root,
 // since a process that dies leaves the headers' counts as they were at the last write of
@@ -190,6 +190,14 @@ void BTCheckIndexShape(IsamFileBlockPtr fb, int keyNr) {
 void BTCheckFreeChain(IsamFileBlockPtr fb) {
   if (IsamEnter(fb, kCheckReads) && !FreeChainSound(fb) && IsamStatus.Ok) MarkDefective(fb);
   IsamLeave(fb);
+}
+
+bool BTIsDataHeader(const uint8_t* bytes, size_t size) {
+  constexpr size_t kKeyCountField = 16, kStateByte = 20;
+  if (size < size_t(kDataHeaderSize)) return false;
+  const auto zero = [](uint8_t b) { return b == 0; };
+  return std::all_of(bytes + kKeyCountField + 1, bytes + kStateByte, zero) && bytes[kStateByte] <= 1 &&
+         std::all_of(bytes + kDataHeaderSize, bytes + size, zero);
 }
 
 std::vector<int32_t> BTStoredKeyCounts(const std::string& name, int keys) {

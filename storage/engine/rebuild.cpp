@@ -448,12 +448,20 @@ class DataPass {
   // before it has lost records that nothing else counts (a file cut short, even to its
   // header, keeps no trace of the records past the cut).
   bool ReadHighestSlot(uint64_t size) {
-    uint8_t field[4] = {};
-    if (size < uint32_t(oldLength_) || !ReadAt(source_, 8, field, sizeof field)) {
+    std::vector<uint8_t> header(static_cast<size_t>(oldLength_));
+    if (size < uint32_t(oldLength_) || !ReadAt(source_, 0, header.data(), uint32_t(header.size()))) {
       short_ = true;
       return IsamStatus.Ok;
     }
-    headerHighest_ = GetI32(field);
+    if (!BTIsDataHeader(header.data(), header.size())) {
+      // Not a header the engine wrote: the file is kept as it is, and its numbers tell
+      // nothing of what it held.
+      foreign_ = true;
+      headerHighest_ = lastSlot_;
+      short_ = listed_ && !listed_->empty() && listed_->back() > lastSlot_;
+      return true;
+    }
+    headerHighest_ = GetI32(header.data() + 8);
     // After a crash the header may lag behind the records: the index's last reference
     // past the end counts as well.
     short_ = headerHighest_ > lastSlot_ || (listed_ && !listed_->empty() && listed_->back() > lastSlot_);
@@ -722,7 +730,7 @@ class DataPass {
     if (!IsamStatus.Ok) return false;
     finished_ = true;
     if (!OsClose(source_)) return false;
-    if (unreadable_ == 0 && !short_) return OsDelete(names_.saved);
+    if (unreadable_ == 0 && !short_ && !foreign_) return OsDelete(names_.saved);
     return KeepOldFile();
   }
 
@@ -777,6 +785,7 @@ class DataPass {
   int32_t lastSlot_ = 0, read_ = 0, written_ = 0, unreadable_ = 0;
   int32_t headerHighest_ = 0;
   bool short_ = false;  // the file ends before its header's highest slot
+  bool foreign_ = false;  // its first slot is no header the engine writes
   std::optional<std::vector<int32_t>> listed_;  // what the old index lists, when known
   int64_t slotsRead_ = 0;  // slots taken by the records read
   int32_t sections_ = 1;   // slots of the record read last

@@ -752,6 +752,28 @@ TEST_F(DamageTest, AfterAKillTheLossesCountWhatTheIndexListsNow) {
   CloseCookbook();
 }
 
+// An archive or a text under a cookbook's name, with no index beside it: the open says it
+// is no cookbook and offers another file; it is neither rebuilt nor touched.
+TEST_F(DamageTest, AnotherKindOfFileUnderACookbooksNameIsRefusedUntouched) {
+  const std::string shared = BRIMVALE_SHARED_DATA;
+  const std::string others[] = {shared + "/zip/commons-compress/lorem-ipsum-implode.zip",
+                                shared + "/recipes/mealmaster/0222-1.TXT"};
+  for (const std::string& other : others)
+    if (!fs::exists(other)) GTEST_SKIP() << "the shared test data is not here: " << other;
+  for (const std::string& other : others) {
+    SCOPED_TRACE(other);
+    const std::vector<uint8_t> bytes = ReadWholeFile(other);
+    WriteWholeFile(Data("OTHER.RWZ"), bytes);
+    CookbookPath = "OTHER.RWZ";
+    dialogs_->ExpectMessage(Data("OTHER.RWZ") + " is not a cookbook.", DialogResult::OK)
+        .ExpectMessage(PickAnother(0, "OTHER.RWZ"), DialogResult::No);
+    EXPECT_EQ(OpenCookbook(), OpenOutcome::Terminate);
+    EXPECT_EQ(dialogs_->Pending(), 0u);
+    EXPECT_EQ(ReadWholeFile(Data("OTHER.RWZ")), bytes);
+    for (const char* made : {"OTHER.IX", "OTHER.SAV", "OTHER.DMG"}) EXPECT_FALSE(FileThere(Data(made))) << made;
+  }
+}
+
 // An OS layer whose process dies just before its `killAt`-th write.
 class DyingAtWrite final : public PassingOsFiles {
  public:
