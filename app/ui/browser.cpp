@@ -382,9 +382,9 @@ void TBrowser::NoteIndexDamage() {
   if (!damageOfferPosted_) damageOfferPosted_ = PostMessage(Handle(), kOfferIndexRebuild, 0, 0);
 }
 
-void TBrowser::ReportWalkDamage(const std::string& command) {
-  Dialogs().MessageBox(command + ": the cookbook is damaged, and not every recipe could be reached.\r"
-                       "Rebuild the cookbook, then run it again.",
+void TBrowser::ReportWalkDamage(const std::string& command, const std::string& done) {
+  Dialogs().MessageBox(command + ": the cookbook is damaged, and not every recipe could be reached.\r" +
+                       (done.empty() ? "" : done + "\r") + "Rebuild the cookbook, then run it again.",
                        "", MessageKind::Error, MessageButtons::OK);
   NoteIndexDamage();
 }

@@ -223,9 +223,9 @@ class TBrowser : public TTraceForm {
   void SaveWindowPlace();
 
   // A command that works through every recipe met damage: says what `command` could not
-  // do and offers the rebuild as the list does (from the message loop, once the command's
-  // work is over).
-  void ReportWalkDamage(const std::string& command);
+  // do (and `done`, what it did all the same, when given) and offers the rebuild as the
+  // list does (from the message loop, once the command's work is over).
+  void ReportWalkDamage(const std::string& command, const std::string& done = "");
 
  private:
   class StoreHost : public storage::CookbookHost {

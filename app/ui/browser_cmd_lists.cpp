@@ -108,6 +108,14 @@ void ReformatInEditor(storage::TRecipeRec& recipe, bool mixedCase, bool structur
   recipe = storage::CurRecipe;
 }
 
+// What a reformat that met recipes it could not read did all the same ("" when nothing).
+std::string ReformattedPastDamage(const MaintenanceResult& result) {
+  if (result.Changed == 0) return "";
+  const auto recipes = [](int32_t n) { return std::to_string(n) + (n == 1 ? " recipe was" : " recipes were"); };
+  return recipes(result.Changed) + " reformatted; " + recipes(result.Unreadable) +
+         " left as " + (result.Unreadable == 1 ? "it was" : "they were") + ", unread.";
+}
+
 void EditList(TBrowser& w, int mode, const char* command) {
   if (TheListLinks().EditSupportList) TheListLinks().EditSupportList(mode);
   else w.CommandNotBuilt(command);
@@ -180,7 +188,8 @@ void TBrowser::ReformatRecipeMnuClick(TObject*) {
     Application().Terminate();
     return;
   }
-  if (result.Outcome == MaintenanceOutcome::Damaged) ReportWalkDamage("Reformat All Recipes");
+  if (result.Outcome == MaintenanceOutcome::Damaged)
+    ReportWalkDamage("Reformat All Recipes", ReformattedPastDamage(result));
   RefreshBrowser();
   FvcBrowser1RowChanged(this);
 }

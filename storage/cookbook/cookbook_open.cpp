@@ -55,6 +55,8 @@ constexpr const char* kNutrientTableName = "USDA.RWZ";
 // one builds each new record in a buffer of this size.
 constexpr int32_t kEarlierSectionLength = 512;
 constexpr int32_t kConversionBufferSize = 13000;
+// The bytes of a data file's header.
+constexpr size_t kDataHeaderLength = 21;
 
 // ---- names ---------------------------------------------------------------------------
 
@@ -285,6 +287,29 @@ bool HeldInEarlierFormat(const std::string& name) {
       earlier > 0 && earlier > RebuildCountRecords(source, kCookbookRecordLength, UsableRecipe);
   IsamRestoreStatus(failedOpen);
   return held;
+}
+
+// Whether the file `name` begins with a data file's header, read as far as the smallest
+// first slot a cookbook has had; a file too short to tell is a cut one, and said as such.
+bool BeginsWithHeader(const std::string& name) {
+  std::ifstream in(platform::ToOsPath(name), std::ios::binary);
+  std::vector<uint8_t> slot(size_t(kEarlierSectionLength), 0);
+  in.read(reinterpret_cast<char*>(slot.data()), std::streamsize(slot.size()));
+  const size_t got = size_t(in.gcount());
+  return got < kDataHeaderLength || BTIsDataHeader(slot.data(), got);
+}
+
+// Whether the data file `name` is a file the engine did not write (an archive, a text or
+// anything else under a cookbook's name): its first slot is no header and nothing in it
+// reads as a recipe of either format. A rebuild would leave an empty book in its place.
+bool IsSomeOtherFile(const std::string& name) {
+  if (!Exists(name) || Exists(ForceExtension(name, "SAV")) || BeginsWithHeader(name)) return false;
+  IsamSavedStatus failedOpen;
+  IsamSaveStatus(failedOpen);
+  const bool recipes = RebuildCountRecords(name, kCookbookRecordLength, UsableRecipe) != 0 ||
+                       RebuildCountRecords(name, kEarlierSectionLength, LooksLikeEarlierRecipe) != 0;
+  IsamRestoreStatus(failedOpen);
+  return !recipes;
 }
 
 std::string Recipes(int32_t n) { return std::to_string(n) + (n == 1 ? " recipe" : " recipes"); }
@@ -639,6 +664,13 @@ OpenOutcome OpenCookbook() {
     }
     // An index that could not be opened because it is read-only or held by another
     // program is not defective: a rebuild would only fail or take it from its owner.
+    if (RebuildCures(error) && !AccessRefused() && IsSomeOtherFile(OpenName)) {
+      // Someone's other file: a rebuild would put an empty book in its place.
+      TellUser(OpenName + " is not a cookbook.");
+      if (!PickAnotherBook(0)) return OpenOutcome::Terminate;
+      tried = {};
+      continue;
+    }
     if (RebuildCures(error) && !AccessRefused()) {
       // Records of the earlier format are converted, never rebuilt as today's: read as
       // today's, not one of them would come back.

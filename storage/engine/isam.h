@@ -43,6 +43,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -245,10 +246,18 @@ void BTKeyToScale(IsamFileBlockPtr fileBlock, int keyNr, uint16_t& position, int
 void BTScaleToKey(IsamFileBlockPtr fileBlock, int keyNr, uint16_t position, int32_t& ref,
                   std::string& key, uint16_t scale);
 
-// Checks that the head of the data file's free-slot chain is a free slot: a record in use
-// there would be handed out again by the next add. Fails with 10010 and marks the
-// fileblock defective when it is not.
-void BTCheckFreeChainHead(IsamFileBlockPtr fileBlock);
+// Whether `bytes` (the first `size` bytes of a file, at least the 21 of a header, at most
+// its first slot) begin as the engine writes every data file: the key count in the low
+// byte of its field, the state 0 or 1, and zeros after the header. A file of another
+// program (an archive, a text) under a data file's name does not.
+bool BTIsDataHeader(const uint8_t* bytes, size_t size);
+
+// Walks the data file's free-slot chain from its head: every slot in it must lie within
+// the highest slot, be met once, hold a link (a record in use holds 0), and the chain may
+// run no longer than the header's count of free slots. A loop or a record in the chain
+// would have later adds hand out one slot twice and write a record over another. Fails
+// with 10010 and marks the fileblock defective when the chain is not sound.
+void BTCheckFreeChain(IsamFileBlockPtr fileBlock);
 // The entries the key headers of the closed fileblock `name` count, for keys 1..`keys`,
 // read without opening it (it may be damaged): fewer when the index file ends or a header
 // names a page size no key has.

@@ -1,5 +1,5 @@
-// What an open can check of a fileblock without walking it (layouts in isam.h): the head
-// of the data file's free chain, the shape of a key's tree near its root, and the entry
+// What an open can check of a fileblock without walking its records (layouts in isam.h):
+// whether a data file begins with a header at all, the data file's free chain, the shape of a key's tree near its root, and the entry
 // counts of the key headers, read without opening a fileblock that may be damaged. And,
 // for a rebuild, the references the index really lists: its pages walked from each root,
 // since a process that dies leaves the headers' counts as they were at the last write of
@@ -129,6 +129,22 @@ bool ShapeSound(IsamFileBlock* fb, int keyNr) {
   return entries == d.KeysStored;
 }
 
+// See BTCheckFreeChain; false with the status set when a slot could not be read.
+bool FreeChainSound(IsamFileBlock* fb) {
+  const IsamKeyDesc& d = fb->Keys[0];
+  std::unordered_set<int32_t> met;
+  for (int32_t slot = d.FirstFree; slot != -1;) {
+    if (slot < 1 || slot > d.HighestSlot || !met.insert(slot).second ||
+        int32_t(met.size()) > d.FreeSlots)
+      return false;
+    uint8_t link[4];
+    if (!ReadAt(fb->DataFile, SlotPosition(fb, 0, slot), link, sizeof link)) return false;
+    slot = GetI32(link);
+    if (slot == 0) return false;  // a record in use
+  }
+  return true;
+}
+
 }  // namespace
 
 std::optional<std::vector<int32_t>> BTListedReferences(const std::string& name, int keys) {
@@ -171,14 +187,17 @@ void BTCheckIndexShape(IsamFileBlockPtr fb, int keyNr) {
   IsamLeave(fb);
 }
 
-void BTCheckFreeChainHead(IsamFileBlockPtr fb) {
-  if (IsamEnter(fb, kCheckReads) && fb->Keys[0].FirstFree != -1) {
-    uint8_t link[4];
-    if (ReadAt(fb->DataFile, SlotPosition(fb, 0, fb->Keys[0].FirstFree), link, sizeof link) &&
-        GetI32(link) == 0)
-      MarkDefective(fb);
-  }
+void BTCheckFreeChain(IsamFileBlockPtr fb) {
+  if (IsamEnter(fb, kCheckReads) && !FreeChainSound(fb) && IsamStatus.Ok) MarkDefective(fb);
   IsamLeave(fb);
+}
+
+bool BTIsDataHeader(const uint8_t* bytes, size_t size) {
+  constexpr size_t kKeyCountField = 16, kStateByte = 20;
+  if (size < size_t(kDataHeaderSize)) return false;
+  const auto zero = [](uint8_t b) { return b == 0; };
+  return std::all_of(bytes + kKeyCountField + 1, bytes + kStateByte, zero) && bytes[kStateByte] <= 1 &&
+         std::all_of(bytes + kDataHeaderSize, bytes + size, zero);
 }
 
 std::vector<int32_t> BTStoredKeyCounts(const std::string& name, int keys) {

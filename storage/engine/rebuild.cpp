@@ -448,12 +448,20 @@ class DataPass {
   // before it has lost records that nothing else counts (a file cut short, even to its
   // header, keeps no trace of the records past the cut).
   bool ReadHighestSlot(uint64_t size) {
-    uint8_t field[4] = {};
-    if (size < uint32_t(oldLength_) || !ReadAt(source_, 8, field, sizeof field)) {
+    std::vector<uint8_t> header(static_cast<size_t>(oldLength_));
+    if (size < uint32_t(oldLength_) || !ReadAt(source_, 0, header.data(), uint32_t(header.size()))) {
       short_ = true;
       return IsamStatus.Ok;
     }
-    headerHighest_ = GetI32(field);
+    if (!BTIsDataHeader(header.data(), header.size())) {
+      // Not a header the engine wrote: the file is kept as it is, and its numbers tell
+      // nothing of what it held.
+      foreign_ = true;
+      headerHighest_ = lastSlot_;
+      short_ = listed_ && !listed_->empty() && listed_->back() > lastSlot_;
+      return true;
+    }
+    headerHighest_ = GetI32(header.data() + 8);
     // After a crash the header may lag behind the records: the index's last reference
     // past the end counts as well.
     short_ = headerHighest_ > lastSlot_ || (listed_ && !listed_->empty() && listed_->back() > lastSlot_);
@@ -559,20 +567,23 @@ class DataPass {
     for (int32_t slot = 1; slot <= lastSlot_; ++slot) {
       const uint8_t* image = reader_->Next(slot);
       if (image == nullptr) return false;
+      uint16_t length = 0;
       if (variable_ && GetI32(image) != 0) {  // free slots and continuations
         if (!FreeOrContinuation(image)) {
           if (!Unallocated(slot)) leftOut_.push_back(slot);  // a first section's lead damaged
-        } else if (Listed(slot)) {
-          ++listedButFree_;  // deleted after the index's headers were last written
+          continue;
         }
-        continue;
-      }
-      uint16_t length = 0;
-      const Record got = ReadRecord(image, length);
-      if (got == Record::Failed) return false;
-      if (got == Record::Unreadable || (readable_ && !readable_(old_.data(), length))) {
-        if (!NeverWritten(slot, image)) leftOut_.push_back(slot);
-        continue;
+        if (!Listed(slot)) continue;
+        const Record got = ReadListedSlot(slot, image, length);
+        if (got == Record::Failed) return false;
+        if (got == Record::Unreadable) continue;
+      } else {
+        const Record got = ReadRecord(image, length);
+        if (got == Record::Failed) return false;
+        if (got == Record::Unreadable || (readable_ && !readable_(old_.data(), length))) {
+          if (!NeverWritten(slot, image)) leftOut_.push_back(slot);
+          continue;
+        }
       }
       ++read_;
       slotsRead_ += sections_;
@@ -614,6 +625,35 @@ class DataPass {
   }
 
   enum class Record { Read, Unreadable, Failed };
+
+  // A slot the old index lists whose lead reads as a free slot's link or a continuation's
+  // marker: a record whose lead was damaged when it reads whole (and passes `readable_`) with
+  // its lead taken as zeros; otherwise it was freed since the index was written (it holds
+  // a link and zeros, as the engine frees a slot) or reused as a continuation, or it is a
+  // record lost. Read: the record stands in `old_`.
+  Record ReadListedSlot(int32_t slot, const uint8_t* image, uint16_t& length) {
+    if (!FreedSlot(image)) {
+      const Chain got = AssembleChain(*reader_, uint32_t(oldLength_), lastSlot_, image, old_, section_, length);
+      if (got == Chain::Failed) return Record::Failed;
+      std::memset(old_.data(), 0, 4);  // every record begins with four zero bytes
+      if (got == Chain::Read && length > 4 && (!readable_ || readable_(old_.data(), length))) {
+        sections_ = SectionsOf(length);
+        return Record::Read;
+      }
+    }
+    if (FreedSlot(image) || image[0] == kContinuationMarker)
+      ++listedButFree_;  // deleted after the index's headers were last written
+    else
+      leftOut_.push_back(slot);
+    return Record::Unreadable;
+  }
+
+  // What the engine leaves in a slot it frees: the link to the next free slot, zeros after.
+  bool FreedSlot(const uint8_t* image) const {
+    const int32_t link = GetI32(image);
+    return (link == -1 || (link >= 1 && link <= lastSlot_)) &&
+           std::all_of(image + 4, image + oldLength_, [](uint8_t b) { return b == 0; });
+  }
 
   Record ReadRecord(const uint8_t* image, uint16_t& length) {
     sections_ = 1;
@@ -690,7 +730,7 @@ class DataPass {
     if (!IsamStatus.Ok) return false;
     finished_ = true;
     if (!OsClose(source_)) return false;
-    if (unreadable_ == 0 && !short_) return OsDelete(names_.saved);
+    if (unreadable_ == 0 && !short_ && !foreign_) return OsDelete(names_.saved);
     return KeepOldFile();
   }
 
@@ -745,6 +785,7 @@ class DataPass {
   int32_t lastSlot_ = 0, read_ = 0, written_ = 0, unreadable_ = 0;
   int32_t headerHighest_ = 0;
   bool short_ = false;  // the file ends before its header's highest slot
+  bool foreign_ = false;  // its first slot is no header the engine writes
   std::optional<std::vector<int32_t>> listed_;  // what the old index lists, when known
   int64_t slotsRead_ = 0;  // slots taken by the records read
   int32_t sections_ = 1;   // slots of the record read last

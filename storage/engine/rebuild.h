@@ -86,11 +86,16 @@ using RebuildRecordCheck = std::function<bool(const uint8_t* record, uint16_t le
 // A damaged file is rebuilt from what can be read: a variable record whose chain is
 // broken or too long, a slot that is neither a record, a continuation nor a free slot,
 // and a record that `readable` (when given) refuses are left out and counted (a
-// continuation that lost its marker is counted with the record it belongs to). When any
-// was left out, the old data file is kept as "<name>.DMG" (the first free of
+// continuation that lost its marker is counted with the record it belongs to). A slot the
+// old index lists whose first four bytes read as a free slot's link or a continuation's
+// marker is read as a record when it reads whole with them taken as zeros; otherwise it
+// counts as freed since the index was written when it holds what the engine leaves in a
+// freed slot (the link, then zeros) or a continuation's marker, and as left out when not.
+// When any was left out, the old data file is kept as "<name>.DMG" (the first free of
 // "<name>_1.DMG", "<name>_2.DMG", ... when that exists) in place of being deleted; so it
 // is when the file ends before the highest slot its header names (records past the end
-// are lost without a trace to count). A slot past that highest slot that the old index
+// are lost without a trace to count), and when its first slot is no header the engine
+// writes (BTIsDataHeader): then none of its numbers is taken as a count. A slot past that highest slot that the old index
 // does not list was never a record (zeros or junk that a crash or a tool left): it is
 // not counted. The old index's pages are walked before the pass (BTListedReferences): a
 // record it lists past the file's end makes the file short too, however stale the header.

@@ -209,11 +209,13 @@ bool AddVariable(IsamFileBlock* fb, int32_t& ref, const uint8_t* data, uint32_t 
     return false;
   }
   BuildSection(g.S, images.data() + (slots.size() - 1) * g.S, false, data, std::min(length, g.FirstRoom), link);
-  // A file that grows names its new end before the sections land there (a journal
-  // restores the header itself): a crash can leave slots of zeros within it, never
-  // records past it.
-  if ((fb->Keys[0].HighestSlot > before.Highest && !fb->JournalMode && !WriteGrownDataHeader(fb)) ||
-      !WriteSections(fb, slots, images.data())) {
+  // A file that grows names its new end once the sections stand there (a journal
+  // restores the header itself): the header never names slots that the add in progress
+  // when the process died did not write, so a file whose end lies before its header's
+  // last slot was cut. A death between the two leaves the sections past the named end,
+  // where the rebuild takes a whole record and passes over a part of one.
+  if (!WriteSections(fb, slots, images.data()) ||
+      (fb->Keys[0].HighestSlot > before.Highest && !fb->JournalMode && !WriteGrownDataHeader(fb))) {
     GiveSlotsBack(fb, before, slots);
     return false;
   }

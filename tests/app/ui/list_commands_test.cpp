@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "app/program_state.h"
+#include "app/recipe_maintenance.h"
 #include "app/settings.h"
 #include "app/support_lists.h"
 #include "app/ui/aisle.h"
@@ -35,8 +37,10 @@
 #include "platform/ui/dialog_components.h"
 #include "platform/ui/menus.h"
 #include "controls/ui/search_list.h"
+#include "storage/cookbook/cookbook_check.h"
 #include "storage/cookbook/cookbook_state.h"
 #include "tests/app/ui/search_program.h"
+#include "tests/storage/engine/test_support.h"
 
 namespace app {
 namespace {
@@ -297,6 +301,47 @@ TEST_F(ListCommandsTest, ReformatAllPutsEveryRecipeThroughTheEditorsReformat) {
   EXPECT_EQ(*names.begin(), "Zesty Bean Soup 100");
   EXPECT_EQ(storage::testing::CheckKeysMatchRecords(storage::CookbookFileBlock), "");
   EXPECT_EQ(CurrentRecipe().RecipeName.str(), "Zesty Bean Soup 100");
+  ExpectScriptDone();
+}
+
+// One recipe of the book cannot be read (its section links past the end of the file):
+// the others are reformatted, and the message says how many were, and that one was not.
+TEST_F(ListCommandsTest, ReformatPastAnUnreadableRecipeSaysWhatItChanged) {
+  const std::string path = MakeBook("SEARCH.RWZ", UntidyRecipes(60));
+  storage::IsamInit(0, 16);
+  storage::IsamFileBlockPtr fb = nullptr;
+  storage::BTOpenFileBlock(fb, path, false, false, false, false);
+  ASSERT_EQ(storage::IsamStatus.Ok, 1);
+  const int32_t damaged = storage::WalkKey(fb, 1).Refs.at(45);  // far below the first page
+  storage::BTCloseFileBlock(fb);
+  storage::IsamExit();
+  std::vector<uint8_t> rwz = storage::testing::ReadWholeFile(path);
+  const int32_t beyond = 1 << 20;
+  std::memcpy(&rwz[size_t(damaged) * storage::kCookbookRecordLength + storage::kCookbookRecordLength - 4],
+              &beyond, 4);
+  storage::testing::WriteWholeFile(path, rwz);
+  StartOn(path);
+
+  dialogs.ExpectMessage("Force the preparations text to mixed case?", DialogResult::Yes)
+      .ExpectMessage("Do you want the preparations text structure reformatted?", DialogResult::Yes)
+      .ExpectMessage("Reformat All Recipes: the cookbook is damaged, and not every recipe could be reached.\r"
+                     "59 recipes were reformatted; 1 recipe was left as it was, unread.\r"
+                     "Rebuild the cookbook, then run it again.",
+                     DialogResult::OK)
+      .ExpectMessage("Index file is defective.  Rebuild?", DialogResult::No)
+      .ExpectMessage("The cookbook's index is damaged: some recipes may be missing from the list.\r"
+                     "Rebuild the cookbook to list them all.",
+                     DialogResult::OK);
+  Item("ReformatRecipeMnu")->Click();
+  ProcessPending();
+  int reformatted = 0, unread = 0;
+  for (const int32_t ref : KeyReferences(1)) {
+    storage::TRecipeRec r{};
+    if (!ReadStoredRecipe(ref, r)) ++unread;
+    else reformatted += r.RecipeName.str().substr(0, 6) == "Zesty ";
+  }
+  EXPECT_EQ(reformatted, 59);
+  EXPECT_EQ(unread, 1);
   ExpectScriptDone();
 }
 

@@ -82,7 +82,10 @@ class SearchProgramTest : public ::testing::Test {
     return path;
   }
   void StartWith(const std::vector<storage::TRecipeRec>& recipes, const std::string& name = "SEARCH.RWZ") {
-    const std::string path = MakeBook(name, recipes);
+    StartOn(MakeBook(name, recipes));
+  }
+  // Starts the program on the cookbook `path`.
+  void StartOn(const std::string& path) {
     program = std::make_unique<Program>();
     program->Create({path});
     program->Browser->Show();

@@ -21,6 +21,7 @@
 #include "storage/cookbook/engine_rebuilder.h"
 #include "storage/engine/rebuild.h"
 #include "tests/storage/cookbook/store_test_support.h"
+#include "tests/storage/engine/test_support.h"
 
 namespace storage::testing {
 namespace {
@@ -311,6 +312,66 @@ TEST_F(DamageTest, ContinuationWithoutItsMarkerCostsOnlyItsRecipe) {
   ExpectCleanReopen(kRecipes - 1);
 }
 
+// The index of an earlier copy of the book beside the data file that has had recipes
+// added since: the open sees the recipe added last missing from the index and offers
+// the rebuild, which lists every recipe.
+TEST_F(DamageTest, AnIndexOlderThanItsDataFileOffersTheRebuild) {
+  const auto earlierIndex = ReadWholeFile(Data("BOOK.IX"));
+  ASSERT_EQ(OpenCookbook(), OpenOutcome::Opened);
+  std::vector<std::string> all = names_;
+  for (int i = 0; i < 50; ++i) {
+    CurRecipe = MakeRecipe("Later " + std::to_string(100 + i), "Cat", "Main", 5, "Note",
+                           std::string(size_t(100 + i * 37), 'l'));
+    int32_t ref = 0;
+    ASSERT_TRUE(InsertRecipe(ref));
+    all.push_back("Later " + std::to_string(100 + i));
+  }
+  CloseCookbook();
+  std::sort(all.begin(), all.end());
+  WriteWholeFile(Data("BOOK.IX"), earlierIndex);
+
+  dialogs_->ExpectMessage(kDefective, DialogResult::Yes);
+  ASSERT_EQ(OpenCookbook(), OpenOutcome::Opened);
+  EXPECT_EQ(ReadableNames(), all);
+  EXPECT_EQ(CheckKeysMatchRecords(CookbookFileBlock), "");
+  EXPECT_FALSE(FileThere(Data("BOOK.DMG")));
+  ExpectCleanReopen(all.size());
+}
+
+// One low bit of a recipe's lead word set, then a crash: the lead reads as a link to a
+// free slot (or as a continuation's marker), but the index lists the slot and the record
+// reads whole. The rebuild the open offers brings it back, and nothing is lost.
+TEST_F(DamageTest, ARecipeWhoseLeadWordLostItsZerosComesBack) {
+  const auto rwz = ReadWholeFile(Data("BOOK.RWZ")), ix = ReadWholeFile(Data("BOOK.IX"));
+  const int32_t ref = GetI32Of(ix, kIndexBlock + 6 + 4 * kItemStride);  // the fifth entry's recipe
+  ASSERT_EQ(GetI32Of(rwz, size_t(ref) * kSection), 0);
+  for (const int bit : {0, 1, 4}) {
+    SCOPED_TRACE("bit " + std::to_string(bit));
+    std::vector<uint8_t> damaged = rwz;
+    damaged[size_t(ref) * kSection] = uint8_t(1 << bit);
+    damaged[20] = 1;  // as a session that died leaves it
+    WriteWholeFile(Data("BOOK.RWZ"), damaged);
+    WriteWholeFile(Data("BOOK.IX"), ix);
+    ASSERT_NO_FATAL_FAILURE(ExpectRebuiltOnOpen());
+    EXPECT_FALSE(FileThere(Data("BOOK.DMG")));
+    CloseCookbook();
+  }
+  // Its section's count damaged as well: the recipe cannot be read, and is counted lost.
+  std::vector<uint8_t> damaged = rwz;
+  damaged[size_t(ref) * kSection] = 2;
+  damaged[size_t(ref) * kSection + kSection - 6] = 0xff;
+  damaged[size_t(ref) * kSection + kSection - 5] = 0xff;
+  damaged[20] = 1;
+  WriteWholeFile(Data("BOOK.RWZ"), damaged);
+  WriteWholeFile(Data("BOOK.IX"), ix);
+  dialogs_->ExpectMessage(kDefective, DialogResult::Yes)
+      .ExpectMessage(LeftOut(1, Data("BOOK.DMG")), DialogResult::OK);
+  ASSERT_EQ(OpenCookbook(), OpenOutcome::Opened);
+  EXPECT_EQ(ReadableNames().size(), size_t(kRecipes - 1));
+  EXPECT_EQ(ReadWholeFile(Data("BOOK.DMG")), damaged);
+  CloseCookbook();
+}
+
 // A data file cut short, even to its header, loses the recipes past the cut: the rebuild
 // says how many the index listed and how many came back, and keeps the cut file.
 TEST_F(DamageTest, ACutDataFileSaysWhatCameBackAndKeepsTheCutFile) {
@@ -392,6 +453,48 @@ TEST_F(DamageTest, DamageInsideTheIndexOrFreeChainOffersTheRebuild) {
     EXPECT_FALSE(FileThere(Data("BOOK.DMG")));
     ExpectNewRecipesAddUp(names_);
     CloseCookbook();
+  }
+}
+
+// A free chain that loops, or leads into a recipe in use, with a count of free slots
+// that matches it or claims more: the open offers the rebuild before any add can take a
+// slot twice, and afterwards new recipes go in without changing a saved one.
+TEST_F(DamageTest, AFreeChainThatLoopsOrLeadsIntoARecipeOffersTheRebuild) {
+  ASSERT_EQ(OpenCookbook(), OpenOutcome::Opened);
+  for (int n = 0; n < 3; ++n) {
+    const KeyedRecipe first = ReadByFirstKey(CookbookFileBlock).front();
+    CurRecipe = first.Recipe;
+    ASSERT_TRUE(first.Read && RemoveRecipe(first.Ref));
+  }
+  const int32_t live = ReadByFirstKey(CookbookFileBlock)[10].Ref;
+  CloseCookbook();
+  const std::vector<std::string> kept(names_.begin() + 3, names_.end());
+  const auto rwz = ReadWholeFile(Data("BOOK.RWZ")), ix = ReadWholeFile(Data("BOOK.IX"));
+  const int32_t head = GetI32Of(rwz, 0), free = GetI32Of(rwz, 4);
+  ASSERT_GE(free, 2);
+  int32_t last = head;
+  while (GetI32Of(rwz, size_t(last) * kSection) != -1) last = GetI32Of(rwz, size_t(last) * kSection);
+  const struct {
+    const char* what;
+    int32_t slot, link, count;
+  } cases[] = {
+      {"the last free slot leads back to the first", last, head, free},
+      {"the same loop, counted as more free slots", last, head, free + 4},
+      {"a free slot leads to a saved recipe", head, live, free},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> damaged = rwz;
+    PutI32At(damaged, size_t(c.slot) * kSection, c.link);
+    PutI32At(damaged, 4, c.count);
+    WriteWholeFile(Data("BOOK.RWZ"), damaged);
+    WriteWholeFile(Data("BOOK.IX"), ix);
+    dialogs_->ExpectMessage(kDefective, DialogResult::Yes);
+    ASSERT_EQ(OpenCookbook(), OpenOutcome::Opened);
+    EXPECT_EQ(ReadableNames(), kept);
+    ExpectNewRecipesAddUp(kept);
+    CloseCookbook();
+    EXPECT_EQ(dialogs_->Pending(), 0u);
   }
 }
 
@@ -647,6 +750,85 @@ TEST_F(DamageTest, AfterAKillTheLossesCountWhatTheIndexListsNow) {
   EXPECT_NEAR(std::stoi(user.asked[1].substr(at + about.size())), lost, lost) << user.asked[1];
   EXPECT_NE(user.asked[1].find("\r" + Kept(Data("BOOK.DMG"))), std::string::npos) << user.asked[1];
   CloseCookbook();
+}
+
+// An archive or a text under a cookbook's name, with no index beside it: the open says it
+// is no cookbook and offers another file; it is neither rebuilt nor touched.
+TEST_F(DamageTest, AnotherKindOfFileUnderACookbooksNameIsRefusedUntouched) {
+  const std::string shared = BRIMVALE_SHARED_DATA;
+  const std::string others[] = {shared + "/zip/commons-compress/lorem-ipsum-implode.zip",
+                                shared + "/recipes/mealmaster/0222-1.TXT"};
+  for (const std::string& other : others)
+    if (!fs::exists(other)) GTEST_SKIP() << "the shared test data is not here: " << other;
+  for (const std::string& other : others) {
+    SCOPED_TRACE(other);
+    const std::vector<uint8_t> bytes = ReadWholeFile(other);
+    WriteWholeFile(Data("OTHER.RWZ"), bytes);
+    CookbookPath = "OTHER.RWZ";
+    dialogs_->ExpectMessage(Data("OTHER.RWZ") + " is not a cookbook.", DialogResult::OK)
+        .ExpectMessage(PickAnother(0, "OTHER.RWZ"), DialogResult::No);
+    EXPECT_EQ(OpenCookbook(), OpenOutcome::Terminate);
+    EXPECT_EQ(dialogs_->Pending(), 0u);
+    EXPECT_EQ(ReadWholeFile(Data("OTHER.RWZ")), bytes);
+    for (const char* made : {"OTHER.IX", "OTHER.SAV", "OTHER.DMG"}) EXPECT_FALSE(FileThere(Data(made))) << made;
+  }
+}
+
+// An OS layer whose process dies just before its `killAt`-th write.
+class DyingAtWrite final : public PassingOsFiles {
+ public:
+  explicit DyingAtWrite(long killAt) : killAt_(killAt) {}
+  uint32_t Write(int32_t h, const void* b, uint32_t n, uint32_t& d) override {
+    if (++writes_ == killAt_) raise(SIGKILL);
+    return real_.Write(h, b, n, d);
+  }
+
+ private:
+  long killAt_, writes_ = 0;
+};
+
+// A session killed at each write of an add that grows the data file: the recipe being
+// added was never committed, so the rebuild the next open offers says nothing of a file
+// cut short; every committed recipe comes back (the one being added too when it reached
+// the disk whole).
+TEST_F(DamageTest, AKillInTheMiddleOfAnAddIsNoCutFile) {
+  const auto rwz = ReadWholeFile(Data("BOOK.RWZ")), ix = ReadWholeFile(Data("BOOK.IX"));
+  const std::string added = "Added while killed";
+  int kills = 0;
+  for (long killAt = 1;; ++killAt) {
+    SCOPED_TRACE("killed at write " + std::to_string(killAt));
+    WriteWholeFile(Data("BOOK.RWZ"), rwz);
+    WriteWholeFile(Data("BOOK.IX"), ix);
+    fs::remove(Data("BOOK.DMG"));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (OpenCookbook() != OpenOutcome::Opened) _exit(1);
+      static DyingAtWrite dying(killAt);
+      IsamSetOsFileApi(&dying);
+      CurRecipe = MakeRecipe(added, "Cat", "Main", 30, "Note", std::string(3000, 'k'));
+      int32_t ref = 0;
+      _exit(InsertRecipe(ref) ? 0 : 2);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    if (!WIFSIGNALED(status)) {
+      ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+      break;
+    }
+    ++kills;
+    YesToEverything user(5);
+    ASSERT_EQ(OpenCookbook(), OpenOutcome::Opened);
+    // Killed before its first write reached the book, the session left it clean.
+    EXPECT_TRUE(user.asked.empty() || user.asked == std::vector<std::string>{kDefective})
+        << ::testing::PrintToString(user.asked);
+    std::vector<std::string> back = ReadableNames();
+    back.erase(std::remove(back.begin(), back.end(), added), back.end());
+    EXPECT_EQ(back, names_);
+    EXPECT_FALSE(FileThere(Data("BOOK.DMG")));
+    CloseCookbook();
+  }
+  EXPECT_GT(kills, 1);
 }
 
 // Bytes after the last record that no entry names were never recipes: nothing is said

@@ -324,6 +324,8 @@ TEST_F(RebuildFaultTest, BookKilledAtAnyWriteOfAnImportIsUsableAfterTheRebuild) 
     if (openError == 10010) {
       ++rebuilt;
       ASSERT_TRUE(RebuildBook(Base())) << IsamStatus.Error;
+      EXPECT_EQ(RebuildRecordsPastTheEnd(), 0) << "the file was not cut";
+      EXPECT_EQ(RebuildKeptFile(), "");
     } else {
       ASSERT_EQ(openError, 0);
     }

@@ -3,6 +3,7 @@
 // with one built by inserting the same records.
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <stdexcept>
 
 #include "tests/storage/rebuild/rebuild_fixture.h"
@@ -544,6 +545,31 @@ TEST_F(RebuildTest, DamagedRecordsAreLeftOutCountedAndTheOldFileKept) {
   EXPECT_EQ(RebuildKeptFile(), Base() + "_1.DMG");
   EXPECT_EQ(ReadWholeFile(File("DMG")), rwz) << "the first kept file stays";
   EXPECT_EQ(RecordsOf(Base(), true).size(), readableOnes.size() - 1);
+}
+
+// A data file the engine did not write (a text, an archive) handed to the data pass:
+// the file is kept byte for byte, and no count said of it exceeds the slots it has.
+TEST_F(RebuildTest, AFileTheEngineDidNotWriteIsKeptWhole) {
+  std::string text;
+  while (text.size() < 20000) text += "MMMMM----- Recipe via Meal-Master (tm) v8.02\r\n Title: Soup\r\n";
+  std::vector<uint8_t> archive = {'P', 'K', 3, 4, 20, 0, 0, 0, 8, 0, 0x5c, 0x9a, 0x21, 0x4b, 0x7e, 0x55};
+  std::mt19937 random(83935);
+  while (archive.size() < 83935) archive.push_back(uint8_t(random()));
+  const struct {
+    const char* what;
+    std::vector<uint8_t> bytes;
+  } files[] = {{"a text", std::vector<uint8_t>(text.begin(), text.end())}, {"an archive", archive}};
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.what);
+    for (const char* extension : {"IX", "DMG"}) fs::remove(File(extension));
+    WriteWholeFile(File("RWZ"), f.bytes);
+    RebuildDataFile(Base(), kBookSection, kBookSection, nullptr, nullptr, RebuildDefaultConvert, 0, true);
+    ASSERT_EQ(IsamStatus.Ok, 1) << IsamStatus.Error;
+    EXPECT_EQ(RebuildKeptFile(), File("DMG"));
+    EXPECT_EQ(ReadWholeFile(File("DMG")), f.bytes);
+    EXPECT_EQ(RebuildRecordsPastTheEnd(), 0);
+    EXPECT_LE(RebuildUnreadableRecords(), int32_t(f.bytes.size() / kBookSection));
+  }
 }
 
 // A file of another record length is not read as a damaged one of this length.
