@@ -2,6 +2,32 @@
 
 set(BRIMVALE_SHARED_DATA "${CMAKE_SOURCE_DIR}/../shared/data" CACHE PATH "Folder of the real test data")
 
+# The time limit of every test made by brimvale_test and brimvale_fuzz is multiplied by
+# BRIMVALE_TIMEOUT_SCALE. The limits given are for the plain build on an idle machine; the
+# sanitizer build runs several times slower and starts at 4. A smaller or busier machine
+# sets the variable of that name in the environment when it configures
+# (BRIMVALE_TIMEOUT_SCALE=8 scripts/setup.sh test).
+if(BRIMVALE_SANITIZE)
+  set(brimvale_default_timeout_scale 4)
+else()
+  set(brimvale_default_timeout_scale 1)
+endif()
+set(BRIMVALE_TIMEOUT_SCALE ${brimvale_default_timeout_scale} CACHE STRING "Factor of every test's time limit")
+set(brimvale_timeout_scale "${BRIMVALE_TIMEOUT_SCALE}")
+if(DEFINED ENV{BRIMVALE_TIMEOUT_SCALE})
+  set(brimvale_timeout_scale "$ENV{BRIMVALE_TIMEOUT_SCALE}")
+endif()
+if(NOT brimvale_timeout_scale MATCHES "^[1-9][0-9]*$")
+  message(FATAL_ERROR "BRIMVALE_TIMEOUT_SCALE must be a whole number from 1 up, not '${brimvale_timeout_scale}'")
+endif()
+set(BRIMVALE_TIMEOUT_SCALE "${brimvale_timeout_scale}" CACHE STRING "Factor of every test's time limit" FORCE)
+
+# brimvale_set_timeout(<test> <seconds>): the test's limit, scaled as above.
+function(brimvale_set_timeout test seconds)
+  math(EXPR scaled "${seconds} * ${BRIMVALE_TIMEOUT_SCALE}")
+  set_tests_properties(${test} PROPERTIES TIMEOUT ${scaled})
+endfunction()
+
 # brimvale_library(<target> SOURCES ... [DEPS ...] [QT])
 # One static library per folder. Headers are included as "folder/file.h" from the root.
 function(brimvale_library target)
@@ -51,7 +77,8 @@ function(brimvale_test name)
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 600)
   endif()
-  set_tests_properties(${name} PROPERTIES TIMEOUT ${A_TIMEOUT} LABELS "${A_LABELS}")
+  set_tests_properties(${name} PROPERTIES LABELS "${A_LABELS}")
+  brimvale_set_timeout(${name} ${A_TIMEOUT})
 endfunction()
 
 # brimvale_fuzz(<name> SOURCES ... [DEPS ...] [CORPUS dir ...] [SECONDS n])
@@ -81,5 +108,6 @@ function(brimvale_fuzz name)
   add_test(NAME ${name}
     COMMAND ${CMAKE_COMMAND} -E env bash -c
       "rm -rf '${work}' '${tmp}' && mkdir -p '${work}' '${tmp}'${seeds} && TMPDIR='${tmp}' '$<TARGET_FILE:${name}>' -max_total_time=${A_SECONDS} -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 '${work}'; status=$?; rm -rf '${tmp}'; exit $status")
-  set_tests_properties(${name} PROPERTIES TIMEOUT 300 LABELS "fuzz")
+  set_tests_properties(${name} PROPERTIES LABELS "fuzz")
+  brimvale_set_timeout(${name} 300)
 endfunction()

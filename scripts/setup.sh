@@ -4,6 +4,8 @@
 #   scripts/setup.sh test   install what is missing, build, run every test
 #   scripts/setup.sh build  install what is missing and build
 #   scripts/setup.sh deps   only install what is missing
+# On a small or busy machine BRIMVALE_TIMEOUT_SCALE=n (a whole number) multiplies the time
+# limits of the tests when the builds are configured (see cmake/Brimvale.cmake).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 top=$(pwd)

@@ -166,20 +166,19 @@ TEST_F(ImportFileTest, DamagedArchivesAreReportedNotOpened) {
   EXPECT_EQ(WorkFiles(), std::vector<std::string>{});
 }
 
-// An archive of 1 MB that unpacks to 1 GB (128 MB under the sanitizers), against a
-// work folder with 64 MB free: the file is refused before any of it is written, and the
-// refusal says what it needs.
+// An archive of a few kilobytes that unpacks to more than the work folder has free: the
+// file is refused before any of it is written, and the refusal says what it needs.
 TEST_F(ImportFileTest, AnArchiveFileLargerThanTheRoomLeftIsRefused) {
   const std::string zipPath = folder.path() + "/bomb.zip";
   ziptest::MakeZeroArchive(zipPath, "zeros.bin", ziptest::kZeroArchiveSize);
-  const ziptest::FreeSpaceFigure room(int64_t(64) << 20);
+  const ziptest::FreeSpaceFigure room(ziptest::kRoomGiven);
   ImportArchive archive;
   ASSERT_EQ(archive.Open(zipPath), "");
   std::string error;
   EXPECT_EQ(archive.Extract(0, error), "");
   const std::string says = "Cannot extract zeros.bin - it needs " + std::to_string(ziptest::kZeroArchiveSize) +
                            " bytes but " + work.path() + "/";
-  const std::string free = " has only 67108864 bytes free";
+  const std::string free = " has only " + std::to_string(ziptest::kRoomGiven) + " bytes free";
   EXPECT_EQ(error.substr(0, says.size()), says) << error;
   EXPECT_TRUE(error.size() > free.size() && error.substr(error.size() - free.size()) == free) << error;
   EXPECT_EQ(WorkFiles(), std::vector<std::string>{});

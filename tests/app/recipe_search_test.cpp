@@ -7,10 +7,12 @@
 #include <algorithm>
 #include <cctype>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "app/cookbook_files.h"
 #include "storage/cookbook/cookbook_keys.h"
 #include "storage/cookbook/cookbook_state.h"
 #include "storage/engine/isam.h"
@@ -51,12 +53,21 @@ TRecipeRec Generated(int i) {
 
 class RecipeSearchTest : public StoreTest {
  protected:
+  // Making the cookbook is most of a test's time (under the sanitizers above all): it is
+  // made once, kept aside, and each test starts from a copy of it.
+  static void TearDownTestSuite() { made_.reset(); }
   void SetUp() override {
     StoreTest::SetUp();
     path_ = Data("GEN.RWZ");
-    std::vector<TRecipeRec> recipes;
-    for (int i = 0; i < count_; ++i) recipes.push_back(Generated(i));
-    MakeCookbook(path_, recipes);
+    if (made_) {
+      ASSERT_TRUE(app::CopyCookbook(made_->File("GEN.RWZ"), path_).Ok);
+    } else {
+      std::vector<TRecipeRec> recipes;
+      for (int i = 0; i < kRecipeCount; ++i) recipes.push_back(Generated(i));
+      MakeCookbook(path_, recipes);
+      made_ = std::make_unique<ScratchDir>();
+      ASSERT_TRUE(app::CopyCookbook(path_, made_->File("GEN.RWZ")).Ok);
+    }
     Reopen();
   }
   void TearDown() override {
@@ -91,7 +102,7 @@ class RecipeSearchTest : public StoreTest {
     }
     return refs;
   }
-  int count_ = kRecipeCount;
+  static inline std::unique_ptr<ScratchDir> made_;
   std::string path_;
 };
 

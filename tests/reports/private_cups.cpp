@@ -26,6 +26,7 @@ namespace {
 
 constexpr const char* kCupsd = "/usr/sbin/cupsd";
 constexpr const char* kLpadmin = "/usr/sbin/lpadmin";
+constexpr const char* kLpstat = "/usr/bin/lpstat";
 constexpr const char* kCupsPdfBackend = "/usr/lib/cups/backend/cups-pdf";
 constexpr const char* kCupsPdfPpd = "/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd";
 constexpr const char* kCupsPdfConfigDir = "/etc/cups";
@@ -173,42 +174,53 @@ bool PrivateCups::Start() {
     Stop();
     return false;
   }
-  setenv("CUPS_SERVER", ("127.0.0.1:" + std::to_string(port_)).c_str(), 1);
+  setenv("CUPS_SERVER", Server().c_str(), 1);
   return true;
 }
 
 bool PrivateCups::Admin(const std::vector<std::string>& args) {
-  std::vector<std::string> all{kLpadmin, "-h", "127.0.0.1:" + std::to_string(port_)};
+  std::vector<std::string> all{kLpadmin, "-h", Server()};
   all.insert(all.end(), args.begin(), args.end());
   bool ok = false;
   RunProgram(all, &ok);
   return ok;
 }
 
+// cups-pdf writes its PDF in place while the job runs, so a new file is taken only once no
+// job of the queue is left unfinished (asked after the file was seen: the job that wrote
+// it has ended). At the time-out a file that is there is answered all the same, so that a
+// caller who expects none still learns that something reached the queue.
 std::string PrivateCups::WaitForPdf(const std::string& queue, int timeoutMs) {
   static std::set<std::string> seen;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (std::chrono::steady_clock::now() < deadline) {
-    std::error_code ec;
-    for (const auto& e : fs::recursive_directory_iterator(dir_ + "/out-" + queue, ec)) {
-      std::string p = e.path().string();
-      if (e.path().extension() == ".pdf" && !seen.count(p)) {
-        // cups-pdf renames the file into place once it is complete; give it a moment.
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        seen.insert(p);
-        return p;
-      }
-    }
+  std::string pdf;
+  for (;;) {
+    pdf = NewPdf(queue, seen);
+    if (std::chrono::steady_clock::now() >= deadline || (!pdf.empty() && NoJobLeft(queue))) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
+  if (!pdf.empty()) seen.insert(pdf);
+  return pdf;
+}
+
+std::string PrivateCups::NewPdf(const std::string& queue, const std::set<std::string>& seen) const {
+  std::error_code ec;
+  for (const auto& e : fs::recursive_directory_iterator(dir_ + "/out-" + queue, ec)) {
+    if (e.path().extension() == ".pdf" && !seen.count(e.path().string())) return e.path().string();
+  }
   return {};
+}
+
+bool PrivateCups::NoJobLeft(const std::string& queue) const {
+  bool ok = false;
+  const std::string unfinished = RunProgram({kLpstat, "-h", Server(), "-o", queue}, &ok);
+  return ok && unfinished.find(queue + "-") == std::string::npos;
 }
 
 bool PrivateCups::WaitForCompletedJob(const std::string& queue, int timeoutMs) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   while (std::chrono::steady_clock::now() < deadline) {
-    std::string done = RunProgram({"/usr/bin/lpstat", "-h", "127.0.0.1:" + std::to_string(port_), "-W",
-                                   "completed", "-o", queue});
+    std::string done = RunProgram({kLpstat, "-h", Server(), "-W", "completed", "-o", queue});
     if (done.find(queue + "-") != std::string::npos) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }

@@ -8,6 +8,7 @@
 
 #include <sys/types.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -23,8 +24,8 @@ class PrivateCups {
 
   std::string PdfQueue() const { return pdfQueue_; }
   std::string RawQueue() const { return rawQueue_; }
-  // Waits for the next PDF the queue's backend writes and answers its path ("" after the
-  // time-out).
+  // Waits for the next PDF the queue's backend writes, until its job has ended, and
+  // answers its path ("" after the time-out).
   std::string WaitForPdf(const std::string& queue, int timeoutMs = 60000);
   // Waits until the queue has a completed job.
   bool WaitForCompletedJob(const std::string& queue, int timeoutMs = 30000);
@@ -33,6 +34,11 @@ class PrivateCups {
 
  private:
   bool WriteConfig();
+  std::string Server() const { return "127.0.0.1:" + std::to_string(port_); }
+  // A PDF of the queue's output folder that is not in `seen` ("" when there is none).
+  std::string NewPdf(const std::string& queue, const std::set<std::string>& seen) const;
+  // True when the server lists no job of the queue that has not finished.
+  bool NoJobLeft(const std::string& queue) const;
   bool WriteQueueConfig(const std::string& queue);
   std::string dir_, pdfQueue_, rawQueue_;
   std::vector<std::string> queueConfigs_;

@@ -632,8 +632,6 @@ TEST(ZipExtract, OptionsDecideFoldersAndTheCurrentFolderNeverChanges) {
 
 namespace {
 
-constexpr int64_t kRoom = int64_t(64) << 20;
-
 // The text of the exception being handled ("" outside a handler).
 std::string HandledText() {
   if (!std::current_exception()) return "";
@@ -648,16 +646,17 @@ std::string HandledText() {
 
 }  // namespace
 
-// A 1 GB entry in a 1 MB archive (128 MB under the sanitizers) against 64 MB free: the component's extraction counts
-// every chosen entry before writing and refuses; so does a single entry taken out on its
-// own. Nothing is written either way.
+// An archive of a few kilobytes whose entry unpacks to eight times the free space: the
+// component's extraction counts every chosen entry before writing and refuses; so does a
+// single entry taken out on its own. Nothing is written either way.
 TEST(ZipRoom, AnArchiveThatUnpacksBeyondTheFreeSpaceIsRefusedBeforeWriting) {
   ScratchDir d;
   MakeZeroArchive(d / "bomb.zip", "zeros.bin", kZeroArchiveSize);
   const std::string needs = "Cannot extract zeros.bin - it needs " + std::to_string(kZeroArchiveSize) + " bytes but ";
-  ASSERT_LT(std::filesystem::file_size(d / "bomb.zip"), uintmax_t(2) << 20);
+  const std::string free = " has only " + std::to_string(kRoomGiven) + " bytes free";
+  ASSERT_LT(std::filesystem::file_size(d / "bomb.zip"), uintmax_t(kRoomGiven));
   std::filesystem::create_directories(d / "out");
-  const FreeSpaceFigure room(kRoom);
+  const FreeSpaceFigure room(kRoomGiven);
 
   TAbUnZipper kit;
   kit.SetFileName(d / "bomb.zip");
@@ -670,10 +669,10 @@ TEST(ZipRoom, AnArchiveThatUnpacksBeyondTheFreeSpaceIsRefusedBeforeWriting) {
     kit.ExtractFiles("*");
     ADD_FAILURE() << "no refusal";
   } catch (const EAbZipNoRoom& e) {
-    EXPECT_EQ(std::string(e.what()), needs + d / "out" + " has only 67108864 bytes free");
+    EXPECT_EQ(std::string(e.what()), needs + d / "out" + free);
   }
   kit.Archive()->ExtractAt(0, "");
-  EXPECT_EQ(said, std::vector<std::string>{"408 " + needs + d / "out" + " has only 67108864 bytes free"});
+  EXPECT_EQ(said, std::vector<std::string>{"408 " + needs + d / "out" + free});
   EXPECT_TRUE(std::filesystem::is_empty(d / "out"));
 }
 

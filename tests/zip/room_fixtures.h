@@ -14,24 +14,13 @@
 #include "zip/utils.h"
 #include "zip/ziparchive.h"
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ROOM_FIXTURES_SANITIZED 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define ROOM_FIXTURES_SANITIZED 1
-#endif
-
 namespace ziptest {
 
-// What the zero archive unpacks to: a gigabyte, or under the sanitizers (where deflating
-// runs some thirty times slower) 128 MB; either is far beyond the free space given.
-#ifdef ROOM_FIXTURES_SANITIZED
-inline constexpr int64_t kZeroArchiveSize = int64_t(128) << 20;
-#else
-inline constexpr int64_t kZeroArchiveSize = int64_t(1) << 30;
-#endif
+// What the zero archive unpacks to, and the free space the tests claim. A refusal rests
+// only on the sizes the archive declares, so 8 MB against 1 MB shows it as well as a
+// gigabyte would; the small size keeps the sanitizer build's deflating to seconds.
+inline constexpr int64_t kZeroArchiveSize = int64_t(8) << 20;
+inline constexpr int64_t kRoomGiven = int64_t(1) << 20;
 
 // `size` zero bytes, made as they are read.
 class ZeroStream : public zip::TStream {

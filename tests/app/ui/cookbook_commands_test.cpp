@@ -33,7 +33,11 @@
 #include "storage/engine/isam.h"
 #include "storage/util/shortstring.h"
 #include "tests/app/ui/search_program.h"
+#include "zip/crypt.h"
+#include "zip/messages.h"
+#include "zip/streams.h"
 #include "zip/ui/meter_control.h"
+#include "zip/ziparchive.h"
 
 namespace app {
 namespace {
@@ -63,6 +67,9 @@ class CookbookCommandsTest : public testing::SearchProgramTest {
   }
   void TearDown() override {
     EXPECT_EQ(dialogs.Pending(), 0u);
+    // A dialog the script did not expect is recorded even where the program caught the
+    // error it raised.
+    EXPECT_EQ(dialogs.Failures(), std::vector<std::string>{});
     SearchProgramTest::TearDown();
     // A loop the program asked to end (the flag is cleared by Run).
     if (Application().Terminated()) {
@@ -453,6 +460,25 @@ TEST_F(CookbookCommandsTest, PackingShowsTheWindowsZipMeterMovingAndHidesItAfter
   EXPECT_EQ(stepsWhenTheMessageRan, positions.size());
 }
 
+// Traditional zip encryption checks a single byte of its random header, so the empty
+// password passes the check of one encrypted entry in 256, and the entry then reads as
+// damaged rather than locked. True when the archive's first entry is such an entry.
+bool EmptyPasswordPassesTheCheck(const std::string& archive) {
+  zip::TAbFileStream stream(archive, zip::fmOpenRead);
+  zip::TAbZipLocalFileHeader local;
+  local.LoadFromStream(stream);
+  if (!local.IsEncrypted()) return false;
+  const uint32_t check = local.HasDataDescriptor() ? uint32_t(local.LastModFileTime) << 16 : local.CRC32;
+  zip::TAbZDecoder decoder("", &stream, check, true);
+  decoder.Retries = 0;
+  try {
+    decoder.DecodeHeader();
+    return true;
+  } catch (const zip::EAbZipInvalidPassword&) {
+    return false;
+  }
+}
+
 // An archive whose book cannot be read out of it says why in the component's words, and
 // the cookbook that was open stays open.
 TEST_F(CookbookCommandsTest, AnArchiveWhoseBookCannotBeReadSaysWhy) {
@@ -470,7 +496,13 @@ TEST_F(CookbookCommandsTest, AnArchiveWhoseBookCannotBeReadSaysWhy) {
     const std::string base = c.base, archive = folders.Data(base + ".ZIP");
     const std::string pack = "cd '" + folders.Data("staging") + "' && cp PACKED.RWZ " + base + ".RWZ && cp PACKED.IX " +
                              base + ".IX && zip -q " + c.zipOptions + " '" + archive + "' " + base + ".RWZ " + base + ".IX";
-    ASSERT_EQ(std::system(pack.c_str()), 0) << "Info-ZIP's zip is needed (package zip)";
+    // A locked archive that lets the empty password through is packed anew.
+    constexpr int kPackings = 8;
+    for (int packed = 0; packed == 0 || EmptyPasswordPassesTheCheck(archive); ++packed) {
+      ASSERT_LT(packed, kPackings) << "every packing let the empty password through";
+      fs::remove(archive);
+      ASSERT_EQ(std::system(pack.c_str()), 0) << "Info-ZIP's zip is needed (package zip)";
+    }
     if (c.damage) {
       std::string bytes = ReadWholeFile(archive);
       const size_t stored = bytes.find(base + ".RWZ") + base.size() + 4 + 100;  // inside the stored book

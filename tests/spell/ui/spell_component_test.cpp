@@ -237,9 +237,12 @@ TEST_F(SpellComponentTest, AddedWordIsAcceptedAfterARestart) {
   ScriptedDialogs dialogs;
   dialogs.ExpectMessage("Add \"Vanillin\" to dictionary?", DialogResult::Yes);
   dialogs.ExpectMessage("No errors found. Spell checking complete...", DialogResult::OK);
-  DialogScript script(*component);
-  script.Then("Vanillin", Press(AddButton));
-  EXPECT_EQ(component->CheckControl(edit), kCheckNoChange);
+  {
+    // The script watches this component: it ends before the component does.
+    DialogScript script(*component);
+    script.Then("Vanillin", Press(AddButton));
+    EXPECT_EQ(component->CheckControl(edit), kCheckNoChange);
+  }
   EXPECT_NE(spell_test::ReadFile(folder.Path("USERDCT.DIC")).find("vanillin"), std::string::npos);
 
   component.reset();
