@@ -294,6 +294,9 @@ extern Teditdlg* editdlg;
 // The record transfer between CurRecipe and the editor.
 void RecipeToEditor();
 void EditorToRecipe();
+// CurRecipe brought into the editor's normal form: the same record as RecipeToEditor
+// followed by EditorToRecipe, without putting the note and directions on screen.
+void NormalizeInEditor();
 // Set while the editor is filled as an empty form for search criteria: the yield keeps
 // empty instead of becoming "Servings".
 extern bool CriteriaMode;
