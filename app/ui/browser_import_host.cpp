@@ -81,7 +81,7 @@ void BrowserImportHost::NormalizeRecipe(storage::TRecipeRec& recipe) {
     return;
   }
   storage::CurRecipe = recipe;
-  NormalizeInEditor();
+  NormalizeInEditor(fieldAnswers_);
   recipe = storage::CurRecipe;
 }
 

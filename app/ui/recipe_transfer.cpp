@@ -104,8 +104,8 @@ void FieldsFromEditor() {
 }
 
 // The yield the editor shows: an empty one is "Servings", except in criteria.
-std::string YieldShown() {
-  std::string yield = CurRecipe.Yield.str();
+std::string YieldShown(const storage::TRecipeRec& recipe) {
+  std::string yield = recipe.Yield.str();
   if (yield.empty() && !CriteriaMode) yield = "Servings";
   return yield;
 }
@@ -133,13 +133,31 @@ void PutDirections(const std::string& text) {
   CurRecipe.PrepLen = static_cast<uint16_t>(directions.size() + 1);
 }
 
+// What `field` gives back for `text`; asked only when `last` holds another text.
+std::string FieldAnswer(controls::TOvcPictureField& field, const std::string& text,
+                        EditorFieldAnswers::Answer& last) {
+  if (!last.known || last.given != text) {
+    field.SetCaption(text);
+    last = {text, field.Caption(), true};
+  }
+  return last.answer;
+}
+
+int32_t DateAnswer(controls::TOvcPictureField& field, int32_t date, EditorFieldAnswers::DateAnswer& last) {
+  if (!last.known || last.given != date) {
+    field.SetAsDate(date);
+    last = {date, field.AsDate(), true};
+  }
+  return last.answer;
+}
+
 }  // namespace
 
 void RecipeToEditor() {
   Teditdlg& e = *editdlg;
   FieldsToEditor();
   SelectOrType(*e.combocategory, CurRecipe.Category.str());
-  SelectOrType(*e.EditYield, YieldShown());
+  SelectOrType(*e.EditYield, YieldShown(CurRecipe));
   e.EditNote->SetCaption(recipe::NoteText(CurRecipe));
   const std::string directions = recipe::DirectionsText(CurRecipe);
   e.editpreparation2->SetCaption(directions);
@@ -160,19 +178,32 @@ void EditorToRecipe() {
 
 // The boxes and the texts are worked out without their controls: laying their text out
 // is most of what a round trip through them costs, and what they give back follows from
-// the text alone.
-void NormalizeInEditor() {
+// the text alone. The entry fields take each value as RecipeToEditor gives it to them.
+void NormalizeInEditor(EditorFieldAnswers& answers) {
   Teditdlg& e = *editdlg;
-  const std::string category = ChosenOrTyped(*e.combocategory, CurRecipe.Category.str());
-  const std::string yield = ChosenOrTyped(*e.EditYield, YieldShown());
-  const std::string note = platform::TMemo::HeldText(recipe::NoteText(CurRecipe));
-  const std::string directions = platform::TMemo::HeldText(recipe::DirectionsText(CurRecipe));
-  FieldsToEditor();
-  FieldsFromEditor();
-  CurRecipe.Category = category;
-  CurRecipe.Yield = yield;
-  PutNote(note);
-  PutDirections(directions);
+  const storage::TRecipeRec given = CurRecipe;
+  CurRecipe = storage::TRecipeRec{};
+  CurRecipe.DateAdded = DateAnswer(*e.dao, given.DateAdded, answers.date);
+  CurRecipe.RecipeName = TrimBlanks(FieldAnswer(*e.editname, given.RecipeName.str(), answers.name));
+  CurRecipe.Category = ChosenOrTyped(*e.combocategory, given.Category.str());
+  CurRecipe.MainIng = TrimBlanks(FieldAnswer(*e.editmaining, given.MainIng.str(), answers.mainIng));
+  CurRecipe.Servings = TrimBlanks(FieldAnswer(*e.editservings, given.Servings.str(), answers.servings));
+  CurRecipe.ReCalc = TrimBlanks(FieldAnswer(*e.editrecalc, given.ReCalc.str(), answers.reCalc));
+  CurRecipe.PrepTime = FieldAnswer(*e.editPrepTime, given.PrepTime.str(), answers.prepTime);
+  CurRecipe.FormatLevel = "e";
+  PictureName = given.BmpFile;
+  SoundName = given.WavFile;
+  CurRecipe.BmpFile = PictureName;
+  CurRecipe.WavFile = SoundName;
+  CurRecipe.Yield = ChosenOrTyped(*e.EditYield, YieldShown(given));
+  for (int i = 0; i < kEditorLines; ++i) {
+    SetTrimmed(CurRecipe.OrigQty[i], given.OrigQty[i].view());
+    SetTrimmed(CurRecipe.IngName[i], given.IngName[i].view());
+    SetTrimmed(CurRecipe.Preparation[i], given.Preparation[i].view());
+    SetTrimmed(CurRecipe.NutriLink[i], given.NutriLink[i].view());
+  }
+  PutNote(platform::TMemo::HeldText(recipe::NoteText(given)));
+  PutDirections(platform::TMemo::HeldText(recipe::DirectionsText(given)));
 }
 
 }  // namespace app

@@ -132,8 +132,8 @@ TEST_F(EditorTest, RecipeTypedEndToEndIsStoredAndReopenedIdentical) {
 }
 
 // The normal form an import gives each recipe, worked out without putting the texts and
-// boxes on screen, is the record a round trip through the editor's controls gives: the
-// stored form byte for byte.
+// boxes on screen and without asking a field again for a value it answered, is the record
+// a round trip through the editor's controls gives: the stored form byte for byte.
 TEST_F(EditorTest, NormalFormWithoutTheControlsIsTheRoundTripThroughThem) {
   using Change = std::function<void(storage::TRecipeRec&)>;
   auto note = [](const std::string& text) {
@@ -203,6 +203,9 @@ TEST_F(EditorTest, NormalFormWithoutTheControlsIsTheRoundTripThroughThem) {
     storage::PackRecipeRecord(r, packed);
     return std::vector<uint8_t>(packed.begin(), packed.begin() + storage::StoredRecipeLength(r));
   };
+  // One set of answers for all cases, as for the recipes of one import: a field asked
+  // for a value it answered before answers the same.
+  EditorFieldAnswers answers;
   for (const auto& [name, change] : cases) {
     storage::TRecipeRec recipe = base;
     change(recipe);
@@ -211,7 +214,7 @@ TEST_F(EditorTest, NormalFormWithoutTheControlsIsTheRoundTripThroughThem) {
     EditorToRecipe();
     const storage::TRecipeRec throughControls = CurRecipe;
     CurRecipe = recipe;
-    NormalizeInEditor();
+    NormalizeInEditor(answers);
     EXPECT_EQ(stored(CurRecipe), stored(throughControls)) << name;
     EXPECT_EQ(CurRecipe.Category.str(), throughControls.Category.str()) << name;
     EXPECT_EQ(CurRecipe.Yield.str(), throughControls.Yield.str()) << name;
