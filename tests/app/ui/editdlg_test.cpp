@@ -26,6 +26,7 @@
 #include "storage/cookbook/cookbook_state.h"
 #include "storage/cookbook/recipe_record.h"
 #include "tests/app/app_folders.h"
+#include "tests/storage/cookbook/store_test_support.h"
 
 namespace app {
 namespace {
@@ -184,19 +185,8 @@ TEST_F(EditorTest, NormalFormWithoutTheControlsIsTheRoundTripThroughThem) {
          r.OrigQty[49] = "2";
        }},
   };
-  storage::TRecipeRec base{};
-  base.RecipeName = "Country Bread";
-  base.Category = "Bread";
-  base.MainIng = "Flour";
-  base.Servings = "12";
-  base.Yield = "Servings";
-  base.PrepTime = "01:30";
-  base.FormatLevel = "e";
-  base.DateAdded = 40000;
-  base.OrigQty[0] = "2 cups";
-  base.IngName[0] = "Flour";
-  note("Old family recipe.")(base);
-  directions("Mix.\r\nKnead.\r\n\r\nBake.")(base);
+  const storage::TRecipeRec base = storage::testing::MakeRecipe("Country Bread", "Bread", "Flour", 3,
+                                                                "Old family recipe.", "Mix.\r\nKnead.\r\n\r\nBake.");
   auto stored = [](storage::TRecipeRec r) {
     r.IngCount = static_cast<uint16_t>(storage::CountIngredientLines(r));
     storage::TPackedRecipeRec packed{};
