@@ -74,15 +74,14 @@ void BrowserImportHost::ShowProgress(const std::string& status) {
   window_.Panel5->Repaint();
 }
 
-// Through the editor's controls and back, as a recipe typed in would be stored.
+// Into the editor and back, as a recipe typed in would be stored.
 void BrowserImportHost::NormalizeRecipe(storage::TRecipeRec& recipe) {
   if (editdlg == nullptr) {
     recipe::DialogImportHost::NormalizeRecipe(recipe);
     return;
   }
   storage::CurRecipe = recipe;
-  RecipeToEditor();
-  EditorToRecipe();
+  NormalizeInEditor(fieldAnswers_);
   recipe = storage::CurRecipe;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ui/editdlg.h"
 #include "platform/ui/controls.h"
 #include "recipe/import/import_host.h"
 
@@ -36,6 +37,7 @@ class BrowserImportHost : public recipe::DialogImportHost {
   platform::TNotifyEvent filterOffClick_;
   bool borrowed_ = false;
   bool abortPressed_ = false;
+  EditorFieldAnswers fieldAnswers_;  // for this import's recipes
   std::chrono::steady_clock::time_point lastMessages_{};
 };
 

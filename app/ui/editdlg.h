@@ -294,6 +294,25 @@ extern Teditdlg* editdlg;
 // The record transfer between CurRecipe and the editor.
 void RecipeToEditor();
 void EditorToRecipe();
+// What the editor's entry fields gave back for the value each was given last. A field's
+// answer follows from its value alone, and most recipes of an import repeat their
+// servings, times and dates: a field given the same value again is not asked again.
+struct EditorFieldAnswers {
+  struct Answer {
+    std::string given, answer;
+    bool known = false;
+  };
+  struct DateAnswer {
+    int32_t given = 0, answer = 0;
+    bool known = false;
+  };
+  Answer name, mainIng, servings, reCalc, prepTime;
+  DateAnswer date;
+};
+// CurRecipe brought into the editor's normal form: the same record as RecipeToEditor
+// followed by EditorToRecipe, without putting the texts and boxes on screen. `answers`
+// serve one run of many recipes (an import) while the editor's settings stay as they are.
+void NormalizeInEditor(EditorFieldAnswers& answers);
 // Set while the editor is filled as an empty form for search criteria: the yield keeps
 // empty instead of becoming "Servings".
 extern bool CriteriaMode;

@@ -9,9 +9,12 @@
 //
 // Printed for 10,000 and 100,000 recipes: headless import seconds and recipes per
 // second, store-only seconds, import / store (goal at most 1.5: reading costs less than
-// half of storing), the window's seconds and recipes per second (goal at least 5,000),
-// and peak RSS of both imports (flat memory: 10,000 and 100,000 should be close). The
-// three books must hold the same records (a digest of each, in name order) and the
+// half of storing), the window's seconds and recipes per second, window / headless (goal
+// at most 2.0: the window costs at most what the import itself costs), and peak RSS of
+// both imports (flat memory: 10,000 and 100,000 should be close). The headless import
+// and the window take turns, three runs each (the window first every other turn); their
+// times are the medians, so a busier second on the machine moves one run, not the ratio.
+// The three books must hold the same records (a digest of each, in name order) and the
 // window must count what the headless import counted; otherwise the program exits 1.
 // Then the parse alone (the whole import with storing left out) against the same parse
 // without the character plan (every line taken as it stands): the medians of nine
@@ -415,6 +418,39 @@ Result InChild(Run run) {
   return r;
 }
 
+constexpr int kWindowTurns = 3;
+
+struct Turns {
+  Result import;        // the last run's counts; the median time, the highest peak
+  WindowResult window;  // likewise
+};
+
+// The headless import and the window's, in turns (the window first every other turn).
+Turns ImportAndWindowInTurns(const std::string& self, const std::string& folder, const std::string& file) {
+  Turns t;
+  std::vector<double> headless, window;
+  long importPeak = 0, windowPeak = 0;
+  for (int turn = 0; turn < kWindowTurns; ++turn) {
+    for (int side = 0; side < 2; ++side) {
+      if ((side + turn) % 2 == 0) {
+        t.import = InChild([&] { return RunImport(folder, file); });
+        headless.push_back(t.import.importSeconds);
+        importPeak = std::max(importPeak, t.import.peakKb);
+      } else {
+        std::filesystem::remove_all(folder + "/window");
+        t.window = RunWindowChild(self, file, folder + "/WINDOW.RWZ");
+        if (t.window.ran) window.push_back(t.window.seconds);
+        windowPeak = std::max(windowPeak, t.window.peakKb);
+      }
+    }
+  }
+  t.import.importSeconds = Median(headless);
+  t.import.peakKb = importPeak;
+  if (t.window.ran) t.window.seconds = Median(window);
+  t.window.peakKb = windowPeak;
+  return t;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -428,11 +464,12 @@ int main(int argc, char** argv) {
   const std::string folder = platform::MakeTempFolder("import-bench");
   if (folder.empty()) Die("temporary folder");
   setenv("BRIMVALE_HOME", folder.c_str(), 1);
-  std::printf("%zu sample recipes from the shared Meal-Master files; every time includes closing the book\n",
-              samples.size());
+  std::printf("%zu sample recipes from the shared Meal-Master files; every time includes closing the book;\n"
+              "import and window: medians of %d runs each, taking turns\n",
+              samples.size(), kWindowTurns);
   if (!parseOnly)
-    std::printf("%8s %9s %10s %9s %12s %9s %10s %9s %9s %9s\n", "recipes", "import s", "recipes/s", "store s",
-              "import/store", "window s", "recipes/s", "RSS MB", "window MB", "rejected");
+    std::printf("%8s %9s %10s %9s %12s %9s %10s %15s %9s %9s %9s\n", "recipes", "import s", "recipes/s", "store s",
+                "import/store", "window s", "recipes/s", "window/headless", "RSS MB", "window MB", "rejected");
   std::vector<Result> parses;
   for (const int n : kSizes) {
     const std::string file = folder + "/BENCH" + std::to_string(n) + ".MMF";
@@ -442,10 +479,11 @@ int main(int argc, char** argv) {
       std::filesystem::remove(file);
       continue;
     }
-    const Result imp = InChild([&] { return RunImport(folder, file); });
+    const Turns turns = ImportAndWindowInTurns(self, folder, file);
+    const Result& imp = turns.import;
+    const WindowResult& win = turns.window;
     const Result store = InChild([&] { return RunStoreOnly(folder, file); });
     const Result parse = InChild([&] { return RunParse(file); });
-    const WindowResult win = RunWindowChild(self, file, folder + "/WINDOW.RWZ");
     if (parse.accepted != imp.accepted || parse.storedOnly != imp.accepted)
       Die("the parse with and without the plan count other recipes than the import");
     if (imp.accepted + imp.rejected != n) Die("recipes lost");
@@ -458,13 +496,14 @@ int main(int argc, char** argv) {
       Die("the window's import and the headless import hold different records");
     IsamExit();
     if (win.ran)
-      std::printf("%8d %9.2f %10.0f %9.2f %12.2f %9.2f %10.0f %9.1f %9.1f %9d\n", n, imp.importSeconds,
+      std::printf("%8d %9.2f %10.0f %9.2f %12.2f %9.2f %10.0f %15.2f %9.1f %9.1f %9d\n", n, imp.importSeconds,
                   imp.accepted / imp.importSeconds, store.storeSeconds, imp.importSeconds / store.storeSeconds,
-                  win.seconds, win.stored / win.seconds, imp.peakKb / 1024.0, win.peakKb / 1024.0, imp.rejected);
+                  win.seconds, win.stored / win.seconds, win.seconds / imp.importSeconds, imp.peakKb / 1024.0,
+                  win.peakKb / 1024.0, imp.rejected);
     else
-      std::printf("%8d %9.2f %10.0f %9.2f %12.2f %9s %10s %9.1f %9s %9d\n", n, imp.importSeconds,
+      std::printf("%8d %9.2f %10.0f %9.2f %12.2f %9s %10s %15s %9.1f %9s %9d\n", n, imp.importSeconds,
                   imp.accepted / imp.importSeconds, store.storeSeconds, imp.importSeconds / store.storeSeconds,
-                  "-", "-", imp.peakKb / 1024.0, "-", imp.rejected);
+                  "-", "-", "-", imp.peakKb / 1024.0, "-", imp.rejected);
     parses.push_back(parse);
     std::fflush(stdout);
     std::filesystem::remove(file);
@@ -479,7 +518,7 @@ int main(int argc, char** argv) {
                 parses[i].planFreeSeconds, parses[i].parseSeconds / parses[i].planFreeSeconds);
   if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
     std::printf("the window was not timed: xvfb-run is missing (package xvfb)\n");
-  std::printf("goals: window at least 5,000 recipes/s; import / store at most 1.5; "
+  std::printf("goals: window / headless at most 2.0; import / store at most 1.5; "
               "parse / plan-free at most 1.10; peak RSS flat\n");
   std::filesystem::remove_all(folder);
   return 0;

@@ -1,6 +1,10 @@
-// MD5 throughput of our digest against OpenSSL's on the same buffer, as a ratio.
+// MD5 throughput of our digest against OpenSSL's on the same 64 MiB buffer, as a ratio.
+// The two sides take turns, run by run (ours first in every other pair), so that a busier
+// second on the machine falls on one run of one side, not on all of a side's runs; each
+// side's figure is the median of its runs. Both digests must agree.
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <random>
@@ -11,16 +15,19 @@
 
 namespace {
 
+constexpr int kPairs = 9;
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
 template <typename F>
-double BestMBps(size_t bytes, F&& run) {
-  double best = 0;
-  for (int round = 0; round < 5; ++round) {
-    auto start = std::chrono::steady_clock::now();
-    run();
-    std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    best = std::max(best, bytes / took.count() / 1e6);
-  }
-  return best;
+double MBps(size_t bytes, F&& run) {
+  const auto start = std::chrono::steady_clock::now();
+  run();
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  return bytes / took.count() / 1e6;
 }
 
 }  // namespace
@@ -31,20 +38,29 @@ int main() {
   for (auto& b : data) b = static_cast<unsigned char>(rng());
 
   std::string ours;
-  double oursMBps = BestMBps(data.size(), [&] { ours = mail::MD5DigestHex(data.data(), data.size()); });
-
   unsigned char md[EVP_MAX_MD_SIZE];
   unsigned int mdLength = 0;
-  double peerMBps = BestMBps(data.size(), [&] {
-    EVP_Digest(data.data(), data.size(), md, &mdLength, EVP_md5(), nullptr);
-  });
+  auto runOurs = [&] { ours = mail::MD5DigestHex(data.data(), data.size()); };
+  auto runPeer = [&] { EVP_Digest(data.data(), data.size(), md, &mdLength, EVP_md5(), nullptr); };
+  std::vector<double> oursMBps, peerMBps;
+  for (int pair = 0; pair < kPairs; ++pair) {
+    if (pair % 2 == 0) {
+      oursMBps.push_back(MBps(data.size(), runOurs));
+      peerMBps.push_back(MBps(data.size(), runPeer));
+    } else {
+      peerMBps.push_back(MBps(data.size(), runPeer));
+      oursMBps.push_back(MBps(data.size(), runOurs));
+    }
+  }
   char peerHex[33];
   for (int i = 0; i < 16; ++i) std::snprintf(peerHex + 2 * i, 3, "%02X", md[i]);
   if (ours != peerHex) {
     std::printf("digests differ: %s vs %s\n", ours.c_str(), peerHex);
     return 1;
   }
-  std::printf("MD5 64 MiB: ours %.0f MB/s, OpenSSL %.0f MB/s, ratio %.2fx (goal 0.80x)\n",
-              oursMBps, peerMBps, oursMBps / peerMBps);
+  const double oursMedian = Median(oursMBps), peerMedian = Median(peerMBps);
+  std::printf("MD5 64 MiB, medians of %d runs each, taking turns: ours %.0f MB/s, OpenSSL %.0f MB/s, "
+              "ratio %.2fx (goal 0.80x)\n",
+              kPairs, oursMedian, peerMedian, oursMedian / peerMedian);
   return 0;
 }

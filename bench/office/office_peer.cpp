@@ -69,6 +69,8 @@ std::string Unligature(std::string word) {
   return word;
 }
 
+constexpr double kGoalRatio = 0.5;  // ours / LibreOffice a page, at most
+
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v.empty() ? 0 : v[v.size() / 2];
@@ -212,7 +214,8 @@ std::vector<std::vector<double>> TimesInTurns(int rounds, const std::vector<std:
   std::vector<std::vector<double>> times(steps.size());
   ok = true;
   for (int r = 0; r < rounds && ok; ++r) {
-    for (std::size_t s = 0; s < steps.size() && ok; ++s) {
+    for (std::size_t i = 0; i < steps.size() && ok; ++i) {
+      const std::size_t s = (i + static_cast<std::size_t>(r)) % steps.size();
       const auto t0 = std::chrono::steady_clock::now();
       ok = steps[s]();
       times[s].push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
@@ -236,10 +239,14 @@ void PrintFigures(const char* ourName, int pages, const std::vector<double>& our
               range(running).c_str(), 1000 * without);
   std::printf("LibreOffice, program per conversion (start-up included): %.3f s (%s), %.2f ms a page\n", Median(program),
               range(program).c_str(), 1000 * withStart);
-  std::printf(
-      "ratio ours / LibreOffice a page: %.3f against the running instance, %.3f with its start-up "
-      "(goal <= 0.5)\n",
-      ourPage / without, ourPage / withStart);
+  std::printf("ratio ours / LibreOffice a page: %.3f against the running instance, %.3f with its start-up\n",
+              ourPage / without, ourPage / withStart);
+  // Which of the two is faster depends on the machine; the goal is held against that one.
+  const bool runningFaster = without <= withStart;
+  const double goalRatio = ourPage / std::min(without, withStart);
+  std::printf("goal (<= %.1f) against the faster peer, LibreOffice %s: %.3f, %s\n", kGoalRatio,
+              runningFaster ? "in its running instance" : "as a program per conversion", goalRatio,
+              goalRatio <= kGoalRatio ? "met" : "NOT met");
 }
 
 namespace {

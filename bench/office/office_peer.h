@@ -65,13 +65,15 @@ std::vector<std::vector<std::string>> PageWords(const std::string& pdf);
 // The first difference between two PDFs' pages ("" when every page holds the same words).
 std::string PageDifference(const std::string& ours, const std::string& theirs);
 
-// Takes turns: each round runs every step once, in order; answers each step's times in
+// Takes turns: each round runs every step once, in order, starting one step further on
+// each round (so no step always follows the same one); answers each step's times in
 // seconds, a round each. `ok` turns false (and the rounds stop) when a step fails.
 std::vector<std::vector<double>> TimesInTurns(int rounds, const std::vector<std::function<bool()>>& steps, bool& ok);
 
 // Prints the figures of one benchmark from the times of its rounds (medians and ranges, a
 // page each, and the ratios): ours, and LibreOffice's as a program per conversion and in
-// its running instance.
+// its running instance; the goal (ours at most half of LibreOffice's time a page) is held
+// against whichever of the two was faster.
 void PrintFigures(const char* ourName, int pages, const std::vector<double>& ours, const std::vector<double>& program,
                   const std::vector<double>& running);
 

@@ -16,10 +16,12 @@
 //    the rounds, driven through its Python bridge: load, export, close), its start-up
 //    left out; as a program per conversion (soffice --convert-to, start-up included) too.
 //  - Five rounds, each side in turn (ours, LibreOffice as a program, LibreOffice
-//    running); medians and ranges, per page. A first conversion before them makes the
-//    program's profile; the running instance converts the document once before them.
-// Prints both times, the page counts and the ratios ours / LibreOffice a page (goal:
-// 0.5 or less).
+//    running; each round starts one side further on); medians and ranges, per page. A
+//    first conversion before them makes the program's profile; the running instance
+//    converts the document once before them.
+// Prints all three times, the page counts and the ratios ours / LibreOffice a page against
+// both of LibreOffice's ways; the goal (0.5 or less) is held against the faster of the two,
+// which is not the same way on every machine.
 #include <unistd.h>
 
 #include <algorithm>

@@ -1,6 +1,5 @@
 #include "platform/testing/plain_text_peer.h"
 
-#include <QAbstractSlider>
 #include <QFont>
 #include <QImage>
 #include <QPlainTextEdit>
@@ -8,28 +7,27 @@
 
 namespace platform::testing {
 
-double RunPlainTextPeer(const std::string& text, int width, int height, int& pages,
-                        const std::function<double(const std::function<void()>&)>& timed) {
-  QPlainTextEdit edit;
+PlainTextPeer::PlainTextPeer(int width, int height) : edit_(std::make_unique<QPlainTextEdit>()) {
   QFont font("Liberation Mono");
   font.setPixelSize(13);
-  edit.setFont(font);
-  edit.setLineWrapMode(QPlainTextEdit::NoWrap);
-  edit.resize(width, height);
-  edit.show();
-  QImage picture(edit.viewport()->size(), QImage::Format_RGB32);
-  return timed([&] {
-    edit.setPlainText(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
-    QScrollBar* bar = edit.verticalScrollBar();
-    bar->setValue(0);
-    pages = 0;
-    edit.viewport()->render(&picture);
-    for (int last = -1; bar->value() != last; ++pages) {
-      last = bar->value();
-      bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
-      edit.viewport()->render(&picture);
-    }
-  });
+  edit_->setFont(font);
+  edit_->setLineWrapMode(QPlainTextEdit::NoWrap);
+  edit_->resize(width, height);
+  edit_->show();
+  picture_ = std::make_unique<QImage>(edit_->viewport()->size(), QImage::Format_RGB32);
+}
+
+PlainTextPeer::~PlainTextPeer() = default;
+
+void PlainTextPeer::Run(const std::string& text, int pageLines, int pages) {
+  edit_->setPlainText(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
+  QScrollBar* bar = edit_->verticalScrollBar();  // one step a line, as nothing wraps
+  bar->setValue(0);
+  edit_->viewport()->render(picture_.get());
+  for (int page = 0; page < pages; ++page) {
+    bar->setValue(bar->value() + pageLines);
+    edit_->viewport()->render(picture_.get());
+  }
 }
 
 }  // namespace platform::testing

@@ -1,16 +1,31 @@
 // A Qt text widget as the peer of the editor and viewer benchmarks: it is given the same
-// text, face and window size, and pages through the text the way a user would.
+// text, face and window size, and pages through the text the way a user would, as many
+// pages of as many lines as the side it is measured against.
 #pragma once
 
-#include <functional>
+#include <memory>
 #include <string>
+
+class QImage;
+class QPlainTextEdit;
 
 namespace platform::testing {
 
-// Shows a plain text widget of width x height pixels in a fixed face (no wrapping), then
-// hands `timed` one run of loading `text` and paging to its end (each page rendered); the
-// run counts the pages into `pages`. Returns what `timed` returns.
-double RunPlainTextPeer(const std::string& text, int width, int height, int& pages,
-                        const std::function<double(const std::function<void()>&)>& timed);
+// A plain text widget of width x height pixels in a fixed face (no wrapping), shown.
+class PlainTextPeer {
+ public:
+  PlainTextPeer(int width, int height);
+  ~PlainTextPeer();
+  PlainTextPeer(const PlainTextPeer&) = delete;
+  PlainTextPeer& operator=(const PlainTextPeer&) = delete;
+
+  // Loads `text`, renders the first page, then turns `pages` pages of `pageLines` lines
+  // each (the last ones stop at the end), rendering each.
+  void Run(const std::string& text, int pageLines, int pages);
+
+ private:
+  std::unique_ptr<QPlainTextEdit> edit_;
+  std::unique_ptr<QImage> picture_;
+};
 
 }  // namespace platform::testing

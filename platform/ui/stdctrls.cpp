@@ -571,10 +571,34 @@ void TMemo::LinesToWidget() {
   if (!Loading() && OnChange) OnChange(this);
 }
 
-std::string TMemo::Caption() const {
-  std::string s = lines_.Text();
+namespace {
+
+std::string MemoText(const TStringList& lines) {
+  std::string s = lines.Text();
   if (s.size() >= 2) s.resize(s.size() - 2);  // no line end after the last line
   return s;
+}
+
+// True when every line break of `text` is CR LF, it holds no Ctrl-Z and it ends in no
+// line break: the lines give back the text as it is.
+bool HeldAsItIs(std::string_view text) {
+  if (text.find('\x1A') != std::string_view::npos) return false;
+  size_t lineFeeds = 0;
+  for (size_t i = text.find('\n'); i != std::string_view::npos; i = text.find('\n', i + 1), ++lineFeeds)
+    if (i == 0 || text[i - 1] != '\r' || i + 1 == text.size()) return false;
+  // Each CR stands before one of those line feeds.
+  return static_cast<size_t>(std::count(text.begin(), text.end(), '\r')) == lineFeeds;
+}
+
+}  // namespace
+
+std::string TMemo::Caption() const { return MemoText(lines_); }
+
+std::string TMemo::HeldText(std::string_view text) {
+  if (HeldAsItIs(text)) return std::string(text);
+  TStringList lines;
+  lines.SetText(text);
+  return MemoText(lines);
 }
 
 void TMemo::SetCaption(const std::string& text) { lines_.SetText(text); }
@@ -841,6 +865,20 @@ void TComboBox::SetCaption(const std::string& text) {
     c->setCurrentIndex(items_.IndexOf(text));
   }
   syncing_ = false;
+}
+
+std::string TComboBox::HeldText(const std::string& text) const {
+  auto* c = As<QComboBox>(this);
+  if (!c->isEditable()) {
+    const int i = items_.IndexOf(text);
+    return i < 0 ? std::string() : items_[i];
+  }
+  const QLineEdit* line = c->lineEdit();
+  QString held = ToQt(text).left(line->maxLength());
+  // The one-line check folds what was cut to length; the folded text is cut again.
+  if (dynamic_cast<const OneLineValidator*>(line->validator()) != nullptr)
+    held = OneLineText(held).left(line->maxLength());
+  return FromQt(held);
 }
 
 void TComboBox::SetSorted(bool v) { items_.SetSorted(v); }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/ui/controls.h"
@@ -182,6 +183,9 @@ class TMemo : public TWinControl {
   TStringList& Lines() { return lines_; }
   std::string Caption() const override;
   void SetCaption(const std::string& text) override;
+  // What Caption() gives back after SetCaption(text), worked out without a memo: the text
+  // held line by line, read back with CR LF between the lines.
+  static std::string HeldText(std::string_view text);
   int MaxLength() const { return maxLength_; }
   void SetMaxLength(int n) { maxLength_ = n; }
   void SetReadOnly(bool v);
@@ -271,6 +275,10 @@ class TComboBox : public TWinControl {
   void SetItemIndex(int i);
   std::string Caption() const override;
   void SetCaption(const std::string& text) override;
+  // What Caption() gives back after SetItemIndex(-1) and SetCaption(text), worked out
+  // without changing the box: on an editable box the text as its line holds it (cut to
+  // the line's length, line breaks as blanks), else the entry equal to it or nothing.
+  std::string HeldText(const std::string& text) const;
   void SetSorted(bool v);
   void SetStyle(TComboBoxStyle s);
   bool DroppedDown() const;

@@ -22,9 +22,11 @@
 #include "controls/ui/table.h"
 #include "platform/testing/ui_testing.h"
 #include "recipe/quantity.h"
+#include "recipe/recipe_text.h"
 #include "storage/cookbook/cookbook_state.h"
 #include "storage/cookbook/recipe_record.h"
 #include "tests/app/app_folders.h"
+#include "tests/storage/cookbook/store_test_support.h"
 
 namespace app {
 namespace {
@@ -128,6 +130,86 @@ TEST_F(EditorTest, RecipeTypedEndToEndIsStoredAndReopenedIdentical) {
   EXPECT_EQ(EditLink[8].str(), "1008");
   EXPECT_EQ(form->editpreparation->Caption(), "Mix. Knead. Bake.");
   EXPECT_TRUE(dialogs.Failures().empty());
+}
+
+// The normal form an import gives each recipe, worked out without putting the texts and
+// boxes on screen and without asking a field again for a value it answered, is the record
+// a round trip through the editor's controls gives: the stored form byte for byte.
+TEST_F(EditorTest, NormalFormWithoutTheControlsIsTheRoundTripThroughThem) {
+  using Change = std::function<void(storage::TRecipeRec&)>;
+  auto note = [](const std::string& text) {
+    return Change([text](storage::TRecipeRec& r) {
+      r.Note.fill(0);
+      std::copy(text.begin(), text.end(), r.Note.begin());
+      r.NoteLen = static_cast<uint16_t>(text.size() + 1);
+    });
+  };
+  auto directions = [](const std::string& text) {
+    return Change([text](storage::TRecipeRec& r) {
+      r.Directions.fill(0);
+      std::copy(text.begin(), text.end(), r.Directions.begin());
+      r.Directions[text.size()] = storage::kDirectionsEnd;
+      r.PrepLen = static_cast<uint16_t>(text.size() + 1);
+    });
+  };
+  const std::pair<const char*, Change> cases[] = {
+      {"plain", [](auto&) {}},
+      {"name in lower case", [](auto& r) { r.RecipeName = " chicken and rice-pilaf caf\xE9 \xE9t\xE9 "; }},
+      {"name of 70", [](auto& r) { r.RecipeName = std::string(69, 'a') + "\t"; }},
+      {"category of the list in other case", [](auto& r) { r.Category = "soup"; }},
+      {"category as listed", [](auto& r) { r.Category = "Cake/Frosting"; }},
+      {"category not listed", [](auto& r) { r.Category = " Pies "; }},
+      {"category with a break", [](auto& r) { r.Category = "Pie\r\nTart"; }},
+      {"yield empty", [](auto& r) { r.Yield = ""; }},
+      {"yield of the list in other case", [](auto& r) { r.Yield = "dozen"; }},
+      {"yield not listed", [](auto& r) { r.Yield = "Loaves "; }},
+      {"servings and recalc not digits", [](auto& r) { r.Servings = "4-6"; r.ReCalc = "ab"; }},
+      {"prep time empty", [](auto& r) { r.PrepTime = ""; }},
+      {"prep time without colon", [](auto& r) { r.PrepTime = "130"; }},
+      {"prep time letters", [](auto& r) { r.PrepTime = "ab:cd"; }},
+      {"third key and files", [](auto& r) { r.MainIng = "rice "; r.BmpFile = "pic.bmp"; r.WavFile = "a.wav"; }},
+      {"no date", [](auto& r) { r.DateAdded = 0; }},
+      {"note with a trailing break", note("From grandmother.\r\n")},
+      {"note with lone breaks", note("a\nb\rc\n\r")},
+      {"note with the end mark", note("before\x1A after")},
+      {"note empty", note("")},
+      {"directions with lone breaks", directions("Mix.\nBake.\n")},
+      {"directions of breaks only", directions("\r\n\r\n")},
+      {"directions with blanks", directions("  Mix.  \r\n  Bake.  ")},
+      {"lines with blanks and gaps",
+       [](auto& r) {
+         r.OrigQty[0] = " 1 cup ";
+         r.IngName[0] = "\tflour ";
+         r.Preparation[2] = " sifted";
+         r.NutriLink[3] = " 123 ";
+         r.OrigQty[49] = "2";
+       }},
+  };
+  const storage::TRecipeRec base = storage::testing::MakeRecipe("Country Bread", "Bread", "Flour", 3,
+                                                                "Old family recipe.", "Mix.\r\nKnead.\r\n\r\nBake.");
+  auto stored = [](storage::TRecipeRec r) {
+    r.IngCount = static_cast<uint16_t>(storage::CountIngredientLines(r));
+    storage::TPackedRecipeRec packed{};
+    storage::PackRecipeRecord(r, packed);
+    return std::vector<uint8_t>(packed.begin(), packed.begin() + storage::StoredRecipeLength(r));
+  };
+  // One set of answers for all cases, as for the recipes of one import: a field asked
+  // for a value it answered before answers the same.
+  EditorFieldAnswers answers;
+  for (const auto& [name, change] : cases) {
+    storage::TRecipeRec recipe = base;
+    change(recipe);
+    CurRecipe = recipe;
+    RecipeToEditor();
+    EditorToRecipe();
+    const storage::TRecipeRec throughControls = CurRecipe;
+    CurRecipe = recipe;
+    NormalizeInEditor(answers);
+    EXPECT_EQ(stored(CurRecipe), stored(throughControls)) << name;
+    EXPECT_EQ(CurRecipe.Category.str(), throughControls.Category.str()) << name;
+    EXPECT_EQ(CurRecipe.Yield.str(), throughControls.Yield.str()) << name;
+    EXPECT_EQ(recipe::NoteText(CurRecipe), recipe::NoteText(throughControls)) << name;
+  }
 }
 
 TEST_F(EditorTest, ReCalcColumnMatchesTheQuantityScaler) {

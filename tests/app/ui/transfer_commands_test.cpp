@@ -164,6 +164,45 @@ TEST_F(TransferCommandsTest, ImportsTheSharedMealMasterFilesFromTheMenuAndKey) {
   EXPECT_EQ(duplicateChecks, 2);
 }
 
+// The window brings each imported recipe into the editor's normal form without filling
+// the editor: putting every recipe's texts and boxes on screen once made the window's
+// import many times slower than the import itself. What is stored is still the normal
+// form: a round trip through the editor's controls changes no stored recipe.
+TEST_F(TransferCommandsTest, ImportLeavesTheEditorsTextsAndBoxesAlone) {
+  const std::string source = recipe::testing::SharedData("recipes/mealmaster/31000.mmf");
+  if (source.empty()) GTEST_SKIP() << "shared test data missing (recipes/mealmaster)";
+  ASSERT_NE(editdlg, nullptr);
+  int textsSet = 0;
+  TMemo* const memos[] = {editdlg->EditNote, editdlg->editpreparation, editdlg->editpreparation2};
+  for (TMemo* memo : memos) memo->OnChange = [&textsSet](TObject*) { ++textsSet; };
+  TComboBox* const boxes[] = {editdlg->combocategory, editdlg->EditYield};
+  for (TComboBox* box : boxes) {
+    box->SetItemIndex(-1);
+    box->SetCaption("Untouched");
+  }
+  dialogs.ExpectOpenFile(source);
+  ExpectQuestions(false, false);
+  Import();
+  for (TMemo* memo : memos) memo->OnChange = nullptr;
+  EXPECT_EQ(textsSet, 0);
+  for (TComboBox* box : boxes) EXPECT_EQ(box->Caption(), "Untouched");
+
+  const std::vector<storage::TRecipeRec> all = AllRecipes();
+  ASSERT_EQ(all.size(), 3u + 132u);
+  auto stored = [](storage::TRecipeRec r) {
+    r.IngCount = static_cast<uint16_t>(storage::CountIngredientLines(r));
+    storage::TPackedRecipeRec packed{};
+    storage::PackRecipeRecord(r, packed);
+    return std::vector<uint8_t>(packed.begin(), packed.begin() + storage::StoredRecipeLength(r));
+  };
+  for (const storage::TRecipeRec& recipe : all) {
+    storage::CurRecipe = recipe;
+    RecipeToEditor();
+    EditorToRecipe();
+    EXPECT_EQ(stored(storage::CurRecipe), stored(recipe)) << recipe.RecipeName.str();
+  }
+}
+
 // The other formats' shared files go through the same command; each holds the same
 // recipe twice, or once.
 TEST_F(TransferCommandsTest, ImportsTheSharedMasterCookAndTaggedFiles) {
