@@ -198,9 +198,13 @@ TEST(PictureEditing, CompleteDateFillsTodayIntoAnEmptyField) {
   EXPECT_EQ(f.m.CaretPos(), 10);
 }
 
-TEST(PictureEditing, PasteSkipsLiteralsAndRefusedCharacters) {
+// A mask of digits takes a pasted number whole, its literals passed over, or refuses it:
+// a letter inside never leaves another number behind.
+TEST(PictureEditing, PasteSkipsLiteralsAndRefusesAnythingElseInANumber) {
   Picture f(fdString, "(999) 999-9999");
   f.Paste("(555) 12x3-4567");
+  EXPECT_EQ(f.m.EditText(), "(   )    -    ");
+  f.Paste("(555) 123-4567");
   EXPECT_EQ(f.m.EditText(), "(555) 123-4567");
   Picture b(fdBoolean);
   b.Paste("xyzt");
