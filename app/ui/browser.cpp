@@ -15,6 +15,7 @@
 #include "app/ui/help.h"
 #include "app/ui/small_dialogs.h"
 #include "app/ui/tipsform.h"
+#include "app/ui/window_places.h"
 #include "controls/browser/fvc_browser.h"
 #include "controls/ui/meter.h"
 #include "platform/base/dialogs.h"
@@ -300,11 +301,14 @@ void TBrowser::FormClose(TObject*, TCloseAction& Action) {
 void TBrowser::SaveWindowPlace() {
   TakeListSettings();
   if (!Options.SaveWindow) return;
-  Options.Windows[kBrowseWindow] = WindowPlace{Left(), Top(), Width(), Height()};
-  if (editdlg != nullptr)
-    Options.Windows[kEditWindow] = WindowPlace{editdlg->Left(), editdlg->Top(), editdlg->Width(), editdlg->Height()};
-  if (Planning().ShopPlace) Options.Windows[kShopWindow] = Planning().ShopPlace();
-  if (Planning().CalPlace) Options.Windows[kCalWindow] = Planning().CalPlace();
+  // A window never shown keeps the place it was given (or the default).
+  const auto keep = [](WindowSlot slot, const std::optional<WindowPlace>& place) {
+    if (place) Options.Windows[slot] = *place;
+  };
+  keep(kBrowseWindow, PlaceOfWindow(*this));
+  if (editdlg != nullptr) keep(kEditWindow, PlaceOfWindow(*editdlg));
+  if (Planning().ShopPlace) keep(kShopWindow, Planning().ShopPlace());
+  if (Planning().CalPlace) keep(kCalWindow, Planning().CalPlace());
 }
 
 void TBrowser::ShutDownCookbook() {

@@ -119,8 +119,10 @@ TEST_F(PlannerTest, FormsCarryTheirCaptionsAndTheMealTypeDialogHidesItsCheckBox)
   EXPECT_EQ(planner->Memo1->Width(), 380);
   EXPECT_EQ(planner->Memo1->Height(), 220);
   // The settings read and set the window's place through the planning entries.
-  EXPECT_EQ(Planning().CalPlace(), (WindowPlace{planner->Left(), planner->Top(), 400, 420}));
+  // The place is the frame's outer corner and the window's size.
+  EXPECT_EQ(Planning().CalPlace(), (WindowPlace{planner->FrameRect().Left, planner->FrameRect().Top, 400, 420}));
   Planning().SetCalPlace({30, 40, 300, 310});
+  ProcessPending();
   EXPECT_EQ(Planning().CalPlace(), (WindowPlace{30, 40, 300, 310}));
   Click(planner->Closebtn);
   EXPECT_FALSE(planner->Visible());
