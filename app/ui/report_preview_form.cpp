@@ -109,6 +109,7 @@ TJMPreviewForm::TJMPreviewForm(TComponent* owner) : TTraceForm(owner, "JMPreview
   MakePreviewer();
   SetReportFile(WorkFolder() + "/" + kReportFileName);
   PlaceFromSettings();
+  TakeKeysOnThePage();
 }
 
 TJMPreviewForm::~TJMPreviewForm() {
@@ -122,7 +123,10 @@ void TJMPreviewForm::BindEvents() {
   e.Add<TNotifyEvent>("FormActivate", [this](TObject* s) { FormActivate(s); });
   // Each printout has a previewer of its own: the place the person left one in is the
   // next one's.
-  e.Add<TNotifyEvent>("FormHide", [this](TObject*) { SavePlace(); });
+  e.Add<TNotifyEvent>("FormHide", [this](TObject*) {
+    SavePlace();
+    TakeKeysOnThePage();
+  });
   e.Add<TCloseEvent>("FormClose", [this](TObject* s, TCloseAction& a) { FormClose(s, a); });
   e.Add<TKeyEvent>("FormKeyDown", [this](TObject* s, std::uint16_t& k, TShiftState sh) { FormKeyDown(s, k, sh); });
   e.Add<TNotifyEvent>("ZoomEditExit", [this](TObject* s) { ZoomEditExit(s); });
@@ -205,6 +209,11 @@ void TJMPreviewForm::SetReportFile(const std::string& fileName) {
   FilePreview1->FileName = fileName;
   fileprinter1->FileName = fileName;
 }
+
+// Each showing starts with the page focused, so that Home, End and the arrows scroll it (in
+// an edit they move the caret). It is the control the window focuses as it shows: focusing
+// it later would take the focus out of the zoom edit, whose exit sets the zoom it shows.
+void TJMPreviewForm::TakeKeysOnThePage() { SetActiveControl(ScrollBox1); }
 
 void TJMPreviewForm::PlaceFromSettings() {
   const TIniFile ini(kSettingsFile);

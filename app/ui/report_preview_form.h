@@ -102,6 +102,7 @@ class TJMPreviewForm : public TTraceForm {
   void MakePreviewer();
   void PlaceFromSettings();
   void SavePlace();
+  void TakeKeysOnThePage();
   // Puts the page last drawn into the window.
   void ShowSurface();
   void FitTo(double fit);

@@ -269,9 +269,25 @@ TEST_F(ReportPreviewTest, ZoomFollowsButtonsFittingAndTheTypedFactor) {
 
 TEST_F(ReportPreviewTest, KeysScrollThePage) {
   Open();
-  Enter(form->ZoomEdit, "200");
   TScrollBoxBar& vert = form->ScrollBox1->VertScrollBar();
   TScrollBoxBar& horz = form->ScrollBox1->HorzScrollBar();
+  // As the preview opens, before anything was clicked, the keys reach the page.
+  Click(form->SBZoomIn);  // wider than the window: the page scrolls across too
+  ASSERT_GT(horz.MaxPosition(), 0);
+  struct Opening {
+    const char* name;
+    int key;
+    int h, v;  // where the page stands afterwards (-1: at the far end)
+  };
+  const Opening opening[] = {{"end", VK_END, 0, -1}, {"right", VK_RIGHT, horz.Increment, -1},
+                             {"home", VK_HOME, horz.Increment, 0}, {"left", VK_LEFT, 0, 0}};
+  for (const Opening& c : opening) {
+    SCOPED_TRACE(c.name);
+    PressKey(c.key);
+    EXPECT_EQ(horz.Position(), c.h < 0 ? horz.MaxPosition() : c.h);
+    EXPECT_EQ(vert.Position(), c.v < 0 ? vert.MaxPosition() : c.v);
+  }
+  Enter(form->ZoomEdit, "200");
   ASSERT_GT(vert.MaxPosition(), 0);
   ASSERT_GT(horz.MaxPosition(), 0);
   struct Case {
