@@ -265,15 +265,14 @@ void TBrowser::FormActivate(TObject*) {
 }
 
 void TBrowser::FormResize(TObject*) {
-  constexpr int kPanel2Margin = 112, kPanel2Side = 8, kListMargin = 52, kListSide = 9, kResetFromRight = 43;
+  constexpr int kPanel2Side = 8, kListMargin = 52, kListSide = 9, kResetFromRight = 43;
   constexpr double kTabsShare = 0.7642;
-  // The margins count the whole window, title bar and borders included, as the window
-  // system frames it; the status line always stays inside the client area.
-  const int formHeight = FrameRect().Height();
-  const int roomAboveStatus = ClientHeight() - Panel2->Top() - Panel1->Height();
-  Panel2->SetHeight(std::max(0, std::min(formHeight - kPanel2Margin, roomAboveStatus)));
+  // The status line lies along the bottom of the client area, across its whole width,
+  // whatever frame the window system draws; the work area takes the height above it.
+  Panel2->SetHeight(std::max(0, ClientHeight() - Panel2->Top() - Panel1->Height()));
   Panel2->SetWidth(std::max(0, Width() - kPanel2Side));
   Panel1->SetTop(Panel2->Top() + Panel2->Height());
+  Panel1->SetWidth(ClientWidth());
   FvcBrowser1->SetHeight(std::max(0, Panel2->Height() - kListMargin));
   FvcBrowser1->SetWidth(std::max(0, Panel2->Width() - kListSide));
   Tabs->SetTop(FvcBrowser1->Top() + FvcBrowser1->Height());
