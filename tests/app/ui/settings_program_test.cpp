@@ -6,6 +6,8 @@
 // keeping what other windows changed and what the person typed.
 #include <gtest/gtest.h>
 
+#include <QAction>
+
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -187,6 +189,28 @@ TEST_F(SettingsProgramTest, EachSettingReachesItsWindowAndComesBack) {
   Make();
   for (const SettingRow& row : rows) EXPECT_EQ(row.consumer(*program), row.afterRestart) << row.name << " read back";
   EXPECT_EQ(dialogs.Pending(), 0u);
+}
+
+// The editor's Tools switches show a check box as they stand, ticked or not, from the start
+// and after each click ("Single Page Format" showed none after a start with it off).
+TEST_F(SettingsProgramTest, EditorSwitchesShowTheirCheckAsItStands) {
+  for (const bool on : {false, true}) {
+    SCOPED_TRACE(on);
+    const std::string v = Flag(on);
+    WriteIni("[Configuration]\r\nTipsOn=0\r\nCapWord=" + v + "\r\nAutoGuess=" + v + "\r\nAutoOn=" + v +
+             "\r\nSinglePage=" + v + "\r\n");
+    Make();
+    Teditdlg& e = Editor();
+    for (TMenuItem* item : {e.Menucapword, e.autoguess, e.AutoConnect1, e.SPF}) {
+      SCOPED_TRACE(item->Caption());
+      for (const bool ticked : {on, !on, on}) {
+        EXPECT_TRUE(item->Action()->isCheckable());
+        EXPECT_EQ(item->Action()->isChecked(), ticked);
+        item->Action()->trigger();  // chosen in the menu
+      }
+    }
+    Stop();
+  }
 }
 
 // ---- every [Configuration] key the program writes has a consumer that follows it ----
