@@ -20,6 +20,7 @@
 #include "app/program_state.h"
 #include "app/trace.h"
 #include "app/ui/browser.h"
+#include "app/ui/editcfg.h"
 #include "app/ui/editdlg.h"
 #include "app/ui/mailer_link.h"
 #include "mail/ui/emailer.h"
@@ -579,6 +580,16 @@ TEST_F(ProgramTest, ZippedCookbookIsUnpackedAndPackedAgainOnClose) {
   ASSERT_TRUE(program->Browser->ShownOnce());
   EXPECT_EQ(program->Browser->Panel3->Caption(), "Recipes: 10000");
   EXPECT_TRUE(fs::exists(folders.Data("PACKED.RWZ")));
+  EXPECT_TRUE(storage::ZipSettings.ZipOnClose);
+  // Packing stays on for the run, and the options show the switch as it stands.
+  bool shown = false;
+  WhenIdle([&] {
+    shown = true;
+    EXPECT_TRUE(program->EditCfg->zipit->Checked());
+    Click(program->EditCfg->CancelBtn);
+  });
+  program->Browser->ShowConfigurationEditor();
+  EXPECT_TRUE(shown);
   EXPECT_TRUE(storage::ZipSettings.ZipOnClose);
   // Closing packs the cookbook again; Info-ZIP reads the archive.
   TCloseAction action = TCloseAction::caHide;
