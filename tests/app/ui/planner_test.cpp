@@ -163,7 +163,7 @@ TEST_F(PlannerTest, RecipesArePlacedByDayAndMealSavedReopenedAndPrinted) {
   std::string expected;
   for (const auto& line : afterRemove) expected += line + "\r\n";
   EXPECT_EQ(ReadWholeFile(chosen + ".PLN"), expected);
-  dialogs.ExpectMessage("Clear all entries && unmark recipes?", DialogResult::Yes);
+  dialogs.ExpectMessage("Clear all entries & unmark recipes?", DialogResult::Yes);
   Click(planner->DeletAllbtn);
   EXPECT_TRUE(Plan().empty());
   EXPECT_EQ(storage::MarkCount, 0);
@@ -229,7 +229,7 @@ TEST_F(PlannerTest, OpeningAPlanMarksARecipeWithALongName) {
   dialogs.ExpectSaveFile(folders.Data("Roast"));
   EXPECT_TRUE(ChooseMenuItem(planner, planner->SaveAs1));
   ProcessPending();
-  dialogs.ExpectMessage("Clear all entries && unmark recipes?", DialogResult::Yes);
+  dialogs.ExpectMessage("Clear all entries & unmark recipes?", DialogResult::Yes);
   Click(planner->DeletAllbtn);
   ASSERT_EQ(storage::MarkCount, 0);
   dialogs.ExpectOpenFile(folders.Data("Roast.PLN"));
