@@ -557,12 +557,14 @@ xcb_atom_t AtomNamed(xcb_connection_t* c, const char* name) {
   return reply != nullptr ? reply->atom : XCB_ATOM_NONE;
 }
 
-// Has the window manager put the frame's outer corner at `corner`, as when a person drags
-// the window there by its title bar; true once the frame stands there.
-bool MoveFrameTo(const TForm& form, QPoint corner) {
+// Has the window manager put the frame's outer corner at `corner` (and size the window to
+// `size` when one is given), as when a person drags the window there by its title bar and
+// by its edge; true once the frame stands there.
+bool MoveFrameTo(const TForm& form, QPoint corner, QSize size = {}) {
   SettledX11Placement(form.Widget());  // shown and framed first, as a person sees it
   xcb_connection_t* c = X11Connection();
-  constexpr uint32_t kNorthWestGravity = 1, kXGiven = 1u << 8, kYGiven = 1u << 9, kFromPager = 2u << 12;
+  constexpr uint32_t kNorthWestGravity = 1, kXGiven = 1u << 8, kYGiven = 1u << 9, kWidthGiven = 1u << 10,
+                     kHeightGiven = 1u << 11, kFromPager = 2u << 12;
   xcb_client_message_event_t move{};
   move.response_type = XCB_CLIENT_MESSAGE;
   move.format = 32;
@@ -571,24 +573,33 @@ bool MoveFrameTo(const TForm& form, QPoint corner) {
   move.data.data32[0] = kNorthWestGravity | kXGiven | kYGiven | kFromPager;
   move.data.data32[1] = static_cast<uint32_t>(corner.x());
   move.data.data32[2] = static_cast<uint32_t>(corner.y());
+  if (size.isValid()) {
+    move.data.data32[0] |= kWidthGiven | kHeightGiven;
+    move.data.data32[3] = static_cast<uint32_t>(size.width());
+    move.data.data32[4] = static_cast<uint32_t>(size.height());
+  }
   SendCoreEvent(c, xcb_setup_roots_iterator(xcb_get_setup(c)).data->root,
                 XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY, move);
   xcb_flush(c);
-  const bool there = RunLoopUntil([&] { return ReadX11Placement(form.Widget()).frame.topLeft() == corner; });
+  const bool there = RunLoopUntil([&] {
+    const X11Placement now = ReadX11Placement(form.Widget());
+    return now.frame.topLeft() == corner && (!size.isValid() || now.client.size() == size);
+  });
   SettledX11Placement(form.Widget());
   return there;
 }
 
 QPoint FrameCorner(const TForm& form) { return SettledX11Placement(form.Widget()).frame.topLeft(); }
 
-// The main window, the meal planner and the recipe editor moved as a person moves them:
-// the settings keep their frames' corners as the window manager shows them, the next run
-// opens each frame there, and that run writes the very same places again.
+// The main window (moved and resized), the meal planner and the recipe editor (moved) as a
+// person moves them: the settings keep their frames' corners as the window manager shows
+// them, the next run opens each frame there, and that run writes the very same places again.
 TEST_F(SettingsWindowsTest, MovedWindowsReopenWhereTheyWereLeft) {
   if (PlatformName() != "xcb") GTEST_SKIP() << "needs a window manager (test app_settings_windows_wm)";
   WriteIni("[Configuration]\r\nSaveWindow=1\r\nAutoSave=1\r\nTipsOn=0\r\n");
   const std::string book = MakeBook("SEARCH.RWZ", testing::SearchRecipes(3));
   const std::map<std::string, QPoint> moved = {{"Browse", {328, 287}}, {"Cal", {602, 340}}, {"Edit", {150, 120}}};
+  const QSize browseSize(660, 420);
   // One run: shows the three windows, reads where their frames stand, moves them when asked.
   const auto run = [&](bool move) {
     std::map<std::string, QPoint> corners;
@@ -599,7 +610,7 @@ TEST_F(SettingsWindowsTest, MovedWindowsReopenWhereTheyWereLeft) {
     ProcessPending();
     TForm* planner = MealPlannerForm();
     for (auto [prefix, form] : {std::pair<std::string, TForm*>{"Browse", program->Browser.get()}, {"Cal", planner}}) {
-      if (move) EXPECT_TRUE(MoveFrameTo(*form, moved.at(prefix))) << prefix;
+      if (move) EXPECT_TRUE(MoveFrameTo(*form, moved.at(prefix), prefix == "Browse" ? browseSize : QSize())) << prefix;
       corners[prefix] = FrameCorner(*form);
     }
     WhenIdle([&] {
@@ -622,6 +633,8 @@ TEST_F(SettingsWindowsTest, MovedWindowsReopenWhereTheyWereLeft) {
     EXPECT_EQ(first.at(prefix + "Left"), std::to_string(corner.x())) << prefix;
     EXPECT_EQ(first.at(prefix + "Top"), std::to_string(corner.y())) << prefix;
   }
+  EXPECT_EQ(first.at("BrowseWidth"), std::to_string(browseSize.width()));
+  EXPECT_EQ(first.at("BrowseHeight"), std::to_string(browseSize.height()));
   const std::map<std::string, QPoint> reopened = run(false);
   for (const auto& [prefix, corner] : moved) EXPECT_EQ(reopened.at(prefix), corner) << prefix;
   EXPECT_EQ(saved(), first);
