@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,9 +36,10 @@ struct PlanningForms {
   platform::ProgramHook<void(const std::string& title, const std::vector<std::string>& lines)>
       ShowShoppingList{"app::PlanningForms::ShowShoppingList"};
   // Places of the shopping list (kShopWindow) and meal planner (kCalWindow) windows, read
-  // and set by the settings; each is filled in by the form that owns the window.
-  platform::ProgramHook<WindowPlace()> ShopPlace{"app::PlanningForms::ShopPlace"};
-  platform::ProgramHook<WindowPlace()> CalPlace{"app::PlanningForms::CalPlace"};
+  // and set by the settings (see app/ui/window_places.h; nothing while the window has never
+  // been shown); each is filled in by the form that owns the window.
+  platform::ProgramHook<std::optional<WindowPlace>()> ShopPlace{"app::PlanningForms::ShopPlace"};
+  platform::ProgramHook<std::optional<WindowPlace>()> CalPlace{"app::PlanningForms::CalPlace"};
   platform::ProgramHook<void(const WindowPlace&)> SetShopPlace{"app::PlanningForms::SetShopPlace"};
   platform::ProgramHook<void(const WindowPlace&)> SetCalPlace{"app::PlanningForms::SetCalPlace"};
 };

@@ -15,6 +15,7 @@
 #include "app/ui/help.h"
 #include "app/ui/small_dialogs.h"
 #include "app/ui/tipsform.h"
+#include "app/ui/window_places.h"
 #include "controls/browser/fvc_browser.h"
 #include "controls/ui/meter.h"
 #include "platform/base/dialogs.h"
@@ -264,15 +265,14 @@ void TBrowser::FormActivate(TObject*) {
 }
 
 void TBrowser::FormResize(TObject*) {
-  constexpr int kPanel2Margin = 112, kPanel2Side = 8, kListMargin = 52, kListSide = 9, kResetFromRight = 43;
+  constexpr int kPanel2Side = 8, kListMargin = 52, kListSide = 9, kResetFromRight = 43;
   constexpr double kTabsShare = 0.7642;
-  // The margins count the whole window, title bar and borders included, as the window
-  // system frames it; the status line always stays inside the client area.
-  const int formHeight = FrameRect().Height();
-  const int roomAboveStatus = ClientHeight() - Panel2->Top() - Panel1->Height();
-  Panel2->SetHeight(std::max(0, std::min(formHeight - kPanel2Margin, roomAboveStatus)));
+  // The status line lies along the bottom of the client area, across its whole width,
+  // whatever frame the window system draws; the work area takes the height above it.
+  Panel2->SetHeight(std::max(0, ClientHeight() - Panel2->Top() - Panel1->Height()));
   Panel2->SetWidth(std::max(0, Width() - kPanel2Side));
   Panel1->SetTop(Panel2->Top() + Panel2->Height());
+  Panel1->SetWidth(ClientWidth());
   FvcBrowser1->SetHeight(std::max(0, Panel2->Height() - kListMargin));
   FvcBrowser1->SetWidth(std::max(0, Panel2->Width() - kListSide));
   Tabs->SetTop(FvcBrowser1->Top() + FvcBrowser1->Height());
@@ -300,11 +300,14 @@ void TBrowser::FormClose(TObject*, TCloseAction& Action) {
 void TBrowser::SaveWindowPlace() {
   TakeListSettings();
   if (!Options.SaveWindow) return;
-  Options.Windows[kBrowseWindow] = WindowPlace{Left(), Top(), Width(), Height()};
-  if (editdlg != nullptr)
-    Options.Windows[kEditWindow] = WindowPlace{editdlg->Left(), editdlg->Top(), editdlg->Width(), editdlg->Height()};
-  if (Planning().ShopPlace) Options.Windows[kShopWindow] = Planning().ShopPlace();
-  if (Planning().CalPlace) Options.Windows[kCalWindow] = Planning().CalPlace();
+  // A window never shown keeps the place it was given (or the default).
+  const auto keep = [](WindowSlot slot, const std::optional<WindowPlace>& place) {
+    if (place) Options.Windows[slot] = *place;
+  };
+  keep(kBrowseWindow, PlaceOfWindow(*this));
+  if (editdlg != nullptr) keep(kEditWindow, PlaceOfWindow(*editdlg));
+  if (Planning().ShopPlace) keep(kShopWindow, Planning().ShopPlace());
+  if (Planning().CalPlace) keep(kCalWindow, Planning().CalPlace());
 }
 
 void TBrowser::ShutDownCookbook() {

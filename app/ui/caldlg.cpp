@@ -121,7 +121,7 @@ void TCalDialog::removebtnClick(TObject*) {
 }
 
 void TCalDialog::DeletAllbtnClick(TObject*) {
-  if (!Confirm("Clear all entries && unmark recipes?")) return;
+  if (!Confirm("Clear all entries & unmark recipes?")) return;
   ClearPlan();
   storage::MarkTable.fill(0);
   storage::MarkCount = 0;

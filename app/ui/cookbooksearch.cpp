@@ -49,9 +49,16 @@ void Tcookbooksearch::OKBtnClick(TObject*) {
   SearchCriteria& criteria = SearchRecipe();
   if (CriteriaReset()) {
     criteria = BlankCriteria();
+    zippedToo_ = false;
     CriteriaReset() = false;
   }
+  // Here the criteria's "Marked" box reads "Zipped": its tick stays this search's own and
+  // never becomes the "Marked" of the next Find or Filter.
+  const bool markedOnly = criteria.MarkedOnly;
+  criteria.MarkedOnly = zippedToo_;
   const CriteriaAnswer answer = EnterCriteria(*w, criteria, {kCriteriaCaption, true});
+  zippedToo_ = criteria.MarkedOnly;
+  criteria.MarkedOnly = markedOnly;
   if (answer.Reset) CriteriaReset() = true;
   if (!answer.Ok) return;
   // "Zipped" only widens the search: with nothing else asked for, nothing is searched.
@@ -63,7 +70,9 @@ void Tcookbooksearch::OKBtnClick(TObject*) {
   } else {
     WalkCommandsOff off(*w);
     // The window's meter follows each book from 0 to 100.
-    result = SearchAcrossCookbooks(criteria, &progress->Progress(), [progress](int percent) {
+    SearchCriteria zipped = asked;
+    zipped.MarkedOnly = zippedToo_;
+    result = SearchAcrossCookbooks(zipped, &progress->Progress(), [progress](int percent) {
       progress->pctcomplete->SetPercent(percent);
       progress->pctcomplete->Show();
     });

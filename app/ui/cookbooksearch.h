@@ -33,6 +33,7 @@ class Tcookbooksearch : public TTraceForm {
 
  private:
   bool cancelled_ = false;
+  bool zippedToo_ = false;  // "Zipped": the packed cookbooks are searched too
 };
 
 }  // namespace app

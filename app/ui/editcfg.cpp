@@ -188,7 +188,9 @@ void TEditCfg::ShowConfigurationFlags() {
   PrepCenter->SetChecked(s.PrepCenter);
   PrepRight->SetChecked(s.PrepRight);
   PrepBlock->SetChecked(s.PrepBlock);
-  zipit->SetChecked(s.ZipOnExit);
+  // Opening a packed cookbook switches packing on for the rest of the run: the box shows
+  // the switch as it stands.
+  zipit->SetChecked(s.ZipOnExit || storage::ZipSettings.ZipOnClose);
   origqty->SetChecked(s.OrigQty);
   ziponly->SetChecked(s.ZipOnly);
   cfgtips->SetChecked(s.TipsOn);

@@ -95,6 +95,7 @@ void Teditdlg::TakeMenuSettings() {
   autoguess->SetChecked(Options.AutoGuess);
   SetAutoConnect(Options.AutoOn);
   if (SPF->Checked() != Options.SinglePage) SetSinglePage(Options.SinglePage);
+  SPF->SetChecked(Options.SinglePage);  // a switch shown as it stands, also when it stays off
   USButton->SetChecked(USMeasures());
   MetricButton->SetChecked(!USMeasures());
 }

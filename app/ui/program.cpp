@@ -24,6 +24,7 @@
 #include "app/ui/quantity_links.h"
 #include "app/ui/small_dialogs.h"
 #include "app/ui/tipsform.h"
+#include "app/ui/window_places.h"
 #include "platform/base/datadir_fill.h"
 #include "platform/base/folders.h"
 #include "platform/ui/dialogs_qt.h"
@@ -155,12 +156,8 @@ void Program::PlaceMainWindow() {
   };
   if (Planning().SetShopPlace) Planning().SetShopPlace(place(kShopWindow));
   if (Planning().SetCalPlace) Planning().SetCalPlace(place(kCalWindow));
-  const WindowPlace e = place(kEditWindow);
-  EditDlg->Position = TPosition::poDesigned;
-  EditDlg->SetBounds(e.Left, e.Top, e.Width, e.Height);
-  const WindowPlace p = place(kBrowseWindow);
-  Browser->Position = TPosition::poDesigned;
-  Browser->SetBounds(p.Left, p.Top, p.Width, p.Height);
+  PutWindow(*EditDlg, place(kEditWindow));
+  PutWindow(*Browser, place(kBrowseWindow));
   Browser->FormResize(Browser.get());
 }
 

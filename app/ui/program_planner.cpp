@@ -14,6 +14,7 @@
 #include "app/ui/program_areas.h"
 #include "app/ui/program_planner.h"
 #include "app/ui/typemeal.h"
+#include "app/ui/window_places.h"
 #include "controls/browser/fvc_browser.h"
 #include "storage/cookbook/cookbook_keys.h"
 #include "storage/cookbook/cookbook_state.h"
@@ -56,13 +57,8 @@ void ConnectMealPlanner(TBrowser& browser) {
     if (!CalDialog->Visible()) CalDialog->Show();
   };
   links.ClearMealPlan = [] { CalDialog->ClearPlan(); };
-  links.CalPlace = [] {
-    return WindowPlace{CalDialog->Left(), CalDialog->Top(), CalDialog->Width(), CalDialog->Height()};
-  };
-  links.SetCalPlace = [](const WindowPlace& p) {
-    CalDialog->Position = platform::TPosition::poDesigned;
-    CalDialog->SetBounds(p.Left, p.Top, p.Width, p.Height);
-  };
+  links.CalPlace = [] { return PlaceOfWindow(*CalDialog); };
+  links.SetCalPlace = [](const WindowPlace& p) { PutWindow(*CalDialog, p); };
 }
 
 void ConnectCoupons() {

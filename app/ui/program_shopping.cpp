@@ -11,6 +11,7 @@
 #include "app/ui/shop_commands.h"
 #include "app/ui/shoplist.h"
 #include "app/ui/small_dialogs.h"
+#include "app/ui/window_places.h"
 #include "storage/cookbook/recipe_record.h"
 
 namespace app {
@@ -54,13 +55,10 @@ void ShowShoppingList(const std::string& title, const std::vector<std::string>& 
   target.ShowModal();
 }
 
-WindowPlace ShopPlace() {
-  return {shopForm->Left(), shopForm->Top(), shopForm->Width(), shopForm->Height()};
-}
+std::optional<WindowPlace> ShopPlace() { return PlaceOfWindow(*shopForm); }
 
 void SetShopPlace(const WindowPlace& place) {
-  shopForm->Position = platform::TPosition::poDesigned;
-  shopForm->SetBounds(place.Left, place.Top, place.Width, place.Height);
+  PutWindow(*shopForm, place);
   shopForm->FormResize(shopForm.get());
 }
 

@@ -14,6 +14,7 @@
 #include "app/settings.h"
 #include "app/ui/print_form_links.h"
 #include "app/ui/printout_turn.h"
+#include "app/ui/window_places.h"
 #include "platform/base/dialogs.h"
 #include "platform/base/folders.h"
 #include "platform/base/profile.h"
@@ -108,18 +109,24 @@ TJMPreviewForm::TJMPreviewForm(TComponent* owner) : TTraceForm(owner, "JMPreview
   MakePreviewer();
   SetReportFile(WorkFolder() + "/" + kReportFileName);
   PlaceFromSettings();
+  TakeKeysOnThePage();
 }
 
 TJMPreviewForm::~TJMPreviewForm() {
   if (PrintoutWindow() == this) SetPrintoutWindow(nullptr);
-  SavePlace();
+  if (Visible()) SavePlace();
 }
 
 void TJMPreviewForm::BindEvents() {
   TEventTable& e = Events();
   e.Add<TNotifyEvent>("FormShow", [this](TObject* s) { FormShow(s); });
   e.Add<TNotifyEvent>("FormActivate", [this](TObject* s) { FormActivate(s); });
-  e.Add<TNotifyEvent>("FormHide", [this](TObject*) {});
+  // Each printout has a previewer of its own: the place the person left one in is the
+  // next one's.
+  e.Add<TNotifyEvent>("FormHide", [this](TObject*) {
+    SavePlace();
+    TakeKeysOnThePage();
+  });
   e.Add<TCloseEvent>("FormClose", [this](TObject* s, TCloseAction& a) { FormClose(s, a); });
   e.Add<TKeyEvent>("FormKeyDown", [this](TObject* s, std::uint16_t& k, TShiftState sh) { FormKeyDown(s, k, sh); });
   e.Add<TNotifyEvent>("ZoomEditExit", [this](TObject* s) { ZoomEditExit(s); });
@@ -203,20 +210,28 @@ void TJMPreviewForm::SetReportFile(const std::string& fileName) {
   fileprinter1->FileName = fileName;
 }
 
+// Each showing starts with the page focused, so that Home, End and the arrows scroll it (in
+// an edit they move the caret). It is the control the window focuses as it shows: focusing
+// it later would take the focus out of the zoom edit, whose exit sets the zoom it shows.
+void TJMPreviewForm::TakeKeysOnThePage() { SetActiveControl(ScrollBox1); }
+
 void TJMPreviewForm::PlaceFromSettings() {
   const TIniFile ini(kSettingsFile);
-  SetBounds(ini.ReadInteger(kWindowSection, "PreviewLeft", kPreviewLeft),
-            ini.ReadInteger(kWindowSection, "PreviewTop", kPreviewTop),
-            ini.ReadInteger(kWindowSection, "PreviewWidth", kPreviewWidth),
-            ini.ReadInteger(kWindowSection, "PreviewHeight", kPreviewHeight));
+  PutWindow(*this, WindowPlace{ini.ReadInteger(kWindowSection, "PreviewLeft", kPreviewLeft),
+                               ini.ReadInteger(kWindowSection, "PreviewTop", kPreviewTop),
+                               ini.ReadInteger(kWindowSection, "PreviewWidth", kPreviewWidth),
+                               ini.ReadInteger(kWindowSection, "PreviewHeight", kPreviewHeight)});
 }
 
+// Only a place the window has had: one never shown would write back what it read.
 void TJMPreviewForm::SavePlace() {
+  const std::optional<WindowPlace> place = PlaceOfWindow(*this);
+  if (!place) return;
   TIniFile ini(kSettingsFile);
-  ini.WriteInteger(kWindowSection, "PreviewLeft", Left());
-  ini.WriteInteger(kWindowSection, "PreviewTop", Top());
-  ini.WriteInteger(kWindowSection, "PreviewWidth", Width());
-  ini.WriteInteger(kWindowSection, "PreviewHeight", Height());
+  ini.WriteInteger(kWindowSection, "PreviewLeft", place->Left);
+  ini.WriteInteger(kWindowSection, "PreviewTop", place->Top);
+  ini.WriteInteger(kWindowSection, "PreviewWidth", place->Width);
+  ini.WriteInteger(kWindowSection, "PreviewHeight", place->Height);
 }
 
 bool TJMPreviewForm::Preview() {

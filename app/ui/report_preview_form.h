@@ -1,8 +1,9 @@
 // The previewer ("Brimvale Previewer"): shows the recorded report file page by page with
 // zoom, and lets the user change the title and detail fonts, the wrap width, the grid and
 // the other options. Each such change closes the window and has the report recorded again
-// (RebuildReportFile) before it shows once more. Made once at start-up; its place is kept
-// in the settings' "Window" section.
+// (RebuildReportFile) before it shows once more. One is made at start-up and each printout
+// makes its own; each reads its place from the settings' "Window" section when it is made
+// and writes the place it had there whenever it hides (one never shown writes nothing).
 #pragma once
 
 #include <functional>
@@ -101,6 +102,7 @@ class TJMPreviewForm : public TTraceForm {
   void MakePreviewer();
   void PlaceFromSettings();
   void SavePlace();
+  void TakeKeysOnThePage();
   // Puts the page last drawn into the window.
   void ShowSurface();
   void FitTo(double fit);

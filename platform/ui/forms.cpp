@@ -450,6 +450,8 @@ void TForm::SetCaption(const std::string& text) {
 
 void TForm::SetBounds(int left, int top, int width, int height) {
   if (std::max(0, width) != width_ || std::max(0, height) != height_) FrameOf(this)->clientSizeGiven = false;
+  // A new place given for the client replaces a frame place still waiting for the frame.
+  if (left != left_ || top != top_) framePlace_.reset();
   left_ = left;
   top_ = top;
   width_ = std::max(0, width);

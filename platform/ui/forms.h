@@ -109,6 +109,8 @@ class TForm : public TWinControl {
   // Puts the frame's top-left corner at (left, top), kept on the screen as above: at once
   // when the window is framed, else as soon as the window system has framed it.
   void PlaceFrame(int left, int top);
+  // Whether the form has been shown at least once (its place is then the window system's).
+  bool EverShown() const { return placed_; }
   TRect ClientRect() const override;
   void SetClientSize(int width, int height);
   void SetVisible(bool v) override;

@@ -61,9 +61,10 @@ void TMenuItem::ShortCutClick() {
   if (enabled_) Click();
 }
 
+// An item whose check the program sets is a switch: it shows its box ticked or not.
 void TMenuItem::SetChecked(bool v) {
   checked_ = v;
-  action_->setCheckable(v || RadioItem || action_->isCheckable());
+  action_->setCheckable(true);
   action_->setChecked(v);
 }
 

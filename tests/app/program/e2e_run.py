@@ -75,7 +75,7 @@ FILE_MENU_UP_TO_CUSTOM_SETUP = 3
 # Where the controls without an accelerator sit in their windows (client coordinates of the
 # layouts in resources/forms).
 EDITOR_FIRST_QTY = (70, 234)
-MAIN_TAB_A = (13, 354)
+MAIN_TAB_A = (13, 400)
 EDITOR_CANCEL = (121, 470)
 # The directions memo under the ingredient grid on the first tab (single-page format, the
 # editor's default: there is no "Preparation" tab).

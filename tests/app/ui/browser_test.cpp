@@ -20,6 +20,7 @@
 #include "app/program_state.h"
 #include "app/trace.h"
 #include "app/ui/browser.h"
+#include "app/ui/editcfg.h"
 #include "app/ui/editdlg.h"
 #include "app/ui/mailer_link.h"
 #include "mail/ui/emailer.h"
@@ -338,16 +339,25 @@ TEST_F(BrowserTest, RecordCommandsGoOffAndOnAgain) {
   EXPECT_EQ(window->StatusText(), "Edit Recipe: not available in this version yet");
 }
 
+// The status line lies along the client area's bottom across its whole width, as the window
+// first shows and after each resize; the list takes the height above it.
+void ExpectStatusLineAlongTheBottom(const TBrowser& window) {
+  EXPECT_EQ(window.Panel1->Top() + window.Panel1->Height(), window.ClientHeight());
+  EXPECT_EQ(window.Panel1->Left(), 0);
+  EXPECT_EQ(window.Panel1->Width(), window.ClientWidth());
+  EXPECT_EQ(window.Panel1->Top(), window.Panel2->Top() + window.Panel2->Height());
+}
+
 TEST_F(BrowserTest, ResizingLaysTheWindowOut) {
   Open();
+  ExpectStatusLineAlongTheBottom(*window);
   for (const auto& size : {std::pair{800, 600}, std::pair{640, 480}, std::pair{1000, 700}}) {
     window->SetBounds(10, 10, size.first, size.second);
     ProcessPending();
     window->FormResize(window.get());
     SCOPED_TRACE(size.first);
-    EXPECT_EQ(window->Panel2->Height(), window->FrameRect().Height() - 112);
+    ExpectStatusLineAlongTheBottom(*window);
     EXPECT_EQ(window->Panel2->Width(), window->Width() - 8);
-    EXPECT_EQ(window->Panel1->Top(), window->Panel2->Top() + window->Panel2->Height());
     EXPECT_EQ(window->FvcBrowser1->Height(), window->Panel2->Height() - 52);
     EXPECT_EQ(window->FvcBrowser1->Width(), window->Panel2->Width() - 9);
     EXPECT_EQ(window->Tabs->Width(), int(std::lround(0.7642 * window->FvcBrowser1->Width())));
@@ -358,23 +368,21 @@ TEST_F(BrowserTest, ResizingLaysTheWindowOut) {
   CaptureToPng(window.get(), "browser_resized");
 }
 
-// Under a window manager the layout's margins count the frame it draws, so the status line
-// ends near the window's bottom as designed (it stood some 45 pixels above it), and a frame
-// too thick for the margins never pushes the status line out of the window.
+// Under a window manager, whatever frame it draws: the status line ends at the window's
+// bottom as it first shows (some 45 pixels of grey stood below it) and after resizes made
+// by the window manager (20 pixels), and it spans a window made wider.
 TEST_F(BrowserTest, UnderAWindowManagerTheStatusLineEndsAtTheBottom) {
   if (PlatformName() != "xcb") GTEST_SKIP() << "needs a window manager on X11 (test app_forms_activation_wm)";
   Open();
   if (!SettledX11Placement(window->Widget()).framed) GTEST_SKIP() << "no window manager frames the windows";
+  ExpectStatusLineAlongTheBottom(*window);
   for (const auto& size : {std::pair{800, 600}, std::pair{640, 420}, std::pair{500, 160}}) {
     SCOPED_TRACE(size.first);
-    window->SetBounds(40, 40, size.first, size.second);
-    ProcessPending();
-    const int frameHeight = window->FrameRect().Height();
-    ASSERT_GT(frameHeight, window->Height());
-    const int statusBottom = window->Panel1->Top() + window->Panel1->Height();
-    EXPECT_LE(statusBottom, window->ClientHeight());
-    EXPECT_EQ(window->Panel1->Top(), window->Panel2->Top() + window->Panel2->Height());
-    EXPECT_LE(window->ClientHeight() - statusBottom, 63 - (frameHeight - window->ClientHeight()) + 1);
+    window->Widget()->windowHandle()->resize(size.first, size.second);
+    ASSERT_TRUE(RunLoopUntil([&] { return window->Width() == size.first && window->Height() == size.second; }));
+    SettledX11Placement(window->Widget());
+    ASSERT_GT(window->FrameRect().Height(), window->Height());
+    ExpectStatusLineAlongTheBottom(*window);
   }
 }
 
@@ -462,7 +470,7 @@ TEST_F(ProgramTest, SavedWindowPlaceIsKeptOnTheScreen) {
   EXPECT_EQ(program->Browser->Left(), 0);
   EXPECT_EQ(program->Browser->Top(), Screen().Height() - 500);
   EXPECT_EQ(program->Browser->Width(), 700);
-  EXPECT_EQ(program->Browser->Panel2->Height(), program->Browser->FrameRect().Height() - 112);
+  ExpectStatusLineAlongTheBottom(*program->Browser);
 }
 
 TEST_F(ProgramTest, ListTakesTheSavedFontAndBackground) {
@@ -572,6 +580,16 @@ TEST_F(ProgramTest, ZippedCookbookIsUnpackedAndPackedAgainOnClose) {
   ASSERT_TRUE(program->Browser->ShownOnce());
   EXPECT_EQ(program->Browser->Panel3->Caption(), "Recipes: 10000");
   EXPECT_TRUE(fs::exists(folders.Data("PACKED.RWZ")));
+  EXPECT_TRUE(storage::ZipSettings.ZipOnClose);
+  // Packing stays on for the run, and the options show the switch as it stands.
+  bool shown = false;
+  WhenIdle([&] {
+    shown = true;
+    EXPECT_TRUE(program->EditCfg->zipit->Checked());
+    Click(program->EditCfg->CancelBtn);
+  });
+  program->Browser->ShowConfigurationEditor();
+  EXPECT_TRUE(shown);
   EXPECT_TRUE(storage::ZipSettings.ZipOnClose);
   // Closing packs the cookbook again; Info-ZIP reads the archive.
   TCloseAction action = TCloseAction::caHide;

@@ -119,8 +119,10 @@ TEST_F(PlannerTest, FormsCarryTheirCaptionsAndTheMealTypeDialogHidesItsCheckBox)
   EXPECT_EQ(planner->Memo1->Width(), 380);
   EXPECT_EQ(planner->Memo1->Height(), 220);
   // The settings read and set the window's place through the planning entries.
-  EXPECT_EQ(Planning().CalPlace(), (WindowPlace{planner->Left(), planner->Top(), 400, 420}));
+  // The place is the frame's outer corner and the window's size.
+  EXPECT_EQ(Planning().CalPlace(), (WindowPlace{planner->FrameRect().Left, planner->FrameRect().Top, 400, 420}));
   Planning().SetCalPlace({30, 40, 300, 310});
+  ProcessPending();
   EXPECT_EQ(Planning().CalPlace(), (WindowPlace{30, 40, 300, 310}));
   Click(planner->Closebtn);
   EXPECT_FALSE(planner->Visible());
@@ -161,7 +163,7 @@ TEST_F(PlannerTest, RecipesArePlacedByDayAndMealSavedReopenedAndPrinted) {
   std::string expected;
   for (const auto& line : afterRemove) expected += line + "\r\n";
   EXPECT_EQ(ReadWholeFile(chosen + ".PLN"), expected);
-  dialogs.ExpectMessage("Clear all entries && unmark recipes?", DialogResult::Yes);
+  dialogs.ExpectMessage("Clear all entries & unmark recipes?", DialogResult::Yes);
   Click(planner->DeletAllbtn);
   EXPECT_TRUE(Plan().empty());
   EXPECT_EQ(storage::MarkCount, 0);
@@ -227,7 +229,7 @@ TEST_F(PlannerTest, OpeningAPlanMarksARecipeWithALongName) {
   dialogs.ExpectSaveFile(folders.Data("Roast"));
   EXPECT_TRUE(ChooseMenuItem(planner, planner->SaveAs1));
   ProcessPending();
-  dialogs.ExpectMessage("Clear all entries && unmark recipes?", DialogResult::Yes);
+  dialogs.ExpectMessage("Clear all entries & unmark recipes?", DialogResult::Yes);
   Click(planner->DeletAllbtn);
   ASSERT_EQ(storage::MarkCount, 0);
   dialogs.ExpectOpenFile(folders.Data("Roast.PLN"));

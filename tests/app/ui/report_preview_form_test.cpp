@@ -165,22 +165,33 @@ TEST_F(ReportPreviewTest, FormHoldsItsControlsAndTexts) {
 }
 
 // Without settings the window sits at 150, 60 and is 615 x 450; its place is read from the
-// "Window" keys when it is made and written back when it goes.
+// "Window" keys when it is made and written back when it hides. A previewer never shown
+// (the one made at start-up, beside each printout's own) writes nothing over that place.
 TEST_F(ReportPreviewTest, PlaceComesFromAndGoesToTheWindowSettings) {
   EXPECT_EQ(form->Left(), 150);
   EXPECT_EQ(form->Top(), 60);
   EXPECT_EQ(form->Width(), 615);
   EXPECT_EQ(form->Height(), 450);
-  form->SetBounds(40, 30, 700, 520);
+  auto neverShown = std::make_unique<TJMPreviewForm>(nullptr);
+  Open();
+  form->SetBounds(form->Left(), form->Top(), 700, 520);
+  form->PlaceFrame(40, 30);  // the frame's corner, where the settings keep it
+  ProcessPending();
+  ASSERT_EQ(form->FrameRect().Left, 40);
+  ASSERT_EQ(form->FrameRect().Top, 30);
+  Click(form->SBDone);
+  ProcessPending();
   form.reset();
+  neverShown.reset();
   const TIniFile ini(kSettingsFile);
   EXPECT_EQ(ini.ReadInteger("Window", "PreviewLeft", 0), 40);
   EXPECT_EQ(ini.ReadInteger("Window", "PreviewTop", 0), 30);
   EXPECT_EQ(ini.ReadInteger("Window", "PreviewWidth", 0), 700);
   EXPECT_EQ(ini.ReadInteger("Window", "PreviewHeight", 0), 520);
   form = std::make_unique<TJMPreviewForm>(nullptr);
-  EXPECT_EQ(form->Left(), 40);
-  EXPECT_EQ(form->Top(), 30);
+  Open();
+  EXPECT_EQ(form->FrameRect().Left, 40);
+  EXPECT_EQ(form->FrameRect().Top, 30);
   EXPECT_EQ(form->Width(), 700);
   EXPECT_EQ(form->Height(), 520);
 }
@@ -258,9 +269,25 @@ TEST_F(ReportPreviewTest, ZoomFollowsButtonsFittingAndTheTypedFactor) {
 
 TEST_F(ReportPreviewTest, KeysScrollThePage) {
   Open();
-  Enter(form->ZoomEdit, "200");
   TScrollBoxBar& vert = form->ScrollBox1->VertScrollBar();
   TScrollBoxBar& horz = form->ScrollBox1->HorzScrollBar();
+  // As the preview opens, before anything was clicked, the keys reach the page.
+  Click(form->SBZoomIn);  // wider than the window: the page scrolls across too
+  ASSERT_GT(horz.MaxPosition(), 0);
+  struct Opening {
+    const char* name;
+    int key;
+    int h, v;  // where the page stands afterwards (-1: at the far end)
+  };
+  const Opening opening[] = {{"end", VK_END, 0, -1}, {"right", VK_RIGHT, horz.Increment, -1},
+                             {"home", VK_HOME, horz.Increment, 0}, {"left", VK_LEFT, 0, 0}};
+  for (const Opening& c : opening) {
+    SCOPED_TRACE(c.name);
+    PressKey(c.key);
+    EXPECT_EQ(horz.Position(), c.h < 0 ? horz.MaxPosition() : c.h);
+    EXPECT_EQ(vert.Position(), c.v < 0 ? vert.MaxPosition() : c.v);
+  }
+  Enter(form->ZoomEdit, "200");
   ASSERT_GT(vert.MaxPosition(), 0);
   ASSERT_GT(horz.MaxPosition(), 0);
   struct Case {

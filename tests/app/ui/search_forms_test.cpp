@@ -202,6 +202,39 @@ TEST_F(SearchFormsTest, BlankCriteriaOrNoMatchesSayNoMatches) {
   EXPECT_EQ(dialogs.Pending(), 0u);
 }
 
+// "Zipped" of the cookbook search is the search's own: the next Filter's "Marked" stays as
+// it was (a tick there left the filter without a match), and the next cookbook search
+// shows "Zipped" as it was left.
+TEST_F(SearchFormsTest, ZippedStaysWithTheCookbookSearch) {
+  StartWith(testing::SearchRecipes(10));
+  TBrowser& w = *program->Browser;
+  const auto cookbookSearch = [&](bool zippedBefore) {
+    WhenIdle([&] {
+      WhenIdle([&] {
+        EXPECT_EQ(Editor().markbox->Checked(), zippedBefore);
+        if (!zippedBefore) Click(Editor().markbox);
+        Editor().editname->SetCaption("soup");
+        Click(Editor().OKBtn);
+      });
+      Click(OpenForm<Tcookbooksearch>()->OKBtn);
+    });
+    Item("CookbookSearch1")->Click();
+    ASSERT_TRUE(FormView() != nullptr && FormView()->Visible());
+    FormView()->E1->Click();
+  };
+  cookbookSearch(false);
+  WhenIdle([&] {
+    EXPECT_EQ(Editor().markbox->Caption(), "Marked");
+    EXPECT_FALSE(Editor().markbox->Checked());
+    Click(Editor().OKBtn);
+  });
+  Item("Filter1")->Click();
+  EXPECT_EQ(w.Panel3->Caption(), "Recipes: " + std::to_string(testing::NamesContaining(10, "SOUP").size()));
+  Click(w.FilterOff);
+  cookbookSearch(true);
+  EXPECT_EQ(dialogs.Pending(), 0u);
+}
+
 void WriteGlossary(const std::string& path, const std::vector<std::pair<std::string, std::string>>& entries) {
   std::string bytes;
   for (const auto& [term, definition] : entries) {

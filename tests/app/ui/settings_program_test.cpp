@@ -6,6 +6,9 @@
 // keeping what other windows changed and what the person typed.
 #include <gtest/gtest.h>
 
+#include <QAction>
+
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -24,6 +27,8 @@
 #include "app/ui/editcfg.h"
 #include "app/ui/editdlg.h"
 #include "app/ui/program.h"
+#include "app/ui/program_planner.h"
+#include "app/ui/caldlg.h"
 #include "app/ui/recipe_printing.h"
 #include "app/ui/report_preview_form.h"
 #include "app/ui/tipsform.h"
@@ -34,10 +39,13 @@
 #include "platform/testing/ui_testing.h"
 #include "platform/ui/menus.h"
 #include "platform/ui/qt_internal.h"
+#include "platform/ui/x11_events.h"
+#include "reports/report_filer.h"
 #include "recipe/quantity.h"
 #include "recipe/quantity_context.h"
 #include "storage/cookbook/cookbook_state.h"
 #include "tests/app/ui/search_program.h"
+#include "tests/platform/ui/x11_frame.h"
 
 namespace app {
 namespace {
@@ -131,7 +139,14 @@ TEST_F(SettingsProgramTest, EachSettingReachesItsWindowAndComesBack) {
        "0 Ingredients 1", [](Program& p, ScriptedDialogs&) { p.EditDlg->SPF->Click(); },
        {{"Configuration/SinglePage", "1"}}, "1 Ingredients / Preparation 0"},
       {"Edit*", [](Program& p) { return Place(*p.EditDlg); }, "120,90,600,420",
-       [](Program& p, ScriptedDialogs&) { p.EditDlg->SetBounds(130, 100, 610, 430); },
+       [](Program& p, ScriptedDialogs&) {  // moved and sized while it shows
+         WhenIdle([&p] {
+           p.EditDlg->SetBounds(p.EditDlg->Left(), p.EditDlg->Top(), 610, 430);
+           p.EditDlg->PlaceFrame(130, 100);
+           Click(p.EditDlg->CancelBtn);
+         });
+         p.EditDlg->ShowModal();
+       },
        {{"Window/EditLeft", "130"}, {"Window/EditTop", "100"}, {"Window/EditWidth", "610"}, {"Window/EditHeight", "430"}},
        "130,100,610,430"},
       // Gallons ticked in Options unticks the cans.
@@ -174,6 +189,28 @@ TEST_F(SettingsProgramTest, EachSettingReachesItsWindowAndComesBack) {
   Make();
   for (const SettingRow& row : rows) EXPECT_EQ(row.consumer(*program), row.afterRestart) << row.name << " read back";
   EXPECT_EQ(dialogs.Pending(), 0u);
+}
+
+// The editor's Tools switches show a check box as they stand, ticked or not, from the start
+// and after each click ("Single Page Format" showed none after a start with it off).
+TEST_F(SettingsProgramTest, EditorSwitchesShowTheirCheckAsItStands) {
+  for (const bool on : {false, true}) {
+    SCOPED_TRACE(on);
+    const std::string v = Flag(on);
+    WriteIni("[Configuration]\r\nTipsOn=0\r\nCapWord=" + v + "\r\nAutoGuess=" + v + "\r\nAutoOn=" + v +
+             "\r\nSinglePage=" + v + "\r\n");
+    Make();
+    Teditdlg& e = Editor();
+    for (TMenuItem* item : {e.Menucapword, e.autoguess, e.AutoConnect1, e.SPF}) {
+      SCOPED_TRACE(item->Caption());
+      for (const bool ticked : {on, !on, on}) {
+        EXPECT_TRUE(item->Action()->isCheckable());
+        EXPECT_EQ(item->Action()->isChecked(), ticked);
+        item->Action()->trigger();  // chosen in the menu
+      }
+    }
+    Stop();
+  }
 }
 
 // ---- every [Configuration] key the program writes has a consumer that follows it ----
@@ -492,6 +529,152 @@ TEST_F(SettingsWindowsTest, StartAndExitTwiceKeepsEveryPlace) {
   // run writes what it read.
   for (const std::string& key : WindowKeys()) EXPECT_EQ(runs[2].at(key), runs[1].at(key)) << key;
   EXPECT_EQ(dialogs.Pending(), 0u);
+}
+
+// "Save window positions" switched on in a run whose windows were never all shown: those
+// keep the place they have in the settings (the defaults here) rather than where a window
+// that never showed happens to stand.
+TEST_F(SettingsWindowsTest, WindowsNeverShownKeepTheirPlaces) {
+  WriteIni("[Configuration]\r\nSaveWindow=0\r\nTipsOn=0\r\n");
+  Make({MakeBook("SEARCH.RWZ", testing::SearchRecipes(3))});
+  program->Browser->Show();
+  ProcessPending();
+  OptionsOk([](TEditCfg& cfg) { Click(cfg.CfgSaveWindow); });
+  for (WindowSlot slot : {kEditWindow, kShopWindow, kCalWindow}) {
+    const std::string prefix = kWindowPrefixes[slot];
+    SCOPED_TRACE(prefix);
+    EXPECT_EQ(Key("Window", prefix + "Left"), std::to_string(DefaultWindowPlace(slot).Left));
+    EXPECT_EQ(Key("Window", prefix + "Top"), std::to_string(DefaultWindowPlace(slot).Top));
+  }
+  Stop();
+}
+
+// ---- window places under a window manager (test app_settings_windows_wm) ----
+
+xcb_atom_t AtomNamed(xcb_connection_t* c, const char* name) {
+  X11Reply<xcb_intern_atom_reply_t> reply(
+      xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr));
+  return reply != nullptr ? reply->atom : XCB_ATOM_NONE;
+}
+
+// Has the window manager put the frame's outer corner at `corner` (and size the window to
+// `size` when one is given), as when a person drags the window there by its title bar and
+// by its edge; true once the frame stands there.
+bool MoveFrameTo(const TForm& form, QPoint corner, QSize size = {}) {
+  SettledX11Placement(form.Widget());  // shown and framed first, as a person sees it
+  xcb_connection_t* c = X11Connection();
+  constexpr uint32_t kNorthWestGravity = 1, kXGiven = 1u << 8, kYGiven = 1u << 9, kWidthGiven = 1u << 10,
+                     kHeightGiven = 1u << 11, kFromPager = 2u << 12;
+  xcb_client_message_event_t move{};
+  move.response_type = XCB_CLIENT_MESSAGE;
+  move.format = 32;
+  move.window = static_cast<xcb_window_t>(form.Widget()->winId());
+  move.type = AtomNamed(c, "_NET_MOVERESIZE_WINDOW");
+  move.data.data32[0] = kNorthWestGravity | kXGiven | kYGiven | kFromPager;
+  move.data.data32[1] = static_cast<uint32_t>(corner.x());
+  move.data.data32[2] = static_cast<uint32_t>(corner.y());
+  if (size.isValid()) {
+    move.data.data32[0] |= kWidthGiven | kHeightGiven;
+    move.data.data32[3] = static_cast<uint32_t>(size.width());
+    move.data.data32[4] = static_cast<uint32_t>(size.height());
+  }
+  SendCoreEvent(c, xcb_setup_roots_iterator(xcb_get_setup(c)).data->root,
+                XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY, move);
+  xcb_flush(c);
+  const bool there = RunLoopUntil([&] {
+    const X11Placement now = ReadX11Placement(form.Widget());
+    return now.frame.topLeft() == corner && (!size.isValid() || now.client.size() == size);
+  });
+  SettledX11Placement(form.Widget());
+  return there;
+}
+
+QPoint FrameCorner(const TForm& form) { return SettledX11Placement(form.Widget()).frame.topLeft(); }
+
+// The main window (moved and resized), the meal planner and the recipe editor (moved) as a
+// person moves them: the settings keep their frames' corners as the window manager shows
+// them, the next run opens each frame there, and that run writes the very same places again.
+TEST_F(SettingsWindowsTest, MovedWindowsReopenWhereTheyWereLeft) {
+  if (PlatformName() != "xcb") GTEST_SKIP() << "needs a window manager (test app_settings_windows_wm)";
+  WriteIni("[Configuration]\r\nSaveWindow=1\r\nAutoSave=1\r\nTipsOn=0\r\n");
+  const std::string book = MakeBook("SEARCH.RWZ", testing::SearchRecipes(3));
+  const std::map<std::string, QPoint> moved = {{"Browse", {328, 287}}, {"Cal", {602, 340}}, {"Edit", {150, 120}}};
+  const QSize browseSize(660, 420);
+  // One run: shows the three windows, reads where their frames stand, moves them when asked.
+  const auto run = [&](bool move) {
+    std::map<std::string, QPoint> corners;
+    Make({book});
+    program->Browser->Show();
+    ProcessPending();
+    Planning().ShowMealPlanner();
+    ProcessPending();
+    TForm* planner = MealPlannerForm();
+    for (auto [prefix, form] : {std::pair<std::string, TForm*>{"Browse", program->Browser.get()}, {"Cal", planner}}) {
+      if (move) EXPECT_TRUE(MoveFrameTo(*form, moved.at(prefix), prefix == "Browse" ? browseSize : QSize())) << prefix;
+      corners[prefix] = FrameCorner(*form);
+    }
+    WhenIdle([&] {
+      if (move) EXPECT_TRUE(MoveFrameTo(Editor(), moved.at("Edit")));
+      corners["Edit"] = FrameCorner(Editor());
+      Click(Editor().CancelBtn);
+    });
+    program->Browser->Find<TMenuItem>("E1")->Click();
+    Stop();
+    return corners;
+  };
+  const auto saved = [&] {
+    std::map<std::string, std::string> places;
+    for (const std::string& key : WindowKeys()) places[key] = Key("Window", key);
+    return places;
+  };
+  run(true);
+  const std::map<std::string, std::string> first = saved();
+  for (const auto& [prefix, corner] : moved) {
+    EXPECT_EQ(first.at(prefix + "Left"), std::to_string(corner.x())) << prefix;
+    EXPECT_EQ(first.at(prefix + "Top"), std::to_string(corner.y())) << prefix;
+  }
+  EXPECT_EQ(first.at("BrowseWidth"), std::to_string(browseSize.width()));
+  EXPECT_EQ(first.at("BrowseHeight"), std::to_string(browseSize.height()));
+  const std::map<std::string, QPoint> reopened = run(false);
+  for (const auto& [prefix, corner] : moved) EXPECT_EQ(reopened.at(prefix), corner) << prefix;
+  EXPECT_EQ(saved(), first);
+}
+
+// A printout's previewer moved by the person: the previewer made at start-up, never shown,
+// does not write its start-up place over it at the end, and the next run's printout shows
+// its frame where the person left it.
+TEST_F(SettingsWindowsTest, ThePreviewReopensWhereItWasLeft) {
+  if (PlatformName() != "xcb") GTEST_SKIP() << "needs a window manager (test app_settings_windows_wm)";
+  WriteIni("[Configuration]\r\nTipsOn=0\r\n");
+  const std::string book = MakeBook("SEARCH.RWZ", testing::SearchRecipes(3));
+  const std::string report = folders.Data("shown.rpt");
+  {
+    reports::TReportFiler filer(nullptr);
+    filer.StreamMode = reports::smFile;
+    filer.FileName = report;
+    filer.OnPrint = [](reports::TBaseReport* r) { r->PrintLn("Bean Soup"); };
+    filer.Execute();
+  }
+  const QPoint left(210, 95);
+  const auto preview = [&](bool move) {
+    QPoint corner;
+    Make({book});
+    program->Browser->Show();
+    ProcessPending();
+    WhenModal<TJMPreviewForm>([&](TJMPreviewForm& form) {
+      if (move) EXPECT_TRUE(MoveFrameTo(form, left));
+      corner = FrameCorner(form);
+      Click(form.SBDone);
+    });
+    ThePrintLinks().ShowPreview(report);
+    Stop();
+    return corner;
+  };
+  preview(true);
+  EXPECT_EQ(Key("Window", "PreviewLeft"), std::to_string(left.x()));
+  EXPECT_EQ(Key("Window", "PreviewTop"), std::to_string(left.y()));
+  EXPECT_EQ(Key("Window", "PreviewWidth"), std::to_string(kPreviewWidth));
+  EXPECT_EQ(preview(false), left);
 }
 
 }  // namespace

@@ -437,7 +437,9 @@ TEST_F(ShopListTest, AFreshDataFolderHasTheShippedLists) {
 
 TEST_F(ShopListTest, TheSavedPlaceSizesTheAisleTableAndHidesItWhenTooLow) {
   Planning().SetShopPlace({10, 20, 700, 500});
-  EXPECT_EQ(Planning().ShopPlace(), (WindowPlace{10, 20, 700, 500}));
+  EXPECT_EQ(Planning().ShopPlace(), std::nullopt) << "never shown: the settings keep what they had";
+  EXPECT_EQ(form->Width(), 700);
+  EXPECT_EQ(form->Height(), 500);
   EXPECT_EQ(form->aisletable->Width(), 700 - 33);
   EXPECT_EQ(form->aisletable->Height(), 500 - 311);
   EXPECT_TRUE(form->aisletable->Visible());
