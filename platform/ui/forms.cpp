@@ -30,6 +30,7 @@
 #include "platform/ui/modal_gate.h"
 #include "platform/ui/qt_internal.h"
 #include "platform/ui/stdctrls.h"
+#include "platform/ui/x11_colormap.h"
 #include "platform/ui/x11_focus.h"
 
 namespace platform {
@@ -850,6 +851,7 @@ void TApplication::Initialize(int& argc, char** argv) {
   pal.setColor(QPalette::ToolTipText, ToQColor(clInfoText));
   QApplication::setPalette(pal);
   InstallInputHooks();
+  UseScreenColormaps();
   RegisterStandardClasses();
 }
 
