@@ -183,6 +183,8 @@ void TEmailer::FormShow(TObject*) {
   PasswordEdit2->SetText(remember ? password : "");
   smtpportedit->SetText(Setting("EMailer", "SMTPPort", "25"));
   popportedit->SetText(Setting("EMailer", "POPPort", "110"));
+  // The window activates before it is filled: its width follows the protocol read here.
+  FitToProtocol();
 }
 
 void TEmailer::FormClose(TObject*, TCloseAction&) {
@@ -258,7 +260,11 @@ void TEmailer::Button3Click(TObject*) {
 
 // Sending
 
-void TEmailer::Button2Click(TObject*) { AbortFlag = true; }
+// "Exit" (and Escape) ends a running mailing; with none running it closes the window.
+void TEmailer::Button2Click(TObject*) {
+  AbortFlag = true;
+  if (!Sending_) Close();
+}
 
 void TEmailer::Timer1Timer(TObject*) {
   timeleft->SetCaption(std::to_string(SecondsLeft));

@@ -2,7 +2,7 @@
 // in the program's own format) into the body and mails them through the user's mail
 // program or straight to an SMTP server, after an optional POP3 log-in. Every network
 // step runs under a 30-second time-out counted by a one-second timer; the time-out and
-// "Exit" abort the session. The settings live in the "Emailer" section of the settings
+// "Exit" abort the session. With no mailing running, "Exit" (or Escape) closes the window. The settings live in the "Emailer" section of the settings
 // file; the password only when "Remember password" is ticked.
 #pragma once
 

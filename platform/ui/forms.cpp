@@ -30,6 +30,7 @@
 #include "platform/ui/modal_gate.h"
 #include "platform/ui/qt_internal.h"
 #include "platform/ui/stdctrls.h"
+#include "platform/ui/x11_colormap.h"
 #include "platform/ui/x11_focus.h"
 
 namespace platform {
@@ -576,6 +577,10 @@ void TForm::ApplyFrame() {
     case TBorderStyle::bsNone: flags = Qt::Window | Qt::FramelessWindowHint; break;
     default: break;
   }
+  // The window system keeps a window above the one it belongs to (below) only when it is a
+  // dialog: a form shown modally is one, with the buttons of its own frame.
+  if (modalLevel_ > 0 && (flags & Qt::WindowType_Mask) == Qt::Window)
+    flags = Qt::Dialog | (flags & ~Qt::WindowFlags(Qt::WindowType_Mask));
   if (FormBorderStyle != TBorderStyle::bsNone) {
     flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
     if (BorderIcons & biSystemMenu) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
@@ -593,15 +598,16 @@ void TForm::ApplyFrame() {
   } else {
     frame->setFixedSize(width_, height_);
   }
-  // A dialog belongs to the window it was opened from: the window manager keeps it above
-  // that window. Only the window system learns of it; Qt's ownership stays as it is, so
-  // either form may go first. An owner that this dialog itself owns (the dialog went and
-  // came back while a window it owned stayed) would make the ownership a loop: the main
-  // form owns it instead.
+  // A dialog, and any form shown modally, belongs to the window it was opened from: the
+  // window manager keeps it above that window (a modal form under the window it blocks,
+  // one kept on top, could be neither seen nor answered). Only the window system learns of
+  // it; Qt's ownership stays as it is, so either form may go first. An owner that this
+  // form itself owns (it went and came back while a window it owned stayed) would make the
+  // ownership a loop: the main form owns it instead.
   ownerWindow_ = nullptr;
   frame->winId();
   frame->windowHandle()->setTransientParent(nullptr);
-  if (FormBorderStyle == TBorderStyle::bsDialog) {
+  if (FormBorderStyle == TBorderStyle::bsDialog || modalLevel_ > 0) {
     const auto usable = [this](TForm* owner) {
       return owner != nullptr && owner != this && owner->Widget()->isVisible() && !OwnsWindowOf(owner);
     };
@@ -847,6 +853,7 @@ void TApplication::Initialize(int& argc, char** argv) {
   pal.setColor(QPalette::ToolTipText, ToQColor(clInfoText));
   QApplication::setPalette(pal);
   InstallInputHooks();
+  UseScreenColormaps();
   RegisterStandardClasses();
 }
 

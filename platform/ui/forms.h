@@ -74,7 +74,8 @@ class TForm : public TWinControl {
   // The window's frame, applied when the form shows: bsSizeable can be resized; bsSingle,
   // bsDialog and bsToolWindow keep their size; a bsDialog form is a dialog window owned by
   // the form that was active when it showed (or the main form): it stays above that window
-  // and has no minimise or maximise button. bsNone has no frame.
+  // and has no minimise or maximise button. bsNone has no frame. A form shown modally is
+  // owned the same way, whatever its frame.
   TBorderStyle FormBorderStyle = TBorderStyle::bsSizeable;
   TBorderIcons BorderIcons = biSystemMenu | biMinimize | biMaximize;
   TFormStyle FormStyle = TFormStyle::fsNormal;
@@ -89,7 +90,7 @@ class TForm : public TWinControl {
   // The window's icon from a picture file's bytes (ICO, BMP or PNG); false when they are
   // no readable picture.
   bool SetIconData(const std::string& bytes);
-  // The form this one is owned by while shown (a bsDialog form's), or null.
+  // The form this one is owned by while shown (a bsDialog or modal form's), or null.
   TForm* OwnerWindow() const { return ownerWindow_; }
   TWinControl* ActiveControl() const;
   void SetActiveControl(TWinControl* c);

@@ -28,6 +28,7 @@
 #include "storage/cookbook/recipe_record.h"
 #include "storage/engine/isam.h"
 #include "tests/app/app_folders.h"
+#include "tests/platform/ui/x11_frame.h"
 
 namespace app {
 namespace {
@@ -587,6 +588,56 @@ TEST_F(NutritionFormsTest, AnalysisKeepsItsIngredientAfterTheExcludedList) {
   ASSERT_TRUE(activeSoon(analysis.get()));
   EXPECT_EQ(analysis->title->Caption(), "1 cup Butter, unsalted");
   analysis->Hide();
+}
+
+// The place of the window's frame among the screen's windows as the X server stacks them,
+// bottom first; -1 when it is not found.
+int StackingPlace(const QWidget* widget) {
+  xcb_connection_t* c = X11Connection();
+  if (c == nullptr || widget->windowHandle() == nullptr) return -1;
+  auto frame = static_cast<xcb_window_t>(widget->windowHandle()->winId());
+  xcb_window_t root = XCB_NONE;
+  for (;;) {
+    X11Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, frame), nullptr));
+    if (tree == nullptr) return -1;
+    root = tree->root;
+    if (tree->parent == tree->root || tree->parent == XCB_NONE) break;
+    frame = tree->parent;
+  }
+  X11Reply<xcb_query_tree_reply_t> all(xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr));
+  if (all == nullptr) return -1;
+  const xcb_window_t* children = xcb_query_tree_children(all.get());
+  for (int i = 0; i < xcb_query_tree_children_length(all.get()); ++i)
+    if (children[i] == frame) return i;
+  return -1;
+}
+
+// Under a window manager the excluded list opened from the analysis window (which stays
+// above with the database window, kept on top) comes up above the window it blocks, where
+// the person can see and answer it.
+TEST_F(NutritionFormsTest, ExcludedListComesUpAboveTheAnalysisItBlocks) {
+  if (PlatformName() != "xcb") GTEST_SKIP() << "needs a window manager (test app_nutrition_analysis_wm)";
+  OpenEditorOnCake();
+  ShowDatabase();
+  bool listed = false;
+  WhenModal<TFnutri>([&](TFnutri& shown) {
+    WhenModal<TNutriForm>([&](TNutriForm& list) {
+      listed = true;
+      SettledX11Placement(list.Widget());
+      const auto above = [&](const TForm& under) { return StackingPlace(list.Widget()) > StackingPlace(under.Widget()); };
+      EXPECT_TRUE(RunLoopUntil([&] { return above(shown) && above(*usda); }))
+          << "list " << StackingPlace(list.Widget()) << ", analysis " << StackingPlace(shown.Widget()) << ", database "
+          << StackingPlace(usda->Widget());
+      EXPECT_EQ(list.OwnerWindow(), &shown);
+      EXPECT_TRUE(RunLoopUntil([&] { return Screen().ActiveForm() == &list; }));
+      list.Close();
+    });
+    Click(shown.SpeedButton1);
+    Click(shown.Button1);
+  });
+  usda->BNutriCalc->Click();
+  EXPECT_TRUE(listed);
+  usda->Hide();
 }
 
 TEST_F(NutritionFormsTest, AddingPastTheDirectionsLimitWarnsAndAddsNothing) {

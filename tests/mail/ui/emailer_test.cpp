@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -283,6 +284,69 @@ TEST_F(EmailerTest, TimeOutAbortsASilentServer) {
   EXPECT_FALSE(form->Timer1->Enabled());
   EXPECT_FALSE(form->SmtpClient.Connected());
   EXPECT_EQ(form->SmtpClient.Socket().State(), mail::TSocketState::wsClosed);
+}
+
+// The protocol kept from the last session sets the window's layout on the very first
+// opening: the SMTP fields are there when SMTP is the choice shown.
+TEST_F(EmailerTest, FirstOpeningShowsTheLayoutOfTheKeptProtocol) {
+  WritePrivateProfileString("EMailer", "SMTP", "1", "BRIMVALE.INI");
+  WritePrivateProfileString("EMailer", "MAPI", "0", "BRIMVALE.INI");
+  Open();
+  EXPECT_TRUE(form->SMTP->Checked());
+  EXPECT_EQ(form->Width(), 600);
+  EXPECT_TRUE(form->smtpgroup->Visible());
+  EXPECT_TRUE(form->HostEdit->Visible());
+}
+
+// With no mailing running, "Exit" and Escape (wherever the focus is) close the window and
+// its settings are kept.
+TEST_F(EmailerTest, ExitAndEscapeCloseTheIdleWindow) {
+  struct Case {
+    const char* how;
+    std::function<void()> press;
+  };
+  const std::vector<Case> cases = {
+      {"Exit", [this] { Click(form->Button2); }},
+      {"Escape in the body", [this] { form->eMessage->SetFocus(); PressKey(VK_ESCAPE); }},
+      {"Escape on a choice", [this] { form->current->SetFocus(); PressKey(VK_ESCAPE); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    Open();
+    ASSERT_TRUE(form->Visible());
+    form->ToEdit->SetText(std::string("closed by ") + c.how);
+    c.press();
+    ProcessPending();
+    EXPECT_FALSE(form->Visible());
+    EXPECT_NE(Settings().find(std::string("KeyTo=closed by ") + c.how), std::string::npos);
+  }
+}
+
+// During a mailing "Exit" ends the mailing at once and leaves the window open.
+TEST_F(EmailerTest, ExitDuringAMailingAbortsItAndKeepsTheWindow) {
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);  // accepts, never answers
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof a;
+  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  ::listen(fd, 1);
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+  Open();
+  Click(form->SMTP);
+  form->ToEdit->SetText("friend@example.com");
+  form->HostEdit->SetText("127.0.0.1");
+  form->smtpportedit->SetText(std::to_string(ntohs(a.sin_port)));
+  form->eMessage->Lines().Add("A recipe");
+  QTimer::singleShot(300, [this] { Click(form->Button2); });
+  const auto start = std::chrono::steady_clock::now();
+  Click(form->Button1);
+  const auto waited = std::chrono::steady_clock::now() - start;
+  ::close(fd);
+  EXPECT_TRUE(Logged("Aborted..."));
+  EXPECT_LT(waited, std::chrono::seconds(10));  // not the 30-second time-out
+  ProcessPending();
+  EXPECT_TRUE(form->Visible());
 }
 
 // A port mistyped in the form is named in the log at once, not met with "Aborted..."
