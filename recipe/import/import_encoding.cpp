@@ -445,7 +445,10 @@ size_t MarkerIn(std::string_view line) {
   return kNoMarker;
 }
 
-bool IsLineEnd(char c) { return c == '\n' || c == '\r'; }
+constexpr char kCtrlZ = 0x1A;
+
+// As the line reader takes them: a Ctrl-Z ends a line too.
+bool IsLineEnd(char c) { return c == '\n' || c == '\r' || c == kCtrlZ; }
 
 // A character 1252 cannot hold, appended as what is kept of it.
 void AppendUnheld(std::string& out, char32_t u, CharacterLoss& loss) {
