@@ -201,7 +201,7 @@ TEST_F(OtherReaders, MasterCookNotesAfterTheEndLineBelongToTheRecipe) {
     return text;
   };
   const std::string next =
-      recipe("Iced Tea", "Chill the tea.") + "\r\nNotes:  a short one\r\nStray words\r\n";
+      recipe("Iced Tea", "Chill the tea.") + "\r\nNotes:  a short one\r\n\r\nStray words\r\n";
   ImportSummary s = ImportText(recipe("Hot Tea", "Boil the pot.") +
                                "\r\nNOTES : From the kitchen of\r\n        Ann.\r\n\r\n"
                                "        Serve it hot.\r\n\r\n" +
@@ -248,6 +248,41 @@ TEST_F(OtherReaders, MasterCookNotesAfterTheEndLineBelongToTheRecipe) {
                             rest + "\" (Full Tea)"),
             std::string::npos)
       << Rejected();
+}
+
+// The notes and serving ideas after the end line as MasterCook writes them: wrapped at
+// column 1, one after the other, up to a blank line, the next recipe or a stray line.
+TEST_F(OtherReaders, MasterCookNotesAndServingIdeasRunToTheBlankLine) {
+  const std::string second =
+      kMasterCook.substr(0, kMasterCook.find("Butter Tea")) + "Iced Tea" +
+      kMasterCook.substr(kMasterCook.find("Butter Tea") + 10);
+  const struct {
+    const char* what;
+    std::string trailer;
+    std::string note;
+    int recipes, unknown;
+  } cases[] = {
+      {"column 1", "NOTES : I have a very good recipe.  It\r\nuses sour cream and vinegar.\r\n",
+       "I have a very good recipe.  It uses sour cream and vinegar.", 1, 0},
+      {"ideas, notes", "Serving Ideas : Serve with rice.\r\n\r\nNOTES : Keeps a week.\r\n",
+       "Serving Ideas : Serve with rice. Keeps a week.", 1, 0},
+      {"wrapped ideas", "Serving Ideas : Serve with rice\r\nor noodles.\r\nNOTES : Keeps\r\na week.\r\n",
+       "Serving Ideas : Serve with rice or noodles. Keeps a week.", 1, 0},
+      {"blank ends", "NOTES : One\r\ntwo\r\n\r\nStray\r\n", "One two", 1, 1},
+      {"next recipe", "NOTES : One\r\ntwo\r\n" + second, "One two", 2, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FreshCookbook(std::string(c.what).substr(0, 5) + ".RWZ");
+    const ImportSummary s = ImportText(kMasterCook + "\r\n" + c.trailer);
+    EXPECT_EQ(s.Accepted, c.recipes);
+    EXPECT_EQ(s.Unknown, c.unknown);
+    EXPECT_EQ(Rejected(), c.unknown ? "Stray\r\n" : "");
+    const auto book = Stored();
+    ASSERT_EQ(book.size(), size_t(c.recipes));
+    EXPECT_EQ(book.front().RecipeName.str(), "Butter Tea");
+    EXPECT_EQ(NoteOf(book.front()), "Ann Author " + c.note);
+  }
 }
 
 TEST_F(OtherReaders, SharedMasterCookFiles) {
