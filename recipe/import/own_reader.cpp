@@ -8,6 +8,8 @@
 // joined with one blank between them. The first "~" of a J line marks a line break; the
 // text keeps every other character, "~" too (in F lines as well).
 // The older form (header without "V5.") holds name and preparation together in "I".
+// Lines holding only a preparation after the last ingredient join the preparation
+// before them (after "; "), as in Meal-Master text.
 #include "platform/base/codepage.h"
 #include "recipe/import/import_session.h"
 #include "recipe/recipe_text.h"
@@ -58,6 +60,7 @@ class OwnReader {
   void End() {
     if (!fields_) return;
     s_.SetIngredientCount(std::max(h_, n_) - 1);
+    s_.KeepTrailingPreparations("; ");
     s_.FinishRecipe(false);
   }
 
