@@ -80,7 +80,7 @@ IngredientFields FittingFields(const std::string& qty, const std::string& text, 
 constexpr unsigned char kTilde = 126;
 
 bool KeptTextChar(unsigned char c, KeptText kept) {
-  return (c >= 32 && c <= 125) || c >= 128 || (c == kTilde && kept == KeptText::kOwn);
+  return (c >= 32 && c <= 125) || c >= 128 || (c == kTilde && kept == KeptText::kKeepTilde);
 }
 
 // The characters of `text` a reader keeps, tabs as blanks.
@@ -397,7 +397,7 @@ void ImportSession::AppendNote(std::string_view text, KeptText kept) {
 }
 
 std::string ImportSession::AppendNoteWithin(std::string_view text) {
-  const std::string kept = TrimText(KeptCharacters(text, KeptText::kForeign));
+  const std::string kept = TrimText(KeptCharacters(text, KeptText::kDropTilde));
   if (kept.empty()) return "";
   const size_t blank = note_.empty() ? 0 : 1;
   const size_t limit = size_t(storage::kNoteSize - 1);
@@ -430,7 +430,7 @@ void ImportSession::AppendDirectionsText(std::string_view text, KeptText kept) {
     return;
   }
   // Most lines hold only kept characters: tested without branches, then copied whole.
-  const unsigned tildeDropped = kept == KeptText::kForeign;
+  const unsigned tildeDropped = kept == KeptText::kDropTilde;
   unsigned dropped = 0;
   for (const char ch : text) {
     const auto c = static_cast<unsigned char>(ch);
@@ -450,8 +450,8 @@ void ImportSession::AppendDirectionsText(std::string_view text, KeptText kept) {
   directions_.resize(size_t(out - directions_.data()));
 }
 
-void ImportSession::AppendDirectionsLine(std::string_view line) {
-  AppendDirectionsText(line);
+void ImportSession::AppendDirectionsLine(std::string_view line, KeptText kept) {
+  AppendDirectionsText(line, kept);
   AppendDirections("\r\n");
 }
 

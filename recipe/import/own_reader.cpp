@@ -87,7 +87,7 @@ class OwnReader {
       case 'P': r_.PrepTime = v; break;
       case 'F':
         if (notes_++ > 0) s_.AppendNote(" ");
-        s_.AppendNote(v, KeptText::kOwn);
+        s_.AppendNote(v, KeptText::kKeepTilde);
         break;
       case 'H':
         if (int k = Slot(h_++)) s_.PutField(r_.OrigQty[size_t(k - 1)], v, "Quantity");
@@ -110,7 +110,7 @@ class OwnReader {
     const size_t mark = line.find('~');
     if (mark != std::string::npos) line.erase(mark, 1);
     const std::string text = TrimText(line);
-    s_.AppendDirectionsText(text.substr(std::min<size_t>(1, text.size())), KeptText::kOwn);
+    s_.AppendDirectionsText(text.substr(std::min<size_t>(1, text.size())), KeptText::kKeepTilde);
     s_.AppendDirections(mark != std::string::npos ? "\r\n" : " ");
   }
 
