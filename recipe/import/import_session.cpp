@@ -396,8 +396,8 @@ void ImportSession::AppendNote(std::string_view text, KeptText kept) {
   }
 }
 
-std::string ImportSession::AppendNoteWithin(std::string_view text) {
-  const std::string kept = TrimText(KeptCharacters(text, KeptText::kDropTilde));
+std::string ImportSession::AppendNoteWithin(std::string_view text, KeptText keep) {
+  const std::string kept = TrimText(KeptCharacters(text, keep));
   if (kept.empty()) return "";
   const size_t blank = note_.empty() ? 0 : 1;
   const size_t limit = size_t(storage::kNoteSize - 1);

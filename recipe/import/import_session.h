@@ -65,7 +65,7 @@ using FieldsOfText =
     std::function<IngredientFields(const std::string& qty, const std::string& text, bool first)>;
 
 // The characters a reader keeps of its text (tabs become blanks): codes 32..125 and 128
-// on; the program's own file and Meal-Master text "~" (126) as well.
+// on; the program's own file, Meal-Master and MasterCook text "~" (126) as well.
 enum class KeptText { kDropTilde, kKeepTilde };
 
 struct ImportSummary {
@@ -108,7 +108,7 @@ class ImportSession {
   void AppendNote(std::string_view text, KeptText kept = KeptText::kDropTilde);
   // `text` after one blank (none while the note is empty), as much of it as the record's
   // note holds, cut after a word; returns the rest that did not fit, trimmed.
-  std::string AppendNoteWithin(std::string_view text);
+  std::string AppendNoteWithin(std::string_view text, KeptText kept = KeptText::kDropTilde);
   // The characters of a text line that the directions keep (blanks for tabs), then
   // CR LF.
   void AppendDirectionsLine(std::string_view line, KeptText kept = KeptText::kDropTilde);

@@ -10,7 +10,8 @@
 //   columns 1-8 amount, 11-22 measure, 25 on ingredient text ("--" before the
 //   preparation); tabs stand for blanks up to the next multiple of 8. What of a text
 //   name and preparation cannot hold goes on in ingredient lines of its own.
-//   directions, up to a line of spaced dashes "- - - - ..." (four pairs or more)
+//   directions, up to a line of spaced dashes "- - - - ..." (four pairs or more); they
+//   keep every character of the text but control characters, "~" too
 //
 // After the end line, "Serving Ideas : <text>" and "NOTES : <text>" belong to the recipe's
 // note, after the author, in file order ("Serving Ideas" with its label). Each runs on
@@ -37,6 +38,8 @@ constexpr size_t kTabStop = 8;
 // Notes beyond this many characters (far more than note and directions hold) are not
 // collected, so that endless indented lines cannot grow memory.
 constexpr size_t kNotesCollectLimit = 64 * 1024;
+// Directions and notes keep a "~" of the text (a web address "host/~user").
+constexpr KeptText kKept = KeptText::kKeepTilde;
 
 std::string Upper(std::string_view s) { return platform::AnsiUpperCase(s); }
 
@@ -239,7 +242,7 @@ class MasterCookReader {
           up.find("FOOD EXCHANGES:") != std::string::npos ||
           up.find("SUGGESTED WINE:") != std::string::npos)
         s_.AppendDirections("~~");
-      s_.AppendDirectionsLine(line_);
+      s_.AppendDirectionsLine(line_, kKept);
     }
   }
 
@@ -296,7 +299,7 @@ class MasterCookReader {
   // The notes go into the recipe's note as far as it holds them; the rest goes on at the
   // end of the directions when they hold it, else it is an import note.
   void TakeNotes(const std::string& text) {
-    const std::string rest = s_.AppendNoteWithin(text);
+    const std::string rest = s_.AppendNoteWithin(text, kKept);
     if (rest.empty()) return;
     std::string& directions = s_.Directions();
     directions.resize(TrimRightLength(directions));

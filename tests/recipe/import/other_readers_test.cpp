@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <sstream>
 
 #include "recipe/import/import_words.h"
 #include "recipe/recipe_text.h"
@@ -313,6 +315,53 @@ TEST_F(OtherReaders, SharedMasterCookFiles) {
     EXPECT_EQ(lines[4], "1 C.|shortening|softened,at room temperature");
     EXPECT_EQ(lines[6], "2|eggs|");
   }
+}
+
+// Every word the real MasterCook files hold after a recipe's ingredient table (the
+// directions, and the notes and serving ideas after the end line) lands in that recipe's
+// note or directions.
+TEST_F(OtherReaders, SharedMasterCookWordsAfterTheTableLandInTheirRecipe) {
+  const std::string folder = SharedData("recipes/mastercook");
+  if (folder.empty()) GTEST_SKIP() << "no shared data";
+  int files = 0, checked = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    SCOPED_TRACE(entry.path().filename().string());
+    FreshCookbook("MC" + std::to_string(++files) + ".RWZ");
+    const ImportSummary s = ImportFile(entry.path().string());
+    EXPECT_EQ(s.Rejected + s.Unknown, 0) << Rejected();
+    const auto book = Stored();
+    // Each recipe's words after the first blank line below the table's dashes, up to the
+    // next marker line, without its end line.
+    std::vector<std::vector<std::string>> words;
+    std::istringstream in(ReadFileText(entry.path().string()));
+    enum { kHeader, kTable, kAfter } part = kHeader;
+    for (std::string line; std::getline(in, line);) {
+      const std::string t = TrimText(line);
+      if (t.starts_with("*") && t.find("MasterCook") != std::string::npos) {
+        words.emplace_back();
+        part = kHeader;
+      } else if (part == kHeader && t.starts_with("--------")) {
+        part = kTable;
+      } else if (part == kTable && t.empty()) {
+        part = kAfter;
+      } else if (part == kAfter && t.find_first_not_of("- ") != std::string::npos) {
+        std::istringstream w(t);
+        for (std::string word; w >> word;) words.back().push_back(word);
+      }
+    }
+    ASSERT_EQ(book.size(), words.size());
+    for (size_t i = 0; i < words.size(); ++i) {
+      // The cookbook lists recipes by name; a file's recipes of one name are alike.
+      const std::string text = NoteOf(book[i]) + " " + DirectionsOf(book[i]);
+      EXPECT_FALSE(words[i].empty());
+      for (const std::string& word : words[i]) {
+        ++checked;
+        EXPECT_NE(text.find(word), std::string::npos) << word << " of " << book[i].RecipeName.str();
+      }
+    }
+  }
+  EXPECT_EQ(files, 2);
+  EXPECT_GT(checked, 50);
 }
 
 TEST_F(OtherReaders, MicroCookFixture) {
