@@ -116,7 +116,7 @@ bool ImportLineReader::Rewind() {
   buffer_.resize(kChunk);
   pos_ = size_ = 0;
   filled_ = 0;
-  eof_ = skipLF_ = false;
+  eof_ = skipLF_ = cut_ = false;
   first_ = true;
   charsets_.Restart();
   return true;
@@ -173,7 +173,7 @@ void ImportLineReader::SkipEndMark() {
 bool ImportLineReader::ReadLine(std::string& line) {
   lastLoss_ = CharacterLoss{};
   if (!ReadRawLine(line)) return false;
-  const LineCharset charset = charsets_.CharsetOf(line, lineOffset_);
+  const LineCharset charset = charsets_.CharsetOf(line, lineOffset_, whole_);
   if (charset != LineCharset::Cp1252) line = ToProgramText(std::move(line), charset, &lastLoss_);
   return true;
 }
@@ -182,6 +182,8 @@ bool ImportLineReader::ReadRawLine(std::string& line) {
   line.clear();
   if (AtEnd()) return false;
   lineOffset_ = filled_ - size_ + pos_;
+  whole_ = !cut_;
+  cut_ = false;
   for (;;) {
     if (pos_ >= size_ && !Fill()) break;
     // The run up to the next line end or Ctrl-Z is taken at once.
@@ -191,7 +193,11 @@ bool ImportLineReader::ReadRawLine(std::string& line) {
     const size_t end = pos_ + span;
     line.append(buffer_.data() + pos_, end - pos_);
     pos_ = end;
-    if (line.size() >= kMaxImportLine) break;
+    if (line.size() >= kMaxImportLine) {
+      whole_ = false;
+      cut_ = true;
+      break;
+    }
     if (pos_ >= size_) continue;
     const char c = buffer_[pos_];
     if (c == kCtrlZ) {

@@ -62,6 +62,8 @@ class ImportLineReader {
   uint64_t lineOffset_ = 0;  // where the line last read starts in the file
   bool eof_ = false;         // the file has no more bytes
   bool skipLF_ = false;      // the last line ended with CR: a following LF belongs to it
+  bool cut_ = false;         // the last line was broken at kMaxImportLine: more follows
+  bool whole_ = true;        // the line last read is a whole line of the file
   bool first_ = true;        // a byte-order mark may come next
   ImportCharsetPlan charsets_;
   CharacterLoss lastLoss_;
