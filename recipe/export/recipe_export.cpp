@@ -3,6 +3,7 @@
 
 #include "recipe/export/mealmaster_writer.h"
 #include "recipe/export/own_writer.h"
+#include "recipe/recipe_text.h"
 
 namespace recipe {
 
@@ -11,8 +12,6 @@ namespace {
 constexpr const char* kNotKept =
     " will not read back as written: Meal-Master text splits an ingredient at \";\" and the "
     "categories at \",\":";
-// At most this many recipes are named in the message; the rest are counted.
-constexpr size_t kNotKeptListed = 10;
 
 }  // namespace
 
@@ -28,15 +27,6 @@ void RecipeExportFile::ExportMealMaster(const storage::TRecipeRec& recipe) {
     notKept_.push_back("\"" + recipe.RecipeName.str() + "\": " + loss);
 }
 
-std::string RecipeExportFile::NotKeptText() const {
-  if (notKept_.empty()) return "";
-  const size_t count = notKept_.size();
-  std::string text = "\r" + std::to_string(count) + (count == 1 ? " recipe" : " recipes") +
-                     kNotKept;
-  for (size_t i = 0; i < count && i < kNotKeptListed; ++i) text += "\r" + notKept_[i];
-  if (count > kNotKeptListed)
-    text += "\r... and " + std::to_string(count - kNotKeptListed) + " more.";
-  return text;
-}
+std::string RecipeExportFile::NotKeptText() const { return RecipeListText(notKept_, kNotKept); }
 
 }  // namespace recipe

@@ -48,8 +48,6 @@ constexpr const char* kRejectsNotWritten = "REJECTED.TXT could not be written in
 constexpr const char* kLostCharacters =
     " lost characters that Windows-1252 cannot hold (letters kept without their accents, "
     "other characters as \"?\"; see REJECTED.TXT):";
-// At most this many rejections are listed in a message; the rest are counted.
-constexpr size_t kRejectionsListed = 10;
 constexpr const char* kLayoutCaption = "Layout for the dual ingredient columns?";
 constexpr const char* kLayoutPrompt = "1) Across then Down, 2) Down then Across?";
 constexpr const char* kLayoutRetry = "Enter a \"1\" or \"2\" only (or Escape to cancel).";
@@ -639,10 +637,10 @@ std::string ImportSession::RejectsNotWritten() const {
   const std::string cause = platform::WindowsErrorText(reject_.Error());
   std::string text = std::string(kRejectsNotWritten) + (cause.empty() ? "." : ": " + cause);
   if (!rejections_.empty()) text += " Rejected:";
-  for (size_t i = 0; i < rejections_.size() && i < kRejectionsListed; ++i)
+  for (size_t i = 0; i < rejections_.size() && i < kRecipesListed; ++i)
     text += "\r" + rejections_[i];
-  if (rejections_.size() > kRejectionsListed)
-    text += "\r... and " + std::to_string(rejections_.size() - kRejectionsListed) + " more.";
+  if (rejections_.size() > kRecipesListed)
+    text += "\r... and " + std::to_string(rejections_.size() - kRecipesListed) + " more.";
   if (summary_.Unknown > 0)
     text += "\r" + std::to_string(summary_.Unknown) + " lines of no known format.";
   if (summary_.Noted > 0) text += "\r" + ImportNotes(summary_.Noted) + ".";
@@ -692,14 +690,7 @@ void ImportSession::NoteLostCharacters() {
 
 // "\r" and the line of the closing message on lost characters, or "" when none were.
 std::string ImportSession::LostCharactersText() const {
-  if (lostCharacters_.empty()) return "";
-  const size_t count = lostCharacters_.size();
-  std::string text = "\r" + std::to_string(count) + (count == 1 ? " recipe" : " recipes") +
-                     kLostCharacters;
-  for (size_t i = 0; i < count && i < kRejectionsListed; ++i) text += "\r" + lostCharacters_[i];
-  if (count > kRejectionsListed)
-    text += "\r... and " + std::to_string(count - kRejectionsListed) + " more.";
-  return text;
+  return RecipeListText(lostCharacters_, kLostCharacters);
 }
 
 void ImportSession::WriteNotes() {

@@ -458,7 +458,8 @@ TEST_F(TransferCommandsTest, SmallFilesKeepEveryWordOfTheirRecipes) {
 }
 
 // Meal-Master text splits an ingredient at ";" and the categories at ",": the export's
-// closing message names each recipe that will not read back as it is.
+// closing message names each recipe that will not read back as it is (a recipe it holds
+// as it is gets the plain count, as the export test shows).
 TEST_F(TransferCommandsTest, MealMasterExportNamesTheRecipesItCannotKeep) {
   dialogs.ExpectOpenFile(WriteData("SPLIT.OUT",
                                    "*****Brimvale V5.0 Import File\r\nASugar Cake\r\nBDessert\r\nH1 Cup\r\n"
@@ -479,14 +480,6 @@ TEST_F(TransferCommandsTest, MealMasterExportNamesTheRecipesItCannotKeep) {
   EXPECT_EQ(dialogs.Pending(), 0u);
   storage::MarkTable.fill(0);
   storage::MarkCount = 0;
-
-  // A recipe Meal-Master text holds as it is: nothing more is said.
-  dialogs.ExpectSaveFile(out)
-      .ExpectMessage("Overwrite existing file? (No will append)", DialogResult::Yes)
-      .ExpectMessage("Export current recipe?", DialogResult::Yes)
-      .ExpectMessage("Exported 1", DialogResult::OK);
-  Window().Find<TMenuItem>("ExportMealMaster1")->Click();
-  EXPECT_EQ(dialogs.Pending(), 0u);
 }
 
 // MicroCook, tagged text and .TXR files through the window's Import, with 1252 and UTF-8
