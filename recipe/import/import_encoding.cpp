@@ -474,7 +474,8 @@ constexpr char kCtrlZ = 0x1A;
 bool IsLineEnd(char c) { return c == '\n' || c == '\r' || c == kCtrlZ; }
 
 // A character 1252 cannot hold, appended as what is kept of it.
-void AppendUnheld(std::string& out, char32_t u, CharacterLoss& loss) {
+template <typename Out>
+void AppendUnheld(Out& out, char32_t u, CharacterLoss& loss) {
   if (IsCombiningAccent(u)) {  // joined with the letter before it, or dropped
     const auto joined = out.empty() ? std::nullopt
                                     : WithAccent(static_cast<unsigned char>(out.back()), u);
@@ -491,12 +492,34 @@ void AppendUnheld(std::string& out, char32_t u, CharacterLoss& loss) {
   ++loss.replaced;
 }
 
-std::string Utf8ToProgramText(std::string_view line, CharacterLoss& loss) {
-  std::string out;
-  out.reserve(line.size());
+// The text converted so far, kept at the front of the line being converted: no character
+// takes more bytes in 1252 than in UTF-8, so it never overtakes what is still to be read.
+class ConvertedFront {
+ public:
+  explicit ConvertedFront(std::string& line) : line_(line) {}
+  bool empty() const { return size_ == 0; }
+  char& back() { return line_[size_ - 1]; }
+  ConvertedFront& operator+=(char c) {
+    line_[size_++] = c;
+    return *this;
+  }
+  // The line's bytes [from, from + count) moved to the end of the front.
+  void Take(size_t from, size_t count) {
+    if (from != size_ && count > 0) std::memmove(line_.data() + size_, line_.data() + from, count);
+    size_ += count;
+  }
+  void Finish() { line_.resize(size_); }
+
+ private:
+  std::string& line_;
+  size_t size_ = 0;
+};
+
+void Utf8ToProgramText(std::string& line, CharacterLoss& loss) {
+  ConvertedFront out(line);
   for (size_t i = 0; i < line.size();) {
     const size_t high = NextHighByte(line, i);  // ASCII is the same in both
-    out.append(line.substr(i, high - i));
+    out.Take(i, high - i);
     if ((i = high) == line.size()) break;
     char32_t u = 0;
     const size_t n = platform::DecodeUtf8(line, i, u);
@@ -508,7 +531,7 @@ std::string Utf8ToProgramText(std::string_view line, CharacterLoss& loss) {
     if (const int c = platform::UnicodeToCp1252(u); c >= 0) out += static_cast<char>(c);
     else AppendUnheld(out, u, loss);
   }
-  return out;
+  out.Finish();
 }
 
 std::string Cp437ToProgramText(std::string_view line, CharacterLoss& loss) {
@@ -598,7 +621,7 @@ int Cp1252Evidence(std::string_view line) {
 std::string ToProgramText(std::string line, LineCharset charset, CharacterLoss* loss) {
   CharacterLoss lost;
   switch (charset) {
-    case LineCharset::Utf8: line = Utf8ToProgramText(line, lost); break;
+    case LineCharset::Utf8: Utf8ToProgramText(line, lost); break;
     case LineCharset::Cp437: line = Cp437ToProgramText(line, lost); break;
     default: break;
   }
