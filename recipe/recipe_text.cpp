@@ -135,4 +135,14 @@ std::string DirectionsText(const storage::TRecipeRec& rec) {
   return std::string(d, n);
 }
 
+std::string RecipeListText(const std::vector<std::string>& items, std::string_view heading) {
+  if (items.empty()) return "";
+  const size_t count = items.size();
+  std::string text =
+      "\r" + std::to_string(count) + (count == 1 ? " recipe" : " recipes") + std::string(heading);
+  for (size_t i = 0; i < count && i < kRecipesListed; ++i) text += "\r" + items[i];
+  if (count > kRecipesListed) text += "\r... and " + std::to_string(count - kRecipesListed) + " more.";
+  return text;
+}
+
 }  // namespace recipe

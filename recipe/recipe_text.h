@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "storage/cookbook/recipe_record.h"
 
@@ -42,5 +43,10 @@ std::string YieldWord(const storage::TRecipeRec& rec, std::string_view count);
 std::string NoteText(const storage::TRecipeRec& rec);
 // The directions of a record: the first PrepLen bytes up to the closing Ctrl-Z.
 std::string DirectionsText(const storage::TRecipeRec& rec);
+
+// For a closing message: "\r<n> recipe(s)" + `heading`, then the first
+// kRecipesListed items one a line and "... and <rest> more."; "" for no items.
+inline constexpr size_t kRecipesListed = 10;
+std::string RecipeListText(const std::vector<std::string>& items, std::string_view heading);
 
 }  // namespace recipe

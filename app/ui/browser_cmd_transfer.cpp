@@ -248,7 +248,8 @@ void TBrowser::Export1Click(TObject*) {
     Say(kCannotWriteExport, MessageKind::Error);
     return;
   }
-  Say(kExported + std::to_string(file.Exported()));
+  // Meal-Master text cannot hold every recipe as it is: the message names those.
+  Say(kExported + std::to_string(file.Exported()) + file.NotKeptText());
 }
 
 void TBrowser::ExportMealMaster1Click(TObject* sender) {

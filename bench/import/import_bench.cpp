@@ -25,6 +25,7 @@
 //
 //   import_bench [shared data folder]
 //   import_bench --parse [shared data folder]   (only the parse against the plan-free parse)
+//   import_bench --accents [shared data folder] (the same on text rich in accented letters)
 //   import_bench --window FILE BOOK    (the window run, inside xvfb-run)
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -102,12 +103,34 @@ std::vector<Sample> LoadSamples(const std::string& folder) {
   return out;
 }
 
-void WriteFile(const std::string& path, const std::vector<Sample>& samples, int n) {
+// Text rich in accented letters, for --accents: each recipe's text (its title, and the
+// lines after its yield line) with every fourth "e" as "é", in 1252 or in UTF-8, or
+// ("dense") with every "a" and "e" as "à" and "é" in 1252.
+enum class Accents { kNone, k1252, kUtf8, kDense1252 };
+
+std::string Accented(const std::string& text, Accents accents) {
+  if (accents == Accents::kNone) return text;
+  std::string out;
+  int es = 0;
+  for (const char c : text) {
+    if (accents == Accents::kDense1252 && (c == 'a' || c == 'e')) out += c == 'a' ? "\xE0" : "\xE9";
+    else if (accents != Accents::kDense1252 && c == 'e' && ++es % 4 == 0)
+      out += accents == Accents::k1252 ? "\xE9" : "\xC3\xA9";
+    else out += c;
+  }
+  return out;
+}
+
+void WriteFile(const std::string& path, const std::vector<Sample>& samples, int n,
+               Accents accents = Accents::kNone) {
   std::ofstream out(path, std::ios::binary);
   for (int i = 0; i < n; ++i) {
     const Sample& s = samples[size_t(i) % samples.size()];
     for (size_t l = 0; l < s.lines.size(); ++l) {
-      if (l == s.title) out << "      Title: Recipe " << i << " " << s.lines[l].substr(s.lines[l].find("Title:") + 7, 40);
+      if (l == s.title)
+        out << "      Title: Recipe " << i << " "
+            << Accented(s.lines[l].substr(s.lines[l].find("Title:") + 7, 40), accents);
+      else if (l > s.title + 2) out << Accented(s.lines[l], accents);  // past the yield line
       else out << s.lines[l];
       out << "\r\n";
     }
@@ -453,11 +476,35 @@ Turns ImportAndWindowInTurns(const std::string& self, const std::string& folder,
 
 }  // namespace
 
+// --accents: the parse against the plan-free parse on 100,000 recipes whose text is rich in
+// accented letters.
+int RunAccents(const std::vector<Sample>& samples, const std::string& folder) {
+  const struct {
+    const char* name;
+    Accents accents;
+  } kinds[] = {{"1252", Accents::k1252}, {"UTF-8", Accents::kUtf8}, {"1252 dense", Accents::kDense1252}};
+  std::printf("\nparse without storing, 100,000 recipes, median of %d runs each, taking turns:\n", kParsePairs);
+  std::printf("%-12s %9s %13s %17s\n", "text", "parse s", "plan-free s", "parse/plan-free");
+  for (const auto& kind : kinds) {
+    const std::string file = folder + "/ACCENTS.MMF";
+    WriteFile(file, samples, kSizes[1], kind.accents);
+    const Result r = InChild([&] { return RunParse(file); });
+    if (r.accepted != r.storedOnly) Die("the parse with and without the plan count other recipes");
+    std::printf("%-12s %9.3f %13.3f %17.3f\n", kind.name, r.parseSeconds, r.planFreeSeconds,
+                r.parseSeconds / r.planFreeSeconds);
+    std::fflush(stdout);
+    std::filesystem::remove(file);
+  }
+  std::filesystem::remove_all(folder);
+  return 0;
+}
+
 int main(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[1], "--window") == 0) return RunWindow(argc, argv);
   const std::string self = std::filesystem::canonical("/proc/self/exe").string();
   const bool parseOnly = argc > 1 && std::strcmp(argv[1], "--parse") == 0;
-  const int dataArg = parseOnly ? 2 : 1;
+  const bool accents = argc > 1 && std::strcmp(argv[1], "--accents") == 0;
+  const int dataArg = parseOnly || accents ? 2 : 1;
   const std::string data = argc > dataArg ? argv[dataArg] : BRIMVALE_SHARED_DATA;
   const std::vector<Sample> samples = LoadSamples(data + "/recipes/mealmaster");
   if (samples.empty()) Die("no Meal-Master recipes under " + data);
@@ -467,6 +514,7 @@ int main(int argc, char** argv) {
   std::printf("%zu sample recipes from the shared Meal-Master files; every time includes closing the book;\n"
               "import and window: medians of %d runs each, taking turns\n",
               samples.size(), kWindowTurns);
+  if (accents) return RunAccents(samples, folder);
   if (!parseOnly)
     std::printf("%8s %9s %10s %9s %12s %9s %10s %15s %9s %9s %9s\n", "recipes", "import s", "recipes/s", "store s",
                 "import/store", "window s", "recipes/s", "window/headless", "RSS MB", "window MB", "rejected");

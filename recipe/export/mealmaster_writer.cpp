@@ -209,4 +209,17 @@ std::vector<std::string> MealMasterLines(const storage::TRecipeRec& r) {
   return out;
 }
 
+std::string MealMasterLoss(const storage::TRecipeRec& r) {
+  const auto quoted = [](const char* what, std::string_view text) {
+    return std::string(what) + " \"" + std::string(text) + "\"";
+  };
+  if (r.Category.view().find(',') != std::string_view::npos) return quoted("category", r.Category.view());
+  if (r.MainIng.view().find(',') != std::string_view::npos)
+    return quoted("main ingredient", r.MainIng.view());
+  for (int i = 0; i < storage::kMaxIngredientLines; ++i)
+    if (r.IngName[i].view().find(';') != std::string_view::npos)
+      return quoted("ingredient", TrimText(r.IngName[i].view()));
+  return "";
+}
+
 }  // namespace recipe

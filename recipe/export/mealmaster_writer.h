@@ -35,6 +35,8 @@
 //     13-40 are blank for no ingredient);
 //   - a heading name is written as a heading line when one reads back unchanged (see
 //     recipe/mealmaster_columns.h), else as an ingredient line.
+// Only a ";" in an ingredient name and a "," in the category or third key cannot come
+// back; MealMasterLoss names the recipes that hold one.
 #pragma once
 
 #include <string>
@@ -60,5 +62,12 @@ std::string MealMasterUnitCode(const std::string& unitWord);
 
 // The lines of one recipe. The recipe is not changed.
 std::vector<std::string> MealMasterLines(const storage::TRecipeRec& recipe);
+
+// The first field of a recipe that its Meal-Master text cannot give back as it is, named
+// with its text ("ingredient \"carrot; peeled\""); "" when every field comes back. The
+// reader splits an ingredient's text at its first ";" into name and preparation, and
+// the categories line at its first "," into category and third key, so no way of
+// writing keeps a ";" in a name or a "," in either key.
+std::string MealMasterLoss(const storage::TRecipeRec& recipe);
 
 }  // namespace recipe

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "recipe/text_file_writer.h"
 #include "storage/cookbook/recipe_record.h"
@@ -18,10 +19,14 @@ class RecipeExportFile {
   // False when any write failed (the caller reports it).
   bool Close() { return file_.Close(); }
   int Exported() const { return exported_; }
+  // For the closing message: the recipes whose Meal-Master text does not read back as
+  // they are, each named with the field that changes; "" when there are none.
+  std::string NotKeptText() const;
 
  private:
   TextFileWriter file_;
   int exported_ = 0;
+  std::vector<std::string> notKept_;
 };
 
 }  // namespace recipe

@@ -413,11 +413,13 @@ Bytes16 Load(const char* at) {
 // True when one of the 16 bytes from `at` on may be notable: a high byte, or an anchor
 // with the bytes beside it that its markers have (the shapes above, written out so that
 // the compiler keeps every comparison in registers). at[-1] and at[16] are read.
-bool BlockMayBeNotable(const char* at) {
+// With `high` false only the anchors count.
+bool BlockMayBeNotable(const char* at, bool high = true) {
   const Bytes16 v = Load(at), before = Load(at - 1), after = Load(at + 1);
   const Bytes16 folded = v | 0x20, foldedBefore = before | 0x20, foldedAfter = after | 0x20;
   const auto is = [](const Bytes16& bytes, char c) { return Bytes16(bytes == static_cast<unsigned char>(c)); };
-  const Bytes16 hit = (v & 0x80) | (is(v, '*') & is(before, '*')) | (is(v, '@') & is(before, '@')) |
+  const Bytes16 highs = high ? Bytes16(v & 0x80) : Bytes16{};
+  const Bytes16 hit = highs | (is(v, '*') & is(before, '*')) | (is(v, '@') & is(before, '@')) |
                       (is(v, '-') & is(foldedBefore, 'l') & is(foldedAfter, 'm')) |
                       (is(folded, 'k') & is(foldedBefore, 'o')) |
                       (is(folded, 'y') & is(foldedBefore, 's') & is(foldedAfter, 's'));
@@ -437,18 +439,43 @@ size_t NextNotable(std::string_view text, size_t i) {
   }
 }
 
-// The first marker the line holds, or kNoMarker.
+// The first marker the line holds, or kNoMarker. Blocks without an anchor in the shape
+// of its markers are passed over (see NextNotable).
 size_t MarkerIn(std::string_view line) {
-  for (size_t i = 0; i < line.size(); ++i)
-    if (kNotable[static_cast<unsigned char>(line[i])] & ~kHighBit)
-      if (const size_t k = MarkerAt(line, i); k != kNoMarker) return k;
+  for (size_t i = 0; i < line.size();) {
+    if (i > 0 && i + kBlock < line.size() && !BlockMayBeNotable(line.data() + i, false)) {
+      i += kBlock;
+      continue;
+    }
+    for (const size_t stop = std::min(line.size(), i + kBlock); i < stop; ++i)
+      if (kNotable[static_cast<unsigned char>(line[i])] & ~kHighBit)
+        if (const size_t k = MarkerAt(line, i); k != kNoMarker) return k;
+  }
   return kNoMarker;
 }
 
-bool IsLineEnd(char c) { return c == '\n' || c == '\r'; }
+// The first byte 0x80-0xFF of `s` from `from` on, or s.size(); ASCII is passed over
+// eight bytes at a time.
+size_t NextHighByte(std::string_view s, size_t from) {
+  constexpr uint64_t kHighBits = 0x8080808080808080ull;
+  constexpr size_t kWord = sizeof(uint64_t);
+  size_t i = from;
+  for (uint64_t word = 0; i + kWord <= s.size(); i += kWord) {
+    std::memcpy(&word, s.data() + i, kWord);
+    if (word & kHighBits) break;
+  }
+  while (i < s.size() && static_cast<unsigned char>(s[i]) < 0x80) ++i;
+  return i;
+}
+
+constexpr char kCtrlZ = 0x1A;
+
+// As the line reader takes them: a Ctrl-Z ends a line too.
+bool IsLineEnd(char c) { return c == '\n' || c == '\r' || c == kCtrlZ; }
 
 // A character 1252 cannot hold, appended as what is kept of it.
-void AppendUnheld(std::string& out, char32_t u, CharacterLoss& loss) {
+template <typename Out>
+void AppendUnheld(Out& out, char32_t u, CharacterLoss& loss) {
   if (IsCombiningAccent(u)) {  // joined with the letter before it, or dropped
     const auto joined = out.empty() ? std::nullopt
                                     : WithAccent(static_cast<unsigned char>(out.back()), u);
@@ -465,10 +492,35 @@ void AppendUnheld(std::string& out, char32_t u, CharacterLoss& loss) {
   ++loss.replaced;
 }
 
-std::string Utf8ToProgramText(std::string_view line, CharacterLoss& loss) {
-  std::string out;
-  out.reserve(line.size());
+// The text converted so far, kept at the front of the line being converted: no character
+// takes more bytes in 1252 than in UTF-8, so it never overtakes what is still to be read.
+class ConvertedFront {
+ public:
+  explicit ConvertedFront(std::string& line) : line_(line) {}
+  bool empty() const { return size_ == 0; }
+  char& back() { return line_[size_ - 1]; }
+  ConvertedFront& operator+=(char c) {
+    line_[size_++] = c;
+    return *this;
+  }
+  // The line's bytes [from, from + count) moved to the end of the front.
+  void Take(size_t from, size_t count) {
+    if (from != size_ && count > 0) std::memmove(line_.data() + size_, line_.data() + from, count);
+    size_ += count;
+  }
+  void Finish() { line_.resize(size_); }
+
+ private:
+  std::string& line_;
+  size_t size_ = 0;
+};
+
+void Utf8ToProgramText(std::string& line, CharacterLoss& loss) {
+  ConvertedFront out(line);
   for (size_t i = 0; i < line.size();) {
+    const size_t high = NextHighByte(line, i);  // ASCII is the same in both
+    out.Take(i, high - i);
+    if ((i = high) == line.size()) break;
     char32_t u = 0;
     const size_t n = platform::DecodeUtf8(line, i, u);
     if (n == 0) {  // not UTF-8 (never for a line read as UTF-8): the byte as it stands
@@ -479,7 +531,7 @@ std::string Utf8ToProgramText(std::string_view line, CharacterLoss& loss) {
     if (const int c = platform::UnicodeToCp1252(u); c >= 0) out += static_cast<char>(c);
     else AppendUnheld(out, u, loss);
   }
-  return out;
+  out.Finish();
 }
 
 std::string Cp437ToProgramText(std::string_view line, CharacterLoss& loss) {
@@ -501,17 +553,66 @@ bool HasHighByte(std::string_view s) {
   return (any & 0x80) != 0;
 }
 
-bool IsUtf8Line(std::string_view line) { return HasHighByte(line) && platform::IsValidUtf8(line); }
+bool IsUtf8Line(std::string_view line) {
+  size_t i = NextHighByte(line, 0);
+  if (i == line.size()) return false;
+  while (i < line.size()) {
+    char32_t u = 0;
+    const size_t n = platform::DecodeUtf8(line, i, u);
+    if (n == 0) return false;
+    i = NextHighByte(line, i + n);
+  }
+  return true;
+}
+
+namespace {
+
+// 1252 likelihood - 437 likelihood of a lone high byte between two ASCII letters (an
+// accented letter inside a word, the commonest case), for each byte and each letter case
+// of its neighbours: LikelihoodAt looks at nothing else there.
+class InWordEvidence {
+ public:
+  InWordEvidence() {
+    for (size_t c = 0x80; c < 0x100; ++c)
+      for (size_t cases = 0; cases < kCases; ++cases) {
+        const char word[] = {cases & 1 ? 'A' : 'a', char(c), cases & 2 ? 'A' : 'a'};
+        const std::string_view w(word, sizeof word);
+        diff_[c][cases] = int8_t(LikelihoodAt(Table1252(), w, 1, 1) - LikelihoodAt(Table437(), w, 1, 1));
+      }
+  }
+  // line[i] is a high byte with an ASCII letter on each side.
+  int At(std::string_view line, size_t i) const {
+    const auto upper = [&](size_t k) { return size_t(line[k] >= 'A' && line[k] <= 'Z'); };
+    return diff_[static_cast<unsigned char>(line[i])][upper(i - 1) | upper(i + 1) << 1];
+  }
+
+ private:
+  static constexpr size_t kCases = 4;
+  std::array<std::array<int8_t, kCases>, 256> diff_{};
+};
+
+const InWordEvidence& InWord() {
+  static const InWordEvidence t;
+  return t;
+}
+
+}  // namespace
 
 int Cp1252Evidence(std::string_view line) {
+  const PageTable &cp1252 = Table1252(), &cp437 = Table437();
+  const InWordEvidence& inWord = InWord();
   int evidence = 0;
-  for (size_t i = 0; i < line.size();) {
+  for (size_t i = NextHighByte(line, 0); i < line.size(); i = NextHighByte(line, i)) {
     size_t end = i + 1;  // past the run of bytes equal to line[i]
     while (end < line.size() && line[end] == line[i]) ++end;
-    if (static_cast<unsigned char>(line[i]) >= 0x80)
-      for (size_t k = i; k < end; ++k)
-        evidence += LikelihoodAt(Table1252(), line, k, end - i) -
-                    LikelihoodAt(Table437(), line, k, end - i);
+    if (end == i + 1 && i > 0 && end < line.size() && IsAsciiLetter(line[i - 1]) &&
+        IsAsciiLetter(line[end])) {
+      evidence += inWord.At(line, i);
+      i = end;
+      continue;
+    }
+    for (size_t k = i; k < end; ++k)
+      evidence += LikelihoodAt(cp1252, line, k, end - i) - LikelihoodAt(cp437, line, k, end - i);
     i = end;
   }
   return evidence;
@@ -520,7 +621,7 @@ int Cp1252Evidence(std::string_view line) {
 std::string ToProgramText(std::string line, LineCharset charset, CharacterLoss* loss) {
   CharacterLoss lost;
   switch (charset) {
-    case LineCharset::Utf8: line = Utf8ToProgramText(line, lost); break;
+    case LineCharset::Utf8: Utf8ToProgramText(line, lost); break;
     case LineCharset::Cp437: line = Cp437ToProgramText(line, lost); break;
     default: break;
   }
@@ -571,7 +672,10 @@ void ImportCharsetPlan::AddLine(std::string_view raw, uint64_t offset) {
   Section& s = sections_.back();
   s.highBytes = true;
   s.highEnd = offset + raw.size();
-  if (IsUtf8Line(raw)) return;
+  if (IsUtf8Line(raw)) {
+    s.anyUtf8 = true;
+    return;
+  }
   s.allUtf8 = false;
   s.evidence += Cp1252Evidence(raw);
 }
@@ -589,15 +693,26 @@ void ImportCharsetPlan::Finish() {
 
 void ImportCharsetPlan::Restart() { section_ = 0, plainFrom_ = plainTo_ = 0; }
 
-LineCharset ImportCharsetPlan::LookUp(std::string_view raw, uint64_t offset) {
+LineCharset ImportCharsetPlan::LookUp(std::string_view raw, uint64_t offset, bool whole) {
   while (section_ + 1 < sections_.size() && sections_[section_ + 1].firstOffset <= offset)
     ++section_;
   if (sections_.empty()) return LineCharset::Cp1252;
   const Section& s = sections_[section_];
-  // Past the section's last high byte every line is ASCII; the writers' text is 1252.
-  plainFrom_ = s.writtenHere ? s.firstOffset : s.highEnd;
-  plainTo_ = section_ + 1 < sections_.size() ? sections_[section_ + 1].firstOffset : UINT64_MAX;
-  if (offset >= plainFrom_ || !HasHighByte(raw)) return LineCharset::Cp1252;
+  // A whole line is a line the plan looked at, so what it found of them holds.
+  const bool singleByteOnly = whole && !s.anyUtf8;
+  const bool utf8Only = whole && s.allUtf8;
+  // Past the section's last high byte every line is ASCII; the writers' text is 1252, and
+  // so is every whole line of a section whose lines all read as 1252.
+  const uint64_t plainFrom =
+      s.writtenHere || (singleByteOnly && s.singleByte == LineCharset::Cp1252) ? s.firstOffset
+                                                                                : s.highEnd;
+  if (whole) {
+    plainFrom_ = plainFrom;
+    plainTo_ = section_ + 1 < sections_.size() ? sections_[section_ + 1].firstOffset : UINT64_MAX;
+  }
+  if (offset >= plainFrom || !HasHighByte(raw)) return LineCharset::Cp1252;
+  if (singleByteOnly) return s.singleByte;
+  if (utf8Only) return LineCharset::Utf8;
   return IsUtf8Line(raw) ? LineCharset::Utf8 : s.singleByte;
 }
 

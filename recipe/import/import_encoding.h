@@ -32,7 +32,10 @@
 // The plan is made in one quick reading of the file: only lines holding a high byte or
 // a marker are looked at, found by the bytes they must hold. Sections are known by the
 // file offset of their first line, and a line asked for after the last high-byte line of
-// its section is 1252 without being looked at.
+// its section is 1252 without being looked at. Since the plan has looked at every line,
+// a line of a section whose high-byte lines are all UTF-8, or none of them, is not looked
+// at again when it is read whole (a piece of a line that the reader broke is): in a
+// section with no UTF-8 line that reads as 1252, no whole line is.
 //
 // Into 1252: a character 1252 cannot hold becomes its letter without the accent when it
 // is an accented Latin letter (see latin_fold.h), else "?"; both are counted, so that
@@ -90,10 +93,11 @@ class ImportCharsetPlan {
   void AddText(std::string_view text, uint64_t offset);
   void Finish();
   void Restart();
-  // The line `raw` starting at byte `offset` of the file.
-  LineCharset CharsetOf(std::string_view raw, uint64_t offset) {
-    if (offset >= plainFrom_ && offset < plainTo_) return LineCharset::Cp1252;
-    return LookUp(raw, offset);
+  // The line `raw` starting at byte `offset` of the file; not `whole` for a piece of a
+  // line that the reader broke.
+  LineCharset CharsetOf(std::string_view raw, uint64_t offset, bool whole = true) {
+    if (whole && offset >= plainFrom_ && offset < plainTo_) return LineCharset::Cp1252;
+    return LookUp(raw, offset, whole);
   }
 
  private:
@@ -103,12 +107,13 @@ class ImportCharsetPlan {
     bool writtenHere = false;  // by this program's writers
     bool highBytes = false;    // a line of it holds a byte 0x80-0xFF
     bool allUtf8 = true;       // every such line is well-formed multi-byte UTF-8
+    bool anyUtf8 = false;      // some such line is
     int64_t evidence = 0;
     LineCharset singleByte = LineCharset::Cp1252;
   };
 
   void AddLine(std::string_view raw, uint64_t offset);
-  LineCharset LookUp(std::string_view raw, uint64_t offset);
+  LineCharset LookUp(std::string_view raw, uint64_t offset, bool whole);
 
   std::vector<Section> sections_;
   bool byteOrderMark_ = false;

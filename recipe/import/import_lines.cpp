@@ -36,6 +36,8 @@ size_t LineSpan(const char* from, size_t limit) {
   }
 }
 
+bool EndsLine(char c) { return c == '\n' || c == '\r' || c == kCtrlZ; }
+
 }  // namespace
 
 ImportLineReader::~ImportLineReader() { Close(); }
@@ -76,7 +78,7 @@ void ImportLineReader::PlanCharsets() {
   charsets_.Finish();
 }
 
-// The text up to a Ctrl-Z in pieces of whole lines (a line cut by the end of a piece is
+// The whole text in pieces of whole lines (a line cut by the end of a piece is
 // carried into the next).
 void ImportLineReader::PlanRead() {
   if (!platform::FileSeek(handle_, 0, platform::SeekOrigin::Begin, nullptr)) return;
@@ -93,14 +95,10 @@ void ImportLineReader::PlanRead() {
       charsets_.SetByteOrderMark();
       begin = kByteOrderMarkSize;
     }
-    bool last = got == 0;
-    if (const void* z = std::memchr(piece.data() + begin, kCtrlZ, size - begin)) {
-      size = size_t(static_cast<const char*>(z) - piece.data());
-      last = true;
-    }
+    const bool last = got == 0;
     size_t whole = size;  // past the last line end of the piece
     if (!last) {
-      while (whole > begin && piece[whole - 1] != '\n' && piece[whole - 1] != '\r') --whole;
+      while (whole > begin && !EndsLine(piece[whole - 1])) --whole;
       if (whole == begin) whole = size;  // one line longer than the piece: cut
     }
     charsets_.AddText(std::string_view(piece.data() + begin, whole - begin), at + begin);
@@ -118,7 +116,7 @@ bool ImportLineReader::Rewind() {
   buffer_.resize(kChunk);
   pos_ = size_ = 0;
   filled_ = 0;
-  eof_ = ended_ = skipLF_ = false;
+  eof_ = skipLF_ = cut_ = false;
   first_ = true;
   charsets_.Restart();
   return true;
@@ -142,34 +140,50 @@ bool ImportLineReader::Fill() {
 }
 
 bool ImportLineReader::AtEnd() {
-  if (ended_) return true;
-  while (pos_ >= size_)
-    if (!Fill()) return true;
-  if (skipLF_) {
-    skipLF_ = false;
-    if (buffer_[pos_] == '\n') {
-      ++pos_;
-      return AtEnd();
+  for (;;) {
+    while (pos_ >= size_)
+      if (!Fill()) return true;
+    const char c = buffer_[pos_];
+    if (skipLF_) {
+      skipLF_ = false;
+      if (c == '\n') {
+        ++pos_;
+        continue;
+      }
     }
+    if (c != kCtrlZ) return false;
+    SkipEndMark();  // an end mark where a line starts makes no line
   }
-  return buffer_[pos_] == kCtrlZ;
+}
+
+// A run of Ctrl-Z bytes and the line end right after it.
+void ImportLineReader::SkipEndMark() {
+  for (;;) {
+    if (pos_ >= size_ && !Fill()) return;
+    const char c = buffer_[pos_];
+    if (c != kCtrlZ) {
+      if (c == '\r') skipLF_ = true;
+      if (c == '\r' || c == '\n') ++pos_;
+      return;
+    }
+    ++pos_;
+  }
 }
 
 bool ImportLineReader::ReadLine(std::string& line) {
   lastLoss_ = CharacterLoss{};
   if (!ReadRawLine(line)) return false;
-  const LineCharset charset = charsets_.CharsetOf(line, lineOffset_);
+  const LineCharset charset = charsets_.CharsetOf(line, lineOffset_, whole_);
   if (charset != LineCharset::Cp1252) line = ToProgramText(std::move(line), charset, &lastLoss_);
   return true;
 }
 
 bool ImportLineReader::ReadRawLine(std::string& line) {
   line.clear();
-  if (AtEnd()) {
-    ended_ = ended_ || (pos_ < size_ && buffer_[pos_] == kCtrlZ);
-    return false;
-  }
+  if (AtEnd()) return false;
   lineOffset_ = filled_ - size_ + pos_;
+  whole_ = !cut_;
+  cut_ = false;
   for (;;) {
     if (pos_ >= size_ && !Fill()) break;
     // The run up to the next line end or Ctrl-Z is taken at once.
@@ -179,11 +193,15 @@ bool ImportLineReader::ReadRawLine(std::string& line) {
     const size_t end = pos_ + span;
     line.append(buffer_.data() + pos_, end - pos_);
     pos_ = end;
-    if (line.size() >= kMaxImportLine) break;
+    if (line.size() >= kMaxImportLine) {
+      whole_ = false;
+      cut_ = true;
+      break;
+    }
     if (pos_ >= size_) continue;
     const char c = buffer_[pos_];
     if (c == kCtrlZ) {
-      ended_ = true;
+      SkipEndMark();
       break;
     }
     ++pos_;

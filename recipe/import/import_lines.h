@@ -1,9 +1,12 @@
 // The lines of an import file, read in pieces so that a file of any size takes little
 // memory.
 //
-// Line ends: CR LF, LF or a lone CR each end a line; a Ctrl-Z (0x1A) ends the text; a
-// final line without an end still counts. A line longer than kMaxImportLine bytes is
-// broken into lines of that length.
+// Line ends: CR LF, LF or a lone CR each end a line; a final line without an end still
+// counts. A Ctrl-Z (0x1A, the DOS end mark) does not end the text, since files joined
+// end to end carry one between them: a run of Ctrl-Z bytes with the line end right after
+// it ends the line it stands in, and makes no line where it stands at a line's start
+// (so a final Ctrl-Z adds nothing). A line longer than kMaxImportLine bytes is broken
+// into lines of that length.
 //
 // Character set: the whole file is looked at once before its lines are read (see
 // import_encoding.h), and each line is then converted to the program's 1252 text from
@@ -47,6 +50,7 @@ class ImportLineReader {
  private:
   bool Fill();
   bool ReadRawLine(std::string& line);
+  void SkipEndMark();
   bool IsText();
   void PlanCharsets();
   void PlanRead();
@@ -57,8 +61,9 @@ class ImportLineReader {
   uint64_t filled_ = 0;      // bytes read from the file into the buffer so far
   uint64_t lineOffset_ = 0;  // where the line last read starts in the file
   bool eof_ = false;         // the file has no more bytes
-  bool ended_ = false;       // a Ctrl-Z was met
   bool skipLF_ = false;      // the last line ended with CR: a following LF belongs to it
+  bool cut_ = false;         // the last line was broken at kMaxImportLine: more follows
+  bool whole_ = true;        // the line last read is a whole line of the file
   bool first_ = true;        // a byte-order mark may come next
   ImportCharsetPlan charsets_;
   CharacterLoss lastLoss_;

@@ -48,8 +48,6 @@ constexpr const char* kRejectsNotWritten = "REJECTED.TXT could not be written in
 constexpr const char* kLostCharacters =
     " lost characters that Windows-1252 cannot hold (letters kept without their accents, "
     "other characters as \"?\"; see REJECTED.TXT):";
-// At most this many rejections are listed in a message; the rest are counted.
-constexpr size_t kRejectionsListed = 10;
 constexpr const char* kLayoutCaption = "Layout for the dual ingredient columns?";
 constexpr const char* kLayoutPrompt = "1) Across then Down, 2) Down then Across?";
 constexpr const char* kLayoutRetry = "Enter a \"1\" or \"2\" only (or Escape to cancel).";
@@ -80,7 +78,7 @@ IngredientFields FittingFields(const std::string& qty, const std::string& text, 
 constexpr unsigned char kTilde = 126;
 
 bool KeptTextChar(unsigned char c, KeptText kept) {
-  return (c >= 32 && c <= 125) || c >= 128 || (c == kTilde && kept == KeptText::kOwn);
+  return (c >= 32 && c <= 125) || c >= 128 || (c == kTilde && kept == KeptText::kKeepTilde);
 }
 
 // The characters of `text` a reader keeps, tabs as blanks.
@@ -396,8 +394,8 @@ void ImportSession::AppendNote(std::string_view text, KeptText kept) {
   }
 }
 
-std::string ImportSession::AppendNoteWithin(std::string_view text) {
-  const std::string kept = TrimText(KeptCharacters(text, KeptText::kForeign));
+std::string ImportSession::AppendNoteWithin(std::string_view text, KeptText keep) {
+  const std::string kept = TrimText(KeptCharacters(text, keep));
   if (kept.empty()) return "";
   const size_t blank = note_.empty() ? 0 : 1;
   const size_t limit = size_t(storage::kNoteSize - 1);
@@ -430,7 +428,7 @@ void ImportSession::AppendDirectionsText(std::string_view text, KeptText kept) {
     return;
   }
   // Most lines hold only kept characters: tested without branches, then copied whole.
-  const unsigned tildeDropped = kept == KeptText::kForeign;
+  const unsigned tildeDropped = kept == KeptText::kDropTilde;
   unsigned dropped = 0;
   for (const char ch : text) {
     const auto c = static_cast<unsigned char>(ch);
@@ -450,8 +448,8 @@ void ImportSession::AppendDirectionsText(std::string_view text, KeptText kept) {
   directions_.resize(size_t(out - directions_.data()));
 }
 
-void ImportSession::AppendDirectionsLine(std::string_view line) {
-  AppendDirectionsText(line);
+void ImportSession::AppendDirectionsLine(std::string_view line, KeptText kept) {
+  AppendDirectionsText(line, kept);
   AppendDirections("\r\n");
 }
 
@@ -639,10 +637,10 @@ std::string ImportSession::RejectsNotWritten() const {
   const std::string cause = platform::WindowsErrorText(reject_.Error());
   std::string text = std::string(kRejectsNotWritten) + (cause.empty() ? "." : ": " + cause);
   if (!rejections_.empty()) text += " Rejected:";
-  for (size_t i = 0; i < rejections_.size() && i < kRejectionsListed; ++i)
+  for (size_t i = 0; i < rejections_.size() && i < kRecipesListed; ++i)
     text += "\r" + rejections_[i];
-  if (rejections_.size() > kRejectionsListed)
-    text += "\r... and " + std::to_string(rejections_.size() - kRejectionsListed) + " more.";
+  if (rejections_.size() > kRecipesListed)
+    text += "\r... and " + std::to_string(rejections_.size() - kRecipesListed) + " more.";
   if (summary_.Unknown > 0)
     text += "\r" + std::to_string(summary_.Unknown) + " lines of no known format.";
   if (summary_.Noted > 0) text += "\r" + ImportNotes(summary_.Noted) + ".";
@@ -692,14 +690,7 @@ void ImportSession::NoteLostCharacters() {
 
 // "\r" and the line of the closing message on lost characters, or "" when none were.
 std::string ImportSession::LostCharactersText() const {
-  if (lostCharacters_.empty()) return "";
-  const size_t count = lostCharacters_.size();
-  std::string text = "\r" + std::to_string(count) + (count == 1 ? " recipe" : " recipes") +
-                     kLostCharacters;
-  for (size_t i = 0; i < count && i < kRejectionsListed; ++i) text += "\r" + lostCharacters_[i];
-  if (count > kRejectionsListed)
-    text += "\r... and " + std::to_string(count - kRejectionsListed) + " more.";
-  return text;
+  return RecipeListText(lostCharacters_, kLostCharacters);
 }
 
 void ImportSession::WriteNotes() {

@@ -64,9 +64,9 @@ struct IngredientFields {
 using FieldsOfText =
     std::function<IngredientFields(const std::string& qty, const std::string& text, bool first)>;
 
-// The characters a reader keeps of its text (tabs become blanks): the other programs'
-// formats codes 32..125 and 128 on; the program's own file "~" (126) as well.
-enum class KeptText { kForeign, kOwn };
+// The characters a reader keeps of its text (tabs become blanks): codes 32..125 and 128
+// on; the program's own file, Meal-Master and MasterCook text "~" (126) as well.
+enum class KeptText { kDropTilde, kKeepTilde };
 
 struct ImportSummary {
   bool Ran = false;  // the files could be opened and the questions were answered
@@ -105,16 +105,16 @@ class ImportSession {
 
   storage::TRecipeRec& Recipe() { return storage::CurRecipe; }
   // Note and directions, collected as text and put into the record when finishing.
-  void AppendNote(std::string_view text, KeptText kept = KeptText::kForeign);
+  void AppendNote(std::string_view text, KeptText kept = KeptText::kDropTilde);
   // `text` after one blank (none while the note is empty), as much of it as the record's
   // note holds, cut after a word; returns the rest that did not fit, trimmed.
-  std::string AppendNoteWithin(std::string_view text);
+  std::string AppendNoteWithin(std::string_view text, KeptText kept = KeptText::kDropTilde);
   // The characters of a text line that the directions keep (blanks for tabs), then
   // CR LF.
-  void AppendDirectionsLine(std::string_view line);
+  void AppendDirectionsLine(std::string_view line, KeptText kept = KeptText::kDropTilde);
   void AppendDirections(std::string_view text);
   // The kept characters of `text`, without a line end.
-  void AppendDirectionsText(std::string_view text, KeptText kept = KeptText::kForeign);
+  void AppendDirectionsText(std::string_view text, KeptText kept = KeptText::kDropTilde);
   // Characters the record's directions can still take.
   size_t DirectionsRoom() const;
   std::string& Note() { return note_; }

@@ -10,10 +10,13 @@
 //   columns 1-8 amount, 11-22 measure, 25 on ingredient text ("--" before the
 //   preparation); tabs stand for blanks up to the next multiple of 8. What of a text
 //   name and preparation cannot hold goes on in ingredient lines of its own.
-//   directions, up to a line of spaced dashes "- - - - ..." (four pairs or more)
+//   directions, up to a line of spaced dashes "- - - - ..." (four pairs or more); they
+//   keep every character of the text but control characters, "~" too
 //
-// After the end line, "NOTES : <text>" with its indented continuation lines (blank lines
-// between them too) is the recipe's note, after the author; what the note cannot hold
+// After the end line, "Serving Ideas : <text>" and "NOTES : <text>" belong to the recipe's
+// note, after the author, in file order ("Serving Ideas" with its label). Each runs on
+// over the lines after it whatever their indent (MasterCook wraps them at column 1) up
+// to a blank line, and past blank lines over indented lines; what the note cannot hold
 // goes on at the end of the directions, said by an import note.
 // The next recipe's marker line ("*" ... "Exported" ... "MasterCook" ... "*") also ends
 // a recipe and is left for the driver; a line that only mentions the program (outside a
@@ -35,6 +38,8 @@ constexpr size_t kTabStop = 8;
 // Notes beyond this many characters (far more than note and directions hold) are not
 // collected, so that endless indented lines cannot grow memory.
 constexpr size_t kNotesCollectLimit = 64 * 1024;
+// Directions and notes keep a "~" of the text (a web address "host/~user").
+constexpr KeptText kKept = KeptText::kKeepTilde;
 
 std::string Upper(std::string_view s) { return platform::AnsiUpperCase(s); }
 
@@ -83,12 +88,21 @@ std::string WrapAlternativeWithin(const std::string& name) {
   return fitsOnlyBare ? name : wrapped;
 }
 
-// "NOTES :" (any case, blanks before the colon) starts the notes after the end line.
-bool IsNotesLine(const std::string& line) {
+// "<label> :" (any case, blanks before the colon) at the start of a line.
+bool StartsLabel(const std::string& line, std::string_view label) {
   const std::string up = Upper(TrimText(line));
-  if (!up.starts_with("NOTES")) return false;
-  const size_t colon = up.find_first_not_of(' ', 5);
+  if (!up.starts_with(label)) return false;
+  const size_t colon = up.find_first_not_of(' ', label.size());
   return colon != std::string::npos && up[colon] == ':';
+}
+
+// The labelled lines after the end line that belong to the recipe: the notes, whose
+// label is dropped, and the serving ideas, which keep theirs.
+constexpr std::string_view kNotesLabel = "NOTES";
+constexpr std::string_view kServingIdeasLabel = "SERVING IDEAS";
+
+bool IsTrailerLine(const std::string& line) {
+  return StartsLabel(line, kNotesLabel) || StartsLabel(line, kServingIdeasLabel);
 }
 
 class MasterCookReader {
@@ -228,32 +242,36 @@ class MasterCookReader {
           up.find("FOOD EXCHANGES:") != std::string::npos ||
           up.find("SUGGESTED WINE:") != std::string::npos)
         s_.AppendDirections("~~");
-      s_.AppendDirectionsLine(line_);
+      s_.AppendDirectionsLine(line_, kKept);
     }
   }
 
-  // After the end line: blank lines and "NOTES :" with its continuation lines belong to
-  // the recipe; the first other line is left for the driver.
+  // After the end line: blank lines and the notes and serving ideas with their
+  // continuation lines belong to the recipe; the first other line is left for the
+  // driver.
   void ReadTrailer() {
     for (bool held = false;;) {
       if (!held && !Next()) return;
       held = false;
       if (TrimText(line_).empty()) continue;
-      if (!IsNotesLine(line_)) return s_.LeaveLine();
+      if (!IsTrailerLine(line_)) return s_.LeaveLine();
       held = ReadNotes();
       if (!held) return;  // the file ended in the notes
     }
   }
 
-  // A notes line continues on the indented lines after it, blank lines between them
-  // too. True when it ended at a line of something else (held in line_), false at the
-  // end of the file.
+  // A notes or serving ideas line with the lines it runs on over. True when it ended at
+  // a line of something else (held in line_), false at the end of the file.
   bool ReadNotes() {
-    std::string text = TrimText(line_.substr(line_.find(':') + 1));
-    bool held = false, cut = false;
+    const bool notes = StartsLabel(line_, kNotesLabel);
+    std::string text = TrimText(notes ? line_.substr(line_.find(':') + 1) : line_);
+    bool held = false, cut = false, afterBlank = false;
     while (Next()) {
-      if (TrimText(line_).empty()) continue;
-      if (!IsNotesContinuation(line_)) {
+      if (TrimText(line_).empty()) {
+        afterBlank = true;
+        continue;
+      }
+      if (!IsNotesContinuation(line_, afterBlank)) {
         held = true;
         break;
       }
@@ -267,9 +285,13 @@ class MasterCookReader {
     return held;
   }
 
-  // An indented line that is no end line and no line that starts a recipe of any format.
-  static bool IsNotesContinuation(const std::string& line) {
-    if (line.empty() || line[0] != ' ' || IsEndLine(line) || IsMarker(line)) return false;
+  // A line that goes on with the notes: any line up to the first blank one, after that
+  // only indented lines; never an end line, another labelled line or a line that starts
+  // a recipe of any format.
+  static bool IsNotesContinuation(const std::string& line, bool afterBlank) {
+    if (line.empty() || (afterBlank && line[0] != ' ') || IsEndLine(line) || IsMarker(line) ||
+        IsTrailerLine(line))
+      return false;
     const int format = LineMarkerFormat(Upper(line));
     return format == kFormatUnknown || format == kFormatMasterCook;
   }
@@ -277,7 +299,7 @@ class MasterCookReader {
   // The notes go into the recipe's note as far as it holds them; the rest goes on at the
   // end of the directions when they hold it, else it is an import note.
   void TakeNotes(const std::string& text) {
-    const std::string rest = s_.AppendNoteWithin(text);
+    const std::string rest = s_.AppendNoteWithin(text, kKept);
     if (rest.empty()) return;
     std::string& directions = s_.Directions();
     directions.resize(TrimRightLength(directions));

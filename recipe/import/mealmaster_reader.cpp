@@ -13,7 +13,8 @@
 // nothing. In a file this program wrote, a line with the code "x " may carry its unit
 // words in the text (see recipe/mealmaster_columns.h). Then directions, with
 // "[Note: ...]" taken into the note (up to the "]" that closes it: brackets inside the
-// note pair up; when they do not before the recipe ends, the first "]" closes it). Text
+// note pair up; when they do not before the recipe ends, the first "]" closes it); both
+// keep a "~" of the text. Text
 // lines holding only a preparation (";Onion salt") after the last ingredient join the
 // preparation before them.
 // The recipe ends at a line that starts (in column 1) with "-----" or "MMMMM" followed
@@ -49,6 +50,8 @@ constexpr size_t kMaxHeld = 25;
 // Other programs may set a whole ingredient block this many columns right.
 constexpr size_t kMaxShift = 2;
 constexpr const char* kDefaultServings = "1";
+// Notes and directions keep a "~" of the text ("350~F", the "~~" before a nutrition line).
+constexpr KeptText kKept = KeptText::kKeepTilde;
 
 std::string Upper(std::string_view s) { return platform::AnsiUpperCase(s); }
 
@@ -444,7 +447,7 @@ class MealMasterReader {
         inNote = !TakeNote(text, true);
       } else if (started || !TrimView(line).empty()) {
         started = true;
-        s_.AppendDirectionsLine(line);
+        s_.AppendDirectionsLine(line, kKept);
       }
     }
   }
@@ -489,13 +492,13 @@ class MealMasterReader {
     if (opening) noteDepth_ = 1;
     const size_t close = NoteCloseIn(text, noteDepth_, notePaired_);
     if (close == std::string_view::npos) {
-      s_.AppendNote(text);
+      s_.AppendNote(text, kKept);
       s_.AppendNote(" ");
       return false;
     }
-    s_.AppendNote(text.substr(0, close));
+    s_.AppendNote(text.substr(0, close), kKept);
     const std::string rest = TrimText(text.substr(close + 1));
-    if (!rest.empty()) s_.AppendDirectionsLine(rest);
+    if (!rest.empty()) s_.AppendDirectionsLine(rest, kKept);
     return true;
   }
 

@@ -8,6 +8,8 @@
 // joined with one blank between them. The first "~" of a J line marks a line break; the
 // text keeps every other character, "~" too (in F lines as well).
 // The older form (header without "V5.") holds name and preparation together in "I".
+// Lines holding only a preparation after the last ingredient join the preparation
+// before them (after "; "), as in Meal-Master text.
 #include "platform/base/codepage.h"
 #include "recipe/import/import_session.h"
 #include "recipe/recipe_text.h"
@@ -58,6 +60,7 @@ class OwnReader {
   void End() {
     if (!fields_) return;
     s_.SetIngredientCount(std::max(h_, n_) - 1);
+    s_.KeepTrailingPreparations("; ");
     s_.FinishRecipe(false);
   }
 
@@ -84,7 +87,7 @@ class OwnReader {
       case 'P': r_.PrepTime = v; break;
       case 'F':
         if (notes_++ > 0) s_.AppendNote(" ");
-        s_.AppendNote(v, KeptText::kOwn);
+        s_.AppendNote(v, KeptText::kKeepTilde);
         break;
       case 'H':
         if (int k = Slot(h_++)) s_.PutField(r_.OrigQty[size_t(k - 1)], v, "Quantity");
@@ -107,7 +110,7 @@ class OwnReader {
     const size_t mark = line.find('~');
     if (mark != std::string::npos) line.erase(mark, 1);
     const std::string text = TrimText(line);
-    s_.AppendDirectionsText(text.substr(std::min<size_t>(1, text.size())), KeptText::kOwn);
+    s_.AppendDirectionsText(text.substr(std::min<size_t>(1, text.size())), KeptText::kKeepTilde);
     s_.AppendDirections(mark != std::string::npos ? "\r\n" : " ");
   }
 

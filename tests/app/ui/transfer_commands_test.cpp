@@ -388,6 +388,100 @@ TEST_F(TransferCommandsTest, EveryWordLandsInItsRecipeAndTheEndSaysWhatMoved) {
   EXPECT_EQ(note + " " + directions.substr(19), recipe::TrimText(notes));
 }
 
+// The smallest files of what once went astray, through the window's Import: MasterCook
+// notes wrapped at column 1 and serving ideas after the end line, a Ctrl-Z between and
+// inside recipes and as the last byte, own-file preparation lines after the last
+// ingredient, a "~" in Meal-Master text. Every word lands in its recipe and nothing is
+// said at the end.
+TEST_F(TransferCommandsTest, SmallFilesKeepEveryWordOfTheirRecipes) {
+  const auto masterCook = [](const std::string& title, const std::string& trailer) {
+    return "* Exported from MasterCook *\r\n\r\n                " + title +
+           "\r\n\r\nCategories    : Soups\r\n\r\n"
+           "  Amount  Measure       Ingredient -- Preparation Method\r\n"
+           "--------  ------------  --------------------------------\r\n"
+           "   1      cup           cream\r\n\r\nStir the soup well.\r\n\r\n"
+           "                   - - - - - - - - - - - - - - - - - - \r\n\r\n" +
+           trailer;
+  };
+  const auto mealMaster = [](const std::string& title, const std::string& directions) {
+    return "MMMMM----- Recipe via Meal-Master (tm) v8.05\r\n\r\n      Title: " + title +
+           "\r\n Categories: Soups\r\n      Yield: 4 servings\r\n\r\n      2    Carrots\r\n\r\n" +
+           directions + "\r\nMMMMM\r\n";
+  };
+  struct Want {
+    const char* name;
+    std::vector<std::string> lines;
+    std::string note, directions;
+  };
+  const struct Case {
+    const char* file;
+    std::string text;
+    std::vector<Want> recipes;
+  } cases[] = {
+      {"NOTES.MXP",
+       masterCook("Sour Soup", "NOTES : I have a very good recipe.  It\r\nuses sour cream and vinegar.\r\n"),
+       {{"Sour Soup", {"1 Cup|cream|"}, "I have a very good recipe.  It uses sour cream and vinegar.",
+         "Stir the soup well."}}},
+      {"IDEAS.MXP",
+       masterCook("Idea Soup", "Serving Ideas : Serve with rice.\r\n\r\nNOTES : Keeps a week.\r\n"),
+       {{"Idea Soup", {"1 Cup|cream|"}, "Serving Ideas : Serve with rice. Keeps a week.", "Stir the soup well."}}},
+      {"JOINED.MMF", mealMaster("Dos Soup", "Boil.") + "\x1A" + mealMaster("Second Dos Soup", "Simmer."),
+       {{"Dos Soup", {"2|Carrots|"}, "", "Boil."}, {"Second Dos Soup", {"2|Carrots|"}, "", "Simmer."}}},
+      {"INSIDE.MMF",
+       mealMaster("Cut Soup", "Bake at\x1A 350 degrees.\r\nServe.") + mealMaster("After Cut Soup", "Boil."),
+       {{"Cut Soup", {"2|Carrots|"}, "", "Bake at 350 degrees. Serve."},
+        {"After Cut Soup", {"2|Carrots|"}, "", "Boil."}}},
+      {"ENDMARK.MMF", mealMaster("End Mark Soup", "Boil.") + "\x1A", {{"End Mark Soup", {"2|Carrots|"}, "", "Boil."}}},
+      {"PREP.OUT",
+       "*****Brimvale V5.0 Import File\r\nAEgg Soup\r\nBSoups\r\nH1\r\nIEggs\r\nH\r\nI\r\nKbeaten well\r\n"
+       "JStir.\r\nZ.....End of recipe definition\r\n",
+       {{"Egg Soup", {"1|Eggs|beaten well"}, "", "Stir."}}},
+      {"TILDE.MMF", mealMaster("Tilde Soup", "Bake at 350~F."), {{"Tilde Soup", {"2|Carrots|"}, "", "Bake at 350~F."}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    dialogs.ExpectOpenFile(WriteData(c.file, c.text));
+    ExpectQuestions(false, false);
+    Import();
+    EXPECT_EQ(dialogs.Pending(), 0u);
+    EXPECT_EQ(ReadAll(folders.Data("REJECTED.TXT")), "");
+    std::map<std::string, storage::TRecipeRec> byName;
+    for (const auto& r : AllRecipes()) byName[r.RecipeName.str()] = r;
+    for (const Want& want : c.recipes) {
+      ASSERT_EQ(byName.count(want.name), 1u) << want.name;
+      const storage::TRecipeRec& r = byName[want.name];
+      EXPECT_EQ(recipe::testing::LinesOf(r), want.lines) << want.name;
+      EXPECT_EQ(recipe::TrimText(recipe::testing::NoteOf(r)), want.note) << want.name;
+      EXPECT_EQ(recipe::testing::Words(recipe::testing::DirectionsOf(r)), want.directions) << want.name;
+    }
+  }
+}
+
+// Meal-Master text splits an ingredient at ";" and the categories at ",": the export's
+// closing message names each recipe that will not read back as it is (a recipe it holds
+// as it is gets the plain count, as the export test shows).
+TEST_F(TransferCommandsTest, MealMasterExportNamesTheRecipesItCannotKeep) {
+  dialogs.ExpectOpenFile(WriteData("SPLIT.OUT",
+                                   "*****Brimvale V5.0 Import File\r\nASugar Cake\r\nBDessert\r\nH1 Cup\r\n"
+                                   "Isugar (1 3/4 ounces; 50g)\r\nKdivided\r\nJBake.\r\nZ\r\n"
+                                   "*****Brimvale V5.0 Import File\r\nAQuick Loaf\r\nBBreads, Quick\r\nH2\r\n"
+                                   "Icarrot; peeled\r\nJBake.\r\nZ\r\n"));
+  ExpectQuestions(false, true);
+  Import();
+  ASSERT_EQ(storage::MarkCount, 2);
+  const std::string out = folders.Data("SPLIT.MMF");
+  dialogs.ExpectSaveFile(out)
+      .ExpectMessage("Export all marked recipes?", DialogResult::Yes)
+      .ExpectMessage("Exported 2\r2 recipes will not read back as written: Meal-Master text splits an "
+                     "ingredient at \";\" and the categories at \",\":\r\"Sugar Cake\": ingredient \"sugar (1 "
+                     "3/4 ounces; 50g)\"\r\"Quick Loaf\": category \"Breads, Quick\"",
+                     DialogResult::OK);
+  Window().Find<TMenuItem>("ExportMealMaster1")->Click();
+  EXPECT_EQ(dialogs.Pending(), 0u);
+  storage::MarkTable.fill(0);
+  storage::MarkCount = 0;
+}
+
 // MicroCook, tagged text and .TXR files through the window's Import, with 1252 and UTF-8
 // letters, long lines and parts missing: each recipe is stored with every word (a header
 // text too long for its field, and what a .TXR file holds after its end line, in an

@@ -180,6 +180,72 @@ TEST_F(ImportDriver, LineEndsOfEveryKindReadAlike) {
   }
 }
 
+// A Ctrl-Z ends the line it stands in; where a line starts it makes none, so the DOS
+// end mark adds nothing while the text of files joined after one is read on.
+TEST(ImportLines, CtrlZEndsALineAndTheTextGoesOn) {
+  const struct {
+    std::string bytes, lines;
+  } cases[] = {
+      {"one\r\ntwo\r\n\x1A", "one|two"},
+      {"one\r\ntwo\x1A", "one|two"},
+      {"one\r\n\x1A\x1A\x1A\x1A", "one"},
+      {"one\r\n\x1A\r\n", "one"},
+      {"one\r\n\x1Atwo\r\n", "one|two"},
+      {"one\x1A\r\ntwo\r\n", "one|two"},
+      {"one\x1Atwo\x1A\x1A\nthree\r", "one|two|three"},
+      {"one\r\n\x1A\r\n\r\ntwo\r\n", "one||two"},
+      {"on\xE9\x1A" "caf\xC3\xA9\n", "on\xE9|caf\xE9"},
+  };
+  storage::testing::ScratchDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.bytes));
+    const std::string path = dir.File("LINES.TXT");
+    WriteFileText(path, c.bytes);
+    ImportLineReader reader;
+    ASSERT_EQ(reader.Open(path), ImportLineReader::OpenResult::Opened);
+    std::string line, lines;
+    for (bool first = true; reader.ReadLine(line); first = false) lines += (first ? "" : "|") + line;
+    EXPECT_EQ(lines, c.lines);
+    EXPECT_TRUE(reader.AtEnd());
+  }
+}
+
+// Text after a Ctrl-Z is read on: two DOS files joined, a Ctrl-Z inside a directions
+// line; the final end mark stays harmless.
+TEST_F(ImportDriver, RecipesAfterACtrlZAreRead) {
+  const std::string cut = "MMMMM----- Recipe via Meal-Master (tm) v8.02\r\n\r\n      Title: Cut\r\n"
+                          " Categories: Misc\r\n      Yield: 2\r\n\r\n      1 c  Flour\r\n\r\n"
+                          "Bake at\x1A 350 degrees.\r\nServe.\r\nMMMMM\r\n";
+  const struct {
+    const char* what;
+    std::string text;
+    std::vector<std::string> names;
+  } cases[] = {
+      {"last byte", MmRecipe("First") + "\x1A", {"First"}},
+      {"padded end", MmRecipe("First") + std::string(100, '\x1A'), {"First"}},
+      {"between", MmRecipe("First") + "\x1A" + MmRecipe("Second"), {"First", "Second"}},
+      {"between lines", MmRecipe("First") + "\x1A\r\n" + MmRecipe("Second") + "\x1A",
+       {"First", "Second"}},
+      {"in directions", cut + MmRecipe("Second"), {"Cut", "Second"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FreshCookbook(std::string(c.what).substr(0, 4) + ".RWZ");
+    host_.told.clear();
+    const ImportSummary s = ImportText(c.text);
+    EXPECT_EQ(s.Rejected + s.Unknown, 0);
+    EXPECT_EQ(Rejected(), "");
+    EXPECT_TRUE(host_.told.empty()) << host_.told.front();
+    const auto book = Stored();
+    std::vector<std::string> names;
+    for (const auto& r : book) names.push_back(r.RecipeName.str());
+    EXPECT_EQ(names, c.names);
+    if (names.front() == "Cut") {
+      EXPECT_EQ(Words(DirectionsOf(book.front())), "Bake at 350 degrees. Serve.");
+    }
+  }
+}
+
 TEST_F(ImportDriver, AccentedNamesReadFromEachCharacterSet) {
   // "Crème brûlée" with "purée" in the directions, in 1252, 437 and UTF-8.
   const struct {

@@ -141,6 +141,44 @@ TEST_F(MealMasterRoundTrip, RecipesComeBackEqual) {
   }
 }
 
+// Meal-Master text splits an ingredient at its first ";" and the categories at their
+// first ",": every recipe that comes back changed is named in the export's closing
+// text with the field, and no other.
+TEST_F(MealMasterRoundTrip, RecipesThatCannotComeBackAsTheyAreAreNamed) {
+  const std::vector<TRecipeRec> book = {
+      Recipe("Carrot Soup", "Soups", "", {{"2", "carrot; peeled"}}, "", "Boil."),
+      Recipe("Plain Soup", "Soups", "Carrots", {{"2", "carrots, baby", "peeled; sliced"}}, "",
+             "Boil."),
+      Recipe("Quick Bread", "Breads, Quick", "Flour", {{"2 Cup", "flour"}}, "", "Bake."),
+      Recipe("Sugar Cake", "Dessert", "Sugar", {{"1 Cup", "sugar (1 3/4 ounces; 50g)", "divided"}},
+             "", "Bake."),
+      Recipe("Tea Cake", "Dessert", "Tea, Black", {{"1 Cup", "tea"}}, "", "Bake."),
+  };
+  RecipeExportFile out;
+  ASSERT_TRUE(out.Open(Data("MM.TXT"), false));
+  for (const auto& r : book) out.ExportMealMaster(r);
+  ASSERT_TRUE(out.Close());
+  const std::string said = out.NotKeptText();
+  EXPECT_EQ(said,
+            "\r4 recipes will not read back as written: Meal-Master text splits an ingredient at "
+            "\";\" and the categories at \",\":\r\"Carrot Soup\": ingredient \"carrot; peeled\"\r"
+            "\"Quick Bread\": category \"Breads, Quick\"\r\"Sugar Cake\": ingredient \"sugar (1 "
+            "3/4 ounces; 50g)\"\r\"Tea Cake\": main ingredient \"Tea, Black\"");
+  FreshCookbook("NEW.RWZ");
+  ASSERT_EQ(ImportFile(Data("MM.TXT")).Accepted, int(book.size())) << Rejected();
+  const auto back = Stored();
+  ASSERT_EQ(back.size(), book.size());
+  for (size_t i = 0; i < book.size(); ++i) {
+    const TRecipeRec& a = book[i];
+    const TRecipeRec& b = back[i];
+    const bool same = a.RecipeName.str() == b.RecipeName.str() && a.Category.str() == b.Category.str() &&
+                      a.MainIng.str() == b.MainIng.str() && LinesOf(a) == LinesOf(b);
+    EXPECT_EQ(same, said.find("\"" + a.RecipeName.str() + "\"") == std::string::npos)
+        << a.RecipeName.str() << ": " << b.Category.str() << "|" << b.MainIng.str() << " "
+        << ::testing::PrintToString(LinesOf(b));
+  }
+}
+
 // Lines the reader once took for the end of the ingredients or for more of them: "-"
 // lines between groups (and the form older exports gave them), words longer than a
 // line holds, and directions that begin like an ingredient line, with and without

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "recipe/export/recipe_export.h"
+#include "recipe/recipe_text.h"
 #include "tests/recipe/import/import_test_support.h"
 
 namespace recipe::testing {
@@ -259,6 +260,40 @@ TEST_F(MealMasterImport, NotesInBracketsGoToTheNote) {
   EXPECT_EQ(DirectionsOf(r), "Mix.\r\nStir.");
 }
 
+// A "~" of the text stays, in the directions and in a note: another program's degree
+// mark, and the "~~" in front of a nutrition line that the round trip writes back.
+TEST_F(MealMasterImport, TildesOfTheTextAreKept) {
+  const struct {
+    std::string body, note, directions;
+  } cases[] = {
+      {"Bake at 350~F.\r\n", "", "Bake at 350~F."},
+      {"[Note: a 180~C oven]\r\n~~Per Serving: 120 Calories\r\n", "a 180~C oven",
+       "~~Per Serving: 120 Calories"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body);
+    FreshCookbook("T" + std::to_string(c.body.size()) + ".RWZ");
+    ImportText(Mm("      1 c  Flour\r\n\r\n" + c.body));
+    const auto r = StoredOne();
+    EXPECT_EQ(TrimText(NoteOf(r)), c.note);
+    EXPECT_EQ(DirectionsOf(r), c.directions);
+  }
+
+  const storage::TRecipeRec tilde = Recipe("Tilde Tea", "Drinks", "", {{"1 Cup", "water"}},
+                                           "Serve at 60~C", "Boil.\r\n~~Per Serving: 5 Calories");
+  {
+    RecipeExportFile out;
+    ASSERT_TRUE(out.Open(Data("TILDE.MMF"), false));
+    out.ExportMealMaster(tilde);
+    ASSERT_TRUE(out.Close());
+  }
+  FreshCookbook("BACK.RWZ");
+  ASSERT_EQ(ImportFile(Data("TILDE.MMF")).Accepted, 1) << Rejected();
+  const auto back = StoredOne();
+  EXPECT_EQ(NoteOf(back), "Serve at 60~C");
+  EXPECT_EQ(DirectionsOf(back), "Boil.\r\n~~Per Serving: 5 Calories");
+}
+
 // A note whose "[" inside it is never closed ends at its first "]": the rest of that
 // line and the lines after it are directions, however long. Brackets that pair up
 // before the recipe ends still do. A note read so comes back from this program's own
@@ -284,7 +319,7 @@ TEST_F(MealMasterImport, NoteWithAnUnmatchedBracketEndsAtItsFirstClose) {
     const ImportSummary s = ImportText(Mm("      1 c  Flour\r\n\r\n" + c.body));
     ASSERT_EQ(s.Accepted, 1) << Rejected();
     const auto r = StoredOne();
-    EXPECT_EQ(NoteOf(r), c.note);
+    EXPECT_EQ(TrimText(NoteOf(r)), c.note);
     EXPECT_EQ(DirectionsOf(r), c.directions);
 
     RecipeExportFile out;

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <sstream>
 
 #include "recipe/import/import_words.h"
 #include "recipe/recipe_text.h"
@@ -201,7 +203,7 @@ TEST_F(OtherReaders, MasterCookNotesAfterTheEndLineBelongToTheRecipe) {
     return text;
   };
   const std::string next =
-      recipe("Iced Tea", "Chill the tea.") + "\r\nNotes:  a short one\r\nStray words\r\n";
+      recipe("Iced Tea", "Chill the tea.") + "\r\nNotes:  a short one\r\n\r\nStray words\r\n";
   ImportSummary s = ImportText(recipe("Hot Tea", "Boil the pot.") +
                                "\r\nNOTES : From the kitchen of\r\n        Ann.\r\n\r\n"
                                "        Serve it hot.\r\n\r\n" +
@@ -250,6 +252,41 @@ TEST_F(OtherReaders, MasterCookNotesAfterTheEndLineBelongToTheRecipe) {
       << Rejected();
 }
 
+// The notes and serving ideas after the end line as MasterCook writes them: wrapped at
+// column 1, one after the other, up to a blank line, the next recipe or a stray line.
+TEST_F(OtherReaders, MasterCookNotesAndServingIdeasRunToTheBlankLine) {
+  const std::string second =
+      kMasterCook.substr(0, kMasterCook.find("Butter Tea")) + "Iced Tea" +
+      kMasterCook.substr(kMasterCook.find("Butter Tea") + 10);
+  const struct {
+    const char* what;
+    std::string trailer;
+    std::string note;
+    int recipes, unknown;
+  } cases[] = {
+      {"column 1", "NOTES : I have a very good recipe.  It\r\nuses sour cream and vinegar.\r\n",
+       "I have a very good recipe.  It uses sour cream and vinegar.", 1, 0},
+      {"ideas, notes", "Serving Ideas : Serve with rice.\r\n\r\nNOTES : Keeps a week.\r\n",
+       "Serving Ideas : Serve with rice. Keeps a week.", 1, 0},
+      {"wrapped ideas", "Serving Ideas : Serve with rice\r\nor noodles.\r\nNOTES : Keeps\r\na week.\r\n",
+       "Serving Ideas : Serve with rice or noodles. Keeps a week.", 1, 0},
+      {"blank ends", "NOTES : One\r\ntwo\r\n\r\nStray\r\n", "One two", 1, 1},
+      {"next recipe", "NOTES : One\r\ntwo\r\n" + second, "One two", 2, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FreshCookbook(std::string(c.what).substr(0, 5) + ".RWZ");
+    const ImportSummary s = ImportText(kMasterCook + "\r\n" + c.trailer);
+    EXPECT_EQ(s.Accepted, c.recipes);
+    EXPECT_EQ(s.Unknown, c.unknown);
+    EXPECT_EQ(Rejected(), c.unknown ? "Stray\r\n" : "");
+    const auto book = Stored();
+    ASSERT_EQ(book.size(), size_t(c.recipes));
+    EXPECT_EQ(book.front().RecipeName.str(), "Butter Tea");
+    EXPECT_EQ(NoteOf(book.front()), "Ann Author " + c.note);
+  }
+}
+
 TEST_F(OtherReaders, SharedMasterCookFiles) {
   const std::string folder = SharedData("recipes/mastercook");
   if (folder.empty()) GTEST_SKIP() << "no shared data";
@@ -278,6 +315,53 @@ TEST_F(OtherReaders, SharedMasterCookFiles) {
     EXPECT_EQ(lines[4], "1 C.|shortening|softened,at room temperature");
     EXPECT_EQ(lines[6], "2|eggs|");
   }
+}
+
+// Every word the real MasterCook files hold after a recipe's ingredient table (the
+// directions, and the notes and serving ideas after the end line) lands in that recipe's
+// note or directions.
+TEST_F(OtherReaders, SharedMasterCookWordsAfterTheTableLandInTheirRecipe) {
+  const std::string folder = SharedData("recipes/mastercook");
+  if (folder.empty()) GTEST_SKIP() << "no shared data";
+  int files = 0, checked = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    SCOPED_TRACE(entry.path().filename().string());
+    FreshCookbook("MC" + std::to_string(++files) + ".RWZ");
+    const ImportSummary s = ImportFile(entry.path().string());
+    EXPECT_EQ(s.Rejected + s.Unknown, 0) << Rejected();
+    const auto book = Stored();
+    // Each recipe's words after the first blank line below the table's dashes, up to the
+    // next marker line, without its end line.
+    std::vector<std::vector<std::string>> words;
+    std::istringstream in(ReadFileText(entry.path().string()));
+    enum { kHeader, kTable, kAfter } part = kHeader;
+    for (std::string line; std::getline(in, line);) {
+      const std::string t = TrimText(line);
+      if (t.starts_with("*") && t.find("MasterCook") != std::string::npos) {
+        words.emplace_back();
+        part = kHeader;
+      } else if (part == kHeader && t.starts_with("--------")) {
+        part = kTable;
+      } else if (part == kTable && t.empty()) {
+        part = kAfter;
+      } else if (part == kAfter && t.find_first_not_of("- ") != std::string::npos) {
+        std::istringstream w(t);
+        for (std::string word; w >> word;) words.back().push_back(word);
+      }
+    }
+    ASSERT_EQ(book.size(), words.size());
+    for (size_t i = 0; i < words.size(); ++i) {
+      // The cookbook lists recipes by name; a file's recipes of one name are alike.
+      const std::string text = NoteOf(book[i]) + " " + DirectionsOf(book[i]);
+      EXPECT_FALSE(words[i].empty());
+      for (const std::string& word : words[i]) {
+        ++checked;
+        EXPECT_NE(text.find(word), std::string::npos) << word << " of " << book[i].RecipeName.str();
+      }
+    }
+  }
+  EXPECT_EQ(files, 2);
+  EXPECT_GT(checked, 50);
 }
 
 TEST_F(OtherReaders, MicroCookFixture) {

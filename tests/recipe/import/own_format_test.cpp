@@ -104,6 +104,40 @@ TEST_F(OwnImport, StrayLinesStoreNothingCutRecipesAreStoredOverfullRejected) {
   EXPECT_EQ(DirectionsOf(two[1]), "Fry");
 }
 
+// Lines holding only a preparation after the last ingredient join the preparation
+// before them, as the Meal-Master reader joins them; one that does not fit there is
+// an import note. Such a line between ingredients stays where it is.
+TEST_F(OwnImport, PreparationLinesAfterTheLastIngredientAreKept) {
+  const std::string wide = "then sprinkle with coarse sea salt";
+  const struct {
+    const char* what;
+    std::string lines;
+    std::vector<std::string> stored;
+    int noted;
+  } cases[] = {
+      {"alone", "H1\r\nIEggs\r\nH\r\nI\r\nKbeaten well\r\n", {"1|Eggs|beaten well"}, 0},
+      {"joined", "H1\r\nIEggs\r\nKbeaten\r\nH\r\nI\r\nKwell\r\nH\r\nI\r\nKcold\r\n",
+       {"1|Eggs|beaten; well; cold"}, 0},
+      {"between", "H1\r\nIEggs\r\nH\r\nI\r\nKbeaten\r\nH2\r\nIHam\r\n",
+       {"1|Eggs|", "||beaten", "2|Ham|"}, 0},
+      {"too wide", "H1\r\nIEggs\r\nKbeaten\r\nH\r\nI\r\nK" + wide + "\r\n", {"1|Eggs|beaten"}, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FreshCookbook(std::string(c.what).substr(0, 4) + ".RWZ");
+    const ImportSummary s =
+        ImportText("*****Brimvale V5.0 Import File\r\nAOmelet\r\n" + c.lines + "JBeat.\r\nZ\r\n");
+    EXPECT_EQ(s.Noted, c.noted);
+    EXPECT_EQ(LinesOf(StoredOne()), c.stored);
+    if (c.noted) {
+      EXPECT_NE(Rejected().find("A preparation line after the last ingredient is not stored: \"" +
+                                wide + "\" (Omelet)"),
+                std::string::npos)
+          << Rejected();
+    }
+  }
+}
+
 // Cookbook -> own file -> new cookbook gives the same recipes field by field (word
 // capitals as the clean-up makes them).
 TEST_F(OwnImport, RoundTripKeepsEveryField) {
