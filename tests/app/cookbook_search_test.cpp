@@ -129,7 +129,9 @@ TEST_F(CookbookSearchTest, ResultsListExactlyTheMatches) {
   EXPECT_EQ(percents.front(), 0);
   for (size_t i = 1; i < percents.size(); ++i) {
     EXPECT_LE(percents[i], 100);
-    if (percents[i] < percents[i - 1]) EXPECT_EQ(percents[i], 0) << "at " << i;
+    if (percents[i] < percents[i - 1]) {
+      EXPECT_EQ(percents[i], 0) << "at " << i;
+    }
   }
   EXPECT_EQ(std::count(percents.begin(), percents.end(), 100), 18);
   EXPECT_FALSE(r.Stopped);

@@ -554,7 +554,7 @@ TEST_F(SettingsWindowsTest, WindowsNeverShownKeepTheirPlaces) {
 xcb_atom_t AtomNamed(xcb_connection_t* c, const char* name) {
   X11Reply<xcb_intern_atom_reply_t> reply(
       xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr));
-  return reply != nullptr ? reply->atom : XCB_ATOM_NONE;
+  return reply != nullptr ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
 }
 
 // Has the window manager put the frame's outer corner at `corner` (and size the window to
@@ -610,11 +610,15 @@ TEST_F(SettingsWindowsTest, MovedWindowsReopenWhereTheyWereLeft) {
     ProcessPending();
     TForm* planner = MealPlannerForm();
     for (auto [prefix, form] : {std::pair<std::string, TForm*>{"Browse", program->Browser.get()}, {"Cal", planner}}) {
-      if (move) EXPECT_TRUE(MoveFrameTo(*form, moved.at(prefix), prefix == "Browse" ? browseSize : QSize())) << prefix;
+      if (move) {
+        EXPECT_TRUE(MoveFrameTo(*form, moved.at(prefix), prefix == "Browse" ? browseSize : QSize())) << prefix;
+      }
       corners[prefix] = FrameCorner(*form);
     }
     WhenIdle([&] {
-      if (move) EXPECT_TRUE(MoveFrameTo(Editor(), moved.at("Edit")));
+      if (move) {
+        EXPECT_TRUE(MoveFrameTo(Editor(), moved.at("Edit")));
+      }
       corners["Edit"] = FrameCorner(Editor());
       Click(Editor().CancelBtn);
     });
@@ -662,7 +666,9 @@ TEST_F(SettingsWindowsTest, ThePreviewReopensWhereItWasLeft) {
     program->Browser->Show();
     ProcessPending();
     WhenModal<TJMPreviewForm>([&](TJMPreviewForm& form) {
-      if (move) EXPECT_TRUE(MoveFrameTo(form, left));
+      if (move) {
+        EXPECT_TRUE(MoveFrameTo(form, left));
+      }
       corner = FrameCorner(form);
       Click(form.SBDone);
     });

@@ -551,7 +551,7 @@ TEST_F(ShopListTest, ALineWiderThanThePagePrintsWholeInsideTheMargins) {
     printed += word.text + " ";
   }
   EXPECT_EQ(boxes, 2) << printed;
-  for (const std::string& part :
+  for (const std::string part :
        {"Word1 ", "Word20 ", "Word40 ", "Cr\xC3\xA8me Fra\xC3\xAE" "che ", "2 Cups ", "Aisle 07-Sugar; 2 Tbl "})
     EXPECT_NE(printed.find(part), std::string::npos) << part << " missing from " << printed;
   // The unbroken word is cut where the page ends and goes on, its letters kept in order.

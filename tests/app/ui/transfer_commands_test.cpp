@@ -528,8 +528,9 @@ TEST_F(TransferCommandsTest, FreeFormFilesKeepEveryWordOrSayWhereItWent) {
     Import();
     EXPECT_EQ(dialogs.Pending(), 0u);
     const auto all = AllRecipes();
-    if (std::string(c.file) == "CUT.TXT")
+    if (std::string(c.file) == "CUT.TXT") {
       EXPECT_NE(ReadAll(folders.Data("REJECTED.TXT")).find("Recipe Name: Half A Recipe\r\nIngredients:\r\n1 egg\r\n"), std::string::npos);
+    }
     if (*c.name == 0) {
       EXPECT_EQ(all.size(), before);
       continue;

@@ -183,7 +183,9 @@ TEST(CustomReport, OneServingHeadAndTheFilePortInAnyCase) {
     const std::string line = out.substr(out.rfind('\n', heads) + 1, out.find('\r', heads) - out.rfind('\n', heads) - 1);
     EXPECT_NE(line.find(c.head1), std::string::npos) << line;
     EXPECT_EQ(line.find(c.head1) < line.find("Ingredient"), true) << line;
-    if (c.head2) EXPECT_NE(line.find(c.head2, line.find("Ingredient")), std::string::npos) << line;
+    if (c.head2) {
+      EXPECT_NE(line.find(c.head2, line.find("Ingredient")), std::string::npos) << line;
+    }
     EXPECT_EQ(line.find("Servings 1"), std::string::npos) << line;
   }
 }
