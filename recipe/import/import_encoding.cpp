@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 
@@ -459,6 +460,13 @@ size_t MarkerIn(std::string_view line) {
   return kNoMarker;
 }
 
+static_assert(std::endian::native == std::endian::little);
+
+// The index of the first (lowest-addressed) byte of `word` that is not zero; word != 0.
+size_t FirstByteSet(uint64_t word) { return size_t(__builtin_ctzll(word)) / 8; }
+// The index of the last one.
+size_t LastByteSet(uint64_t word) { return 7 - size_t(__builtin_clzll(word)) / 8; }
+
 // The first byte 0x80-0xFF of `s` from `from` on, or s.size(); ASCII is passed over
 // eight bytes at a time.
 size_t NextHighByte(std::string_view s, size_t from) {
@@ -467,7 +475,7 @@ size_t NextHighByte(std::string_view s, size_t from) {
   size_t i = from;
   for (uint64_t word = 0; i + kWord <= s.size(); i += kWord) {
     std::memcpy(&word, s.data() + i, kWord);
-    if (word & kHighBits) break;
+    if (word & kHighBits) return i + FirstByteSet(word & kHighBits);
   }
   while (i < s.size() && static_cast<unsigned char>(s[i]) < 0x80) ++i;
   return i;
@@ -478,22 +486,35 @@ constexpr char kCtrlZ = 0x1A;
 // As the line reader takes them: a Ctrl-Z ends a line too.
 bool IsLineEnd(char c) { return c == '\n' || c == '\r' || c == kCtrlZ; }
 
-// True when one of the 16 bytes from `at` on ends a line.
-bool BlockEndsLine(const char* at) {
-  const Bytes16 v = Load(at);
-  return AnySet(Bytes16(v == '\n') | Bytes16(v == '\r') | Bytes16(v == kCtrlZ));
-}
+// The line ends among the 16 bytes from `at` on, as two words whose bytes are not zero
+// where a line end stands.
+struct LineEnds16 {
+  uint64_t low, high;
+  explicit LineEnds16(const char* at) {
+    const Bytes16 v = Load(at);
+    const Bytes16 ends = Bytes16(v == '\n') | Bytes16(v == '\r') | Bytes16(v == kCtrlZ);
+    uint64_t halves[2];
+    std::memcpy(halves, &ends, kBlock);
+    low = halves[0], high = halves[1];
+  }
+  bool Any() const { return (low | high) != 0; }
+  size_t First() const { return low ? FirstByteSet(low) : 8 + FirstByteSet(high); }
+  size_t Last() const { return high ? 8 + LastByteSet(high) : LastByteSet(low); }
+};
 
 // Where the line holding text[i] starts; blocks without a line end are passed over.
 size_t LineStart(std::string_view text, size_t i) {
-  while (i >= kBlock && !BlockEndsLine(text.data() + i - kBlock)) i -= kBlock;
+  for (; i >= kBlock; i -= kBlock)
+    if (const LineEnds16 ends(text.data() + i - kBlock); ends.Any())
+      return i - kBlock + ends.Last() + 1;
   while (i > 0 && !IsLineEnd(text[i - 1])) --i;
   return i;
 }
 
 // The line end after text[i], or text.size().
 size_t LineEnd(std::string_view text, size_t i) {
-  while (i + kBlock <= text.size() && !BlockEndsLine(text.data() + i)) i += kBlock;
+  for (; i + kBlock <= text.size(); i += kBlock)
+    if (const LineEnds16 ends(text.data() + i); ends.Any()) return i + ends.First();
   while (i < text.size() && !IsLineEnd(text[i])) ++i;
   return i;
 }
