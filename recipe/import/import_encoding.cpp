@@ -411,12 +411,20 @@ Bytes16 Load(const char* at) {
   return v;
 }
 
+// The 16 bytes as two words, the first eight bytes in `low`.
+struct Halves16 {
+  static constexpr size_t kHalf = sizeof(uint64_t);
+  uint64_t low, high;
+  explicit Halves16(const Bytes16& bytes) {
+    uint64_t halves[2];
+    std::memcpy(halves, &bytes, kBlock);
+    low = halves[0], high = halves[1];
+  }
+  bool Any() const { return (low | high) != 0; }
+};
+
 // True when a byte of `bytes` is not zero.
-bool AnySet(const Bytes16& bytes) {
-  uint64_t halves[2];
-  std::memcpy(halves, &bytes, kBlock);
-  return (halves[0] | halves[1]) != 0;
-}
+bool AnySet(const Bytes16& bytes) { return Halves16(bytes).Any(); }
 
 // True when one of the 16 bytes from `at` on may be notable: a high byte, or an anchor
 // with the bytes beside it that its markers have (the shapes above, written out so that
@@ -465,7 +473,7 @@ static_assert(std::endian::native == std::endian::little);
 // The index of the first (lowest-addressed) byte of `word` that is not zero; word != 0.
 size_t FirstByteSet(uint64_t word) { return size_t(__builtin_ctzll(word)) / 8; }
 // The index of the last one.
-size_t LastByteSet(uint64_t word) { return 7 - size_t(__builtin_clzll(word)) / 8; }
+size_t LastByteSet(uint64_t word) { return sizeof word - 1 - size_t(__builtin_clzll(word)) / 8; }
 
 // The first byte 0x80-0xFF of `s` from `from` on, or s.size(); ASCII is passed over
 // eight bytes at a time.
@@ -486,20 +494,14 @@ constexpr char kCtrlZ = 0x1A;
 // As the line reader takes them: a Ctrl-Z ends a line too.
 bool IsLineEnd(char c) { return c == '\n' || c == '\r' || c == kCtrlZ; }
 
-// The line ends among the 16 bytes from `at` on, as two words whose bytes are not zero
-// where a line end stands.
-struct LineEnds16 {
-  uint64_t low, high;
-  explicit LineEnds16(const char* at) {
-    const Bytes16 v = Load(at);
-    const Bytes16 ends = Bytes16(v == '\n') | Bytes16(v == '\r') | Bytes16(v == kCtrlZ);
-    uint64_t halves[2];
-    std::memcpy(halves, &ends, kBlock);
-    low = halves[0], high = halves[1];
+// The line ends among the 16 bytes from `at` on: bytes not zero where one stands.
+struct LineEnds16 : Halves16 {
+  explicit LineEnds16(const char* at) : Halves16(Ends(Load(at))) {}
+  static Bytes16 Ends(const Bytes16& v) {
+    return Bytes16(v == '\n') | Bytes16(v == '\r') | Bytes16(v == kCtrlZ);
   }
-  bool Any() const { return (low | high) != 0; }
-  size_t First() const { return low ? FirstByteSet(low) : 8 + FirstByteSet(high); }
-  size_t Last() const { return high ? 8 + LastByteSet(high) : LastByteSet(low); }
+  size_t First() const { return low ? FirstByteSet(low) : kHalf + FirstByteSet(high); }
+  size_t Last() const { return high ? kHalf + LastByteSet(high) : LastByteSet(low); }
 };
 
 // Where the line holding text[i] starts; blocks without a line end are passed over.
