@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 
@@ -410,6 +411,21 @@ Bytes16 Load(const char* at) {
   return v;
 }
 
+// The 16 bytes as two words, the first eight bytes in `low`.
+struct Halves16 {
+  static constexpr size_t kHalf = sizeof(uint64_t);
+  uint64_t low, high;
+  explicit Halves16(const Bytes16& bytes) {
+    uint64_t halves[2];
+    std::memcpy(halves, &bytes, kBlock);
+    low = halves[0], high = halves[1];
+  }
+  bool Any() const { return (low | high) != 0; }
+};
+
+// True when a byte of `bytes` is not zero.
+bool AnySet(const Bytes16& bytes) { return Halves16(bytes).Any(); }
+
 // True when one of the 16 bytes from `at` on may be notable: a high byte, or an anchor
 // with the bytes beside it that its markers have (the shapes above, written out so that
 // the compiler keeps every comparison in registers). at[-1] and at[16] are read.
@@ -423,9 +439,7 @@ bool BlockMayBeNotable(const char* at, bool high = true) {
                       (is(v, '-') & is(foldedBefore, 'l') & is(foldedAfter, 'm')) |
                       (is(folded, 'k') & is(foldedBefore, 'o')) |
                       (is(folded, 'y') & is(foldedBefore, 's') & is(foldedAfter, 's'));
-  uint64_t halves[2];
-  std::memcpy(halves, &hit, kBlock);
-  return (halves[0] | halves[1]) != 0;
+  return AnySet(hit);
 }
 
 // The first byte from text[i] on that is high or a marker's anchor, or text.size().
@@ -454,6 +468,13 @@ size_t MarkerIn(std::string_view line) {
   return kNoMarker;
 }
 
+static_assert(std::endian::native == std::endian::little);
+
+// The index of the first (lowest-addressed) byte of `word` that is not zero; word != 0.
+size_t FirstByteSet(uint64_t word) { return size_t(__builtin_ctzll(word)) / 8; }
+// The index of the last one.
+size_t LastByteSet(uint64_t word) { return sizeof word - 1 - size_t(__builtin_clzll(word)) / 8; }
+
 // The first byte 0x80-0xFF of `s` from `from` on, or s.size(); ASCII is passed over
 // eight bytes at a time.
 size_t NextHighByte(std::string_view s, size_t from) {
@@ -462,7 +483,7 @@ size_t NextHighByte(std::string_view s, size_t from) {
   size_t i = from;
   for (uint64_t word = 0; i + kWord <= s.size(); i += kWord) {
     std::memcpy(&word, s.data() + i, kWord);
-    if (word & kHighBits) break;
+    if (word & kHighBits) return i + FirstByteSet(word & kHighBits);
   }
   while (i < s.size() && static_cast<unsigned char>(s[i]) < 0x80) ++i;
   return i;
@@ -472,6 +493,33 @@ constexpr char kCtrlZ = 0x1A;
 
 // As the line reader takes them: a Ctrl-Z ends a line too.
 bool IsLineEnd(char c) { return c == '\n' || c == '\r' || c == kCtrlZ; }
+
+// The line ends among the 16 bytes from `at` on: bytes not zero where one stands.
+struct LineEnds16 : Halves16 {
+  explicit LineEnds16(const char* at) : Halves16(Ends(Load(at))) {}
+  static Bytes16 Ends(const Bytes16& v) {
+    return Bytes16(v == '\n') | Bytes16(v == '\r') | Bytes16(v == kCtrlZ);
+  }
+  size_t First() const { return low ? FirstByteSet(low) : kHalf + FirstByteSet(high); }
+  size_t Last() const { return high ? kHalf + LastByteSet(high) : LastByteSet(low); }
+};
+
+// Where the line holding text[i] starts; blocks without a line end are passed over.
+size_t LineStart(std::string_view text, size_t i) {
+  for (; i >= kBlock; i -= kBlock)
+    if (const LineEnds16 ends(text.data() + i - kBlock); ends.Any())
+      return i - kBlock + ends.Last() + 1;
+  while (i > 0 && !IsLineEnd(text[i - 1])) --i;
+  return i;
+}
+
+// The line end after text[i], or text.size().
+size_t LineEnd(std::string_view text, size_t i) {
+  for (; i + kBlock <= text.size(); i += kBlock)
+    if (const LineEnds16 ends(text.data() + i); ends.Any()) return i + ends.First();
+  while (i < text.size() && !IsLineEnd(text[i])) ++i;
+  return i;
+}
 
 // A character 1252 cannot hold, appended as what is kept of it.
 template <typename Out>
@@ -515,12 +563,31 @@ class ConvertedFront {
   size_t size_ = 0;
 };
 
+// U+00A0-U+00FF, the accented letters and signs of the Latin-1 block, are the same
+// numbers in 1252, and in UTF-8 two bytes: 0xC2 0xA0-0xBF or 0xC3 0x80-0xBF.
+constexpr size_t kLatin1PairSize = 2;
+
+// The 1252 byte of the UTF-8 pair at line[i] when it is one of these, else -1.
+int Latin1Pair(std::string_view line, size_t i) {
+  if (i + 1 >= line.size()) return -1;
+  const auto lead = static_cast<unsigned char>(line[i]);
+  const auto next = static_cast<unsigned char>(line[i + 1]);
+  if ((next & 0xC0) != 0x80) return -1;
+  if (lead == 0xC3) return 0xC0 | (next & 0x3F);
+  return lead == 0xC2 && next >= 0xA0 ? next : -1;
+}
+
 void Utf8ToProgramText(std::string& line, CharacterLoss& loss) {
   ConvertedFront out(line);
   for (size_t i = 0; i < line.size();) {
     const size_t high = NextHighByte(line, i);  // ASCII is the same in both
     out.Take(i, high - i);
     if ((i = high) == line.size()) break;
+    if (const int c = Latin1Pair(line, i); c >= 0) {  // the commonest case, at once
+      out += static_cast<char>(c);
+      i += kLatin1PairSize;
+      continue;
+    }
     char32_t u = 0;
     const size_t n = platform::DecodeUtf8(line, i, u);
     if (n == 0) {  // not UTF-8 (never for a line read as UTF-8): the byte as it stands
@@ -547,11 +614,7 @@ std::string Cp437ToProgramText(std::string_view line, CharacterLoss& loss) {
 
 }  // namespace
 
-bool HasHighByte(std::string_view s) {
-  unsigned char any = 0;  // no early exit: the loop is a plain reduction
-  for (const char c : s) any |= static_cast<unsigned char>(c);
-  return (any & 0x80) != 0;
-}
+bool HasHighByte(std::string_view s) { return NextHighByte(s, 0) < s.size(); }
 
 bool IsUtf8Line(std::string_view line) {
   size_t i = NextHighByte(line, 0);
@@ -648,9 +711,7 @@ void ImportCharsetPlan::AddText(std::string_view text, uint64_t offset) {
         continue;
       }
     }
-    size_t start = i, end = i;
-    while (start > 0 && !IsLineEnd(text[start - 1])) --start;
-    while (end < text.size() && !IsLineEnd(text[end])) ++end;
+    const size_t start = LineStart(text, i), end = LineEnd(text, i);
     AddLine(text.substr(start, end - start), offset + start);
     i = end;
   }

@@ -124,6 +124,19 @@ TEST_F(ImportEncoding, EachCharacterSetReadsAsItself) {
         << t.what;
 }
 
+// Every character 1252 holds, written in UTF-8, is stored as its 1252 byte wherever it
+// stands in a word: first, inside, last, or beside another such character.
+TEST_F(ImportEncoding, EveryCharacterReadsFromUtf8) {
+  for (const int from : {0x80, 0xA0, 0xC0, 0xE0}) {
+    std::string words = WordsOf(from, from + 0x20) + " ";
+    for (int c = std::max(from, 0xA0); c < from + 0x20 && c < 0xFF; ++c)
+      words += std::string("a") + char(c) + "b" + char(c) + char(c + 1) + " ";
+    const std::string text = words.substr(1, words.size() - 2);  // no blank at either end
+    EXPECT_EQ(DirectionsRead(MealMaster("Test", Utf8(text))), std::vector<std::string>{text})
+        << std::hex << from;
+  }
+}
+
 // A file put together from recipes of different sources reads each one in its own set.
 TEST_F(ImportEncoding, MergedFileReadsEachRecipeInItsOwnSet) {
   const std::string merged = MealMaster("A", Utf8("Cr\xEApe Suzette, flamb\xE9" ".")) +
