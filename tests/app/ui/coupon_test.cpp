@@ -85,6 +85,8 @@ class CouponTest : public testing::PlanningProgramTest {
   void TypeCell(int row, int col, const std::string& text) {
     controls::TOvcTable* t = form->CouponTable;
     t->SetFocus();
+    // Under a window manager the keys reach the table once the form is active.
+    ASSERT_TRUE(RunLoopUntil([&] { return t->Focused(); }));
     t->SetActiveCell(row, col);
     ProcessPending();
     Type(text);
