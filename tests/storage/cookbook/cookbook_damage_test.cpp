@@ -774,6 +774,26 @@ TEST_F(DamageTest, AnotherKindOfFileUnderACookbooksNameIsRefusedUntouched) {
   }
 }
 
+// A data file of nothing but zeros beside the book's own index holds no header and no
+// recipe: the open refuses it untouched, where a rebuild would put an empty book in its
+// place and keep no copy.
+TEST_F(DamageTest, AZeroedDataFileIsRefusedUntouched) {
+  const std::vector<uint8_t> ix = ReadWholeFile(Data("BOOK.IX"));
+  for (const size_t slots : {size_t(1), size_t(64)}) {
+    SCOPED_TRACE(slots);
+    const std::vector<uint8_t> zeros(slots * kSection, 0);
+    WriteWholeFile(Data("BOOK.RWZ"), zeros);
+    WriteWholeFile(Data("BOOK.IX"), ix);
+    dialogs_->ExpectMessage(Data("BOOK.RWZ") + " is not a cookbook.", DialogResult::OK)
+        .ExpectMessage(PickAnother(0, "BOOK.RWZ"), DialogResult::No);
+    EXPECT_EQ(OpenCookbook(), OpenOutcome::Terminate);
+    EXPECT_EQ(dialogs_->Pending(), 0u);
+    EXPECT_EQ(ReadWholeFile(Data("BOOK.RWZ")), zeros);
+    EXPECT_EQ(ReadWholeFile(Data("BOOK.IX")), ix);
+    for (const char* made : {"BOOK.SAV", "BOOK.DMG"}) EXPECT_FALSE(FileThere(Data(made))) << made;
+  }
+}
+
 // An OS layer whose process dies just before its `killAt`-th write.
 class DyingAtWrite final : public PassingOsFiles {
  public:
