@@ -794,6 +794,26 @@ TEST_F(DamageTest, AZeroedDataFileIsRefusedUntouched) {
   }
 }
 
+// Every slot after the header overwritten, the index as it was: no recipe can be read, and
+// the loss counted is what the index listed, not every slot of the file. The old file is
+// kept whole.
+TEST_F(DamageTest, AnOverwrittenBodyLosesNoMoreThanTheIndexListed) {
+  std::vector<uint8_t> rwz = ReadWholeFile(Data("BOOK.RWZ"));
+  ASSERT_GT(rwz.size() / kSection, size_t(2 * kRecipes)) << "the recipes take more slots than there are recipes";
+  std::fill(rwz.begin() + long(kSection), rwz.end(), uint8_t(0xA5));
+  WriteWholeFile(Data("BOOK.RWZ"), rwz);
+
+  dialogs_->ExpectMessage("Format error in the datafile.", DialogResult::OK)
+      .ExpectMessage("Rebuild the cookbook from the recipes that can be read?", DialogResult::Yes)
+      .ExpectMessage(CameBack(kRecipes, 0) + "\r" + std::to_string(kRecipes) +
+                         " recipes could not be read and were left out.\r" + Kept(Data("BOOK.DMG")),
+                     DialogResult::OK);
+  ASSERT_EQ(OpenCookbook(), OpenOutcome::Opened);
+  EXPECT_TRUE(ReadableNames().empty());
+  EXPECT_EQ(ReadWholeFile(Data("BOOK.DMG")), rwz);
+  CloseCookbook();
+}
+
 // An OS layer whose process dies just before its `killAt`-th write.
 class DyingAtWrite final : public PassingOsFiles {
  public:
