@@ -871,6 +871,68 @@ TEST_F(DamageTest, AKillInTheMiddleOfAnAddIsNoCutFile) {
   EXPECT_GT(kills, 1);
 }
 
+// A session killed at each write of a remove whose recipe lies in two places (its first
+// section at the file's end, continuations in slots an earlier remove freed): the recipe
+// being removed is no loss, so the rebuild the next open offers says none and keeps no
+// copy; every other recipe comes back.
+TEST_F(DamageTest, AKillInTheMiddleOfARemoveSaysNoLoss) {
+  ASSERT_EQ(OpenCookbook(), OpenOutcome::Opened);
+  const KeyedRecipe first = ReadByFirstKey(CookbookFileBlock).front();
+  CurRecipe = first.Recipe;
+  ASSERT_TRUE(first.Read && RemoveRecipe(first.Ref));
+  const std::string split = "Split apart";
+  CurRecipe = MakeRecipe(split, "Cat", "Main", 48, "Note", std::string(4000, 's'));
+  int32_t ref = 0;
+  ASSERT_TRUE(InsertRecipe(ref));
+  CloseCookbook();
+  const auto rwz = ReadWholeFile(Data("BOOK.RWZ")), ix = ReadWholeFile(Data("BOOK.IX"));
+  std::vector<int32_t> chain{ref};
+  for (int32_t link = GetI32Of(rwz, size_t(ref) * kSection + kSection - 4); link != 0;
+       link = GetI32Of(rwz, size_t(link) * kSection + kSection - 4))
+    chain.push_back(link);
+  ASSERT_LT(*std::min_element(chain.begin(), chain.end()), ref - int32_t(chain.size()) + 1)
+      << "some of the recipe's continuations lie apart from its first section";
+  const std::vector<std::string> others = NamesWithout(first.Recipe.RecipeName.str());
+
+  int kills = 0;
+  for (long killAt = 1;; ++killAt) {
+    SCOPED_TRACE("killed at write " + std::to_string(killAt));
+    WriteWholeFile(Data("BOOK.RWZ"), rwz);
+    WriteWholeFile(Data("BOOK.IX"), ix);
+    fs::remove(Data("BOOK.DMG"));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (OpenCookbook() != OpenOutcome::Opened) _exit(1);
+      const std::vector<KeyedRecipe> listed = ReadByFirstKey(CookbookFileBlock);
+      const auto it = std::find_if(listed.begin(), listed.end(),
+                                   [&](const KeyedRecipe& k) { return k.Read && k.Recipe.RecipeName.str() == split; });
+      if (it == listed.end()) _exit(3);
+      static DyingAtWrite dying(killAt);
+      IsamSetOsFileApi(&dying);
+      CurRecipe = it->Recipe;
+      _exit(RemoveRecipe(it->Ref) ? 0 : 2);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    if (!WIFSIGNALED(status)) {
+      ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+      break;
+    }
+    ++kills;
+    YesToEverything user(5);
+    ASSERT_EQ(OpenCookbook(), OpenOutcome::Opened);
+    EXPECT_TRUE(user.asked.empty() || user.asked == std::vector<std::string>{kDefective})
+        << ::testing::PrintToString(user.asked);
+    std::vector<std::string> back = ReadableNames();
+    back.erase(std::remove(back.begin(), back.end(), split), back.end());
+    EXPECT_EQ(back, others);
+    EXPECT_FALSE(FileThere(Data("BOOK.DMG")));
+    CloseCookbook();
+  }
+  EXPECT_GT(kills, 1);
+}
+
 // Bytes after the last record that no entry names were never recipes: nothing is said
 // lost, whatever they hold.
 TEST_F(DamageTest, JunkAfterTheLastRecordIsNoLoss) {
