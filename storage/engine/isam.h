@@ -247,9 +247,10 @@ void BTScaleToKey(IsamFileBlockPtr fileBlock, int keyNr, uint16_t position, int3
                   std::string& key, uint16_t scale);
 
 // Whether `bytes` (the first `size` bytes of a file, at least the 21 of a header, at most
-// its first slot) begin as the engine writes every data file: the key count in the low
-// byte of its field, the state 0 or 1, and zeros after the header. A file of another
-// program (an archive, a text) under a data file's name does not.
+// its first slot) begin as the engine writes every data file: a slot size that holds the
+// header, the key count in the low byte of its field, the state 0 or 1, and zeros after
+// the header. A file of another program (an archive, a text, a file of zeros) under a
+// data file's name does not.
 bool BTIsDataHeader(const uint8_t* bytes, size_t size);
 
 // Walks the data file's free-slot chain from its head: every slot in it must lie within

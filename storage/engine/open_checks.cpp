@@ -193,10 +193,12 @@ void BTCheckFreeChain(IsamFileBlockPtr fb) {
 }
 
 bool BTIsDataHeader(const uint8_t* bytes, size_t size) {
-  constexpr size_t kKeyCountField = 16, kStateByte = 20;
+  constexpr size_t kSlotSizeField = 12, kKeyCountField = 16, kStateByte = 20;
   if (size < size_t(kDataHeaderSize)) return false;
   const auto zero = [](uint8_t b) { return b == 0; };
-  return std::all_of(bytes + kKeyCountField + 1, bytes + kStateByte, zero) && bytes[kStateByte] <= 1 &&
+  // Every slot holds the header: a smaller slot size (a file of zeros) was never written here.
+  return GetI32(bytes + kSlotSizeField) >= kDataHeaderSize &&
+         std::all_of(bytes + kKeyCountField + 1, bytes + kStateByte, zero) && bytes[kStateByte] <= 1 &&
          std::all_of(bytes + kDataHeaderSize, bytes + size, zero);
 }
 

@@ -608,11 +608,13 @@ class DataPass {
            std::all_of(image, image + oldLength_, [](uint8_t b) { return b == 0; });
   }
 
-  // Every slot left out is a record lost, except a continuation that lost its marker:
-  // the record whose chain leads to it is the one lost, and counted once.
+  // Every slot left out is a record lost, except a continuation that lost its marker
+  // (the record whose chain leads to it is the one lost, and counted once) and, behind an
+  // index that lists every record read, a slot it does not list: damage, never a record.
   void CountUnreadable() {
-    unreadable_ = int32_t(std::count_if(leftOut_.begin(), leftOut_.end(), [this](int32_t slot) {
-      return unmarked_.count(slot) == 0;
+    const bool indexCurrent = listed_ && readUnlisted_ == 0;
+    unreadable_ = int32_t(std::count_if(leftOut_.begin(), leftOut_.end(), [&](int32_t slot) {
+      return unmarked_.count(slot) == 0 && (!indexCurrent || Listed(slot));
     }));
   }
 
@@ -730,7 +732,7 @@ class DataPass {
     if (!IsamStatus.Ok) return false;
     finished_ = true;
     if (!OsClose(source_)) return false;
-    if (unreadable_ == 0 && !short_ && !foreign_) return OsDelete(names_.saved);
+    if (leftOut_.empty() && !short_ && !foreign_) return OsDelete(names_.saved);
     return KeepOldFile();
   }
 

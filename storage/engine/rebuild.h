@@ -86,7 +86,9 @@ using RebuildRecordCheck = std::function<bool(const uint8_t* record, uint16_t le
 // A damaged file is rebuilt from what can be read: a variable record whose chain is
 // broken or too long, a slot that is neither a record, a continuation nor a free slot,
 // and a record that `readable` (when given) refuses are left out and counted (a
-// continuation that lost its marker is counted with the record it belongs to). A slot the
+// continuation that lost its marker is counted with the record it belongs to; behind an
+// old index that lists every record read, a slot it does not list is left out but not
+// counted: it held no record, only what damage wrote over it). A slot the
 // old index lists whose first four bytes read as a free slot's link or a continuation's
 // marker is read as a record when it reads whole with them taken as zeros; otherwise it
 // counts as freed since the index was written when it holds what the engine leaves in a

@@ -39,16 +39,25 @@ bool BufferReady(const IsamFileBlock* fb) {
   return false;
 }
 
-// Writes images[j] (S bytes each) to slots[j], one write for each run of neighbours.
-bool WriteSlotRuns(IsamFileBlock* fb, const std::vector<int32_t>& slots, const uint8_t* images) {
+// Writes images[j] (S bytes each) to slots[j], one write for each run of neighbours; the
+// run that holds `leading` (when it is one of the slots) goes out before the others.
+bool WriteSlotRuns(IsamFileBlock* fb, const std::vector<int32_t>& slots, const uint8_t* images,
+                   int32_t leading = 0) {
   const uint32_t S = uint32_t(fb->Keys[0].SlotSize);
+  std::vector<std::pair<size_t, size_t>> runs;  // [first, end) of each run
   for (size_t j = 0; j < slots.size();) {
     size_t k = j + 1;
     while (k < slots.size() && slots[k] == slots[k - 1] + 1) ++k;
-    if (!WriteAt(fb->DataFile, SlotPosition(fb, 0, slots[j]), images + j * S, uint32_t((k - j) * S)))
-      return false;
+    runs.push_back({j, k});
     j = k;
   }
+  std::stable_partition(runs.begin(), runs.end(), [&](const std::pair<size_t, size_t>& run) {
+    return std::find(slots.begin() + long(run.first), slots.begin() + long(run.second), leading) !=
+           slots.begin() + long(run.second);
+  });
+  for (const auto& [j, k] : runs)
+    if (!WriteAt(fb->DataFile, SlotPosition(fb, 0, slots[j]), images + j * S, uint32_t((k - j) * S)))
+      return false;
   return true;
 }
 
@@ -130,7 +139,9 @@ bool CollectContinuations(IsamFileBlock* fb, int32_t link, SlotSource& chain, st
 }
 
 // Frees data slots in the given order: each freed slot, zero but for its link, heads the
-// free chain in turn. Neighbouring slots go out in one write.
+// free chain in turn. Neighbouring slots go out in one write, the first slot's first: a
+// record's chain freed from its first section on leaves, when the process dies between
+// the writes, continuations that no record leads to, never a record that cannot be read.
 bool ReleaseDataSlots(IsamFileBlock* fb, const std::vector<int32_t>& slots) {
   if (slots.empty()) return true;
   if (!MarkModified(fb)) return false;
@@ -145,7 +156,7 @@ bool ReleaseDataSlots(IsamFileBlock* fb, const std::vector<int32_t>& slots) {
     PutI32(images.data() + at * S, link);
     link = slot;
   }
-  if (!WriteSlotRuns(fb, order, images.data())) return false;
+  if (!WriteSlotRuns(fb, order, images.data(), slots.front())) return false;
   d.HeaderDirty = 1;
   d.FirstFree = slots.back();
   d.FreeSlots += int32_t(slots.size());

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <random>
 #include <stdexcept>
 
@@ -210,6 +211,11 @@ class DamageTest : public StoreTest {
     std::sort(left.begin(), left.end());
     return left;
   }
+
+  // See its definition, after the dying OS layer it uses.
+  int KillAtEachWrite(const std::vector<uint8_t>& rwz, const std::vector<uint8_t>& ix,
+                      const std::function<bool(const std::function<void()>& arm)>& change,
+                      const std::string& changed, const std::vector<std::string>& expected);
 
   EngineRebuilder engine_;
   std::vector<std::string> names_;
@@ -774,6 +780,46 @@ TEST_F(DamageTest, AnotherKindOfFileUnderACookbooksNameIsRefusedUntouched) {
   }
 }
 
+// A data file of nothing but zeros beside the book's own index holds no header and no
+// recipe: the open refuses it untouched, where a rebuild would put an empty book in its
+// place and keep no copy.
+TEST_F(DamageTest, AZeroedDataFileIsRefusedUntouched) {
+  const std::vector<uint8_t> ix = ReadWholeFile(Data("BOOK.IX"));
+  for (const size_t slots : {size_t(1), size_t(64)}) {
+    SCOPED_TRACE(slots);
+    const std::vector<uint8_t> zeros(slots * kSection, 0);
+    WriteWholeFile(Data("BOOK.RWZ"), zeros);
+    WriteWholeFile(Data("BOOK.IX"), ix);
+    dialogs_->ExpectMessage(Data("BOOK.RWZ") + " is not a cookbook.", DialogResult::OK)
+        .ExpectMessage(PickAnother(0, "BOOK.RWZ"), DialogResult::No);
+    EXPECT_EQ(OpenCookbook(), OpenOutcome::Terminate);
+    EXPECT_EQ(dialogs_->Pending(), 0u);
+    EXPECT_EQ(ReadWholeFile(Data("BOOK.RWZ")), zeros);
+    EXPECT_EQ(ReadWholeFile(Data("BOOK.IX")), ix);
+    for (const char* made : {"BOOK.SAV", "BOOK.DMG"}) EXPECT_FALSE(FileThere(Data(made))) << made;
+  }
+}
+
+// Every slot after the header overwritten, the index as it was: no recipe can be read, and
+// the loss counted is what the index listed, not every slot of the file. The old file is
+// kept whole.
+TEST_F(DamageTest, AnOverwrittenBodyLosesNoMoreThanTheIndexListed) {
+  std::vector<uint8_t> rwz = ReadWholeFile(Data("BOOK.RWZ"));
+  ASSERT_GT(rwz.size() / kSection, size_t(2 * kRecipes)) << "the recipes take more slots than there are recipes";
+  std::fill(rwz.begin() + long(kSection), rwz.end(), uint8_t(0xA5));
+  WriteWholeFile(Data("BOOK.RWZ"), rwz);
+
+  dialogs_->ExpectMessage("Format error in the datafile.", DialogResult::OK)
+      .ExpectMessage("Rebuild the cookbook from the recipes that can be read?", DialogResult::Yes)
+      .ExpectMessage(CameBack(kRecipes, 0) + "\r" + std::to_string(kRecipes) +
+                         " recipes could not be read and were left out.\r" + Kept(Data("BOOK.DMG")),
+                     DialogResult::OK);
+  ASSERT_EQ(OpenCookbook(), OpenOutcome::Opened);
+  EXPECT_TRUE(ReadableNames().empty());
+  EXPECT_EQ(ReadWholeFile(Data("BOOK.DMG")), rwz);
+  CloseCookbook();
+}
+
 // An OS layer whose process dies just before its `killAt`-th write.
 class DyingAtWrite final : public PassingOsFiles {
  public:
@@ -787,13 +833,15 @@ class DyingAtWrite final : public PassingOsFiles {
   long killAt_, writes_ = 0;
 };
 
-// A session killed at each write of an add that grows the data file: the recipe being
-// added was never committed, so the rebuild the next open offers says nothing of a file
-// cut short; every committed recipe comes back (the one being added too when it reached
-// the disk whole).
-TEST_F(DamageTest, AKillInTheMiddleOfAnAddIsNoCutFile) {
-  const auto rwz = ReadWholeFile(Data("BOOK.RWZ")), ix = ReadWholeFile(Data("BOOK.IX"));
-  const std::string added = "Added while killed";
+// Runs `change` on the book as `rwz` and `ix` hold it, in a session killed just before
+// its 1st, 2nd, ... write (`change` opens the book and calls `arm` where the writes it
+// counts begin; it returns whether it succeeded), until one runs to its end. After each
+// kill the book opens with the rebuild answered Yes and nothing said of a loss; the
+// recipes back, but for `changed`, are `expected`, and no copy of the old file is kept.
+// Gives the number of kills.
+int DamageTest::KillAtEachWrite(const std::vector<uint8_t>& rwz, const std::vector<uint8_t>& ix,
+                                const std::function<bool(const std::function<void()>& arm)>& change,
+                                const std::string& changed, const std::vector<std::string>& expected) {
   int kills = 0;
   for (long killAt = 1;; ++killAt) {
     SCOPED_TRACE("killed at write " + std::to_string(killAt));
@@ -801,33 +849,99 @@ TEST_F(DamageTest, AKillInTheMiddleOfAnAddIsNoCutFile) {
     WriteWholeFile(Data("BOOK.IX"), ix);
     fs::remove(Data("BOOK.DMG"));
     const pid_t child = fork();
-    ASSERT_GE(child, 0);
+    if (child < 0) {
+      ADD_FAILURE() << "fork failed";
+      return kills;
+    }
     if (child == 0) {
-      if (OpenCookbook() != OpenOutcome::Opened) _exit(1);
-      static DyingAtWrite dying(killAt);
-      IsamSetOsFileApi(&dying);
-      CurRecipe = MakeRecipe(added, "Cat", "Main", 30, "Note", std::string(3000, 'k'));
-      int32_t ref = 0;
-      _exit(InsertRecipe(ref) ? 0 : 2);
+      static std::unique_ptr<DyingAtWrite> dying;
+      _exit(change([killAt] {
+              dying = std::make_unique<DyingAtWrite>(killAt);
+              IsamSetOsFileApi(dying.get());
+            })
+                ? 0
+                : 2);
     }
     int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
+    if (waitpid(child, &status, 0) != child) {
+      ADD_FAILURE() << "waitpid failed";
+      return kills;
+    }
     if (!WIFSIGNALED(status)) {
-      ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-      break;
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+      return kills;
     }
     ++kills;
     YesToEverything user(5);
-    ASSERT_EQ(OpenCookbook(), OpenOutcome::Opened);
+    if (OpenCookbook() != OpenOutcome::Opened) {
+      ADD_FAILURE() << ::testing::PrintToString(user.asked);
+      return kills;
+    }
     // Killed before its first write reached the book, the session left it clean.
     EXPECT_TRUE(user.asked.empty() || user.asked == std::vector<std::string>{kDefective})
         << ::testing::PrintToString(user.asked);
     std::vector<std::string> back = ReadableNames();
-    back.erase(std::remove(back.begin(), back.end(), added), back.end());
-    EXPECT_EQ(back, names_);
+    back.erase(std::remove(back.begin(), back.end(), changed), back.end());
+    EXPECT_EQ(back, expected);
     EXPECT_FALSE(FileThere(Data("BOOK.DMG")));
     CloseCookbook();
   }
+}
+
+// A session killed at each write of an add that grows the data file: the recipe being
+// added was never committed, so the rebuild the next open offers says nothing of a file
+// cut short; every committed recipe comes back (the one being added too when it reached
+// the disk whole).
+TEST_F(DamageTest, AKillInTheMiddleOfAnAddIsNoCutFile) {
+  const std::string added = "Added while killed";
+  const int kills = KillAtEachWrite(
+      ReadWholeFile(Data("BOOK.RWZ")), ReadWholeFile(Data("BOOK.IX")),
+      [&](const std::function<void()>& arm) {
+        if (OpenCookbook() != OpenOutcome::Opened) return false;
+        arm();
+        CurRecipe = MakeRecipe(added, "Cat", "Main", 30, "Note", std::string(3000, 'k'));
+        int32_t ref = 0;
+        return InsertRecipe(ref);
+      },
+      added, names_);
+  EXPECT_GT(kills, 1);
+}
+
+// A session killed at each write of a remove whose recipe lies in two places (its first
+// section at the file's end, continuations in slots an earlier remove freed): the recipe
+// being removed is no loss, so the rebuild the next open offers says none and keeps no
+// copy; every other recipe comes back.
+TEST_F(DamageTest, AKillInTheMiddleOfARemoveSaysNoLoss) {
+  ASSERT_EQ(OpenCookbook(), OpenOutcome::Opened);
+  const KeyedRecipe first = ReadByFirstKey(CookbookFileBlock).front();
+  CurRecipe = first.Recipe;
+  ASSERT_TRUE(first.Read && RemoveRecipe(first.Ref));
+  const std::string split = "Split apart";
+  CurRecipe = MakeRecipe(split, "Cat", "Main", 48, "Note", std::string(4000, 's'));
+  int32_t ref = 0;
+  ASSERT_TRUE(InsertRecipe(ref));
+  CloseCookbook();
+  const auto rwz = ReadWholeFile(Data("BOOK.RWZ"));
+  std::vector<int32_t> chain{ref};
+  for (int32_t link = GetI32Of(rwz, size_t(ref) * kSection + kSection - 4); link != 0;
+       link = GetI32Of(rwz, size_t(link) * kSection + kSection - 4))
+    chain.push_back(link);
+  ASSERT_LT(*std::min_element(chain.begin(), chain.end()), ref - int32_t(chain.size()) + 1)
+      << "some of the recipe's continuations lie apart from its first section";
+
+  const int kills = KillAtEachWrite(
+      rwz, ReadWholeFile(Data("BOOK.IX")),
+      [&](const std::function<void()>& arm) {
+        if (OpenCookbook() != OpenOutcome::Opened) return false;
+        for (const KeyedRecipe& k : ReadByFirstKey(CookbookFileBlock))
+          if (k.Read && k.Recipe.RecipeName.str() == split) {
+            arm();
+            CurRecipe = k.Recipe;
+            return RemoveRecipe(k.Ref);
+          }
+        return false;
+      },
+      split, NamesWithout(first.Recipe.RecipeName.str()));
   EXPECT_GT(kills, 1);
 }
 
