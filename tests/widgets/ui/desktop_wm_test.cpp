@@ -108,8 +108,12 @@ void ClickAt(TControl* control, int x, int y, int count = 1, const std::string& 
 }
 // Puts the 1252 letters the tests type on spare keys of the server's keyboard map, as a
 // person's layout has them: typing them then needs no passing change of the map, which
-// the program may read only after the key has come.
-void KeysForLetters(const std::vector<uint32_t>& keysyms) {
+// the program may read only after the key has come. The program learns the new map when
+// the server's notice reaches it, which a busy machine delays: the first letter (given
+// also as `firstUtf8`) is typed into `probe` until it arrives, then the probe is emptied
+// and the keyboard goes back to `back`.
+void KeysForLetters(const std::vector<uint32_t>& keysyms, const std::string& firstUtf8, TEdit* probe,
+                    TWinControl* back) {
   xcb_connection_t* c = xcb_connect(nullptr, nullptr);
   const xcb_setup_t* setup = xcb_get_setup(c);
   const uint8_t perKey = 1;
@@ -117,7 +121,16 @@ void KeysForLetters(const std::vector<uint32_t>& keysyms) {
   xcb_change_keyboard_mapping(c, static_cast<uint8_t>(keysyms.size()), first, perKey, keysyms.data());
   xcb_flush(c);
   xcb_disconnect(c);
-  RunLoopFor(300);  // the program learns the new map
+  probe->SetFocus();
+  RunLoopUntil([&] { return probe->Focused(); });
+  for (int tries = 0; tries < 50 && probe->Text().empty(); ++tries) {
+    Type(firstUtf8);
+    RunLoopFor(100);
+  }
+  ASSERT_FALSE(probe->Text().empty()) << "the program never read the new keyboard map";
+  probe->SetText("");
+  back->SetFocus();
+  RunLoopUntil([&] { return back->Focused(); });
 }
 
 std::string ClipboardOfOthers() { return RunTool({"xclip", "-selection", "clipboard", "-o"}); }
@@ -198,7 +211,7 @@ const std::string kCreme = "Cr\xE8" "me br\xFB" "l\xE9" "e \x80" "5";
 
 TEST_F(EditorWm, TypingWithTheKeyboardUndoRedoAndMarkers) {
   constexpr uint32_t kEgrave = 0xE8, kUcircumflex = 0xFB, kEacute = 0xE9, kEuroSign = 0x20AC;
-  KeysForLetters({kEgrave, kUcircumflex, kEacute, kEuroSign});
+  KeysForLetters({kEgrave, kUcircumflex, kEacute, kEuroSign}, "\u00e8", after, editor);
   Type("Cr\u00e8me br\u00fbl\u00e9e \u20ac5");
   Keys({"Return"});
   Type("second line");
