@@ -68,6 +68,32 @@ class TestHost : public mail::TMailerHost {
   std::vector<std::string> help;
 };
 
+// A server on loopback that takes connections and never says a word; closed when it goes.
+class SilentServer {
+ public:
+  SilentServer() : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    listening_ = fd_ >= 0 && ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && ::listen(fd_, 1) == 0 &&
+                 ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len) == 0;
+    port_ = ntohs(a.sin_port);
+  }
+  ~SilentServer() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  SilentServer(const SilentServer&) = delete;
+  SilentServer& operator=(const SilentServer&) = delete;
+  bool Listening() const { return listening_; }
+  int Port() const { return port_; }
+
+ private:
+  int fd_;
+  bool listening_ = false;
+  int port_ = 0;
+};
+
 class EmailerTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -260,24 +286,16 @@ TEST_F(EmailerTest, RefusedRecipientShowsTheServersErrorNotDone) {
 }
 
 TEST_F(EmailerTest, TimeOutAbortsASilentServer) {
-  // A server that accepts and never says a word.
-  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof a;
-  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-  ::listen(fd, 1);
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+  SilentServer server;
+  ASSERT_TRUE(server.Listening());
   Open();
   Click(form->SMTP);
   form->Timer1->SetInterval(10);  // the 30 ticks of a second each, faster
   form->ToEdit->SetText("friend@example.com");
   form->HostEdit->SetText("127.0.0.1");
-  form->smtpportedit->SetText(std::to_string(ntohs(a.sin_port)));
+  form->smtpportedit->SetText(std::to_string(server.Port()));
   form->eMessage->Lines().Add("A recipe");
   Click(form->Button1);
-  ::close(fd);
   EXPECT_TRUE(Logged("Connecting to mail server."));
   EXPECT_TRUE(Logged("Aborted..."));
   EXPECT_FALSE(Logged("Sending mail."));
@@ -324,25 +342,18 @@ TEST_F(EmailerTest, ExitAndEscapeCloseTheIdleWindow) {
 
 // During a mailing "Exit" ends the mailing at once and leaves the window open.
 TEST_F(EmailerTest, ExitDuringAMailingAbortsItAndKeepsTheWindow) {
-  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);  // accepts, never answers
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof a;
-  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-  ::listen(fd, 1);
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+  SilentServer server;
+  ASSERT_TRUE(server.Listening());
   Open();
   Click(form->SMTP);
   form->ToEdit->SetText("friend@example.com");
   form->HostEdit->SetText("127.0.0.1");
-  form->smtpportedit->SetText(std::to_string(ntohs(a.sin_port)));
+  form->smtpportedit->SetText(std::to_string(server.Port()));
   form->eMessage->Lines().Add("A recipe");
   QTimer::singleShot(300, [this] { Click(form->Button2); });
   const auto start = std::chrono::steady_clock::now();
   Click(form->Button1);
   const auto waited = std::chrono::steady_clock::now() - start;
-  ::close(fd);
   EXPECT_TRUE(Logged("Aborted..."));
   EXPECT_LT(waited, std::chrono::seconds(10));  // not the 30-second time-out
   ProcessPending();
