@@ -55,8 +55,6 @@ constexpr const char* kNutrientTableName = "USDA.RWZ";
 // one builds each new record in a buffer of this size.
 constexpr int32_t kEarlierSectionLength = 512;
 constexpr int32_t kConversionBufferSize = 13000;
-// The bytes of a data file's header.
-constexpr size_t kDataHeaderLength = 21;
 
 // ---- names ---------------------------------------------------------------------------
 
@@ -296,7 +294,7 @@ bool BeginsWithHeader(const std::string& name) {
   std::vector<uint8_t> slot(size_t(kEarlierSectionLength), 0);
   in.read(reinterpret_cast<char*>(slot.data()), std::streamsize(slot.size()));
   const size_t got = size_t(in.gcount());
-  return got < kDataHeaderLength || BTIsDataHeader(slot.data(), got);
+  return got < kBTDataHeaderSize || BTIsDataHeader(slot.data(), got);
 }
 
 // Whether the data file `name` is a file the engine did not write (an archive, a text or

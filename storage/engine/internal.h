@@ -94,7 +94,7 @@ inline void PutU16(uint8_t* p, uint16_t v) {
 
 // ---- fileblock internals -------------------------------------------------------------
 
-inline constexpr int kDataHeaderSize = 21;
+inline constexpr int kDataHeaderSize = int(kBTDataHeaderSize);
 inline constexpr int kKeyHeaderSize = 28;
 inline constexpr int32_t kPathLevels = 8;
 

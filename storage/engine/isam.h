@@ -246,6 +246,9 @@ void BTKeyToScale(IsamFileBlockPtr fileBlock, int keyNr, uint16_t& position, int
 void BTScaleToKey(IsamFileBlockPtr fileBlock, int keyNr, uint16_t position, int32_t& ref,
                   std::string& key, uint16_t scale);
 
+// The bytes of a data file's header, at the start of its first slot.
+inline constexpr size_t kBTDataHeaderSize = 21;
+
 // Whether `bytes` (the first `size` bytes of a file, at least the 21 of a header, at most
 // its first slot) begin as the engine writes every data file: a slot size that holds the
 // header, the key count in the low byte of its field, the state 0 or 1, and zeros after
