@@ -13,16 +13,20 @@
 //   directions, up to a line of spaced dashes "- - - - ..." (four pairs or more); they
 //   keep every character of the text but control characters, "~" too
 //
-// After the end line, "Serving Ideas : <text>" and "NOTES : <text>" belong to the recipe's
-// note, after the author, in file order ("Serving Ideas" with its label). Each runs on
-// over the lines after it whatever their indent (MasterCook wraps them at column 1) up
-// to a blank line, and past blank lines over indented lines; what the note cannot hold
+// Everything after the end line up to the next recipe's marker (of any format) belongs to
+// the recipe: it goes into the recipe's note, after the author, in file order, one blank
+// between lines. "NOTES : <text>" loses its label; other lines ("Serving Ideas : ...",
+// "Suggested Wine : ...", a nutrient analysis) keep theirs. What the note cannot hold
 // goes on at the end of the directions, said by an import note.
 // The next recipe's marker line ("*" ... "Exported" ... "MasterCook" ... "*") also ends
 // a recipe and is left for the driver; a line that only mentions the program (outside a
-// recipe, or in its directions) is no marker. Blank lines in the ingredient table are skipped. A
-// recipe the file ends in before its ingredient table is rejected with its lines; one that ends in
-// its directions is complete.
+// recipe, or in its directions) is no marker. The first non-blank line after the marker
+// is the title, unless it is already a labelled header line (an empty title). Blank lines
+// in the ingredient table are skipped; after one, a line is an ingredient line only when
+// its columns 1-8 hold an amount (or nothing) and its text stands from column 25: a short
+// directions line ("Done.") starts the directions. A recipe the file ends in before its
+// ingredient table is rejected with its lines; one that ends in its directions is
+// complete.
 #include "platform/base/codepage.h"
 #include "recipe/import/import_session.h"
 #include "recipe/import/import_words.h"
@@ -96,13 +100,35 @@ bool StartsLabel(const std::string& line, std::string_view label) {
   return colon != std::string::npos && up[colon] == ':';
 }
 
-// The labelled lines after the end line that belong to the recipe: the notes, whose
-// label is dropped, and the serving ideas, which keep theirs.
+// The notes after the end line, whose label is dropped; every other line there keeps
+// its text as it stands.
 constexpr std::string_view kNotesLabel = "NOTES";
-constexpr std::string_view kServingIdeasLabel = "SERVING IDEAS";
+// The labelled header lines between the title and the ingredient table.
+constexpr std::string_view kHeaderLabels[] = {"RECIPE BY", "SERVING SIZE", "CATEGORIES"};
 
-bool IsTrailerLine(const std::string& line) {
-  return StartsLabel(line, kNotesLabel) || StartsLabel(line, kServingIdeasLabel);
+bool IsHeaderLabelLine(const std::string& line) {
+  for (std::string_view label : kHeaderLabels)
+    if (StartsLabel(line, label)) return true;
+  return Upper(line).find("AMOUNT  MEASURE") != std::string::npos;
+}
+
+// Characters an amount in columns 1-8 is made of ("1 1/2", "1-2", ".5", the 1252
+// fractions).
+constexpr std::string_view kAmountCharacters = "0123456789/.- \xBC\xBD\xBE";
+
+// A line after a blank line of the table that carries the table on: an amount (or none)
+// in columns 1-8 and a text from column 25. Anything else begins the directions.
+bool GoesOnAfterBlank(const std::string& padded) {
+  return padded.substr(0, 8).find_first_not_of(kAmountCharacters) == std::string::npos &&
+         !TrimText(Column(padded, 24, std::string::npos)).empty();
+}
+
+// A line after the end line that ends the recipe's notes: the next recipe's marker, of
+// this format or any other.
+bool StartsNextRecipe(const std::string& line) {
+  if (IsMarker(line)) return true;
+  const int format = LineMarkerFormat(Upper(line));
+  return format != kFormatUnknown && format != kFormatMasterCook;
 }
 
 class MasterCookReader {
@@ -157,6 +183,10 @@ class MasterCookReader {
         return false;
       }
     } while (TrimText(line_).empty());
+    if (IsHeaderLabelLine(line_)) {  // the title line was empty
+      reuse_ = true;
+      return true;
+    }
     s_.PutField(r_.RecipeName, TrimText(line_), "Title");
     return true;
   }
@@ -189,15 +219,20 @@ class MasterCookReader {
 
   // The table; false when the recipe ended in it.
   bool Ingredients() {
-    for (;;) {
+    for (bool afterBlank = false;;) {
       if (!Next()) return EndTable(), Finish(true), false;
       if (Ends()) return EndTable(), Finish(true), false;
-      if (TrimText(line_).empty()) continue;
+      if (TrimText(line_).empty()) {
+        afterBlank = true;
+        continue;
+      }
       const std::string l = line_ + std::string(24, ' ');
-      if (TrimText(l.substr(8, 2)) != "" || TrimText(l.substr(22, 2)) != "") {
+      if (TrimText(l.substr(8, 2)) != "" || TrimText(l.substr(22, 2)) != "" ||
+          (afterBlank && !GoesOnAfterBlank(l))) {
         reuse_ = true;
         return EndTable(), true;
       }
+      afterBlank = false;
       Ingredient(l);
     }
   }
@@ -246,54 +281,27 @@ class MasterCookReader {
     }
   }
 
-  // After the end line: blank lines and the notes and serving ideas with their
-  // continuation lines belong to the recipe; the first other line is left for the
-  // driver.
+  // After the end line: every line up to the next recipe's marker (left for the driver)
+  // or the end of the file.
   void ReadTrailer() {
-    for (bool held = false;;) {
-      if (!held && !Next()) return;
-      held = false;
-      if (TrimText(line_).empty()) continue;
-      if (!IsTrailerLine(line_)) return s_.LeaveLine();
-      held = ReadNotes();
-      if (!held) return;  // the file ended in the notes
-    }
-  }
-
-  // A notes or serving ideas line with the lines it runs on over. True when it ended at
-  // a line of something else (held in line_), false at the end of the file.
-  bool ReadNotes() {
-    const bool notes = StartsLabel(line_, kNotesLabel);
-    std::string text = TrimText(notes ? line_.substr(line_.find(':') + 1) : line_);
-    bool held = false, cut = false, afterBlank = false;
+    std::string text;
+    bool cut = false;
     while (Next()) {
-      if (TrimText(line_).empty()) {
-        afterBlank = true;
-        continue;
-      }
-      if (!IsNotesContinuation(line_, afterBlank)) {
-        held = true;
+      if (StartsNextRecipe(line_)) {
+        s_.LeaveLine();
         break;
       }
+      if (TrimText(line_).empty() || IsEndLine(line_)) continue;
+      const std::string words =
+          TrimText(StartsLabel(line_, kNotesLabel) ? line_.substr(line_.find(':') + 1) : line_);
       cut = cut || text.size() >= kNotesCollectLimit;
-      if (!cut) text += " " + TrimText(line_);
+      if (!cut && !words.empty()) text += (text.empty() ? "" : " ") + words;
     }
+    if (text.empty()) return;
     TakeNotes(text);
     if (cut)
       s_.NoteRecipe("Notes cut after " + std::to_string(text.size()) + " characters (" + Name() +
                     ")");
-    return held;
-  }
-
-  // A line that goes on with the notes: any line up to the first blank one, after that
-  // only indented lines; never an end line, another labelled line or a line that starts
-  // a recipe of any format.
-  static bool IsNotesContinuation(const std::string& line, bool afterBlank) {
-    if (line.empty() || (afterBlank && line[0] != ' ') || IsEndLine(line) || IsMarker(line) ||
-        IsTrailerLine(line))
-      return false;
-    const int format = LineMarkerFormat(Upper(line));
-    return format == kFormatUnknown || format == kFormatMasterCook;
   }
 
   // The notes go into the recipe's note as far as it holds them; the rest goes on at the

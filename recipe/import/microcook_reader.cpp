@@ -8,8 +8,8 @@
 //   Preparation:                   ends the ingredients; the directions follow
 //   Recipe End                     ends the recipe
 //
-// Blank ingredient lines are skipped. A recipe the file ends in before "Recipe End",
-// one with no ingredients and one with more than 50 are rejected with their lines.
+// Blank ingredient lines are skipped. The end of the file ends a recipe as "Recipe End"
+// does. One with no ingredients and one with more than 50 are rejected with their lines.
 // Other lines of the header, and lines of the ingredient block that hold
 // "Preparation:" after their start, go into the recipe's note; a text longer than its
 // field is kept as far as it fits and noted (REJECTED.TXT).
@@ -23,7 +23,6 @@ namespace {
 
 constexpr const char* kNoNameLine = "Invalid MicroCook format, no \"Recipe Name:\" line";
 constexpr const char* kNoIngredients = "No ingredients";
-constexpr const char* kNoEndLine = "The file ends before the recipe's \"Recipe End\" line";
 constexpr size_t kValueAt = 13;  // character 14
 
 std::string Value(const std::string& line) {
@@ -47,7 +46,7 @@ class MicroCookReader {
     bool started = false;
     while (s_.NextLine()) {
       const std::string& l = Line();
-      if (l.find("Recipe End") != std::string::npos) return Finish(true);
+      if (l.find("Recipe End") != std::string::npos) return Finish();
       if (part == Preparation) {
         if (!started && TrimText(l).empty()) continue;
         started = true;
@@ -71,7 +70,7 @@ class MicroCookReader {
         HeaderLine(l);
       }
     }
-    Finish(false);
+    Finish();
   }
 
  private:
@@ -90,8 +89,7 @@ class MicroCookReader {
     }
   }
 
-  void Finish(bool complete) {
-    if (!complete) s_.SetRejectReason(kNoEndLine);
+  void Finish() {
     if (s_.IngredientCount() == 0) s_.SetRejectReason(kNoIngredients);
     s_.FinishRecipe(false);
   }

@@ -1,7 +1,7 @@
 // Reading a .TXR recipe file (one recipe a file), from its first line:
 //
 //   1 name   2 category (up to the first ",")   3 servings to recalculate for
-//   4 yield  5 (not read)  6 servings  7 (not read; a text there is noted)
+//   4 yield  5 (not used)  6 servings  7 (not used)
 //   then groups of three lines: quantity (exponent form allowed, "5.0E-01"), unit,
 //   name; a quantity line "-" ends them
 //   then the directions, steps separated by the pilcrow (¶), up to a line holding
@@ -27,7 +27,6 @@ namespace {
 
 constexpr char kPilcrow = char(182);
 constexpr int kHeaderLines = 7;
-constexpr int kUnreadLine5 = 5, kUnreadLine7 = 7;  // lines the format does not use
 constexpr const char* kNoFile = "The .TXR file could not be read again from its start";
 constexpr const char* kNoName = "No recipe name in the first line of the .TXR file";
 
@@ -71,9 +70,6 @@ class TxrReader {
     s_.PutField(r_.ReCalc, TrimText(header[2]), "Servings to recalculate for");
     s_.PutField(r_.Yield, TrimText(header[3]), "Yield");
     s_.PutField(r_.Servings, TrimText(header[5]), "Servings");
-    for (const int unread : {kUnreadLine5, kUnreadLine7})
-      if (const std::string t = TrimText(header[unread - 1]); !t.empty())
-        s_.NoteRecipe("Line " + std::to_string(unread) + " of " + r_.RecipeName.str() + ", not read: \"" + t + "\"");
     Ingredients();
     Scale();
     Directions();

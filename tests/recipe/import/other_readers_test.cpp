@@ -177,9 +177,9 @@ TEST_F(OtherReaders, MasterCookMentionsAndPreparationLines) {
   const ImportSummary s = ImportText(text);
   EXPECT_EQ(s.Accepted, 1);
   EXPECT_EQ(s.Rejected, 0);
-  EXPECT_EQ(s.Unknown, 2);
+  EXPECT_EQ(s.Unknown, 0);
   const auto r = StoredOne();
-  EXPECT_EQ(NoteOf(r), "Recipe formatted for MasterCook by A. Cook");
+  EXPECT_EQ(NoteOf(r), "Recipe formatted for MasterCook by A. Cook Cal 138.8");
   EXPECT_EQ(LinesOf(r), (std::vector<std::string>{"1 Tbl|butter|melted", "||(2 Tbsp. + 1 Tsp.)",
                                                   "1 Tsp|salt|(to taste)"}));
   EXPECT_EQ(DirectionsOf(r), "Boil the water.\r\n* Formatted for MasterCook by A. Cook\r\nServe hot.");
@@ -188,7 +188,61 @@ TEST_F(OtherReaders, MasterCookMentionsAndPreparationLines) {
                      "is not stored: \"" + std::string(36, 'x')),
             std::string::npos) << rej;
   EXPECT_EQ(rej.find("NOTES :"), std::string::npos);
-  EXPECT_NE(rej.find("- - - -\r\nCal 138.8\r\n"), std::string::npos);
+  EXPECT_EQ(rej.find("Cal 138.8"), std::string::npos);
+}
+
+// The smallest files of what MasterCook text once lost: a short directions line after
+// the table's blank line, an empty title line, and lines after the end line that are
+// no "NOTES :" (a wine, a nutrient analysis) before the notes. A blank line inside the
+// table and a wrapped ingredient text still belong to the table.
+TEST_F(OtherReaders, MasterCookSmallFilesKeepTheirParts) {
+  const auto file = [](const std::string& title, const std::string& table, const std::string& after) {
+    return "* Exported from MasterCook *\r\n\r\n" + title + "\r\n\r\nRecipe By     : \r\n"
+           "Serving Size  : 1    Preparation Time :0:00\r\nCategories    : Soups\r\n\r\n"
+           "  Amount  Measure       Ingredient -- Preparation Method\r\n"
+           "--------  ------------  --------------------------------\r\n" + table +
+           "                   - - - - - - - - - - - - - - - - - - \r\n" + after;
+  };
+  const std::string egg = "   1                    egg\r\n";
+  const std::string notes = "NOTES : These would be great for any tea party.\r\n";
+  const struct {
+    const char* what;
+    std::string text, name;
+    std::vector<std::string> lines;
+    std::string directions, note;
+  } cases[] = {
+      {"short directions", file("Boiled Egg", egg + "\r\nDone.\r\n", ""), "Boiled Egg", {"1|egg|"}, "Done.", ""},
+      {"numbered directions", file("Boiled Egg", egg + "\r\n12\r\n1. Boil.\r\n", ""), "Boiled Egg", {"1|egg|"},
+       "12\r\n1. Boil.", ""},
+      {"blank inside the table",
+       file("Two Eggs", egg + "\r\n   \xBD      cup           milk\r\n                        warm\r\n\r\nBoil.\r\n",
+            ""),
+       "Two Eggs", {"1|egg|", "\xBD Cup|milk|", "|warm|"}, "Boil.", ""},
+      {"empty title", file("", egg + "\r\nBoil.\r\n", ""), "", {"1|egg|"}, "Boil.", ""},
+      {"wine before notes",
+       file("Tea Cakes", egg + "\r\nBake.\r\n", "\r\nSuggested Wine : Johannisberg Riesling\r\n\r\n" + notes),
+       "Tea Cakes", {"1|egg|"}, "Bake.",
+       "Suggested Wine : Johannisberg Riesling These would be great for any tea party."},
+      {"nutrient analysis",
+       file("Tea Cakes", egg + "\r\nBake.\r\n",
+            "\r\nNutrient Analysis per Serving\r\nCalories : 74\r\nFat : 5g\r\n\r\n" + notes),
+       "Tea Cakes", {"1|egg|"}, "Bake.",
+       "Nutrient Analysis per Serving Calories : 74 Fat : 5g These would be great for any tea party."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FreshCookbook(std::string(c.what).substr(0, 6) + ".RWZ");
+    const ImportSummary s = ImportText(c.text);
+    EXPECT_EQ(s.Accepted, 1);
+    EXPECT_EQ(s.Rejected + s.Unknown + s.Noted, 0) << Rejected();
+    const auto r = StoredOne();
+    EXPECT_EQ(r.RecipeName.str(), c.name);
+    EXPECT_EQ(r.Category.str(), "Soups");
+    EXPECT_EQ(r.PrepTime.str(), "0000");
+    EXPECT_EQ(LinesOf(r), c.lines);
+    EXPECT_EQ(DirectionsOf(r), c.directions);
+    EXPECT_EQ(TrimText(NoteOf(r)), c.note);
+  }
 }
 
 // "NOTES :" after the end line, with its indented continuation lines (blank lines
@@ -209,14 +263,14 @@ TEST_F(OtherReaders, MasterCookNotesAfterTheEndLineBelongToTheRecipe) {
                                "        Serve it hot.\r\n\r\n" +
                                next);
   EXPECT_EQ(s.Accepted, 2);
-  EXPECT_EQ(s.Unknown, 1);
+  EXPECT_EQ(s.Unknown, 0);
   EXPECT_EQ(s.Noted, 0);
   auto book = Stored();
   ASSERT_EQ(book.size(), 2u);
   EXPECT_EQ(NoteOf(book[0]), "Ann Author From the kitchen of Ann. Serve it hot.");
   EXPECT_EQ(DirectionsOf(book[0]), "Boil the pot.\r\n~~Per Serving: 120 Calories");
-  EXPECT_EQ(NoteOf(book[1]), "Ann Author a short one");
-  EXPECT_EQ(Rejected(), "Stray words\r\n");
+  EXPECT_EQ(NoteOf(book[1]), "Ann Author a short one Stray words");
+  EXPECT_EQ(Rejected(), "");
 
   std::string words;
   for (int i = 0; i < 150; ++i) words += "word" + std::to_string(1000 + i) + " ";
@@ -270,7 +324,9 @@ TEST_F(OtherReaders, MasterCookNotesAndServingIdeasRunToTheBlankLine) {
        "Serving Ideas : Serve with rice. Keeps a week.", 1, 0},
       {"wrapped ideas", "Serving Ideas : Serve with rice\r\nor noodles.\r\nNOTES : Keeps\r\na week.\r\n",
        "Serving Ideas : Serve with rice or noodles. Keeps a week.", 1, 0},
-      {"blank ends", "NOTES : One\r\ntwo\r\n\r\nStray\r\n", "One two", 1, 1},
+      {"blank goes on", "NOTES : One\r\ntwo\r\n\r\nStray\r\n", "One two Stray", 1, 0},
+      {"other format", "NOTES : One\r\ntwo\r\n\r\nMicroCook\r\nRecipe Name: Next\r\nIngredients:\r\n1 egg\r\n",
+       "One two", 2, 0},
       {"next recipe", "NOTES : One\r\ntwo\r\n" + second, "One two", 2, 0},
   };
   for (const auto& c : cases) {
@@ -384,10 +440,17 @@ TEST_F(OtherReaders, MicroCookWithoutNameOrEnd) {
   ImportSummary s = ImportText("MicroCook\r\nno name anywhere\r\n");
   EXPECT_EQ(s.Rejected, 1);
   EXPECT_NE(Rejected().find("Invalid MicroCook format, no \"Recipe Name:\" line"), std::string::npos);
-  FreshCookbook("B.RWZ");
-  s = ImportText("MicroCook\r\nRecipe Name: Cut\r\nIngredients:\r\n1 egg\r\nPreparation:\r\nBoil");
-  EXPECT_EQ(s.Rejected, 1);
-  EXPECT_EQ(s.Accepted, 0);
+  // The end of the file ends a recipe as its "Recipe End" line would.
+  for (const std::string end : {"", "\r\n"}) {
+    FreshCookbook("B" + std::to_string(end.size()) + ".RWZ");
+    s = ImportText("MicroCook\r\nRecipe Name: Cut\r\nIngredients:\r\n1 egg\r\nPreparation:\r\nBoil" + end);
+    EXPECT_EQ(s.Rejected, 0) << Rejected();
+    ASSERT_EQ(s.Accepted, 1);
+    const auto r = StoredOne();
+    EXPECT_EQ(r.RecipeName.str(), "Cut");
+    EXPECT_EQ(LinesOf(r), std::vector<std::string>{"1|egg|"});
+    EXPECT_EQ(DirectionsOf(r), "Boil");
+  }
 }
 
 TEST_F(OtherReaders, TaggedTextRecipes) {
@@ -459,10 +522,16 @@ TEST_F(OtherReaders, SharedTaggedFile) {
   }
 }
 
+// Lines 5 and 7 ("unused" in the fixture) are not used by the format: nothing is lost
+// there, so nothing is noted.
 TEST_F(OtherReaders, TxrFixtureIsReadOnceAndScaled) {
   const ImportSummary s = ImportFile(Fixture("PANCAKES.TXR"));
   EXPECT_EQ(s.Accepted, 1);
   EXPECT_EQ(s.Unknown, 0);
+  // Only the lines after the end line are noted (the import does not read them).
+  EXPECT_EQ(s.Noted, 2);
+  EXPECT_EQ(Rejected(), "- - - - Brimvale Import Note -> After the end line of Pancakes, not read: \"Pancakes\"\r\n"
+                        "- - - - Brimvale Import Note -> After the end line of Pancakes, not read: \"Breakfast\"\r\n");
   const auto r = StoredOne();
   EXPECT_EQ(r.RecipeName.str(), "Pancakes");
   EXPECT_EQ(r.Category.str(), "Breakfast");
@@ -525,10 +594,10 @@ TEST_F(OtherReaders, FreeFormReadersKeepEveryWord) {
        {"2 Cup|walnuts|chopped very finely then toasted in a", "|dry pan until fragrant w02|"},
        "first w12 second w13 Source: a friend w14", 4},
       {"PIE.TXR",
-       longName + "\r\nDesserts of the season w16, Pies\r\n8\r\nServings\r\nw17\r\n4\r\nw18\r\n1\r\ncup\r\n"
+       longName + "\r\nDesserts of the season w16, Pies\r\n8\r\nServings\r\n0\r\n4\r\n0\r\n1\r\ncup\r\n"
            "walnuts, " + longPrep + "\r\n-\r\nBake.\r\n_____\r\nafter the end w19\r\n",
        {"2 Cups|walnuts|chopped very finely then toasted in a", "|dry pan until fragrant w02|"},
-       "", 5},
+       "", 3},
   };
   for (const auto& t : table) {
     FreshCookbook(std::string("W") + t.file + ".RWZ");
