@@ -1,7 +1,8 @@
 // Reading one recipe of Meal-Master text (the layout is described with its writer,
 // recipe/export/mealmaster_writer.h).
 //
-// Amounts may be ranges ("1-2"). Header: a "Title:" line, then "Categories:", then "Yield:" or
+// Amounts may be ranges ("1-2"), decimals (".5") and the fractions "¼", "½", "¾" (1252 codes
+// 188-190). Header: a "Title:" line, then "Categories:", then "Yield:" or
 // "Servings:" (a recipe without that line is stored with servings 1 and noted). Ingredient lines
 // (columns 1-7 amount, 9-10 unit code, 8 and 11 blank, 12 on text) in one column, or two columns
 // when a line goes on past column 41 after blanks in columns 40-41 (the right column starts at
@@ -22,7 +23,6 @@
 // the driver, and so does the end of the file.
 // Some programs set a whole ingredient block one or two columns right: when every line
 // of the block stands so, it is read at that offset.
-#include <cstring>
 #include <deque>
 #include <string_view>
 
@@ -109,9 +109,12 @@ bool HasSecondColumn(std::string_view l) {
 
 // Amount, unit code and the blank columns between them as an ingredient line has them,
 // and text in columns 12-40.
+// Characters of an amount in columns 1-7: ranges ("1-2"), decimals (".5") and the 1252
+// fractions.
+constexpr std::string_view kAmountCharacters = "0123456789./- \xBC\xBD\xBE";
+
 bool HasIngredientColumns(std::string_view l) {
-  for (size_t i = 0; i < 7; ++i)
-    if (!std::strchr("0123456789./- ", At(l, i)) || At(l, i) == 0) return false;  // ranges too
+  if (l.substr(0, 7).find_first_not_of(kAmountCharacters) != std::string_view::npos) return false;
   const auto up = [](char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; };
   const char code[2] = {up(At(l, 8)), up(At(l, 9))};
   if (std::string_view(kUnitCodeText).find(std::string_view(code, 2)) == std::string_view::npos)

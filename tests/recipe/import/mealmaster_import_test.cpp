@@ -38,6 +38,11 @@ TEST_F(MealMasterImport, IngredientLinesAsTheColumnsSay) {
       {"      1 x  Lemon", "1|Lemon|"},
       {"      2 t  Butter or margarine", "2 Tsp|Butter (or margarine)|"},
       {"    1/2 ts Pepper", "1/2 Tsp|Pepper|"},
+      {"    1-2 c  Water", "1-2 Cup|Water|"},
+      {"     .5 c  Water", ".5 Cup|Water|"},
+      {"      \xBD c  Water", "\xBD Cup|Water|"},
+      {"     1\xBC c  Milk", "1\xBC Cup|Milk|"},
+      {"      \xBE t  Salt", "\xBE Tsp|Salt|"},
   };
   for (const Case& c : cases) {
     FreshCookbook("B" + std::to_string(&c - cases) + ".RWZ");
@@ -133,6 +138,21 @@ TEST_F(MealMasterImport, TwoColumnsAskTheLayoutOnceAndHonourIt) {
   host_.layout = "1";
   ImportText(two);
   EXPECT_EQ(LinesOf(StoredOne())[1], "1 Tsp|ingredient3|");
+}
+
+// "½" (and "¼", "¾") in the amount columns, in 1252 or UTF-8, keeps the ingredient block
+// going in the left column as in the right one.
+TEST_F(MealMasterImport, FractionCharactersAreAmountsInBothColumns) {
+  for (const std::string half : {"\xBD", "\xC2\xBD"}) {
+    SCOPED_TRACE(half.size());
+    FreshCookbook("F" + std::to_string(half.size()) + ".RWZ");
+    host_.layout = "1";
+    ImportText(Mm("      1 c  Flour\r\n      " + half + " c  Water\r\n      1 ts Salt\r\n" +
+                  "      " + half + " c  Milk" + std::string(26, ' ') + "      " + half + " c  Cream\r\n\r\nStir.\r\n"));
+    EXPECT_EQ(LinesOf(StoredOne()), (std::vector<std::string>{"1 Cup|Flour|", "\xBD Cup|Water|", "1 Tsp|Salt|",
+                                                               "\xBD Cup|Milk|", "\xBD Cup|Cream|"}));
+    EXPECT_EQ(DirectionsOf(StoredOne()), "Stir.");
+  }
 }
 
 TEST_F(MealMasterImport, TrailingBlanksAreNoSecondColumn) {
