@@ -31,6 +31,12 @@ constexpr std::string_view kHeadingStart = "----- ";
 
 bool IsHeadingFill(char c) { return c == '-' || c == '=' || static_cast<unsigned char>(c) <= ' '; }
 
+// The line without the characters of code 0..32 at its end, as a reader takes it.
+std::string_view TrimRightView(std::string_view s) {
+  while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
+  return s;
+}
+
 // The centred name of a heading line's text.
 std::string CentredHeadingName(std::string_view line) {
   std::string t = TrimText(line);
@@ -70,14 +76,18 @@ bool IsMealMasterHeadingName(std::string_view n) {
          n.starts_with("***");
 }
 
+// A heading line always ends in "=": a reader takes lines without their trailing blanks,
+// and a text of 33 characters or more would otherwise leave a line shorter than a
+// heading's 40 once its last blank is gone.
 std::string MealMasterHeadingLine(std::string_view name) {
   std::string text;
   for (char c : TrimText(name))
     if (c != '-' && c != '=' && c != '+' && c != '*') text += c;
-  std::string line = storage::PadCh(std::string(kHeadingStart) + TrimText(text) + " ", '=', kHeadingWidth);
+  std::string line = storage::PadCh(std::string(kHeadingStart) + TrimText(text) + " =", '=', kHeadingWidth);
   if (CentredHeadingName(line) != name)
     line = storage::PadCh(std::string(kHeadingStart) + std::string(name) + " =", '=', kHeadingWidth);
-  return IsMealMasterHeadingLine(line) && MealMasterHeadingName(line, true) == name ? line : "";
+  const std::string_view read = TrimRightView(line);
+  return IsMealMasterHeadingLine(read) && MealMasterHeadingName(read, true) == name ? line : "";
 }
 
 bool IsMealMasterHeadingLine(std::string_view line) {

@@ -13,7 +13,8 @@
 //   it (so a line never reaches column 40, where a second column would start); text is
 //   broken at blanks, which the reader puts back; a word longer than a line holds stays
 //   whole and makes its line longer (with no gap of blanks, so it reads as one column)
-//   a heading: "----- " + text + " " padded with "=" to 40 characters
+//   a heading: "----- " + text + " =" padded with "=" to 40 characters (it always ends
+//   in "=", so that a long heading keeps its length once a reader trims the line)
 //   (empty), the directions (a note first as "[Note: ...]"), (empty), "-----", (empty)
 // No empty line stands among the ingredient lines: in a file this program wrote, the
 // reader takes the empty line before them and the one after them for the bounds of the

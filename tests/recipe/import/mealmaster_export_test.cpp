@@ -183,6 +183,42 @@ TEST_F(MealMasterRoundTrip, RecipesThatCannotComeBackAsTheyAreAreNamed) {
 // lines between groups (and the form older exports gave them), words longer than a
 // line holds, and directions that begin like an ingredient line, with and without
 // ingredients before them.
+// Headings as the reader stores them, of every length up to the longest a line holds:
+// written, each reads back as the same heading and the lines after it as ingredients,
+// and the export names no recipe. A text of 33 characters once made a line of exactly
+// 40 whose last character was a blank, shorter than a heading once read.
+TEST_F(MealMasterRoundTrip, HeadingsOfAnyLengthComeBackAsHeadings) {
+  const std::string texts[] = {"SAUCE", std::string(32, 'A'), "COOK PASTA AND COMBINE WITH SAUCE",
+                               std::string(34, 'B'), std::string(36, 'C')};
+  std::string file;
+  for (const std::string& text : texts) {
+    const std::string dashes(text.size() < 36 ? (40 - text.size()) / 2 : 2, '-');
+    file += "MMMMM----- Recipe via Meal-Master (tm) v8.05\r\n\r\n      Title: Mac " + std::to_string(text.size()) +
+            "\r\n Categories: Pasta\r\n      Yield: 4 servings\r\n\r\n      8 oz Macaroni\r\n"
+            "MMMMM" + dashes + text + dashes + "\r\n      2 c  Cheese\r\n      1 c  Milk\r\n\r\nStir.\r\n\r\nMMMMM\r\n";
+  }
+  ASSERT_EQ(ImportText(file, "MAC.TXT").Accepted, 5) << Rejected();
+  const auto book = Stored();
+  ASSERT_EQ(book.size(), 5u);
+  EXPECT_EQ(LinesOf(book[1])[1], "|--- COOK PASTA AND COMBINE WITH SAUCE --|");  // "Mac 33"
+  RecipeExportFile out;
+  ASSERT_TRUE(out.Open(Data("MM.TXT"), false));
+  for (const auto& r : book) {
+    EXPECT_EQ(LinesOf(r).size(), 4u) << r.RecipeName.str();
+    out.ExportMealMaster(r);
+  }
+  EXPECT_TRUE(out.Close());
+  EXPECT_EQ(out.NotKeptText(), "");
+  FreshCookbook("NEW.RWZ");
+  ASSERT_EQ(ImportFile(Data("MM.TXT")).Accepted, 5) << Rejected();
+  const auto back = Stored();
+  ASSERT_EQ(back.size(), 5u);
+  for (size_t i = 0; i < back.size(); ++i) {
+    EXPECT_EQ(LinesOf(back[i]), LinesOf(book[i])) << book[i].RecipeName.str();
+    EXPECT_EQ(DirectionsOf(back[i]), "Stir.") << book[i].RecipeName.str();
+  }
+}
+
 TEST_F(MealMasterRoundTrip, LinesThatLookLikeOthersComeBackAsTheyWere) {
   const std::string looksLikeIngredient =
       "2-2 1/2 tb very cold water The low-calorie rice pudding flan is so good.";
