@@ -5,8 +5,9 @@
 // open is an unknown line. The recipe ends at its "Z" line; a header line met before
 // that ends it too and is left for the next recipe, and so does the end of the file; a
 // field's line is never a header, whatever its text quotes. A recipe with more than 50 ingredient lines is rejected with its lines. F lines are
-// joined with one blank between them. The first "~" of a J line marks a line break; the
-// text keeps every other character, "~" too (in F lines as well).
+// joined with one blank between them. A "~" that starts or ends a J line's text marks a
+// line break (this program writes it first, others last); the text keeps every other
+// character, "~" too (in F lines as well).
 // The older form (header without "V5.") holds name and preparation together in "I".
 // Lines holding only a preparation after the last ingredient join the preparation
 // before them (after "; "), as in Meal-Master text.
@@ -20,6 +21,11 @@ namespace {
 
 // The tags of the lines the reader takes into the record.
 constexpr const char* kFieldTags = "ABCDEFHIJKLMNOP";
+
+std::string TrimRight(std::string s) {
+  while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.pop_back();
+  return s;
+}
 
 bool IsOwnHeader(const std::string& line) {
   const std::string up = platform::AnsiUpperCase(line);
@@ -106,12 +112,22 @@ class OwnReader {
     }
   }
 
-  void Directions(std::string line) {
-    const size_t mark = line.find('~');
-    if (mark != std::string::npos) line.erase(mark, 1);
-    const std::string text = TrimText(line);
-    s_.AppendDirectionsText(text.substr(std::min<size_t>(1, text.size())), KeptText::kKeepTilde);
+  void Directions(const std::string& line) {
+    std::string text = TrimRight(line.substr(1));
+    const size_t mark = BreakMark(text);
+    if (mark != std::string::npos) text = TrimRight(text.erase(mark, 1));
+    s_.AppendDirectionsText(text, KeptText::kKeepTilde);
     s_.AppendDirections(mark != std::string::npos ? "\r\n" : " ");
+  }
+
+  // Where the line break mark stands in a J line's text: first (this program writes a
+  // paragraph holding "~" as one line that starts with its mark), else last (the end
+  // mark other programs write, "Bake ~20 minutes.~"); npos when neither, and every "~"
+  // is text.
+  static size_t BreakMark(const std::string& text) {
+    if (text.starts_with('~')) return 0;
+    if (text.ends_with('~')) return text.size() - 1;
+    return std::string::npos;
   }
 
   ImportSession& s_;

@@ -199,13 +199,23 @@ TEST_F(OwnImport, TildesOfTheTextComeBack) {
   EXPECT_EQ(NoteOf(back), "Found at http://host/~user/x and ~ here");
   EXPECT_EQ(DirectionsOf(back), directions);
 
-  // Files written before: a "~" at a line's end is its break mark, wherever it stands
-  // the first "~" is.
-  FreshCookbook("OLD.RWZ");
-  ImportText(
-      "*****Brimvale V5.0 Import File\r\nAOld\r\nH1\r\nIegg\r\nJBoil ~ then\r\n"
-      "Jfry.~\r\nJServe.\r\nZ\r\n");
-  EXPECT_EQ(DirectionsOf(StoredOne()), "Boil  then\r\nfry.\r\nServe.");
+  // Files of other programs (and of this one before) put the break mark at the line's
+  // end: that "~" is the mark, and every other "~" of the line is text.
+  const struct {
+    std::string lines, directions;
+  } others[] = {
+      {"JBake ~20 minutes.~\r\nJCool.\r\n", "Bake ~20 minutes.\r\nCool."},
+      {"JBoil ~ then\r\nJfry.~\r\nJServe.\r\n", "Boil ~ then fry.\r\nServe."},
+      {"JAt 350~F ~\r\nJBake.\r\n", "At 350~F\r\nBake."},
+  };
+  for (const auto& o : others) {
+    SCOPED_TRACE(o.lines);
+    FreshCookbook("OLD.RWZ");
+    const ImportSummary s = ImportText("*****Brimvale V5.0 Import File\r\nAOld\r\nH1\r\nIegg\r\n" + o.lines + "Z\r\n");
+    EXPECT_EQ(s.Accepted, 1);
+    EXPECT_EQ(s.Noted, 0);
+    EXPECT_EQ(DirectionsOf(StoredOne()), o.directions);
+  }
 }
 
 }  // namespace
