@@ -74,14 +74,18 @@ void BrowserImportHost::ShowProgress(const std::string& status) {
   window_.Panel5->Repaint();
 }
 
-// Into the editor and back, as a recipe typed in would be stored.
+// Into the editor and back, as a recipe typed in would be stored; the preparation time
+// stays as read, as the import without the window stores it (the editor's "99:99" field
+// would make "" into "  :  " and "0030" into "00:30").
 void BrowserImportHost::NormalizeRecipe(storage::TRecipeRec& recipe) {
   if (editdlg == nullptr) {
     recipe::DialogImportHost::NormalizeRecipe(recipe);
     return;
   }
+  const storage::ShortString<5> prepTime = recipe.PrepTime;
   storage::CurRecipe = recipe;
   NormalizeInEditor(fieldAnswers_);
+  storage::CurRecipe.PrepTime = prepTime;
   recipe = storage::CurRecipe;
 }
 

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "app/support_lists.h"
 #include "app/ui/browser.h"
 #include "app/ui/chooserdlg.h"
 #include "app/ui/editdlg.h"
@@ -167,7 +168,9 @@ TEST_F(TransferCommandsTest, ImportsTheSharedMealMasterFilesFromTheMenuAndKey) {
 // The window brings each imported recipe into the editor's normal form without filling
 // the editor: putting every recipe's texts and boxes on screen once made the window's
 // import many times slower than the import itself. What is stored is still the normal
-// form: a round trip through the editor's controls changes no stored recipe.
+// form: a round trip through the editor's controls changes no stored recipe but for its
+// preparation time, which the import keeps as read (the editor's "99:99" time field
+// would make an empty one "  :  ").
 TEST_F(TransferCommandsTest, ImportLeavesTheEditorsTextsAndBoxesAlone) {
   const std::string source = recipe::testing::SharedData("recipes/mealmaster/31000.mmf");
   if (source.empty()) GTEST_SKIP() << "shared test data missing (recipes/mealmaster)";
@@ -199,6 +202,7 @@ TEST_F(TransferCommandsTest, ImportLeavesTheEditorsTextsAndBoxesAlone) {
     storage::CurRecipe = recipe;
     RecipeToEditor();
     EditorToRecipe();
+    storage::CurRecipe.PrepTime = recipe.PrepTime;
     EXPECT_EQ(stored(storage::CurRecipe), stored(recipe)) << recipe.RecipeName.str();
   }
 }
@@ -457,6 +461,69 @@ TEST_F(TransferCommandsTest, SmallFilesKeepEveryWordOfTheirRecipes) {
   }
 }
 
+// The importer alone, as a headless import runs it: no questions, the window's
+// preparation words, the recipes stored into the open cookbook.
+class HeadlessHost : public recipe::FixedAnswersHost {
+ public:
+  HeadlessHost() { prepWords = PrepList.Lines; }
+};
+
+// The stored bytes of every recipe of the open cookbook, by name.
+std::multimap<std::string, std::vector<uint8_t>> StoredBytesByName() {
+  std::multimap<std::string, std::vector<uint8_t>> out;
+  storage::BTClearKey(storage::CookbookFileBlock, 1);
+  for (;;) {
+    int32_t ref = 0;
+    std::string key;
+    storage::BTNextKey(storage::CookbookFileBlock, 1, ref, key);
+    if (!storage::IsamStatus.Ok) break;
+    storage::TPackedRecipeRec buf{};
+    uint16_t len = 0;
+    storage::BTGetVariableRec(storage::CookbookFileBlock, ref, buf.data(), uint32_t(buf.size()), len);
+    storage::TRecipeRec r{};
+    EXPECT_TRUE(storage::UnpackRecipeRecord(buf.data(), len, r));
+    out.emplace(r.RecipeName.str(), std::vector<uint8_t>(buf.begin(), buf.begin() + len));
+  }
+  return out;
+}
+
+// One import, one result: a file through the window's Import stores the same bytes as
+// the importer alone stores of it. A recipe without a preparation time keeps none (the
+// editor's time field once made it "  :  "), and MasterCook's "0:00" stays "0000".
+TEST_F(TransferCommandsTest, WindowImportStoresWhatTheImporterAloneStores) {
+  const std::string text =
+      "* Exported from MasterCook *\r\n\r\n                Zero Soup\r\n\r\n"
+      "Recipe By     : Ann\r\nServing Size  : 2    Preparation Time :0:00\r\nCategories    : Soups\r\n\r\n"
+      "  Amount  Measure       Ingredient -- Preparation Method\r\n"
+      "--------  ------------  --------------------------------\r\n"
+      "   1      cup           cream -- whipped\r\n\r\nStir.\r\n\r\n"
+      "                   - - - - - - - - - - - - - - - - - - \r\n\r\n"
+      "MMMMM----- Recipe via Meal-Master (tm) v8.05\r\n\r\n      Title: Zero Stew\r\n"
+      " Categories: Main dish\r\n      Yield: 4 servings\r\n\r\n      2 c  Carrots, sliced\r\n"
+      "      \xBD ts Salt\r\n\r\nBoil.\r\n\r\nMMMMM\r\n"
+      "*****Brimvale V5.0 Import File\r\nAZero Bread\r\nBBreads\r\nD1\r\nP0130\r\nFOld.\r\nH1 Cup\r\n"
+      "Iflour\r\nJBake ~20 minutes.~\r\nJCool.\r\nZ.....End of recipe definition\r\n";
+  const std::string path = WriteData("SAME.TXT", text);
+  HeadlessHost alone;
+  ASSERT_EQ(recipe::ImportRecipes(path, alone).Accepted, 3);
+
+  dialogs.ExpectOpenFile(path);
+  ExpectQuestions(false, false);
+  Import();
+  EXPECT_EQ(dialogs.Pending(), 0u);
+  const auto stored = StoredBytesByName();
+  for (const char* name : {"Zero Soup", "Zero Stew", "Zero Bread"}) {
+    const auto [from, to] = stored.equal_range(name);
+    ASSERT_EQ(std::distance(from, to), 2) << name;
+    EXPECT_EQ(from->second, std::next(from)->second) << name;
+  }
+  std::map<std::string, storage::TRecipeRec> byName;
+  for (const auto& r : AllRecipes()) byName[r.RecipeName.str()] = r;
+  EXPECT_EQ(byName["Zero Soup"].PrepTime.str(), "0000");
+  EXPECT_EQ(byName["Zero Stew"].PrepTime.str(), "");
+  EXPECT_EQ(byName["Zero Bread"].PrepTime.str(), "0130");
+}
+
 // Meal-Master text splits an ingredient at ";" and the categories at ",": the export's
 // closing message names each recipe that will not read back as it is (a recipe it holds
 // as it is gets the plain count, as the export test shows).
@@ -511,9 +578,9 @@ TEST_F(TransferCommandsTest, FreeFormFilesKeepEveryWordOrSayWhereItWent) {
        {"2 Cup|walnuts|chopped very finely then toasted in a", "|dry pan|"}, "crisp light"},
       {"PIE.TXR", "Pie\r\nDesserts\r\n\r\nServings\r\nline five\r\n\r\n\r\n1\r\ncup\r\nflour\r\n-\r\nBake.\r\n"
                   "_____\r\nPie\r\n",
-       "2 import notes about stored recipes written." + kSee, "Pie", {"1 Cup|flour|"}, ""},
-      {"CUT.TXT", "MicroCook\r\nRecipe Name: Half A Recipe\r\nIngredients:\r\n1 egg\r\n",
-       "Some recipes were rejected or unknown." + kSee, "", {}, ""},
+       "1 import note about a stored recipe written." + kSee, "Pie", {"1 Cup|flour|"}, ""},
+      {"CUT.TXT", "MicroCook\r\nRecipe Name: Half A Recipe\r\nIngredients:\r\n1 egg\r\n", "", "Half A Recipe",
+       {"1|egg|"}, ""},
       {"EMPTY.TXR", "", "The import file is empty: there is nothing to import.", "", {}, ""},
       {"BLANK.TXR", "\r\n\r\n", "Some recipes were rejected or unknown." + kSee, "", {}, ""},
       {"BINARY.TXT", "MicroCook\r\n" + std::string("\0\x01\xff\0", 4) + std::string(3000, '\0'),
@@ -528,9 +595,6 @@ TEST_F(TransferCommandsTest, FreeFormFilesKeepEveryWordOrSayWhereItWent) {
     Import();
     EXPECT_EQ(dialogs.Pending(), 0u);
     const auto all = AllRecipes();
-    if (std::string(c.file) == "CUT.TXT") {
-      EXPECT_NE(ReadAll(folders.Data("REJECTED.TXT")).find("Recipe Name: Half A Recipe\r\nIngredients:\r\n1 egg\r\n"), std::string::npos);
-    }
     if (*c.name == 0) {
       EXPECT_EQ(all.size(), before);
       continue;
