@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 
@@ -76,6 +77,16 @@ IngredientFields FittingFields(const std::string& qty, const std::string& text, 
 }
 
 constexpr unsigned char kTilde = 126;
+
+// A servings text the cookbook reads back as it is: a whole number (an optional sign,
+// digits, at most 2147483647). Any other reads back as one serving.
+bool WholeServings(std::string_view s) {
+  size_t i = !s.empty() && (s[0] == '+' || s[0] == '-') ? 1 : 0;
+  if (i == s.size() || s.size() - i > 10) return false;
+  for (size_t k = i; k < s.size(); ++k)
+    if (s[k] < '0' || s[k] > '9') return false;
+  return std::stoll(std::string(s.substr(i))) <= INT32_MAX;
+}
 
 bool KeptTextChar(unsigned char c, KeptText kept) {
   return (c >= 32 && c <= 125) || c >= 128 || (c == kTilde && kept == KeptText::kKeepTilde);
@@ -584,6 +595,9 @@ void ImportSession::FinishRecipe(bool askNoIngredients) {
   if (std::string why = PutTextsIntoRecord(); !why.empty()) SetRejectReason(why);
   CleanImportedText(r, CleanOptions{forceMixedCase_, reformatPreparation_, OlderOwnFormat});
   host_.NormalizeRecipe(r);
+  if (const std::string servings = TrimText(r.Servings.view()); !servings.empty() && !WholeServings(servings))
+    NoteRecipe("Servings \"" + servings + "\" are no whole number; the cookbook reads them as 1 (" +
+               r.RecipeName.str() + ")");
   if (askNoIngredients && ingredients_ == 0 && rejectReason_.empty()) {
     if (askNoIngredients_) {
       askNoIngredients_ = false;

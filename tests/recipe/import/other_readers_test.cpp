@@ -586,7 +586,7 @@ TEST_F(OtherReaders, FreeFormReadersKeepEveryWord) {
        {"1|cantaloupe, chopped very finely then|", "|toasted in a dry pan until fragrant w02|",
         "2 1/2 Cup|green grapes picked in the morning from|", "|the vine w07|",
         "|1 2 3 4 5 6 7 8 9 10 11 12 13 14|", "|cherries w08|"},
-       "Source: grandma w03 Cook Time  : 20 w06 See Preparation: below w09", 3},
+       "Source: grandma w03 Cook Time  : 20 w06 See Preparation: below w09", 4},
       {"TAG.TXT",
        "@@@@@ " + longName + "\r\nS:12 to 16 w10\r\nC:Cookies and other sweets w11\r\nN:first w12\r\n"
            "N:second w13\r\nSource: a friend w14\r\n\r\nMakes 24 cookies w15\r\n\r\n2 cups walnuts, " + longPrep +
