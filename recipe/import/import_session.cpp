@@ -594,10 +594,14 @@ void ImportSession::FinishRecipe(bool askNoIngredients) {
   storage::TRecipeRec& r = Recipe();
   if (std::string why = PutTextsIntoRecord(); !why.empty()) SetRejectReason(why);
   CleanImportedText(r, CleanOptions{forceMixedCase_, reformatPreparation_, OlderOwnFormat});
-  host_.NormalizeRecipe(r);
-  if (const std::string servings = TrimText(r.Servings.view()); !servings.empty() && !WholeServings(servings))
+  // The editor's servings field, like the cookbook, takes whole numbers only: another
+  // text is said and left out, so that the window stores what the import alone does.
+  if (const std::string servings = TrimText(r.Servings.view()); !servings.empty() && !WholeServings(servings)) {
     NoteRecipe("Servings \"" + servings + "\" are no whole number; the cookbook reads them as 1 (" +
                r.RecipeName.str() + ")");
+    r.Servings = "";
+  }
+  host_.NormalizeRecipe(r);
   if (askNoIngredients && ingredients_ == 0 && rejectReason_.empty()) {
     if (askNoIngredients_) {
       askNoIngredients_ = false;

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -35,6 +36,7 @@
 #include "storage/cookbook/cookbook_state.h"
 #include "tests/app/import_fixtures.h"
 #include "tests/app/ui/search_program.h"
+#include "tests/recipe/import/import_collections.h"
 #include "tests/recipe/import/import_test_support.h"
 
 namespace app {
@@ -485,6 +487,85 @@ std::multimap<std::string, std::vector<uint8_t>> StoredBytesByName() {
     out.emplace(r.RecipeName.str(), std::vector<uint8_t>(buf.begin(), buf.begin() + len));
   }
   return out;
+}
+
+struct StoredRecord {
+  storage::TRecipeRec recipe;
+  std::vector<uint8_t> bytes;
+};
+
+// The records of the open cookbook whose references are not in `seen` (which then holds
+// them too), by name.
+std::multimap<std::string, StoredRecord> NewRecords(std::set<int32_t>& seen) {
+  std::multimap<std::string, StoredRecord> out;
+  storage::BTClearKey(storage::CookbookFileBlock, 1);
+  for (;;) {
+    int32_t ref = 0;
+    std::string key;
+    storage::BTNextKey(storage::CookbookFileBlock, 1, ref, key);
+    if (!storage::IsamStatus.Ok) break;
+    if (!seen.insert(ref).second) continue;
+    storage::TPackedRecipeRec buf{};
+    uint16_t len = 0;
+    storage::BTGetVariableRec(storage::CookbookFileBlock, ref, buf.data(), uint32_t(buf.size()), len);
+    StoredRecord r;
+    EXPECT_TRUE(storage::UnpackRecipeRecord(buf.data(), len, r.recipe));
+    r.bytes.assign(buf.begin(), buf.begin() + len);
+    out.emplace(r.recipe.RecipeName.str(), r);
+  }
+  return out;
+}
+
+// The recipe collections of the import tests, written by outside writers in every
+// format and both character sets, through the window's Import: each recipe stored once
+// with every word in its field or told, nothing rejected or unknown, and the same bytes
+// and the same closing message as the importer alone gives.
+TEST_F(TransferCommandsTest, OutsideCollectionsThroughTheWindow) {
+  using namespace recipe::testing;
+  const struct {
+    const char* name;
+    std::vector<CollectionRecipe> recipes;
+  } collections[] = {{"family", FamilyCollection()}, {"cards", CardCollection()}};
+  std::set<int32_t> seen;
+  NewRecords(seen);
+  for (const auto& c : collections) {
+    for (const OutsideFormat format : kOutsideFormats) {
+      for (const bool utf8 : {true, false}) {
+        const std::string what =
+            std::string(c.name) + ", " + OutsideFormatName(format) + ", " + (utf8 ? "UTF-8" : "1252");
+        SCOPED_TRACE(what);
+        const std::string path = WriteData("OUTSIDE.TXT", WriteOutside(c.recipes, format, utf8));
+        HeadlessHost alone;
+        const recipe::ImportSummary s = recipe::ImportRecipes(path, alone);
+        EXPECT_EQ(s.Accepted, int(c.recipes.size()));
+        EXPECT_EQ(s.Rejected + s.Unknown, 0);
+        const auto headless = NewRecords(seen);
+
+        dialogs.ExpectOpenFile(path);
+        ExpectQuestions(false, false);
+        if (format == OutsideFormat::kMealMasterTwoColumns)
+          dialogs.ExpectInput("1) Across then Down, 2) Down then Across?", *alone.layout);
+        for (const std::string& message : alone.told) dialogs.ExpectMessage(message, DialogResult::OK);
+        Import();
+        EXPECT_EQ(dialogs.Pending(), 0u);
+        const auto window = NewRecords(seen);
+        ASSERT_EQ(window.size(), headless.size());
+        std::vector<storage::TRecipeRec> recipes;
+        for (auto w = window.begin(), h = headless.begin(); w != window.end(); ++w, ++h) {
+          EXPECT_EQ(w->first, h->first);
+          EXPECT_EQ(w->second.bytes, h->second.bytes) << w->first;
+          recipes.push_back(w->second.recipe);
+        }
+        const CollectionResult res =
+            CheckCollection(c.recipes, recipes, ReadAll(folders.Data("REJECTED.TXT")), utf8);
+        std::printf("window: %-40s stored %3d phantom %d words %5d lost %d told %d\n", what.c_str(), res.Stored,
+                    res.Phantom, res.Words, res.Lost, res.Told);
+        EXPECT_EQ(res.Stored, res.Recipes);
+        EXPECT_EQ(res.Phantom, 0);
+        EXPECT_EQ(res.Lost, 0) << ::testing::PrintToString(res.LostWords);
+      }
+    }
+  }
 }
 
 // One import, one result: a file through the window's Import stores the same bytes as
