@@ -470,25 +470,6 @@ class HeadlessHost : public recipe::FixedAnswersHost {
   HeadlessHost() { prepWords = PrepList.Lines; }
 };
 
-// The stored bytes of every recipe of the open cookbook, by name.
-std::multimap<std::string, std::vector<uint8_t>> StoredBytesByName() {
-  std::multimap<std::string, std::vector<uint8_t>> out;
-  storage::BTClearKey(storage::CookbookFileBlock, 1);
-  for (;;) {
-    int32_t ref = 0;
-    std::string key;
-    storage::BTNextKey(storage::CookbookFileBlock, 1, ref, key);
-    if (!storage::IsamStatus.Ok) break;
-    storage::TPackedRecipeRec buf{};
-    uint16_t len = 0;
-    storage::BTGetVariableRec(storage::CookbookFileBlock, ref, buf.data(), uint32_t(buf.size()), len);
-    storage::TRecipeRec r{};
-    EXPECT_TRUE(storage::UnpackRecipeRecord(buf.data(), len, r));
-    out.emplace(r.RecipeName.str(), std::vector<uint8_t>(buf.begin(), buf.begin() + len));
-  }
-  return out;
-}
-
 struct StoredRecord {
   storage::TRecipeRec recipe;
   std::vector<uint8_t> bytes;
@@ -522,49 +503,38 @@ std::multimap<std::string, StoredRecord> NewRecords(std::set<int32_t>& seen) {
 // and the same closing message as the importer alone gives.
 TEST_F(TransferCommandsTest, OutsideCollectionsThroughTheWindow) {
   using namespace recipe::testing;
-  const struct {
-    const char* name;
-    std::vector<CollectionRecipe> recipes;
-  } collections[] = {{"family", FamilyCollection()}, {"cards", CardCollection()}};
   std::set<int32_t> seen;
   NewRecords(seen);
-  for (const auto& c : collections) {
-    for (const OutsideFormat format : kOutsideFormats) {
-      for (const bool utf8 : {true, false}) {
-        const std::string what =
-            std::string(c.name) + ", " + OutsideFormatName(format) + ", " + (utf8 ? "UTF-8" : "1252");
-        SCOPED_TRACE(what);
-        const std::string path = WriteData("OUTSIDE.TXT", WriteOutside(c.recipes, format, utf8));
-        HeadlessHost alone;
-        const recipe::ImportSummary s = recipe::ImportRecipes(path, alone);
-        EXPECT_EQ(s.Accepted, int(c.recipes.size()));
-        EXPECT_EQ(s.Rejected + s.Unknown, 0);
-        const auto headless = NewRecords(seen);
+  for (const OutsideFile& f : OutsideFiles()) {
+    SCOPED_TRACE(f.What);
+    const std::string path = WriteData("OUTSIDE.TXT", f.Text);
+    HeadlessHost alone;
+    const recipe::ImportSummary s = recipe::ImportRecipes(path, alone);
+    EXPECT_EQ(s.Accepted, int(f.Recipes.size()));
+    EXPECT_EQ(s.Rejected + s.Unknown, 0);
+    const auto headless = NewRecords(seen);
 
-        dialogs.ExpectOpenFile(path);
-        ExpectQuestions(false, false);
-        if (format == OutsideFormat::kMealMasterTwoColumns)
-          dialogs.ExpectInput("1) Across then Down, 2) Down then Across?", *alone.layout);
-        for (const std::string& message : alone.told) dialogs.ExpectMessage(message, DialogResult::OK);
-        Import();
-        EXPECT_EQ(dialogs.Pending(), 0u);
-        const auto window = NewRecords(seen);
-        ASSERT_EQ(window.size(), headless.size());
-        std::vector<storage::TRecipeRec> recipes;
-        for (auto w = window.begin(), h = headless.begin(); w != window.end(); ++w, ++h) {
-          EXPECT_EQ(w->first, h->first);
-          EXPECT_EQ(w->second.bytes, h->second.bytes) << w->first;
-          recipes.push_back(w->second.recipe);
-        }
-        const CollectionResult res =
-            CheckCollection(c.recipes, recipes, ReadAll(folders.Data("REJECTED.TXT")), utf8);
-        std::printf("window: %-40s stored %3d phantom %d words %5d lost %d told %d\n", what.c_str(), res.Stored,
-                    res.Phantom, res.Words, res.Lost, res.Told);
-        EXPECT_EQ(res.Stored, res.Recipes);
-        EXPECT_EQ(res.Phantom, 0);
-        EXPECT_EQ(res.Lost, 0) << ::testing::PrintToString(res.LostWords);
-      }
+    dialogs.ExpectOpenFile(path);
+    ExpectQuestions(false, false);
+    if (f.Format == OutsideFormat::kMealMasterTwoColumns)
+      dialogs.ExpectInput("1) Across then Down, 2) Down then Across?", *alone.layout);
+    for (const std::string& message : alone.told) dialogs.ExpectMessage(message, DialogResult::OK);
+    Import();
+    EXPECT_EQ(dialogs.Pending(), 0u);
+    const auto window = NewRecords(seen);
+    ASSERT_EQ(window.size(), headless.size());
+    std::vector<storage::TRecipeRec> recipes;
+    for (auto w = window.begin(), h = headless.begin(); w != window.end(); ++w, ++h) {
+      EXPECT_EQ(w->first, h->first);
+      EXPECT_EQ(w->second.bytes, h->second.bytes) << w->first;
+      recipes.push_back(w->second.recipe);
     }
+    const CollectionResult res = CheckCollection(f.Recipes, recipes, ReadAll(folders.Data("REJECTED.TXT")), f.Utf8);
+    std::printf("window: %-40s stored %3d phantom %d words %5d lost %d told %d\n", f.What.c_str(), res.Stored,
+                res.Phantom, res.Words, res.Lost, res.Told);
+    EXPECT_EQ(res.Stored, res.Recipes);
+    EXPECT_EQ(res.Phantom, 0);
+    EXPECT_EQ(res.Lost, 0) << ::testing::PrintToString(res.LostWords);
   }
 }
 
@@ -585,18 +555,21 @@ TEST_F(TransferCommandsTest, WindowImportStoresWhatTheImporterAloneStores) {
       "*****Brimvale V5.0 Import File\r\nAZero Bread\r\nBBreads\r\nD1\r\nP0130\r\nFOld.\r\nH1 Cup\r\n"
       "Iflour\r\nJBake ~20 minutes.~\r\nJCool.\r\nZ.....End of recipe definition\r\n";
   const std::string path = WriteData("SAME.TXT", text);
+  std::set<int32_t> seen;
+  NewRecords(seen);
   HeadlessHost alone;
   ASSERT_EQ(recipe::ImportRecipes(path, alone).Accepted, 3);
+  const auto headless = NewRecords(seen);
 
   dialogs.ExpectOpenFile(path);
   ExpectQuestions(false, false);
   Import();
   EXPECT_EQ(dialogs.Pending(), 0u);
-  const auto stored = StoredBytesByName();
+  const auto window = NewRecords(seen);
   for (const char* name : {"Zero Soup", "Zero Stew", "Zero Bread"}) {
-    const auto [from, to] = stored.equal_range(name);
-    ASSERT_EQ(std::distance(from, to), 2) << name;
-    EXPECT_EQ(from->second, std::next(from)->second) << name;
+    ASSERT_EQ(window.count(name), 1u) << name;
+    ASSERT_EQ(headless.count(name), 1u) << name;
+    EXPECT_EQ(window.find(name)->second.bytes, headless.find(name)->second.bytes) << name;
   }
   std::map<std::string, storage::TRecipeRec> byName;
   for (const auto& r : AllRecipes()) byName[r.RecipeName.str()] = r;

@@ -17,31 +17,22 @@ namespace {
 using Collections = ImportTest;
 
 TEST_F(Collections, OutsideFilesImportWithEveryWord) {
-  const struct {
-    const char* name;
-    std::vector<CollectionRecipe> recipes;
-  } collections[] = {{"family", FamilyCollection()}, {"cards", CardCollection()}};
   int files = 0;
-  for (const auto& c : collections) {
-    for (const OutsideFormat format : kOutsideFormats) {
-      for (const bool utf8 : {true, false}) {
-        const std::string what =
-            std::string(c.name) + ", " + OutsideFormatName(format) + ", " + (utf8 ? "UTF-8" : "1252");
-        SCOPED_TRACE(what);
-        FreshCookbook("C" + std::to_string(++files) + ".RWZ");
-        const ImportSummary s = ImportText(WriteOutside(c.recipes, format, utf8), "OUTSIDE.TXT");
-        const CollectionResult res = CheckCollection(c.recipes, Stored(), Rejected(), utf8);
-        std::printf("%-40s recipes %3d stored %3d rejected %d unknown %d phantom %d words %5d lost %d told %d\n",
-                    what.c_str(), res.Recipes, s.Accepted, s.Rejected, s.Unknown, res.Phantom, res.Words,
-                    res.Lost, res.Told);
-        EXPECT_EQ(s.Accepted, res.Recipes);
-        EXPECT_EQ(res.Stored, res.Recipes);
-        EXPECT_EQ(s.Rejected + s.Unknown, 0) << Rejected().substr(0, 2000);
-        EXPECT_EQ(res.Phantom, 0);
-        EXPECT_EQ(res.Lost, 0) << ::testing::PrintToString(res.LostWords);
-      }
-    }
+  for (const OutsideFile& f : OutsideFiles()) {
+    SCOPED_TRACE(f.What);
+    FreshCookbook("C" + std::to_string(++files) + ".RWZ");
+    const ImportSummary s = ImportText(f.Text, "OUTSIDE.TXT");
+    const CollectionResult res = CheckCollection(f.Recipes, Stored(), Rejected(), f.Utf8);
+    std::printf("%-40s recipes %3d stored %3d rejected %d unknown %d phantom %d words %5d lost %d told %d\n",
+                f.What.c_str(), res.Recipes, s.Accepted, s.Rejected, s.Unknown, res.Phantom, res.Words, res.Lost,
+                res.Told);
+    EXPECT_EQ(s.Accepted, res.Recipes);
+    EXPECT_EQ(res.Stored, res.Recipes);
+    EXPECT_EQ(s.Rejected + s.Unknown, 0) << Rejected().substr(0, 2000);
+    EXPECT_EQ(res.Phantom, 0);
+    EXPECT_EQ(res.Lost, 0) << ::testing::PrintToString(res.LostWords);
   }
+  EXPECT_EQ(files, 16);
 }
 
 // The family collection through the own file and back: what the import stored is

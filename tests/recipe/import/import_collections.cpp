@@ -311,6 +311,20 @@ std::string WriteOutside(const std::vector<CollectionRecipe>& recipes, OutsideFo
   return utf8 ? out : platform::Utf8ToCp1252(out, '?');
 }
 
+std::vector<OutsideFile> OutsideFiles() {
+  const struct {
+    const char* name;
+    std::vector<CollectionRecipe> recipes;
+  } collections[] = {{"family", FamilyCollection()}, {"cards", CardCollection()}};
+  std::vector<OutsideFile> files;
+  for (const auto& c : collections)
+    for (const OutsideFormat format : kOutsideFormats)
+      for (const bool utf8 : {true, false})
+        files.push_back({std::string(c.name) + ", " + OutsideFormatName(format) + ", " + (utf8 ? "UTF-8" : "1252"),
+                         c.recipes, format, utf8, WriteOutside(c.recipes, format, utf8)});
+  return files;
+}
+
 namespace {
 
 // UTF-8 text as the import keeps it in 1252: a letter 1252 has not becomes its base

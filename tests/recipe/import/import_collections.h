@@ -42,6 +42,16 @@ const char* OutsideFormatName(OutsideFormat format);
 // The whole file, in UTF-8 or in 1252.
 std::string WriteOutside(const std::vector<CollectionRecipe>& recipes, OutsideFormat format, bool utf8);
 
+// Each collection written in each format and character set: 16 files.
+struct OutsideFile {
+  std::string What;  // "family, MasterCook, UTF-8"
+  std::vector<CollectionRecipe> Recipes;
+  OutsideFormat Format;
+  bool Utf8;
+  std::string Text;
+};
+std::vector<OutsideFile> OutsideFiles();
+
 // What an import left of a collection: every word of a recipe looked for in its field of
 // the stored recipe of its name (name, category, servings, ingredient lines, note or
 // directions), else in the import notes of "REJECTED.TXT" (told).
