@@ -208,6 +208,9 @@ class Teditdlg : public platform::TForm {
   void ApplyEditorFont();
   // The header fields, tabs, grid and memos in proportion to the client size.
   void FormResize(platform::TObject* Sender);
+  // The grid and the preparation memos filling the tabs' pages (see LayOutPages in
+  // app/editor_layout.h).
+  void LayOutPages();
 
   // Picture and sound.
   void BmpBtnClick(platform::TObject* Sender);

@@ -123,9 +123,7 @@ void Teditdlg::SetSinglePage(bool single) {
   // left showing would take typing that the recipe never keeps.
   TabSheet2->SetTabVisible(!single);
   TabSheet1->SetCaption(single ? "Ingredients / Preparation" : "Ingredients");
-  const TRect grid = IngredientTable->BoundsRect();
-  const int half = (TabSheet1->ClientRect().Height() - 4) / 2;
-  IngredientTable->SetBounds(grid.Left, grid.Top, grid.Width(), single ? half : TabSheet1->ClientRect().Height() - 4);
+  LayOutPages();
   if (single) tabs->SetActivePage(TabSheet1);
 }
 
