@@ -156,6 +156,12 @@ void TOvcBaseEntryField::DecreaseValue(bool wrap, long double delta) {
   Invalidate();
 }
 
+void TOvcBaseEntryField::StartWork() {
+  model_->KeepAsSaved();
+  model_->SetModified(false);
+  focusLeft_ = false;
+}
+
 void TOvcBaseEntryField::Restore() {
   model_->Restore();
   if (Focused()) UpdateScroll();
