@@ -269,6 +269,7 @@ class Teditdlg : public platform::TForm {
   // Typing "^" in a grid cell is replaced (it separates the aisle list's fields).
   void CompleteCell(controls::TOvcPictureField& field, const std::vector<std::string>& list, bool aisle);
   void RememberDesignedBounds();
+  void ShowGridHint();
   void EndHintWarning();
   platform::TTimer* warningTimer_ = nullptr;
   bool warningHeld_ = false;
