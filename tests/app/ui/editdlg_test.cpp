@@ -2,8 +2,8 @@
 // form and stored, the ReCalc column against the quantity scaler, the over-long recipe
 // refused with the editor open by OK and by File > Exit, the fields as stored on the first
 // showing, Up and Down and Ctrl+Left / Ctrl+Right in the header fields, the first click into
-// the grid, and the keys (Ctrl+A, one target for each Alt letter, Tab out of the grid, the
-// page keys).
+// the grid, and the keys (Ctrl+A typing its letter, one target for each Alt letter, Tab out
+// of the grid, the page keys).
 #include <gtest/gtest.h>
 
 #include <QMenu>
@@ -404,17 +404,17 @@ TEST_F(EditorTest, FirstClickIntoTheGridTypesIntoTheClickedCell) {
   EXPECT_EQ(EditIngName[2].str(), "Salt");  // line 3 moved up over the empty line 2 by OK
 }
 
-// Ctrl+A selects a field's text (typing replaces it); Alt+letter has one target: the label's
-// field, a button, or the menu bar's menu.
-TEST_F(EditorTest, CtrlASelectsAllAndEachAltLetterHasOneTarget) {
+// Ctrl+A types "\xE4" in a field (no menu of the editor claims the key); Alt+letter has one
+// target: the label's field, a button, or the menu bar's menu.
+TEST_F(EditorTest, CtrlATypesItsLetterAndEachAltLetterHasOneTarget) {
   ScriptedDialogs dialogs;
   int result = mrNone;
   WhenIdle([&] {
     Type(form->editname, "Bean Soup");
     PressKey('A', ssCtrl);
-    TypeText("Pea Soup");
+    TypeText("Pea");
     ProcessPending();
-    EXPECT_EQ(form->editname->Caption(), "Pea Soup");
+    EXPECT_EQ(form->editname->Caption(), "Bean Soup\xE4Pea");
     PressKey('A', ssAlt);  // C&ategory
     ProcessPending();
     EXPECT_TRUE(form->combocategory->Focused());
