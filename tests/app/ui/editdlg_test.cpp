@@ -301,6 +301,31 @@ TEST_F(EditorTest, PrepTimeAndServingsShowAsStoredOnTheFirstShowing) {
   EXPECT_EQ(CurRecipe.MainIng.str(), "Beans");
 }
 
+// Escape in a cell being edited drops the edit and leaves the editor open; in the grid with
+// no cell being edited it is the Cancel button's, as in every other field.
+TEST_F(EditorTest, EscapeEndsACellsEditThenCancels) {
+  int result = mrNone;
+  WhenIdle([&] {
+    form->IngredientTable->SetFocus();
+    form->IngredientTable->SetActiveCell(1, 1);
+    ProcessPending();
+    form->autoguess->SetChecked(false);
+    TypeText("Salt");
+    ProcessPending();
+    ASSERT_TRUE(form->IngredientTable->InEditingState());
+    PressKey(VK_ESCAPE);
+    ProcessPending();
+    EXPECT_FALSE(form->IngredientTable->InEditingState());
+    EXPECT_TRUE(form->Visible());
+    EXPECT_EQ(EditIngName[1].str(), "");
+    PressKey(VK_ESCAPE);
+    ProcessPending();
+    if (form->ModalResult == mrNone) Click(form->OKBtn);
+  });
+  result = form->ShowModal();
+  EXPECT_EQ(result, mrCancel);
+}
+
 // Up and Down move between the header fields as the editor's commands say.
 TEST_F(EditorTest, UpAndDownMoveBetweenTheHeaderFields) {
   struct Move {
