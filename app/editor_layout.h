@@ -32,8 +32,8 @@ ControlBounds ProportionalBounds(const ControlBounds& designed, int designW, int
 
 // The grid and the preparation memos on the notebook's pages (a page's client area of
 // pageW x pageH): the grid fills the first page and the preparation memo the second, inside
-// a margin of a pixel or two; in single-page format the grid takes the upper half of the first page and
-// the first page's memo the lower half.
+// a margin of a pixel or two; in single-page format the grid takes the upper half of the
+// first page and the first page's memo the lower half.
 struct PagesLayout {
   ControlBounds grid, memo, firstPageMemo;
 };
