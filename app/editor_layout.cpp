@@ -1,5 +1,6 @@
 #include "app/editor_layout.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -26,6 +27,20 @@ ControlBounds ProportionalBounds(const ControlBounds& designed, int designW, int
   b.Width = Scaled(designed.Width, designW, newW);
   b.Height = stretch == Stretch::Both ? Scaled(designed.Height, designH, newH) : designed.Height;
   return b;
+}
+
+PagesLayout LayOutPages(int pageW, int pageH, bool singlePage) {
+  // As designed: 2 pixels before the controls, 1 after them (the grid's columns then fit
+  // its width at the window's designed size).
+  constexpr int kBefore = 2, kAfter = 1;
+  const int w = std::max(0, pageW - kBefore - kAfter), h = std::max(0, pageH - kBefore - kAfter);
+  PagesLayout l;
+  l.memo = {kBefore, kBefore, w, h};
+  const int gridH = singlePage ? h / 2 : h;
+  l.grid = {kBefore, kBefore, w, gridH};
+  const int memoTop = kBefore + gridH + kBefore;
+  l.firstPageMemo = {kBefore, memoTop, w, std::max(0, pageH - kAfter - memoTop)};
+  return l;
 }
 
 std::string CustomColorKey(int index) { return std::string("Color") + char('A' + index); }

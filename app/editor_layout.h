@@ -30,6 +30,15 @@ enum class Stretch {
 ControlBounds ProportionalBounds(const ControlBounds& designed, int designW, int designH, int newW, int newH,
                                  Stretch stretch);
 
+// The grid and the preparation memos on the notebook's pages (a page's client area of
+// pageW x pageH): the grid fills the first page and the preparation memo the second, inside
+// a margin of a pixel or two; in single-page format the grid takes the upper half of the
+// first page and the first page's memo the lower half.
+struct PagesLayout {
+  ControlBounds grid, memo, firstPageMemo;
+};
+PagesLayout LayOutPages(int pageW, int pageH, bool singlePage);
+
 inline constexpr const char* kCustomColorSection = "Custom Color";
 inline constexpr int kCustomColors = 16;
 inline constexpr uint32_t kCustomColorDefault = 0xFFFFFFu;  // white

@@ -214,6 +214,8 @@ class TEntryFieldModel {
   virtual void ExitFocus(bool staysInForm);
   // Back to the text the field had on entry.
   void Restore();
+  // The text held now is what Restore goes back to.
+  void KeepAsSaved() { savedText_ = text_; }
   void SetInsertMode(bool v) { SetFlag(efsInsertMode, v); }
 
   // What the window shows (blanks for a hidden zero, password characters ...).

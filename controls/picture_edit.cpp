@@ -11,6 +11,12 @@ namespace controls {
 
 namespace {
 
+// A control character (or DEL, which Ctrl+Backspace types) is taken only after ccCtrlChar.
+bool IsControlChar(char ch) {
+  constexpr unsigned char kDel = 0x7F;
+  return static_cast<unsigned char>(ch) < ' ' || static_cast<unsigned char>(ch) == kDel;
+}
+
 bool IsExtendCommand(uint16_t c) {
   switch (c) {
     case ccExtendEnd: case ccExtendHome: case ccExtendLeft: case ccExtendRight: case ccExtWordLeft:
@@ -265,7 +271,7 @@ void TPictureModel::TypeChar(char ch) {
       return;
     }
   }
-  if (static_cast<unsigned char>(ch) < ' ' && !Has(efsCtrlCharPending)) {
+  if (IsControlChar(ch) && !Has(efsCtrlCharPending)) {
     Beep();
     return;
   }
@@ -422,7 +428,7 @@ void TPictureModel::SingleCharEdit(uint16_t command, TEditMsg& msg) {
       if (!Has(efsCharAccepted)) break;
       SetFlag(efsCharAccepted, false);
       char ch = msg.Ch;
-      if (static_cast<unsigned char>(ch) < ' ' && !Has(efsCtrlCharPending)) {
+      if (IsControlChar(ch) && !Has(efsCtrlCharPending)) {
         Beep();
         break;
       }

@@ -579,14 +579,22 @@ void Teditdlg::IngredientTableGetCellData(TObject*, int32_t RowNum, int32_t ColN
 
 void Teditdlg::IngredientTableGetCellAttributes(TObject*, int32_t RowNum, int32_t ColNum,
                                                 controls::TOvcCellAttributes& CellAttr) {
-  if (IngredientTable->Focused()) {
-    if (ColNum == kColQty) SetHint("Ingredient qty in the original recipe.");
-    else if (ColNum == kColName) SetHint("Enter the name of the ingredient.");
-    else if (ColNum == kColPrep) SetHint("Ingredient preparation (chopped etc).");
-  }
+  ShowGridHint();
   const bool linked = ColNum == kColName && RowNum >= 1 && RowNum <= kEditorLines && !Trim(EditLink[RowNum].str()).empty();
   if (ColNum == kColReCalc || linked) CellAttr.caFontColor = static_cast<TColor>(Options.NutriLinkColor);
   if (ColNum == kColReCalc) CellAttr.caAccess = controls::TOvcTblAccess::otxReadOnly;
+}
+
+// The hint of the column being worked in, while the grid (or its cell editor) has the focus.
+void Teditdlg::ShowGridHint() {
+  bool inGrid = false;
+  for (const TControl* c = ActiveControl(); c != nullptr && !inGrid; c = c->Parent()) inGrid = c == IngredientTable;
+  if (!inGrid) return;
+  static constexpr const char* kColumnHints[] = {"Ingredient qty in the original recipe.",
+                                                 "Enter the name of the ingredient.",
+                                                 "Ingredient preparation (chopped etc)."};
+  const int32_t col = IngredientTable->ActiveCol();
+  if (col >= kColQty && col <= kColPrep) SetHint(kColumnHints[col]);
 }
 
 void Teditdlg::IngredientTableActiveCellMoving(TObject*, uint16_t, int32_t& RowNum, int32_t& ColNum) {
@@ -615,6 +623,7 @@ void Teditdlg::IngredientTableEnteringRow(TObject*, int32_t RowNum) {
 // The table tells of a row entered only when a cell's edit starts or ends; moving the
 // active cell to another row (keys, mouse, code) enters that row as well.
 void Teditdlg::IngredientTableActiveCellChanged(TObject* Sender, int32_t RowNum, int32_t) {
+  ShowGridHint();
   if (RowNum == enteredRow_) return;
   enteredRow_ = RowNum;
   IngredientTableEnteringRow(Sender, RowNum);

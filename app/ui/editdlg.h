@@ -208,6 +208,9 @@ class Teditdlg : public platform::TForm {
   void ApplyEditorFont();
   // The header fields, tabs, grid and memos in proportion to the client size.
   void FormResize(platform::TObject* Sender);
+  // The grid and the preparation memos filling the tabs' pages (see LayOutPages in
+  // app/editor_layout.h).
+  void LayOutPages();
 
   // Picture and sound.
   void BmpBtnClick(platform::TObject* Sender);
@@ -266,6 +269,7 @@ class Teditdlg : public platform::TForm {
   // Typing "^" in a grid cell is replaced (it separates the aisle list's fields).
   void CompleteCell(controls::TOvcPictureField& field, const std::vector<std::string>& list, bool aisle);
   void RememberDesignedBounds();
+  void ShowGridHint();
   void EndHintWarning();
   platform::TTimer* warningTimer_ = nullptr;
   bool warningHeld_ = false;

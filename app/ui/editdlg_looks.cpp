@@ -98,19 +98,17 @@ void Teditdlg::RememberDesignedBounds() {
   designed_.clear();
   designedWidth_ = ClientWidth();
   designedHeight_ = ClientHeight();
-  // The tabs with the grid and memos on them, and the notes, grow both ways; every other
-  // control of the window (header fields, labels, buttons) moves and widens, keeping its
-  // height. Controls aligned to an edge are placed by their alignment.
-  const TControl* const growing[] = {tabs, IngredientTable, editpreparation, editpreparation2, EditNote};
-  auto keep = [&](TControl* c) {
+  // The tabs and the notes grow both ways; every other control of the window (header
+  // fields, labels, buttons) moves and widens, keeping its height. Controls aligned to an
+  // edge are placed by their alignment; the grid and the memos fill the tabs' pages.
+  const TControl* const growing[] = {tabs, EditNote};
+  for (int i = 0; i < ControlCount(); ++i) {
+    TControl* c = Controls(i);
+    if (c->Align() != TAlign::alNone) continue;
     const bool grows = std::find(std::begin(growing), std::end(growing), c) != std::end(growing);
     designed_.push_back({c, {c->Left(), c->Top(), c->Width(), c->Height()}, grows ? Stretch::Both : Stretch::WidthOnly});
-  };
-  for (int i = 0; i < ControlCount(); ++i)
-    if (Controls(i)->Align() == TAlign::alNone) keep(Controls(i));
-  for (TControl* c : {static_cast<TControl*>(IngredientTable), static_cast<TControl*>(editpreparation),
-                      static_cast<TControl*>(editpreparation2)})
-    keep(c);
+  }
+  LayOutPages();
 }
 
 void Teditdlg::FormResize(TObject*) {
@@ -120,6 +118,16 @@ void Teditdlg::FormResize(TObject*) {
         ProportionalBounds(p.bounds, designedWidth_, designedHeight_, ClientWidth(), ClientHeight(), p.stretch);
     p.control->SetBounds(b.Left, b.Top, b.Width, b.Height);
   }
+  LayOutPages();
+}
+
+void Teditdlg::LayOutPages() {
+  const TRect page = tabs->ClientRect();
+  const PagesLayout l = app::LayOutPages(page.Width(), page.Height(), SPF->Checked());
+  auto place = [](TControl* c, const ControlBounds& b) { c->SetBounds(b.Left, b.Top, b.Width, b.Height); };
+  place(IngredientTable, l.grid);
+  place(editpreparation, l.memo);
+  place(editpreparation2, l.firstPageMemo);
 }
 
 }  // namespace app

@@ -21,6 +21,7 @@ using namespace platform;
 namespace {
 
 constexpr size_t kFileNameWidth = 20;
+constexpr size_t kNameFieldWidth = 70, kMainIngWidth = 15;
 
 bool Ask(const std::string& text) {
   return Dialogs().MessageBox(text, "", MessageKind::Confirmation, MessageButtons::YesNo) == DialogResult::Yes;
@@ -65,11 +66,14 @@ std::string Mask(char c, size_t n) { return std::string(n, c); }
 void Teditdlg::ApplyCaseMasks(bool capitals) {
   EndCellEdit();
   const char c = capitals ? 'x' : 'X';
-  const std::string name = editname->Caption(), main = editmaining->Caption();
-  editname->Picture().SetPictureMask(Mask(c, 70));
-  editmaining->Picture().SetPictureMask(Mask(c, 15));
-  editname->SetCaption(name);
-  editmaining->SetCaption(main);
+  // The texts stay as typed: the new rule applies only to letters typed from now on.
+  for (auto [field, width] : {std::pair{editname, kNameFieldWidth}, std::pair{editmaining, kMainIngWidth}}) {
+    const std::string text = field->GetEditText();
+    const int caret = field->CurrentPosition();
+    field->Picture().SetPictureMask(Mask(c, width));
+    field->SetEditText(text);
+    if (caret >= 0) field->SetCaretPosition(caret);
+  }
   OvcTCPictureField1->SetPictureMask(Mask(c, kQtyWidth));
   OvcTCPictureField2->SetPictureMask(Mask(c, kNameWidth));
   OvcTCPictureField5->SetPictureMask(Mask(c, kPrepWidth));
@@ -123,9 +127,7 @@ void Teditdlg::SetSinglePage(bool single) {
   // left showing would take typing that the recipe never keeps.
   TabSheet2->SetTabVisible(!single);
   TabSheet1->SetCaption(single ? "Ingredients / Preparation" : "Ingredients");
-  const TRect grid = IngredientTable->BoundsRect();
-  const int half = (TabSheet1->ClientRect().Height() - 4) / 2;
-  IngredientTable->SetBounds(grid.Left, grid.Top, grid.Width(), single ? half : TabSheet1->ClientRect().Height() - 4);
+  LayOutPages();
   if (single) tabs->SetActivePage(TabSheet1);
 }
 

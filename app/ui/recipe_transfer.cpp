@@ -162,7 +162,11 @@ void RecipeToEditor() {
   const std::string directions = recipe::DirectionsText(CurRecipe);
   e.editpreparation2->SetCaption(directions);
   e.editpreparation->SetCaption(directions);
-  e.editservings->SetModified(false);
+  // The recipe's editing begins here: Restore in a field goes back to what it shows now,
+  // not to what a field held when an earlier recipe's editing left it (and no field counts
+  // as changed by the user).
+  for (controls::TOvcPictureField* field : {e.editname, e.editmaining, e.editservings, e.editrecalc, e.dao, e.editPrepTime})
+    field->StartWork();
   if (e.IngredientTable != nullptr) e.IngredientTable->InvalidateTable();
 }
 

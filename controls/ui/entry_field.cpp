@@ -156,6 +156,12 @@ void TOvcBaseEntryField::DecreaseValue(bool wrap, long double delta) {
   Invalidate();
 }
 
+void TOvcBaseEntryField::StartWork() {
+  model_->KeepAsSaved();
+  model_->SetModified(false);
+  focusLeft_ = false;
+}
+
 void TOvcBaseEntryField::Restore() {
   model_->Restore();
   if (Focused()) UpdateScroll();
@@ -237,10 +243,10 @@ void TOvcBaseEntryField::Perform(uint16_t command, TEditMsg& msg) {
 }
 
 namespace {
-// Ctrl+A alone, as every entry box takes it.
-bool IsSelectAllKey(WPARAM key) {
-  return key == 'A' && GetKeyState(VK_CONTROL) < 0 && GetKeyState(VK_MENU) >= 0 && GetKeyState(VK_SHIFT) >= 0;
-}
+// The character Ctrl+A types. A form may turn it into a character of its own before the
+// field sees it (the recipe editor types "\xE4"); one that arrives as it is selects the
+// field's whole text.
+constexpr char kCtrlA = '\x01';
 }  // namespace
 
 void TOvcBaseEntryField::KeyDown(WPARAM key, bool sys) {
@@ -255,11 +261,6 @@ void TOvcBaseEntryField::KeyDown(WPARAM key, bool sys) {
   if (cmd == ccPageLeft || cmd == ccPageRight) cmd = c->EntryCommands().TranslateOutsideGrid(key);
   if (cmd == ccUndo) cmd = ccRestore;
   if (cmd == ccNone) return;
-  if (cmd == NoCommand && IsSelectAllKey(key)) {
-    // Ctrl+A, which no command table claims, selects the whole text; its character is dropped.
-    SelectAll();
-    return;
-  }
   if (cmd == ccIns && (model_->ForceInsert || model_->ForceOvertype)) return;
   TEditMsg msg;
   switch (cmd) {
@@ -273,6 +274,11 @@ void TOvcBaseEntryField::KeyDown(WPARAM key, bool sys) {
 
 void TOvcBaseEntryField::CharMsg(char ch) {
   if (!model_->Has(efsKeyNotHandled)) return;
+  if (ch == kCtrlA && !model_->Has(efsCtrlCharPending)) {
+    model_->SetFlag(efsKeyNotHandled | efsCharAccepted, false);
+    SelectAll();
+    return;
+  }
   TEditMsg msg;
   msg.Ch = ch;
   Perform(ccChar, msg);

@@ -91,6 +91,10 @@ class TOvcBaseEntryField : public TOvcBase, protected TFieldHost {
   void IncreaseValue(bool wrap, long double delta);
   void DecreaseValue(bool wrap, long double delta);
   void Restore();
+  // The text held now starts a new piece of work (a new record put into the form): Restore
+  // goes back to it, and the next focus entry is a fresh one even when the focus last left
+  // the form (which a hidden form's fields all did).
+  void StartWork();
   // A table hides its open cell editor and takes the focus for a moment while the cells move
   // under it. Held, the field neither validates nor enters again when the focus goes and
   // comes back, so its text, caret, selection and saved text stay as they were; the hold

@@ -531,7 +531,9 @@ LRESULT TOvcTable::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_GETDLGCODE: {
       LRESULT code = DLGC_WANTARROWS | DLGC_WANTCHARS;
       if (Has(otoTabToArrow)) code |= DLGC_WANTTAB;
-      if (Has(otoEnterToArrow)) code |= DLGC_WANTALLKEYS;
+      // Enter moves between cells; Escape, with no cell being edited, is the form's (its
+      // Cancel button's).
+      if (Has(otoEnterToArrow) && wParam == VK_RETURN) code |= DLGC_WANTALLKEYS;
       return code;
     }
     case WM_ERASEBKGND: return 1;

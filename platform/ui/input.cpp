@@ -42,6 +42,11 @@ constexpr KeyPair kKeys[] = {
 
 }  // namespace
 
+namespace {
+// Ctrl+Backspace types DEL (code 127), as the keyboard of Windows does.
+constexpr int kCtrlBackspaceChar = 0x7F;
+}  // namespace
+
 int VirtualKeyOf(const QKeyEvent& e) {
   int k = e.key();
   if (e.modifiers() & Qt::KeypadModifier) {
@@ -260,6 +265,7 @@ class InputFilter : public QObject {
     if (!IsWindow(wnd)) return true;
     int ch = (shift & ssAlt) ? -1 : CharOf(*e);
     if (vk == VK_DELETE) ch = -1;  // X11 types DEL for the Delete key; Windows types nothing
+    if (vk == VK_BACK && (shift & ssCtrl)) ch = kCtrlBackspaceChar;  // as Windows types it
     if (custom) {
       if (key != 0) {
         LPARAM l = 1 | ((shift & ssAlt) ? (1 << 29) : 0);
@@ -282,7 +288,8 @@ class InputFilter : public QObject {
         // gets the character the program saw. One put in place of a control character
         // (Ctrl+A made "ä") is typed as itself, not as the Ctrl key the control would take
         // for a command of its own (select all, ...).
-        const bool forControlChar = ch < ' ' && static_cast<unsigned char>(c) >= ' ';
+        const bool forControlChar = (ch < ' ' || ch == kCtrlBackspaceChar) && static_cast<unsigned char>(c) >= ' ' &&
+                                    static_cast<unsigned char>(c) != kCtrlBackspaceChar;
         const int qtKey = forControlChar ? int(Qt::Key_unknown) : e->key();
         const Qt::KeyboardModifiers mods = forControlChar ? e->modifiers() & ~Qt::ControlModifier : e->modifiers();
         QKeyEvent changed(QEvent::KeyPress, qtKey, mods, ToQt(std::string(1, c)));

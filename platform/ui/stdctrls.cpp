@@ -1411,7 +1411,16 @@ void TPageControl::Loaded() {
   TWinControl::Loaded();
   if (!activePageName_.empty() && Owner() != nullptr) SetActivePage(Owner()->TryFind<TTabSheet>(activePageName_));
   else SetActivePageIndex(std::max(0, tabIndex_));
-  TRect r = ClientRect();
+  PlacePages();
+}
+
+void TPageControl::BoundsChanged() {
+  TWinControl::BoundsChanged();
+  PlacePages();
+}
+
+void TPageControl::PlacePages() {
+  const TRect r = ClientRect();
   for (TTabSheet* p : pages_) p->SetBounds(r.Left, r.Top, r.Width(), r.Height());
 }
 

@@ -456,8 +456,13 @@ class TPageControl : public TWinControl {
                          const TEventTable& events) override;
   void Loaded() override;
 
+ protected:
+  // The pages fill the pages' area at every size of the control.
+  void BoundsChanged() override;
+
  private:
   friend class TTabSheet;
+  void PlacePages();
   void InsertPage(TTabSheet* page);
   void RemovePage(TTabSheet* page);
   std::vector<TTabSheet*> pages_;

@@ -366,7 +366,9 @@ class Run:
         """Edit: Find (Ctrl+F) with the soup's name: the list goes to the soup."""
         self.s.key(self.main, "ctrl+f")
         criteria = self.window(FIND)
-        self.s.key(criteria, "ctrl+a")  # the name field keeps the last criteria: replaced
+        # The name field keeps the last criteria: selected and replaced (Ctrl+A types "ä" in
+        # the editor's fields).
+        self.s.key(criteria, "End", "shift+Home")
         self.s.type(criteria, FOUND)
         self.shot(shot + "_what", criteria)
         self.s.key(criteria, "alt+o")

@@ -234,7 +234,10 @@ TEST_F(EditorListsTest, ResizeKeepsTheProportions) {
   EXPECT_EQ(form->editname->Width(), name.w * 2);
   EXPECT_EQ(form->editname->Height(), name.h);  // one-line fields keep their height
   EXPECT_EQ(form->OKBtn->Top(), ok.t * 2);
-  EXPECT_EQ(form->IngredientTable->Width(), 1200);
+  // The pages follow the tabs, and the grid fills its page (2 pixels before it, 1 after).
+  EXPECT_EQ(form->TabSheet1->Width(), form->tabs->Width() - 8);
+  EXPECT_EQ(form->IngredientTable->Width(), form->TabSheet1->ClientWidth() - 3);
+  EXPECT_EQ(form->IngredientTable->Height(), form->TabSheet1->ClientHeight() - 3);
   // Rounded to whole pixels: 619 -> 700 gives the tabs 611 * 700 / 619 = 690.95 -> 691.
   form->SetClientSize(700, h);
   ProcessPending();

@@ -2,8 +2,8 @@
 // form and stored, the ReCalc column against the quantity scaler, the over-long recipe
 // refused with the editor open by OK and by File > Exit, the fields as stored on the first
 // showing, Up and Down and Ctrl+Left / Ctrl+Right in the header fields, the first click into
-// the grid, and the keys (Ctrl+A, one target for each Alt letter, Tab out of the grid, the
-// page keys).
+// the grid, and the keys (Ctrl+A typing its letter, one target for each Alt letter, Tab out
+// of the grid, the page keys).
 #include <gtest/gtest.h>
 
 #include <QMenu>
@@ -301,6 +301,31 @@ TEST_F(EditorTest, PrepTimeAndServingsShowAsStoredOnTheFirstShowing) {
   EXPECT_EQ(CurRecipe.MainIng.str(), "Beans");
 }
 
+// Escape in a cell being edited drops the edit and leaves the editor open; in the grid with
+// no cell being edited it is the Cancel button's, as in every other field.
+TEST_F(EditorTest, EscapeEndsACellsEditThenCancels) {
+  int result = mrNone;
+  WhenIdle([&] {
+    form->IngredientTable->SetFocus();
+    form->IngredientTable->SetActiveCell(1, 1);
+    ProcessPending();
+    form->autoguess->SetChecked(false);
+    TypeText("Salt");
+    ProcessPending();
+    ASSERT_TRUE(form->IngredientTable->InEditingState());
+    PressKey(VK_ESCAPE);
+    ProcessPending();
+    EXPECT_FALSE(form->IngredientTable->InEditingState());
+    EXPECT_TRUE(form->Visible());
+    EXPECT_EQ(EditIngName[1].str(), "");
+    PressKey(VK_ESCAPE);
+    ProcessPending();
+    if (form->ModalResult == mrNone) Click(form->OKBtn);
+  });
+  result = form->ShowModal();
+  EXPECT_EQ(result, mrCancel);
+}
+
 // Up and Down move between the header fields as the editor's commands say.
 TEST_F(EditorTest, UpAndDownMoveBetweenTheHeaderFields) {
   struct Move {
@@ -404,17 +429,17 @@ TEST_F(EditorTest, FirstClickIntoTheGridTypesIntoTheClickedCell) {
   EXPECT_EQ(EditIngName[2].str(), "Salt");  // line 3 moved up over the empty line 2 by OK
 }
 
-// Ctrl+A selects a field's text (typing replaces it); Alt+letter has one target: the label's
-// field, a button, or the menu bar's menu.
-TEST_F(EditorTest, CtrlASelectsAllAndEachAltLetterHasOneTarget) {
+// Ctrl+A types "\xE4" in a field (no menu of the editor claims the key); Alt+letter has one
+// target: the label's field, a button, or the menu bar's menu.
+TEST_F(EditorTest, CtrlATypesItsLetterAndEachAltLetterHasOneTarget) {
   ScriptedDialogs dialogs;
   int result = mrNone;
   WhenIdle([&] {
     Type(form->editname, "Bean Soup");
     PressKey('A', ssCtrl);
-    TypeText("Pea Soup");
+    TypeText("Pea");
     ProcessPending();
-    EXPECT_EQ(form->editname->Caption(), "Pea Soup");
+    EXPECT_EQ(form->editname->Caption(), "Bean Soup\xE4Pea");
     PressKey('A', ssAlt);  // C&ategory
     ProcessPending();
     EXPECT_TRUE(form->combocategory->Focused());

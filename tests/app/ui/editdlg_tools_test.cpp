@@ -146,6 +146,32 @@ TEST_F(EditorToolsTest, CaretTypedIntoANameIsReplaced) {
   EXPECT_EQ(EditIngName[1].str(), "Salt-Pepper");
 }
 
+// "Capitalize each word" turned off and on again keeps the Name and Main Ing texts as they
+// were typed; only letters typed from then on follow the rule.
+TEST_F(EditorToolsTest, CapitalizeSwitchKeepsTheTextsTyped) {
+  form->Show();
+  form->SetCapitalizeWords(false);
+  struct Field {
+    controls::TOvcPictureField* field;
+    const char* typed;
+    const char* kept;
+  };
+  for (const Field& f : {Field{form->editname, "xyz-abc", "xyz-abc De"}, Field{form->editmaining, "leek", "leek De"}}) {
+    form->SetCapitalizeWords(false);
+    f.field->SetFocus();
+    ProcessPending();
+    TypeText(f.typed);
+    form->MenucapwordClick(form->Menucapword);
+    ProcessPending();
+    EXPECT_TRUE(form->Menucapword->Checked());
+    TypeText(" de");
+    ProcessPending();
+    EXPECT_EQ(f.field->Caption(), f.kept) << f.field->Name();
+  }
+  EditorToRecipe();
+  EXPECT_EQ(CurRecipe.RecipeName.str(), "xyz-abc De");
+}
+
 TEST(EditorTextTools, ReformatAndCapitals) {
   struct Case {
     std::string text;
