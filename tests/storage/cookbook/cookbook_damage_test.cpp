@@ -412,6 +412,35 @@ TEST_F(DamageTest, ACutDataFileSaysWhatCameBackAndKeepsTheCutFile) {
   }
 }
 
+// A book of today cut to a few kilobytes, whole slots or not: the open offers its
+// rebuild, never the conversion of the earlier format, though the few records left,
+// read in the earlier format's half-size sections, pass for more earlier recipes than
+// they make recipes of today. What is whole before the cut comes back.
+TEST_F(DamageTest, ABookCutToAFewKilobytesIsRebuiltNotConverted) {
+  std::vector<TRecipeRec> list;
+  for (int i = 0; i < 60; ++i)
+    list.push_back(MakeRecipe("Dish " + std::to_string(100 + i), "Cat", "Main", 30, "A note", std::string(700, 'd')));
+  MakeCookbook(Data("SHORT.RWZ"), list);
+  const auto rwz = ReadWholeFile(Data("SHORT.RWZ")), ix = ReadWholeFile(Data("SHORT.IX"));
+  for (const size_t size : {2048, 3411, 4096, 5041, 6000, 8000, 10240}) {
+    SCOPED_TRACE(size);
+    WriteWholeFile(Data("SHORT.RWZ"), std::vector<uint8_t>(rwz.begin(), rwz.begin() + long(size)));
+    WriteWholeFile(Data("SHORT.IX"), ix);
+    fs::remove(Data("SHORT.DMG"));
+    YesToEverything user(5);
+    CookbookPath = "SHORT.RWZ";
+    ASSERT_EQ(OpenCookbook(), OpenOutcome::Opened);
+    ASSERT_FALSE(user.asked.empty());
+    EXPECT_EQ(user.asked[0], kDefective);
+    EXPECT_EQ(BTRecordLength(CookbookFileBlock), int32_t(kSection));
+    std::vector<std::string> names;
+    for (const KeyedRecipe& k : ReadByFirstKey(CookbookFileBlock)) names.push_back(k.Recipe.RecipeName.str());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, WholeWithin(rwz, int32_t(size / kSection)));
+    CloseCookbook();
+  }
+}
+
 // Zeros after the last slot (what a crash can leave) cost no recipe and keep no file.
 TEST_F(DamageTest, ZerosAfterTheLastRecordAreNoLoss) {
   const auto rwz = ReadWholeFile(Data("BOOK.RWZ")), ix = ReadWholeFile(Data("BOOK.IX"));
