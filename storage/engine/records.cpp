@@ -59,7 +59,9 @@ bool PutRecord(IsamFileBlock* fb, int32_t ref, const void* buffer) {
     Fail(kIsamReferenceOutOfRange);
     return false;
   }
-  return MarkModified(fb) && WriteRecordImage(fb, ref, buffer);
+  if (!MarkModified(fb)) return false;
+  MarkDataChanged(fb);
+  return WriteRecordImage(fb, ref, buffer);
 }
 
 bool GetRecord(IsamFileBlock* fb, int32_t ref, void* buffer) {

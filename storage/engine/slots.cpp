@@ -24,6 +24,7 @@ uint64_t SlotPosition(const IsamFileBlock* fb, int keyNr, int32_t slot) {
 bool AllocateSlot(IsamFileBlock* fb, int keyNr, int32_t& slot) {
   IsamKeyDesc& d = fb->Keys[keyNr];
   d.HeaderDirty = 1;
+  if (keyNr == 0) MarkDataChanged(fb);
   if (d.FirstFree == -1) {
     if (d.HighestSlot == INT32_MAX) {
       Fail(kIsamOsFailure);
@@ -47,6 +48,15 @@ bool AllocateSlot(IsamFileBlock* fb, int keyNr, int32_t& slot) {
     MarkDefective(fb, kIsamFreeChainBroken);
     return false;
   }
+  // The open read only the chain's head: the first slot taken walks the rest, before any
+  // slot of a chain that loops or leads into a record can be handed out.
+  if (keyNr == 0 && !fb->FreeChainWalked) {
+    if (!FreeChainSound(fb)) {
+      if (IsamStatus.Ok) MarkDefective(fb, kIsamFreeChainBroken);
+      return false;
+    }
+    fb->FreeChainWalked = 1;
+  }
   uint8_t link[4];
   if (!ReadAt(PartFile(fb, keyNr), SlotPosition(fb, keyNr, d.FirstFree), link, 4)) return false;
   const int32_t next = GetI32(link);
@@ -63,6 +73,7 @@ bool AllocateSlot(IsamFileBlock* fb, int keyNr, int32_t& slot) {
 
 bool ReleaseSlot(IsamFileBlock* fb, int keyNr, int32_t slot) {
   IsamKeyDesc& d = fb->Keys[keyNr];
+  if (keyNr == 0) MarkDataChanged(fb);
   std::vector<uint8_t> image(uint32_t(d.SlotSize), 0);
   PutI32(image.data(), d.FirstFree);
   if (!WriteAt(PartFile(fb, keyNr), SlotPosition(fb, keyNr, slot), image.data(),

@@ -145,6 +145,7 @@ bool CollectContinuations(IsamFileBlock* fb, int32_t link, SlotSource& chain, st
 bool ReleaseDataSlots(IsamFileBlock* fb, const std::vector<int32_t>& slots) {
   if (slots.empty()) return true;
   if (!MarkModified(fb)) return false;
+  MarkDataChanged(fb);
   IsamKeyDesc& d = fb->Keys[0];
   const uint32_t S = uint32_t(d.SlotSize);
   std::vector<int32_t> order(slots);

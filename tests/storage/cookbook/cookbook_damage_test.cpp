@@ -318,30 +318,73 @@ TEST_F(DamageTest, ContinuationWithoutItsMarkerCostsOnlyItsRecipe) {
   ExpectCleanReopen(kRecipes - 1);
 }
 
-// The index of an earlier copy of the book beside the data file that has had recipes
-// added since: the open sees the recipe added last missing from the index and offers
-// the rebuild, which lists every recipe.
+// The index of an earlier copy of the book put back beside a data file that sessions
+// changed since: recipes added, one added and removed again (the file's last slot free
+// once more), a random run of adds and removes. The open offers the rebuild, which lists
+// every recipe the data file holds, each under its own name.
 TEST_F(DamageTest, AnIndexOlderThanItsDataFileOffersTheRebuild) {
-  const auto earlierIndex = ReadWholeFile(Data("BOOK.IX"));
-  ASSERT_EQ(OpenCookbook(), OpenOutcome::Opened);
-  std::vector<std::string> all = names_;
-  for (int i = 0; i < 50; ++i) {
-    CurRecipe = MakeRecipe("Later " + std::to_string(100 + i), "Cat", "Main", 5, "Note",
-                           std::string(size_t(100 + i * 37), 'l'));
+  const auto rwz = ReadWholeFile(Data("BOOK.RWZ")), earlierIndex = ReadWholeFile(Data("BOOK.IX"));
+  const auto add = [](const std::string& name, size_t directions, std::vector<std::string>& all) {
+    CurRecipe = MakeRecipe(name, "Cat", "Main", 5, "Note", std::string(directions, 'l'));
     int32_t ref = 0;
-    ASSERT_TRUE(InsertRecipe(ref));
-    all.push_back("Later " + std::to_string(100 + i));
-  }
-  CloseCookbook();
-  std::sort(all.begin(), all.end());
-  WriteWholeFile(Data("BOOK.IX"), earlierIndex);
+    EXPECT_TRUE(InsertRecipe(ref)) << name;
+    all.push_back(name);
+    return ref;
+  };
+  const auto remove = [](int32_t ref, const std::string& name, std::vector<std::string>& all) {
+    CurRecipe = MakeRecipe(name, "Cat", "Main", 5);  // the keys are what a remove needs
+    ASSERT_TRUE(RemoveRecipe(ref)) << name;
+    all.erase(std::find(all.begin(), all.end(), name));
+  };
+  const struct {
+    const char* what;
+    std::function<void(std::vector<std::string>& all)> session;
+  } sessions[] = {
+      {"50 recipes added",
+       [&](auto& all) {
+         for (int i = 0; i < 50; ++i) add("Later " + std::to_string(100 + i), size_t(100 + i * 37), all);
+       }},
+      {"two added, a third added and removed again",
+       [&](auto& all) {
+         add("A0001", 300, all);
+         add("A0002", 1800, all);
+         remove(add("B0001", 2500, all), "B0001", all);
+       }},
+      {"a random run of adds and removes",
+       [&](auto& all) {
+         std::mt19937 rng(72);
+         std::vector<std::pair<int32_t, std::string>> added;
+         for (int i = 0; i < 40; ++i) {
+           if (!added.empty() && rng() % 3 == 0) {
+             const size_t at = rng() % added.size();
+             remove(added[at].first, added[at].second, all);
+             added.erase(added.begin() + long(at));
+           } else {
+             const std::string name = "Random " + std::to_string(i);
+             added.push_back({add(name, size_t(rng() % 3000), all), name});
+           }
+         }
+       }},
+  };
+  for (const auto& s : sessions) {
+    SCOPED_TRACE(s.what);
+    WriteWholeFile(Data("BOOK.RWZ"), rwz);
+    WriteWholeFile(Data("BOOK.IX"), earlierIndex);
+    ASSERT_EQ(OpenCookbook(), OpenOutcome::Opened);
+    std::vector<std::string> all = names_;
+    s.session(all);
+    CloseCookbook();
+    std::sort(all.begin(), all.end());
+    WriteWholeFile(Data("BOOK.IX"), earlierIndex);
 
-  dialogs_->ExpectMessage(kDefective, DialogResult::Yes);
-  ASSERT_EQ(OpenCookbook(), OpenOutcome::Opened);
-  EXPECT_EQ(ReadableNames(), all);
-  EXPECT_EQ(CheckKeysMatchRecords(CookbookFileBlock), "");
-  EXPECT_FALSE(FileThere(Data("BOOK.DMG")));
-  ExpectCleanReopen(all.size());
+    dialogs_->ExpectMessage(kDefective, DialogResult::Yes);
+    ASSERT_EQ(OpenCookbook(), OpenOutcome::Opened);
+    EXPECT_EQ(dialogs_->Pending(), 0u);
+    EXPECT_EQ(ReadableNames(), all);
+    EXPECT_EQ(CheckKeysMatchRecords(CookbookFileBlock), "");
+    EXPECT_FALSE(FileThere(Data("BOOK.DMG")));
+    ExpectCleanReopen(all.size());
+  }
 }
 
 // One low bit of a recipe's lead word set, then a crash: the lead reads as a link to a
@@ -492,9 +535,12 @@ TEST_F(DamageTest, DamageInsideTheIndexOrFreeChainOffersTheRebuild) {
 }
 
 // A free chain that loops, or leads into a recipe in use, with a count of free slots
-// that matches it or claims more: the open offers the rebuild before any add can take a
-// slot twice, and afterwards new recipes go in without changing a saved one.
-TEST_F(DamageTest, AFreeChainThatLoopsOrLeadsIntoARecipeOffersTheRebuild) {
+// that matches it or claims more. The open reads only the chain's head, so that a book
+// of many free slots opens as fast as one of none; the first add that takes a slot walks
+// the rest and fails, before any slot can be taken twice, changing no saved recipe. The
+// book is then marked: the next open offers the rebuild, and afterwards new recipes go
+// in without changing a saved one.
+TEST_F(DamageTest, AFreeChainThatLoopsOrLeadsIntoARecipeIsRebuiltBeforeAnAddTakesASlot) {
   ASSERT_EQ(OpenCookbook(), OpenOutcome::Opened);
   for (int n = 0; n < 3; ++n) {
     const KeyedRecipe first = ReadByFirstKey(CookbookFileBlock).front();
@@ -524,6 +570,15 @@ TEST_F(DamageTest, AFreeChainThatLoopsOrLeadsIntoARecipeOffersTheRebuild) {
     PutI32At(damaged, 4, c.count);
     WriteWholeFile(Data("BOOK.RWZ"), damaged);
     WriteWholeFile(Data("BOOK.IX"), ix);
+    ASSERT_EQ(OpenCookbook(), OpenOutcome::Opened);
+    EXPECT_EQ(ReadableNames(), kept);
+    CurRecipe = MakeRecipe("New", "Cat", "Main", 20, "Note", std::string(1500, 'n'));
+    int32_t ref = 0;
+    EXPECT_FALSE(InsertRecipe(ref));
+    EXPECT_EQ(IsamStatus.Error, kIsamFreeChainBroken);
+    EXPECT_EQ(ReadableNames(), kept);
+    CloseCookbook();
+    EXPECT_EQ(dialogs_->Pending(), 0u);
     dialogs_->ExpectMessage(kDefective, DialogResult::Yes);
     ASSERT_EQ(OpenCookbook(), OpenOutcome::Opened);
     EXPECT_EQ(ReadableNames(), kept);
