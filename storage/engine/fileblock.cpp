@@ -476,6 +476,7 @@ bool engine_detail::ReloadHeaders(IsamFileBlock* fb) {
   data.FreeSlots = GetI32(h + 4);
   data.HighestSlot = GetI32(h + 8);
   data.HeaderDirty = 0;
+  fb->TakenFromFreeChain.clear();  // the chain stands as the header now says
   int32_t blocks = 0;
   for (int k = 1; k <= fb->NumberOfKeys; ++k) {
     IsamKeyDesc& d = fb->Keys[k];

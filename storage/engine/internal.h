@@ -161,11 +161,9 @@ void MarkDefective(IsamFileBlock* fb, int32_t error = kIsamFileBlockDefective);
 // The record hook every fileblock gets at open: it does nothing.
 void NoRecordHook(void* buffer, int32_t length, int mode, void* argument);
 
-// Walks the data file's free chain whole (see BTCheckFreeChainHead); false when it is not
-// sound, with the status set only when a slot could not be read.
-bool FreeChainSound(IsamFileBlock* fb);
-
 bool AllocateSlot(IsamFileBlock* fb, int keyNr, int32_t& slot);
+// A data slot taken from the free chain goes back to it (freed, or its add undone).
+void ForgetTakenSlot(IsamFileBlock* fb, int32_t slot);
 bool ReleaseSlot(IsamFileBlock* fb, int keyNr, int32_t slot);
 
 // Record operations without the call frame.

@@ -54,6 +54,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "storage/engine/isam_errors.h"
@@ -173,9 +174,9 @@ struct IsamFileBlock {
   uint8_t DataChanged = 0;
   // The index file's copy of the generation differed from the data file's at the open.
   uint8_t IndexGenerationDiffers = 0;
-  // The data file's free chain was walked whole this session: the first slot taken from
-  // it walks it (the open reads only its head).
-  uint8_t FreeChainWalked = 0;
+  // The data slots this session took from the free chain and has not freed again: a
+  // chain that leads to one of them loops, and the slot is not handed out twice.
+  std::unordered_set<int32_t> TakenFromFreeChain;
 };
 
 using IsamFileBlockPtr = IsamFileBlock*;
@@ -274,12 +275,13 @@ bool BTIsDataHeader(const uint8_t* bytes, size_t size);
 
 // Checks that the head of the data file's free chain is a free slot (a record in use holds
 // 0 where a free slot holds its link): one read, whatever the chain's length. Fails with
-// 10010 and marks the fileblock defective when it is not. The rest of the chain is walked
-// by the first add that takes a slot from it: every slot in it must lie within the
-// highest slot, be met once, hold a link, and the chain may run no longer than the
-// header's count of free slots; else that add fails with 10170, takes nothing, and the
-// fileblock is marked defective (a loop or a record in the chain would have adds hand out
-// one slot twice and write a record over another).
+// 10010 and marks the fileblock defective when it is not. The rest of the chain is checked
+// as adds take its slots, in the link each add reads anyway: the next slot must lie
+// within the highest slot, hold a link (not 0, a record in use), and be none of the
+// slots the session took from the chain and still holds; the chain may run no longer
+// than the header's count of free slots. Else the add that would take a slot twice fails
+// with 10170 and takes nothing, and the fileblock is marked defective (a loop or a record
+// in the chain would have adds write a record over another).
 void BTCheckFreeChainHead(IsamFileBlockPtr fileBlock);
 // Whether the index file of the open fileblock was written back with the data file as it
 // is: false when their generations (layout above) differed at the open, as when an index

@@ -1,6 +1,6 @@
 // What an open can check of a fileblock without walking its records (layouts in isam.h):
-// whether a data file begins with a header at all, the data file's free chain (its head at
-// the open, the rest at the first slot taken from it), whether the index was written with
+// whether a data file begins with a header at all, the head of the data file's free chain
+// (the rest is checked as adds take its slots, in slots.cpp), whether the index was written with
 // the data file as it is, the shape of a key's tree near its root, and the entry
 // counts of the key headers, read without opening a fileblock that may be damaged. And,
 // for a rebuild, the references the index really lists: its pages walked from each root,
@@ -132,21 +132,6 @@ bool ShapeSound(IsamFileBlock* fb, int keyNr) {
 }
 
 }  // namespace
-
-bool engine_detail::FreeChainSound(IsamFileBlock* fb) {
-  const IsamKeyDesc& d = fb->Keys[0];
-  std::vector<bool> met(size_t(std::max(d.HighestSlot, 0)) + 1, false);
-  int32_t length = 0;
-  for (int32_t slot = d.FirstFree; slot != -1;) {
-    if (slot < 1 || slot > d.HighestSlot || met[size_t(slot)] || ++length > d.FreeSlots) return false;
-    met[size_t(slot)] = true;
-    uint8_t link[4];
-    if (!ReadAt(fb->DataFile, SlotPosition(fb, 0, slot), link, sizeof link)) return false;
-    slot = GetI32(link);
-    if (slot == 0) return false;  // a record in use
-  }
-  return true;
-}
 
 std::optional<std::vector<int32_t>> BTListedReferences(const std::string& name, int keys) {
   std::vector<std::vector<int32_t>> walked;

@@ -26,6 +26,7 @@ void UndoAllocation(IsamFileBlock* fb, int32_t slot) {
   WriteAt(fb->DataFile, SlotPosition(fb, 0, slot), link, 4);  // status keeps the first failure
   d.FirstFree = slot;
   d.FreeSlots += 1;
+  ForgetTakenSlot(fb, slot);
 }
 
 bool WriteRecordImage(IsamFileBlock* fb, int32_t ref, const void* buffer) {

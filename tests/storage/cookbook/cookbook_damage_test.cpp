@@ -536,10 +536,10 @@ TEST_F(DamageTest, DamageInsideTheIndexOrFreeChainOffersTheRebuild) {
 
 // A free chain that loops, or leads into a recipe in use, with a count of free slots
 // that matches it or claims more. The open reads only the chain's head, so that a book
-// of many free slots opens as fast as one of none; the first add that takes a slot walks
-// the rest and fails, before any slot can be taken twice, changing no saved recipe. The
-// book is then marked: the next open offers the rebuild, and afterwards new recipes go
-// in without changing a saved one.
+// of many free slots opens as fast as one of none; adds take the chain's free slots until
+// the one that would take a slot in use fails, changing no saved recipe. The book is then
+// marked: the next open offers the rebuild, which keeps the recipes saved and added, and
+// afterwards new recipes go in without changing a saved one.
 TEST_F(DamageTest, AFreeChainThatLoopsOrLeadsIntoARecipeIsRebuiltBeforeAnAddTakesASlot) {
   ASSERT_EQ(OpenCookbook(), OpenOutcome::Opened);
   for (int n = 0; n < 3; ++n) {
@@ -572,17 +572,25 @@ TEST_F(DamageTest, AFreeChainThatLoopsOrLeadsIntoARecipeIsRebuiltBeforeAnAddTake
     WriteWholeFile(Data("BOOK.IX"), ix);
     ASSERT_EQ(OpenCookbook(), OpenOutcome::Opened);
     EXPECT_EQ(ReadableNames(), kept);
-    CurRecipe = MakeRecipe("New", "Cat", "Main", 20, "Note", std::string(1500, 'n'));
-    int32_t ref = 0;
-    EXPECT_FALSE(InsertRecipe(ref));
+    std::vector<std::string> saved = kept;
+    bool failed = false;
+    for (int i = 0; i <= free && !failed; ++i) {
+      const std::string name = "Added " + std::to_string(i);
+      CurRecipe = MakeRecipe(name, "Cat", "Main", 20, "Note", std::string(1500, 'n'));
+      int32_t ref = 0;
+      failed = !InsertRecipe(ref);
+      if (!failed) saved.push_back(name);
+    }
+    ASSERT_TRUE(failed) << "an add met the damage";
     EXPECT_EQ(IsamStatus.Error, kIsamFreeChainBroken);
-    EXPECT_EQ(ReadableNames(), kept);
+    std::sort(saved.begin(), saved.end());
+    EXPECT_EQ(ReadableNames(), saved);
     CloseCookbook();
     EXPECT_EQ(dialogs_->Pending(), 0u);
     dialogs_->ExpectMessage(kDefective, DialogResult::Yes);
     ASSERT_EQ(OpenCookbook(), OpenOutcome::Opened);
-    EXPECT_EQ(ReadableNames(), kept);
-    ExpectNewRecipesAddUp(kept);
+    EXPECT_EQ(ReadableNames(), saved);
+    ExpectNewRecipesAddUp(saved);
     CloseCookbook();
     EXPECT_EQ(dialogs_->Pending(), 0u);
   }

@@ -246,10 +246,10 @@ TEST_F(FileBlockTest, CorruptFreeChainLinkGives10170) {
   EXPECT_EQ(IsamStatus.Error, 10010) << "a damaged file stays marked for rebuilding";
 }
 
-// A free chain that loops is walked by the first add that takes a slot from it, not by
-// the open: the add fails with 10170, nothing of the chain is handed out, and the file
-// stays marked for rebuilding.
-TEST_F(FileBlockTest, AFreeChainThatLoopsFailsTheFirstAddThatTakesASlot) {
+// A free chain that loops opens (the open reads only its head); the add that would take
+// a slot the session took already fails with 10170, no slot is written twice, and the
+// file stays marked for rebuilding.
+TEST_F(FileBlockTest, AFreeChainThatLoopsFailsTheAddThatWouldTakeASlotTwice) {
   CreateAndOpen();
   int32_t ref = 0;
   for (int i = 0; i < 5; ++i) BTAddRec(fb_, ref, Record(0).data());
@@ -263,10 +263,15 @@ TEST_F(FileBlockTest, AFreeChainThatLoopsFailsTheFirstAddThatTakesASlot) {
   BTOpenFileBlock(fb_, Name(), false, false, false, true);
   ASSERT_EQ(IsamStatus.Ok, 1) << "the open reads only the head, a free slot";
   BTAddRec(fb_, ref, Record(7).data());
-  EXPECT_EQ(IsamStatus.Error, 10170);
+  ASSERT_EQ(IsamStatus.Ok, 1) << "slot 4 is free";
+  EXPECT_EQ(ref, 4);
+  BTAddRec(fb_, ref, Record(8).data());
+  EXPECT_EQ(IsamStatus.Error, 10170) << "slot 2 leads back to slot 4";
   BTCloseFileBlock(fb_);
   const auto after = ReadWholeFile(Name() + ".RWZ");
-  EXPECT_TRUE(std::equal(after.begin() + 64, after.end(), data.begin() + 64)) << "no slot was written";
+  EXPECT_EQ(after[4 * 64 + 4], 7) << "slot 4 keeps the first add's record";
+  EXPECT_TRUE(std::equal(after.begin() + 2 * 64, after.begin() + 3 * 64, data.begin() + 2 * 64))
+      << "slot 2 was not written";
   BTOpenFileBlock(fb_, Name(), false, false, false, true);
   EXPECT_EQ(IsamStatus.Error, 10010) << "a damaged file stays marked for rebuilding";
 }
