@@ -20,6 +20,14 @@
 // after it, and the row a letter jump lands on, must be the same on every side, or the
 // program exits 1. It prints the times and store / SQLite for both layouts (below 1.0:
 // the store is faster), and the bytes each side read from the disk for the cold steps.
+//
+//   cookbook_bench [N]              the comparison above (N = 100,000 by default)
+//   cookbook_bench --free [N] [D]   the store alone: the cold open of a book of N recipes
+//                                   that D more recipes were added to and removed from again
+//                                   at random (D free slots in its free chain; 50,000 by
+//                                   default) against the same N recipes without free slots,
+//                                   taking turns; then the cold first add of each (the one
+//                                   that walks the free chain)
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -253,9 +261,98 @@ void Compare(const Figures& store, const Figures& peer, const char* peerName) {
   }
 }
 
+// Makes the book `name` in `folder`: `n` recipes, and `removed` more added among them and
+// removed again at random, so that their slots stand free across the file.
+void MakeStoreBook(const std::string& folder, const char* name, int n, int removed) {
+  const std::string book = folder + "/" + name;
+  BTCreateFileBlock(book, kCookbookRecordLength, kCookbookKeyCount, CookbookKeyTable());
+  BTOpenFileBlock(CookbookFileBlock, book, false, false, false, false);
+  BTSetVariableRecBuffer(CookbookFileBlock);
+  std::mt19937 rng(1600);
+  std::vector<int32_t> refs;
+  for (int i = 0; i < n + removed; ++i) {
+    CurRecipe = MakeRecipe(rng);
+    int32_t ref = 0;
+    if (!InsertRecipe(ref)) Die("insert");
+    refs.push_back(ref);
+  }
+  std::shuffle(refs.begin(), refs.end(), rng);
+  for (int i = 0; i < removed; ++i) {
+    uint16_t length = 0;
+    BTGetVariableRec(CookbookFileBlock, refs[size_t(i)], PackedBuf.data(), uint32_t(PackedBuf.size()), length);
+    if (!IsamStatus.Ok || !UnpackRecipeRecord(PackedBuf.data(), length, CurRecipe) || !RemoveRecipe(refs[size_t(i)]))
+      Die("remove");
+  }
+  std::printf("%s: %d slots in use, %d free\n", name, BTRecordsInUse(CookbookFileBlock),
+              BTSlotCount(CookbookFileBlock) - 1 - BTRecordsInUse(CookbookFileBlock));
+  BTCloseFileBlock(CookbookFileBlock);
+  CookbookFileBlock = nullptr;
+}
+
+// The cold open of a book with many free slots against one without, then the first add.
+int RunFreeSlots(int n, int removed) {
+  const std::string folder = platform::MakeTempFolder("cookbook-bench");
+  if (folder.empty()) Die("temporary folder");
+  setenv("BRIMVALE_HOME", folder.c_str(), 1);
+  IsamUnitInit();
+  IsamInit(0, kPageBuffers);
+  if (!IsamStatus.Ok) Die("engine start");
+  std::printf("building %d recipes, and %d recipes with %d removed...\n", n, n + removed, removed);
+  std::fflush(stdout);
+  MakeStoreBook(folder, "NONE.RWZ", n, 0);
+  MakeStoreBook(folder, "FREE.RWZ", n, removed);
+  const char* names[] = {"NONE", "FREE"};
+  std::vector<double> open[2], add[2];
+  uint64_t read[2] = {0, 0};
+  const auto files = [&](int b) {
+    return std::vector<std::string>{folder + "/" + names[b] + ".RWZ", folder + "/" + names[b] + ".IX"};
+  };
+  for (int run = 0; run < kRuns; ++run)
+    for (int turn = 0; turn < 2; ++turn) {
+      const int b = (run + turn) % 2;
+      CookbookPath = std::string(names[b]) + ".RWZ";
+      DropFromCache(files(b));
+      const uint64_t before = StorageReadBytes();
+      open[b].push_back(TimeMs([] {
+        if (OpenCookbook() != OpenOutcome::Opened) Die("open");
+      }));
+      read[b] += StorageReadBytes() - before;
+      CloseCookbook();
+    }
+  // The first add of a session, cold: on the book with free slots it walks the chain.
+  // Each add is removed again in the same session, which leaves the chain as it was.
+  std::mt19937 rng(7);
+  for (int run = 0; run < 5; ++run)
+    for (int turn = 0; turn < 2; ++turn) {
+      const int b = (run + turn) % 2;
+      CookbookPath = std::string(names[b]) + ".RWZ";
+      if (OpenCookbook() != OpenOutcome::Opened) Die("open");
+      DropFromCache(files(b));
+      CurRecipe = MakeRecipe(rng);
+      int32_t ref = 0;
+      add[b].push_back(TimeMs([&] {
+        if (!InsertRecipe(ref)) Die("add");
+      }));
+      if (!RemoveRecipe(ref)) Die("remove");
+      CloseCookbook();
+    }
+  std::printf("\ncold, medians of %d opens and 5 first adds, the books taking turns\n", kRuns);
+  std::printf("%-28s %10s %10s %14s\n", "book", "open ms", "add ms", "KB read/open");
+  for (int b = 0; b < 2; ++b)
+    std::printf("%-28s %10.3f %10.3f %14.0f\n", b == 0 ? "no free slots" : "with free slots",
+                Median(open[b]), Median(add[b]), read[b] / 1024.0 / kRuns);
+  std::printf("open with free slots / without: %.2f\n", Median(open[1]) / Median(open[0]));
+  IsamExit();
+  std::error_code ec;
+  std::filesystem::remove_all(folder, ec);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "--free") == 0)
+    return RunFreeSlots(argc > 2 ? std::atoi(argv[2]) : 100000, argc > 3 ? std::atoi(argv[3]) : 50000);
   const int n = argc > 1 ? std::atoi(argv[1]) : 100000;
   const std::string folder = platform::MakeTempFolder("cookbook-bench");
   if (folder.empty()) Die("temporary folder");

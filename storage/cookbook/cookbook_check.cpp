@@ -1,7 +1,6 @@
 // The checks of a cookbook's indexes (see cookbook_check.h).
 #include "storage/cookbook/cookbook_check.h"
 
-#include <memory>
 #include <vector>
 
 #include "storage/cookbook/cookbook_keys.h"
@@ -15,34 +14,10 @@ namespace {
 // Keys 1..3 each hold one entry of every recipe.
 constexpr int kKeysOfEveryRecipe = 3;
 
-// Whether the record that starts in the data file's highest slot, if one does, is
-// listed under its name key. Whenever the file grew, the recipe added last stands there:
-// an index that does not list it was written before that recipe was added (an index
-// taken from an earlier copy of the book), and every recipe added since would stay out
-// of the list. A record there that cannot be read cannot be found in the index either.
-bool LastRecordListed(IsamFileBlockPtr fileBlock) {
-  const int32_t last = BTSlotCount(fileBlock) - 1;
-  if (last < 1) return IsamStatus.Ok;
-  std::vector<uint8_t> slot(size_t(BTRecordLength(fileBlock)));
-  BTGetRec(fileBlock, last, slot.data());
-  if (!IsamStatus.Ok) return false;
-  if (slot.size() < 4 || slot[0] != 0 || slot[1] != 0 || slot[2] != 0 || slot[3] != 0)
-    return true;  // a free slot or a continuation
-  auto packed = std::make_unique<TPackedRecipeRec>();
-  uint16_t length = 0;
-  BTGetVariableRec(fileBlock, last, packed->data(), uint32_t(packed->size()), length);
-  auto recipe = std::make_unique<TRecipeRec>();
-  if (!IsamStatus.Ok || !UnpacksAsStoredRecipe(packed->data(), length, *recipe)) return false;
-  int32_t ref = last;
-  std::string key = BuildBrowserKey(*recipe, 1);
-  BTLocateKey(fileBlock, 1, ref, 0, key);
-  return IsamStatus.Ok;
-}
-
 }  // namespace
 
 bool CookbookIndexesSound(IsamFileBlockPtr fileBlock) {
-  BTCheckFreeChain(fileBlock);
+  BTCheckFreeChainHead(fileBlock);
   if (!IsamStatus.Ok) return false;
   // A book of the earlier format gets its index built anew by its conversion; what its
   // keys hold is not held against it.
@@ -52,7 +27,8 @@ bool CookbookIndexesSound(IsamFileBlockPtr fileBlock) {
     if (BTUsedKeys(fileBlock, k) != listed) return false;
   // Every recipe takes at least one slot.
   if (listed > BTRecordsInUse(fileBlock)) return false;
-  if (!LastRecordListed(fileBlock)) return false;
+  // An index put back from an earlier time would hide the recipes added since.
+  if (!BTIndexMatchesData(fileBlock)) return false;
   for (int k = 1; k <= kKeysOfEveryRecipe; ++k) {
     BTCheckIndexShape(fileBlock, k);
     if (!IsamStatus.Ok) return false;

@@ -12,14 +12,14 @@
 
 namespace storage {
 
-// What costs no walk over the index: the free chain is sound (BTCheckFreeChain), keys 1-3
-// count the same number of entries, no more than the slots in use (every recipe is
-// stored under those three keys; key 4 holds only what the filter put there), the trees
-// of keys 1-3 have a sound shape near their roots (BTCheckIndexShape), and a recipe that
-// starts in the data file's highest slot (the last one added whenever the file grew) is
-// listed under key 1: an index older than the data file would hide the recipes added
-// since. A book of
-// the earlier format gets the first check only. False (with the engine's status when it
+// What the open's reads of the headers and the roots tell, without a walk: the free
+// chain starts at a free slot (BTCheckFreeChainHead; the first add that takes a slot walks
+// the rest), keys 1-3 count the same number of entries, no more than the slots in use
+// (every recipe is stored under those three keys; key 4 holds only what the filter put
+// there), the index was written back with the data file as it is (BTIndexMatchesData: an
+// index older than the data file would hide the recipes added since), and the trees of
+// keys 1-3 have a sound shape near their roots (BTCheckIndexShape). A book of the earlier
+// format gets the first check only. False (with the engine's status when it
 // failed) when the book needs its rebuild. Pages out of order further down are found as
 // they are read, and a count that the entries do not match at the end of a walk.
 bool CookbookIndexesSound(IsamFileBlockPtr fileBlock);

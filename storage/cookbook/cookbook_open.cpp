@@ -7,7 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -270,16 +272,39 @@ bool UsableRecipe(const uint8_t* record, uint16_t length) {
   return UnpacksAsStoredRecipe(record, length, unpacked);
 }
 
+// The first bytes of the file `name`, as far as the smallest first slot a cookbook has
+// had (fewer when the file is shorter).
+std::vector<uint8_t> FirstSection(const std::string& name) {
+  std::ifstream in(platform::ToOsPath(name), std::ios::binary);
+  std::vector<uint8_t> slot(size_t(kEarlierSectionLength), 0);
+  in.read(reinterpret_cast<char*>(slot.data()), std::streamsize(slot.size()));
+  slot.resize(size_t(std::max<std::streamsize>(in.gcount(), 0)));
+  return slot;
+}
+
+// Whether the file `name` begins with a sound header naming today's record length: a book
+// of today, however much of it is left after the header (an earlier book's names its
+// sections' length).
+bool HeaderNamesTodaysLength(const std::string& name) {
+  constexpr size_t kRecordLengthField = 12;
+  const std::vector<uint8_t> slot = FirstSection(name);
+  int32_t length = 0;
+  if (slot.size() >= kBTDataHeaderSize) std::memcpy(&length, slot.data() + kRecordLengthField, sizeof length);
+  return BTIsDataHeader(slot.data(), slot.size()) && length == kCookbookRecordLength;
+}
+
 // Whether the records of the book `name` whose open failed are of the earlier format: read
-// from its ".SAV" file when an interrupted rebuild left one (that holds the records), more
-// of them read whole as earlier recipes in the earlier sections than as recipes of today
-// in today's. The header's record length alone does not tell: it may be the damage. The
-// status of the failed open is kept.
+// from its ".SAV" file when an interrupted rebuild left one (that holds the records). A
+// sound header naming today's record length tells a book of today, however short the file
+// was cut (a cut one holds too few records to tell by). Otherwise more of them must read
+// whole as earlier recipes in the earlier sections than as recipes of today in today's:
+// a header that is damaged tells nothing. The status of the failed open is kept.
 bool HeldInEarlierFormat(const std::string& name) {
-  IsamSavedStatus failedOpen;
-  IsamSaveStatus(failedOpen);
   const std::string saved = ForceExtension(name, "SAV");
   const std::string source = Exists(saved) ? saved : name;
+  if (HeaderNamesTodaysLength(source)) return false;
+  IsamSavedStatus failedOpen;
+  IsamSaveStatus(failedOpen);
   const int32_t earlier = RebuildCountRecords(source, kEarlierSectionLength, LooksLikeEarlierRecipe);
   const bool held =
       earlier > 0 && earlier > RebuildCountRecords(source, kCookbookRecordLength, UsableRecipe);
@@ -290,11 +315,8 @@ bool HeldInEarlierFormat(const std::string& name) {
 // Whether the file `name` begins with a data file's header, read as far as the smallest
 // first slot a cookbook has had; a file too short to tell is a cut one, and said as such.
 bool BeginsWithHeader(const std::string& name) {
-  std::ifstream in(platform::ToOsPath(name), std::ios::binary);
-  std::vector<uint8_t> slot(size_t(kEarlierSectionLength), 0);
-  in.read(reinterpret_cast<char*>(slot.data()), std::streamsize(slot.size()));
-  const size_t got = size_t(in.gcount());
-  return got < kBTDataHeaderSize || BTIsDataHeader(slot.data(), got);
+  const std::vector<uint8_t> slot = FirstSection(name);
+  return slot.size() < kBTDataHeaderSize || BTIsDataHeader(slot.data(), slot.size());
 }
 
 // Whether the data file `name` is a file the engine did not write (an archive, a text or

@@ -37,10 +37,18 @@ void EncodeDataHeader(const IsamKeyDesc& d, int numberOfKeys, uint8_t state, uin
   out[20] = state;
 }
 
+// Whether the fileblock's files carry its generation: a data slot with room for it, and
+// not in journal mode, whose changes the journal alone makes whole.
+bool CarriesGeneration(const IsamFileBlock* fb) {
+  return fb->Keys[0].SlotSize >= kDataHeaderWithGeneration && !fb->JournalMode;
+}
+
 bool WriteDataHeader(IsamFileBlock* fb, uint8_t state) {
-  uint8_t header[kDataHeaderSize];
+  uint8_t header[kDataHeaderWithGeneration] = {};
   EncodeDataHeader(fb->Keys[0], fb->NumberOfKeys, state, header);
-  return WriteAt(fb->DataFile, 0, header, kDataHeaderSize);
+  if (!CarriesGeneration(fb)) return WriteAt(fb->DataFile, 0, header, kDataHeaderSize);
+  PutI32(header + kDataGenerationOffset, int32_t(fb->Generation));
+  return WriteAt(fb->DataFile, 0, header, kDataHeaderWithGeneration);
 }
 
 // Writes the state byte 1 ("in use") into the data header and flushes it.
@@ -93,6 +101,12 @@ bool MarkModified(IsamFileBlock* fb) {
   if (!WriteInUseState(fb)) return false;
   fb->Modified = 1;
   return true;
+}
+
+void MarkDataChanged(IsamFileBlock* fb) {
+  if (fb->DataChanged) return;
+  fb->DataChanged = 1;
+  fb->Generation += 1;  // written back with both files, the data header last
 }
 
 void MarkDefective(IsamFileBlock* fb, int32_t error) {
@@ -204,9 +218,12 @@ using OwnedFileBlock = std::unique_ptr<IsamFileBlock, FileBlockDeleter>;
 
 // Reads and checks the data header; the state byte is returned for a later test.
 bool ReadDataHeader(IsamFileBlock* fb, uint8_t& state) {
-  uint8_t h[kDataHeaderSize];
+  uint8_t h[kDataHeaderWithGeneration] = {};
   uint64_t size = 0;
-  if (!ReadAt(fb->DataFile, 0, h, kDataHeaderSize) || !OsSize(fb->DataFile, size)) return false;
+  // The generation comes in the same read when the file is long enough to hold it.
+  if (!OsSize(fb->DataFile, size) ||
+      !ReadAt(fb->DataFile, 0, h, size >= sizeof h ? uint32_t(sizeof h) : uint32_t(kDataHeaderSize)))
+    return false;
   const int32_t keys = GetI32(h + 16);
   if (keys < 0 || keys > kIsamMaxKeys) {
     Fail(kIsamHeaderTooManyKeys);
@@ -227,6 +244,7 @@ bool ReadDataHeader(IsamFileBlock* fb, uint8_t& state) {
   fb->NumberOfKeys = uint8_t(keys);
   fb->Keys = new IsamKeyDesc[keys + 1];
   fb->Keys[0] = d;
+  fb->Generation = d.SlotSize >= kDataHeaderWithGeneration ? uint32_t(GetI32(h + kDataGenerationOffset)) : 0;
   return true;
 }
 
@@ -266,11 +284,16 @@ bool ReadKeyHeaders(IsamFileBlock* fb) {
   int32_t offset = 0;
   int32_t blocks = 0;
   for (int k = 1; k <= fb->NumberOfKeys; ++k) {
-    uint8_t h[kKeyHeaderSize];
-    if (!ReadAt(fb->IndexFile, uint32_t(offset), h, kKeyHeaderSize)) {
+    // Key 1's header comes with the index's generation after it.
+    uint8_t h[kIndexGenerationOffset + 4];
+    const uint32_t count = k == 1 ? uint32_t(sizeof h) : uint32_t(kKeyHeaderSize);
+    if (!ReadAt(fb->IndexFile, uint32_t(offset), h, count)) {
       ReplaceError(kIsamFileBlockDefective);
       return false;
     }
+    if (k == 1)
+      fb->IndexGenerationDiffers =
+          CarriesGeneration(fb) && uint32_t(GetI32(h + kIndexGenerationOffset)) != fb->Generation;
     IsamKeyDesc& d = fb->Keys[k];
     if (!DecodeKeyHeader(h, offset, d)) return false;
     offset += d.SlotSize;
@@ -413,12 +436,16 @@ bool engine_detail::CreateInUse(const std::string& name, int32_t recordLength,
 
 namespace {
 
-// Writes every dirty page and key header of the fileblock.
+// Writes every dirty page and key header of the fileblock, and the generation of a
+// changed one after key 1's header (the data header's copy goes out after it).
 bool WritePagesAndKeyHeaders(IsamFileBlock* fb) {
   if (!PoolWriteBack(fb)) return false;
   for (int k = 1; k <= fb->NumberOfKeys; ++k)
     if (fb->Keys[k].HeaderDirty && !WriteKeyHeader(fb, k)) return false;
-  return true;
+  if (!fb->Modified || fb->NumberOfKeys == 0 || !CarriesGeneration(fb)) return true;
+  uint8_t generation[4];
+  PutI32(generation, int32_t(fb->Generation));
+  return WriteAt(fb->IndexFile, kIndexGenerationOffset, generation, sizeof generation);
 }
 
 bool WriteBack(IsamFileBlock* fb) {
@@ -449,6 +476,7 @@ bool engine_detail::ReloadHeaders(IsamFileBlock* fb) {
   data.FreeSlots = GetI32(h + 4);
   data.HighestSlot = GetI32(h + 8);
   data.HeaderDirty = 0;
+  fb->TakenFromFreeChain.clear();  // the chain stands as the header now says
   int32_t blocks = 0;
   for (int k = 1; k <= fb->NumberOfKeys; ++k) {
     IsamKeyDesc& d = fb->Keys[k];
@@ -510,8 +538,10 @@ void BTCloseFileBlock(IsamFileBlockPtr& fileBlock) {
 }
 
 void BTFlushFileBlock(IsamFileBlockPtr fb) {
-  if (IsamEnter(fb, 0) && !fb->ReadOnly && !fb->JournalMode && WriteBack(fb) && !fb->Defective)
+  if (IsamEnter(fb, 0) && !fb->ReadOnly && !fb->JournalMode && WriteBack(fb) && !fb->Defective) {
     fb->Modified = 0;
+    fb->DataChanged = 0;
+  }
   IsamLeaveChange(fb);
 }
 

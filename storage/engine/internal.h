@@ -96,6 +96,11 @@ inline void PutU16(uint8_t* p, uint16_t v) {
 
 inline constexpr int kDataHeaderSize = int(kBTDataHeaderSize);
 inline constexpr int kKeyHeaderSize = 28;
+// Where the generation stands (layouts in isam.h): in the data header when its slot
+// holds it, and after key 1's header in the index file.
+inline constexpr int kDataGenerationOffset = 24;
+inline constexpr int kDataHeaderWithGeneration = kDataGenerationOffset + 4;
+inline constexpr int kIndexGenerationOffset = kKeyHeaderSize;
 inline constexpr int32_t kPathLevels = 8;
 
 inline int32_t PageSizeFor(int keyLength, int itemsPerPage = kIsamItemsPerPage) {
@@ -147,6 +152,9 @@ void AbandonFileBlock(IsamFileBlockPtr& fileBlock);
 
 // First change of a session: the "in use" state reaches the disk before anything else.
 bool MarkModified(IsamFileBlock* fb);
+// A record slot of the data file is about to change: the first time since the open (or
+// the last write-back), the session takes the next generation (layouts in isam.h).
+void MarkDataChanged(IsamFileBlock* fb);
 // A damaged structure was found: fail with `error` and keep the file marked unclean.
 void MarkDefective(IsamFileBlock* fb, int32_t error = kIsamFileBlockDefective);
 
@@ -154,6 +162,8 @@ void MarkDefective(IsamFileBlock* fb, int32_t error = kIsamFileBlockDefective);
 void NoRecordHook(void* buffer, int32_t length, int mode, void* argument);
 
 bool AllocateSlot(IsamFileBlock* fb, int keyNr, int32_t& slot);
+// A data slot taken from the free chain goes back to it (freed, or its add undone).
+void ForgetTakenSlot(IsamFileBlock* fb, int32_t slot);
 bool ReleaseSlot(IsamFileBlock* fb, int keyNr, int32_t slot);
 
 // Record operations without the call frame.

@@ -17,6 +17,9 @@
 //     12 int32  record length L
 //     16 int32  number of keys (low byte; the other bytes 0)
 //     20 uint8  state: 0 after a clean close, 1 while changes may be unwritten
+//     24 uint32 generation, in a slot of at least 28 bytes (else none): how many sessions
+//               changed the file, counted at the first change of each and written back
+//               with the index's copy (below); 0 in a file no session changed since
 //   a record in use begins with four zero bytes; a free slot holds the next free slot
 //   (-1 at the end) in its first four bytes and zeros after them.
 //   the file holds exactly the slots 0..highest slot: an open refuses a file whose size
@@ -28,6 +31,10 @@
 //     0 int32 first free page (-1 none)   4 int32 free pages   8 int32 highest page
 //     12 int32 page size P   16 int32 root page (0 empty)   20 uint8 duplicates allowed
 //     21 uint8 0   22 int32 entries   26 uint16 items per page (62; 0 is read as 62)
+//   then, after key 1's header, 28 uint32: the data file's generation at the write-back
+//   that wrote this index. Both copies go out at every write-back of a changed
+//   fileblock, the data header's last: an index whose copy differs from its data file's
+//   was written with another state of that file (a copy put back from an earlier time).
 //   page: 0 uint16 item count n (1..62), 2 int32 leftmost child (0 in a leaf), then n
 //   items of KL+9 bytes: int32 reference, int32 right child, uint8 key length, KL key
 //   bytes (unused key bytes and the rest of the slot zero).
@@ -47,6 +54,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "storage/engine/isam_errors.h"
@@ -160,6 +168,15 @@ struct IsamFileBlock {
   // written): the file stands as before it, so the failure leaves no defect behind.
   uint8_t ChangeUndone = 0;
   uint32_t Serial = 0;  // tells fileblocks apart in the page pool
+  // The generation (layout above) this session writes back, bumped by the first change of
+  // a record slot since the open or the last write-back (DataChanged).
+  uint32_t Generation = 0;
+  uint8_t DataChanged = 0;
+  // The index file's copy of the generation differed from the data file's at the open.
+  uint8_t IndexGenerationDiffers = 0;
+  // The data slots this session took from the free chain and has not freed again: a
+  // chain that leads to one of them loops, and the slot is not handed out twice.
+  std::unordered_set<int32_t> TakenFromFreeChain;
 };
 
 using IsamFileBlockPtr = IsamFileBlock*;
@@ -252,16 +269,25 @@ inline constexpr size_t kBTDataHeaderSize = 21;
 // Whether `bytes` (the first `size` bytes of a file, at least the 21 of a header, at most
 // its first slot) begin as the engine writes every data file: a slot size that holds the
 // header, the key count in the low byte of its field, the state 0 or 1, and zeros after
-// the header. A file of another program (an archive, a text, a file of zeros) under a
-// data file's name does not.
+// the header but for its generation. A file of another program (an archive, a text, a
+// file of zeros) under a data file's name does not.
 bool BTIsDataHeader(const uint8_t* bytes, size_t size);
 
-// Walks the data file's free-slot chain from its head: every slot in it must lie within
-// the highest slot, be met once, hold a link (a record in use holds 0), and the chain may
-// run no longer than the header's count of free slots. A loop or a record in the chain
-// would have later adds hand out one slot twice and write a record over another. Fails
-// with 10010 and marks the fileblock defective when the chain is not sound.
-void BTCheckFreeChain(IsamFileBlockPtr fileBlock);
+// Checks that the head of the data file's free chain is a free slot (a record in use holds
+// 0 where a free slot holds its link): one read, whatever the chain's length. Fails with
+// 10010 and marks the fileblock defective when it is not. The rest of the chain is checked
+// as adds take its slots, in the link each add reads anyway: the next slot must lie
+// within the highest slot, hold a link (not 0, a record in use), and be none of the
+// slots the session took from the chain and still holds; the chain may run no longer
+// than the header's count of free slots. Else the add that would take a slot twice fails
+// with 10170 and takes nothing, and the fileblock is marked defective (a loop or a record
+// in the chain would have adds write a record over another).
+void BTCheckFreeChainHead(IsamFileBlockPtr fileBlock);
+// Whether the index file of the open fileblock was written back with the data file as it
+// is: false when their generations (layout above) differed at the open, as when an index
+// file of an earlier time was put back beside a data file changed since (the recipes
+// added since, or freed, would be missing from it or listed where others now stand).
+bool BTIndexMatchesData(IsamFileBlockPtr fileBlock);
 // The entries the key headers of the closed fileblock `name` count, for keys 1..`keys`,
 // read without opening it (it may be damaged): fewer when the index file ends or a header
 // names a page size no key has.

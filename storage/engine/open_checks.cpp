@@ -1,5 +1,7 @@
 // What an open can check of a fileblock without walking its records (layouts in isam.h):
-// whether a data file begins with a header at all, the data file's free chain, the shape of a key's tree near its root, and the entry
+// whether a data file begins with a header at all, the head of the data file's free chain
+// (the rest is checked as adds take its slots, in slots.cpp), whether the index was written with
+// the data file as it is, the shape of a key's tree near its root, and the entry
 // counts of the key headers, read without opening a fileblock that may be damaged. And,
 // for a rebuild, the references the index really lists: its pages walked from each root,
 // since a process that dies leaves the headers' counts as they were at the last write of
@@ -129,22 +131,6 @@ bool ShapeSound(IsamFileBlock* fb, int keyNr) {
   return entries == d.KeysStored;
 }
 
-// See BTCheckFreeChain; false with the status set when a slot could not be read.
-bool FreeChainSound(IsamFileBlock* fb) {
-  const IsamKeyDesc& d = fb->Keys[0];
-  std::unordered_set<int32_t> met;
-  for (int32_t slot = d.FirstFree; slot != -1;) {
-    if (slot < 1 || slot > d.HighestSlot || !met.insert(slot).second ||
-        int32_t(met.size()) > d.FreeSlots)
-      return false;
-    uint8_t link[4];
-    if (!ReadAt(fb->DataFile, SlotPosition(fb, 0, slot), link, sizeof link)) return false;
-    slot = GetI32(link);
-    if (slot == 0) return false;  // a record in use
-  }
-  return true;
-}
-
 }  // namespace
 
 std::optional<std::vector<int32_t>> BTListedReferences(const std::string& name, int keys) {
@@ -187,19 +173,37 @@ void BTCheckIndexShape(IsamFileBlockPtr fb, int keyNr) {
   IsamLeave(fb);
 }
 
-void BTCheckFreeChain(IsamFileBlockPtr fb) {
-  if (IsamEnter(fb, kCheckReads) && !FreeChainSound(fb) && IsamStatus.Ok) MarkDefective(fb);
+void BTCheckFreeChainHead(IsamFileBlockPtr fb) {
+  if (IsamEnter(fb, kCheckReads) && fb->Keys[0].FirstFree != -1) {
+    uint8_t link[4];
+    if (ReadAt(fb->DataFile, SlotPosition(fb, 0, fb->Keys[0].FirstFree), link, sizeof link) &&
+        GetI32(link) == 0)
+      MarkDefective(fb);
+  }
   IsamLeave(fb);
+}
+
+bool BTIndexMatchesData(IsamFileBlockPtr fb) {
+  bool matches = false;
+  if (IsamEnter(fb, 0)) matches = !fb->IndexGenerationDiffers;
+  IsamLeave(fb);
+  return matches;
 }
 
 bool BTIsDataHeader(const uint8_t* bytes, size_t size) {
   constexpr size_t kSlotSizeField = 12, kKeyCountField = 16, kStateByte = 20;
   if (size < size_t(kDataHeaderSize)) return false;
   const auto zero = [](uint8_t b) { return b == 0; };
+  const int32_t slotSize = GetI32(bytes + kSlotSizeField);
   // Every slot holds the header: a smaller slot size (a file of zeros) was never written here.
-  return GetI32(bytes + kSlotSizeField) >= kDataHeaderSize &&
-         std::all_of(bytes + kKeyCountField + 1, bytes + kStateByte, zero) && bytes[kStateByte] <= 1 &&
-         std::all_of(bytes + kDataHeaderSize, bytes + size, zero);
+  if (slotSize < kDataHeaderSize || !std::all_of(bytes + kKeyCountField + 1, bytes + kStateByte, zero) ||
+      bytes[kStateByte] > 1)
+    return false;
+  const uint8_t* end = bytes + size;
+  if (slotSize < kDataHeaderWithGeneration || size < size_t(kDataHeaderWithGeneration))
+    return std::all_of(bytes + kDataHeaderSize, end, zero);
+  return std::all_of(bytes + kDataHeaderSize, bytes + kDataGenerationOffset, zero) &&
+         std::all_of(bytes + kDataHeaderWithGeneration, end, zero);
 }
 
 std::vector<int32_t> BTStoredKeyCounts(const std::string& name, int keys) {

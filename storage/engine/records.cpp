@@ -26,6 +26,7 @@ void UndoAllocation(IsamFileBlock* fb, int32_t slot) {
   WriteAt(fb->DataFile, SlotPosition(fb, 0, slot), link, 4);  // status keeps the first failure
   d.FirstFree = slot;
   d.FreeSlots += 1;
+  ForgetTakenSlot(fb, slot);
 }
 
 bool WriteRecordImage(IsamFileBlock* fb, int32_t ref, const void* buffer) {
@@ -59,7 +60,9 @@ bool PutRecord(IsamFileBlock* fb, int32_t ref, const void* buffer) {
     Fail(kIsamReferenceOutOfRange);
     return false;
   }
-  return MarkModified(fb) && WriteRecordImage(fb, ref, buffer);
+  if (!MarkModified(fb)) return false;
+  MarkDataChanged(fb);
+  return WriteRecordImage(fb, ref, buffer);
 }
 
 bool GetRecord(IsamFileBlock* fb, int32_t ref, void* buffer) {

@@ -24,6 +24,7 @@ uint64_t SlotPosition(const IsamFileBlock* fb, int keyNr, int32_t slot) {
 bool AllocateSlot(IsamFileBlock* fb, int keyNr, int32_t& slot) {
   IsamKeyDesc& d = fb->Keys[keyNr];
   d.HeaderDirty = 1;
+  if (keyNr == 0) MarkDataChanged(fb);
   if (d.FirstFree == -1) {
     if (d.HighestSlot == INT32_MAX) {
       Fail(kIsamOsFailure);
@@ -50,10 +51,15 @@ bool AllocateSlot(IsamFileBlock* fb, int keyNr, int32_t& slot) {
   uint8_t link[4];
   if (!ReadAt(PartFile(fb, keyNr), SlotPosition(fb, keyNr, d.FirstFree), link, 4)) return false;
   const int32_t next = GetI32(link);
-  if (next == 0 || next < -1 || next > d.HighestSlot) {
+  // The open read only the chain's head: each slot taken checks the link to the next, and
+  // a chain that loops back to a slot taken before is seen before that slot is handed out
+  // again.
+  if (next == 0 || next < -1 || next > d.HighestSlot ||
+      (keyNr == 0 && fb->TakenFromFreeChain.count(next) != 0)) {
     MarkDefective(fb, kIsamFreeChainBroken);
     return false;
   }
+  if (keyNr == 0) fb->TakenFromFreeChain.insert(d.FirstFree);
   slot = d.FirstFree;
   d.FirstFree = next;
   d.FreeSlots -= 1;
@@ -61,8 +67,14 @@ bool AllocateSlot(IsamFileBlock* fb, int keyNr, int32_t& slot) {
   return true;
 }
 
+void ForgetTakenSlot(IsamFileBlock* fb, int32_t slot) { fb->TakenFromFreeChain.erase(slot); }
+
 bool ReleaseSlot(IsamFileBlock* fb, int keyNr, int32_t slot) {
   IsamKeyDesc& d = fb->Keys[keyNr];
+  if (keyNr == 0) {
+    MarkDataChanged(fb);
+    ForgetTakenSlot(fb, slot);
+  }
   std::vector<uint8_t> image(uint32_t(d.SlotSize), 0);
   PutI32(image.data(), d.FirstFree);
   if (!WriteAt(PartFile(fb, keyNr), SlotPosition(fb, keyNr, slot), image.data(),

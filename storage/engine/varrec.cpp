@@ -145,6 +145,8 @@ bool CollectContinuations(IsamFileBlock* fb, int32_t link, SlotSource& chain, st
 bool ReleaseDataSlots(IsamFileBlock* fb, const std::vector<int32_t>& slots) {
   if (slots.empty()) return true;
   if (!MarkModified(fb)) return false;
+  MarkDataChanged(fb);
+  for (const int32_t slot : slots) ForgetTakenSlot(fb, slot);
   IsamKeyDesc& d = fb->Keys[0];
   const uint32_t S = uint32_t(d.SlotSize);
   std::vector<int32_t> order(slots);

@@ -318,30 +318,73 @@ TEST_F(DamageTest, ContinuationWithoutItsMarkerCostsOnlyItsRecipe) {
   ExpectCleanReopen(kRecipes - 1);
 }
 
-// The index of an earlier copy of the book beside the data file that has had recipes
-// added since: the open sees the recipe added last missing from the index and offers
-// the rebuild, which lists every recipe.
+// The index of an earlier copy of the book put back beside a data file that sessions
+// changed since: recipes added, one added and removed again (the file's last slot free
+// once more), a random run of adds and removes. The open offers the rebuild, which lists
+// every recipe the data file holds, each under its own name.
 TEST_F(DamageTest, AnIndexOlderThanItsDataFileOffersTheRebuild) {
-  const auto earlierIndex = ReadWholeFile(Data("BOOK.IX"));
-  ASSERT_EQ(OpenCookbook(), OpenOutcome::Opened);
-  std::vector<std::string> all = names_;
-  for (int i = 0; i < 50; ++i) {
-    CurRecipe = MakeRecipe("Later " + std::to_string(100 + i), "Cat", "Main", 5, "Note",
-                           std::string(size_t(100 + i * 37), 'l'));
+  const auto rwz = ReadWholeFile(Data("BOOK.RWZ")), earlierIndex = ReadWholeFile(Data("BOOK.IX"));
+  const auto add = [](const std::string& name, size_t directions, std::vector<std::string>& all) {
+    CurRecipe = MakeRecipe(name, "Cat", "Main", 5, "Note", std::string(directions, 'l'));
     int32_t ref = 0;
-    ASSERT_TRUE(InsertRecipe(ref));
-    all.push_back("Later " + std::to_string(100 + i));
-  }
-  CloseCookbook();
-  std::sort(all.begin(), all.end());
-  WriteWholeFile(Data("BOOK.IX"), earlierIndex);
+    EXPECT_TRUE(InsertRecipe(ref)) << name;
+    all.push_back(name);
+    return ref;
+  };
+  const auto remove = [](int32_t ref, const std::string& name, std::vector<std::string>& all) {
+    CurRecipe = MakeRecipe(name, "Cat", "Main", 5);  // the keys are what a remove needs
+    ASSERT_TRUE(RemoveRecipe(ref)) << name;
+    all.erase(std::find(all.begin(), all.end(), name));
+  };
+  const struct {
+    const char* what;
+    std::function<void(std::vector<std::string>& all)> session;
+  } sessions[] = {
+      {"50 recipes added",
+       [&](auto& all) {
+         for (int i = 0; i < 50; ++i) add("Later " + std::to_string(100 + i), size_t(100 + i * 37), all);
+       }},
+      {"two added, a third added and removed again",
+       [&](auto& all) {
+         add("A0001", 300, all);
+         add("A0002", 1800, all);
+         remove(add("B0001", 2500, all), "B0001", all);
+       }},
+      {"a random run of adds and removes",
+       [&](auto& all) {
+         std::mt19937 rng(72);
+         std::vector<std::pair<int32_t, std::string>> added;
+         for (int i = 0; i < 40; ++i) {
+           if (!added.empty() && rng() % 3 == 0) {
+             const size_t at = rng() % added.size();
+             remove(added[at].first, added[at].second, all);
+             added.erase(added.begin() + long(at));
+           } else {
+             const std::string name = "Random " + std::to_string(i);
+             added.push_back({add(name, size_t(rng() % 3000), all), name});
+           }
+         }
+       }},
+  };
+  for (const auto& s : sessions) {
+    SCOPED_TRACE(s.what);
+    WriteWholeFile(Data("BOOK.RWZ"), rwz);
+    WriteWholeFile(Data("BOOK.IX"), earlierIndex);
+    ASSERT_EQ(OpenCookbook(), OpenOutcome::Opened);
+    std::vector<std::string> all = names_;
+    s.session(all);
+    CloseCookbook();
+    std::sort(all.begin(), all.end());
+    WriteWholeFile(Data("BOOK.IX"), earlierIndex);
 
-  dialogs_->ExpectMessage(kDefective, DialogResult::Yes);
-  ASSERT_EQ(OpenCookbook(), OpenOutcome::Opened);
-  EXPECT_EQ(ReadableNames(), all);
-  EXPECT_EQ(CheckKeysMatchRecords(CookbookFileBlock), "");
-  EXPECT_FALSE(FileThere(Data("BOOK.DMG")));
-  ExpectCleanReopen(all.size());
+    dialogs_->ExpectMessage(kDefective, DialogResult::Yes);
+    ASSERT_EQ(OpenCookbook(), OpenOutcome::Opened);
+    EXPECT_EQ(dialogs_->Pending(), 0u);
+    EXPECT_EQ(ReadableNames(), all);
+    EXPECT_EQ(CheckKeysMatchRecords(CookbookFileBlock), "");
+    EXPECT_FALSE(FileThere(Data("BOOK.DMG")));
+    ExpectCleanReopen(all.size());
+  }
 }
 
 // One low bit of a recipe's lead word set, then a crash: the lead reads as a link to a
@@ -412,6 +455,35 @@ TEST_F(DamageTest, ACutDataFileSaysWhatCameBackAndKeepsTheCutFile) {
   }
 }
 
+// A book of today cut to a few kilobytes, whole slots or not: the open offers its
+// rebuild, never the conversion of the earlier format, though the few records left,
+// read in the earlier format's half-size sections, pass for more earlier recipes than
+// they make recipes of today. What is whole before the cut comes back.
+TEST_F(DamageTest, ABookCutToAFewKilobytesIsRebuiltNotConverted) {
+  std::vector<TRecipeRec> list;
+  for (int i = 0; i < 60; ++i)
+    list.push_back(MakeRecipe("Dish " + std::to_string(100 + i), "Cat", "Main", 30, "A note", std::string(700, 'd')));
+  MakeCookbook(Data("SHORT.RWZ"), list);
+  const auto rwz = ReadWholeFile(Data("SHORT.RWZ")), ix = ReadWholeFile(Data("SHORT.IX"));
+  for (const size_t size : {2048, 3411, 4096, 5041, 6000, 8000, 10240}) {
+    SCOPED_TRACE(size);
+    WriteWholeFile(Data("SHORT.RWZ"), std::vector<uint8_t>(rwz.begin(), rwz.begin() + long(size)));
+    WriteWholeFile(Data("SHORT.IX"), ix);
+    fs::remove(Data("SHORT.DMG"));
+    YesToEverything user(5);
+    CookbookPath = "SHORT.RWZ";
+    ASSERT_EQ(OpenCookbook(), OpenOutcome::Opened);
+    ASSERT_FALSE(user.asked.empty());
+    EXPECT_EQ(user.asked[0], kDefective);
+    EXPECT_EQ(BTRecordLength(CookbookFileBlock), int32_t(kSection));
+    std::vector<std::string> names;
+    for (const KeyedRecipe& k : ReadByFirstKey(CookbookFileBlock)) names.push_back(k.Recipe.RecipeName.str());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, WholeWithin(rwz, int32_t(size / kSection)));
+    CloseCookbook();
+  }
+}
+
 // Zeros after the last slot (what a crash can leave) cost no recipe and keep no file.
 TEST_F(DamageTest, ZerosAfterTheLastRecordAreNoLoss) {
   const auto rwz = ReadWholeFile(Data("BOOK.RWZ")), ix = ReadWholeFile(Data("BOOK.IX"));
@@ -463,9 +535,12 @@ TEST_F(DamageTest, DamageInsideTheIndexOrFreeChainOffersTheRebuild) {
 }
 
 // A free chain that loops, or leads into a recipe in use, with a count of free slots
-// that matches it or claims more: the open offers the rebuild before any add can take a
-// slot twice, and afterwards new recipes go in without changing a saved one.
-TEST_F(DamageTest, AFreeChainThatLoopsOrLeadsIntoARecipeOffersTheRebuild) {
+// that matches it or claims more. The open reads only the chain's head, so that a book
+// of many free slots opens as fast as one of none; adds take the chain's free slots until
+// the one that would take a slot in use fails, changing no saved recipe. The book is then
+// marked: the next open offers the rebuild, which keeps the recipes saved and added, and
+// afterwards new recipes go in without changing a saved one.
+TEST_F(DamageTest, AFreeChainThatLoopsOrLeadsIntoARecipeIsRebuiltBeforeAnAddTakesASlot) {
   ASSERT_EQ(OpenCookbook(), OpenOutcome::Opened);
   for (int n = 0; n < 3; ++n) {
     const KeyedRecipe first = ReadByFirstKey(CookbookFileBlock).front();
@@ -495,10 +570,27 @@ TEST_F(DamageTest, AFreeChainThatLoopsOrLeadsIntoARecipeOffersTheRebuild) {
     PutI32At(damaged, 4, c.count);
     WriteWholeFile(Data("BOOK.RWZ"), damaged);
     WriteWholeFile(Data("BOOK.IX"), ix);
-    dialogs_->ExpectMessage(kDefective, DialogResult::Yes);
     ASSERT_EQ(OpenCookbook(), OpenOutcome::Opened);
     EXPECT_EQ(ReadableNames(), kept);
-    ExpectNewRecipesAddUp(kept);
+    std::vector<std::string> saved = kept;
+    bool failed = false;
+    for (int i = 0; i <= free && !failed; ++i) {
+      const std::string name = "Added " + std::to_string(i);
+      CurRecipe = MakeRecipe(name, "Cat", "Main", 20, "Note", std::string(1500, 'n'));
+      int32_t ref = 0;
+      failed = !InsertRecipe(ref);
+      if (!failed) saved.push_back(name);
+    }
+    ASSERT_TRUE(failed) << "an add met the damage";
+    EXPECT_EQ(IsamStatus.Error, kIsamFreeChainBroken);
+    std::sort(saved.begin(), saved.end());
+    EXPECT_EQ(ReadableNames(), saved);
+    CloseCookbook();
+    EXPECT_EQ(dialogs_->Pending(), 0u);
+    dialogs_->ExpectMessage(kDefective, DialogResult::Yes);
+    ASSERT_EQ(OpenCookbook(), OpenOutcome::Opened);
+    EXPECT_EQ(ReadableNames(), saved);
+    ExpectNewRecipesAddUp(saved);
     CloseCookbook();
     EXPECT_EQ(dialogs_->Pending(), 0u);
   }

@@ -2,6 +2,7 @@
 // approximate positions.
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -243,6 +244,91 @@ TEST_F(FileBlockTest, CorruptFreeChainLinkGives10170) {
   BTCloseFileBlock(fb_);
   BTOpenFileBlock(fb_, Name(), false, false, false, true);
   EXPECT_EQ(IsamStatus.Error, 10010) << "a damaged file stays marked for rebuilding";
+}
+
+// A free chain that loops opens (the open reads only its head); the add that would take
+// a slot the session took already fails with 10170, no slot is written twice, and the
+// file stays marked for rebuilding.
+TEST_F(FileBlockTest, AFreeChainThatLoopsFailsTheAddThatWouldTakeASlotTwice) {
+  CreateAndOpen();
+  int32_t ref = 0;
+  for (int i = 0; i < 5; ++i) BTAddRec(fb_, ref, Record(0).data());
+  BTDeleteRec(fb_, 2);
+  BTDeleteRec(fb_, 4);  // the chain: 4, 2, end
+  BTCloseFileBlock(fb_);
+  auto data = ReadWholeFile(Name() + ".RWZ");
+  const int32_t back = 4;
+  std::memcpy(&data[2 * 64], &back, 4);  // 2 leads back to 4
+  WriteWholeFile(Name() + ".RWZ", data);
+  BTOpenFileBlock(fb_, Name(), false, false, false, true);
+  ASSERT_EQ(IsamStatus.Ok, 1) << "the open reads only the head, a free slot";
+  BTAddRec(fb_, ref, Record(7).data());
+  ASSERT_EQ(IsamStatus.Ok, 1) << "slot 4 is free";
+  EXPECT_EQ(ref, 4);
+  BTAddRec(fb_, ref, Record(8).data());
+  EXPECT_EQ(IsamStatus.Error, 10170) << "slot 2 leads back to slot 4";
+  BTCloseFileBlock(fb_);
+  const auto after = ReadWholeFile(Name() + ".RWZ");
+  EXPECT_EQ(after[4 * 64 + 4], 7) << "slot 4 keeps the first add's record";
+  EXPECT_TRUE(std::equal(after.begin() + 2 * 64, after.begin() + 3 * 64, data.begin() + 2 * 64))
+      << "slot 2 was not written";
+  BTOpenFileBlock(fb_, Name(), false, false, false, true);
+  EXPECT_EQ(IsamStatus.Error, 10010) << "a damaged file stays marked for rebuilding";
+}
+
+// Both files carry the generation of the last session that changed a record: an index
+// kept from before such a session differs from its data file at the next open; one kept
+// from before a session that only read, or only changed keys, does not.
+TEST_F(FileBlockTest, AnIndexFromBeforeARecordChangeIsToldAtTheOpen) {
+  CreateAndOpen(64, 1);
+  int32_t ref = 0;
+  BTAddRec(fb_, ref, Record(1).data());
+  BTAddKey(fb_, 1, ref, "one");
+  BTCloseFileBlock(fb_);
+  const struct {
+    const char* what;
+    void (*session)(IsamFileBlockPtr fb, std::vector<uint8_t> record);
+    bool matches;
+  } cases[] = {
+      {"nothing changed", [](IsamFileBlockPtr, std::vector<uint8_t>) {}, true},
+      {"a key added alone",
+       [](IsamFileBlockPtr fb, std::vector<uint8_t>) { BTAddKey(fb, 1, 1, "again"); }, true},
+      {"a record added",
+       [](IsamFileBlockPtr fb, std::vector<uint8_t> record) {
+         int32_t r = 0;
+         BTAddRec(fb, r, record.data());
+       },
+       false},
+      {"a record added and deleted again",
+       [](IsamFileBlockPtr fb, std::vector<uint8_t> record) {
+         int32_t r = 0;
+         BTAddRec(fb, r, record.data());
+         BTDeleteRec(fb, r);
+       },
+       false},
+      {"a record rewritten", [](IsamFileBlockPtr fb, std::vector<uint8_t> record) { BTPutRec(fb, 1, record.data()); },
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto index = ReadWholeFile(Name() + ".IX");
+    BTOpenFileBlock(fb_, Name(), false, false, false, true);
+    ASSERT_EQ(IsamStatus.Ok, 1);
+    EXPECT_TRUE(BTIndexMatchesData(fb_));
+    c.session(fb_, Record(2));
+    ASSERT_EQ(IsamStatus.Ok, 1) << IsamStatus.Error;
+    BTCloseFileBlock(fb_);
+    BTOpenFileBlock(fb_, Name(), false, false, false, true);
+    EXPECT_TRUE(BTIndexMatchesData(fb_)) << "the session wrote both files";
+    BTCloseFileBlock(fb_);
+    const auto current = ReadWholeFile(Name() + ".IX");
+    WriteWholeFile(Name() + ".IX", index);
+    BTOpenFileBlock(fb_, Name(), false, false, false, true);
+    ASSERT_EQ(IsamStatus.Ok, 1);
+    EXPECT_EQ(BTIndexMatchesData(fb_), c.matches);
+    BTCloseFileBlock(fb_);
+    WriteWholeFile(Name() + ".IX", current);
+  }
 }
 
 TEST_F(FileBlockTest, DamagedHeadersAreRefused) {

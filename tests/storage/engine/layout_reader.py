@@ -16,7 +16,9 @@ def main(data_path, index_path):
         fail("key count bytes 17..19 not zero")
     if len(data) != (highest + 1) * reclen:
         fail("data size %d, expected %d" % (len(data), (highest + 1) * reclen))
-    if any(data[21:reclen]):
+    # A slot of at least 28 bytes holds the generation at 24; the rest is zero.
+    generation = struct.unpack_from("<I", data, 24)[0] if reclen >= 28 else None
+    if any(data[21:24] if reclen >= 28 else data[21:reclen]) or any(data[28:reclen]):
         fail("header slot tail not zero")
     print("data first_free=%d free=%d highest=%d reclen=%d keys=%d state=%d"
           % (first_free, free, highest, reclen, nkeys, state))
@@ -45,8 +47,13 @@ def main(data_path, index_path):
         offset += psize
     block = offset
     pos = 0
+    # After key 1's header, the data file's generation at the index's last write-back.
+    (index_generation,) = struct.unpack_from("<I", index, 28)
+    if generation is not None and index_generation != generation:
+        fail("index generation %d, data file's %d" % (index_generation, generation))
     for h in headers:
-        if any(index[h[0] + 28: h[0] + h[4]]):
+        tail_from = h[0] + (32 if h[0] == 0 else 28)
+        if any(index[tail_from: h[0] + h[4]]):
             fail("block 0 tail not zero")
     for k, (koff, ff, fr, hi, psize, root, dups, entries, ipp) in enumerate(headers, 1):
         keylen = (psize - 6) // ipp - 9
