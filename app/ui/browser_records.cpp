@@ -8,6 +8,7 @@
 #include "platform/base/exception.h"
 #include "platform/ui/menus.h"
 #include "storage/cookbook/cookbook_keys.h"
+#include "storage/cookbook/cookbook_open.h"
 #include "storage/cookbook/cookbook_state.h"
 #include "storage/cookbook/recipe_record.h"
 #include "app/support_lists.h"
@@ -64,10 +65,13 @@ bool RunAddEditor(TBrowser& w) {
   return result == mrOk;
 }
 
-// A store that did not take the recipe: said, and the editor comes back with every field
-// as typed, so that nothing is lost until the user drops it.
+// A store that did not take the recipe: said with the cause the system gave (the disk is
+// full, the book is read-only ...), and the editor comes back with every field as typed,
+// so that nothing is lost until the user drops it.
 void ShowStoreFailure(const char* text) {
-  Dialogs().MessageBox(text, "", MessageKind::Error, MessageButtons::OK);
+  const std::string cause = storage::EngineFailureCause(storage::OpenName);
+  Dialogs().MessageBox(cause.empty() ? text : text + std::string("\r") + cause, "", MessageKind::Error,
+                       MessageButtons::OK);
 }
 
 }  // namespace
