@@ -6,6 +6,7 @@
 #include "controls/date_util.h"
 #include "platform/base/dialogs.h"
 #include "platform/base/exception.h"
+#include "platform/ui/forms.h"
 #include "platform/ui/menus.h"
 #include "storage/cookbook/cookbook_keys.h"
 #include "storage/cookbook/cookbook_open.h"
@@ -53,7 +54,8 @@ int RunEditor(TBrowser& w, const std::string& caption, bool addMode) {
   return editdlg->ShowModal();
 }
 
-// Shows the editor in add mode until it closes with OK, or the new recipe is dropped.
+// Shows the editor in add mode until it closes with OK, or the new recipe is dropped (as
+// it is, unasked, when the program is ended from outside).
 bool RunAddEditor(TBrowser& w) {
   int result;
   editdlg->SetCaption("Add Record");
@@ -61,7 +63,7 @@ bool RunAddEditor(TBrowser& w) {
   RecordCommandsHeld held(w);
   do {
     result = editdlg->ShowModal();
-  } while (result != mrOk && !Ask("Discard this new recipe?"));
+  } while (result != mrOk && !Application().Terminated() && !Ask("Discard this new recipe?"));
   return result == mrOk;
 }
 
@@ -114,8 +116,9 @@ void TBrowser::EditRecipe() {
     const int result = RunEditor(*this, "Edit Recipe", false);
     if (findNextOn) findNext->SetEnabled(true);
     EditorToRecipe();
-    const bool save = result == mrOk ||
-                      (!storage::SameRecipe(CurRecipe, reference) && !Ask("Discard the changes you've made?"));
+    // Changes nobody confirmed are not stored when the program is ended from outside.
+    const bool save = result == mrOk || (!Application().Terminated() && !storage::SameRecipe(CurRecipe, reference) &&
+                                         !Ask("Discard the changes you've made?"));
     if (!save) return;
     CurRecipe.DateAdded = controls::CurrentDate();
     if (storage::UpdateRecipe(CurRecipe, reference, ref)) break;
