@@ -300,6 +300,11 @@ void TBrowser::FormClose(TObject*, TCloseAction& Action) {
 
 void TBrowser::CloseWithoutQuestions() {
   if (closed_) return;
+  // Ended while the program started: no cookbook was opened, none is closed or packed.
+  if (!engineStarted_) {
+    closed_ = true;
+    return;
+  }
   TCloseAction action = TCloseAction::caFree;
   FormClose(this, action);
   Hide();

@@ -21,13 +21,13 @@ import argparse
 import os
 import re
 import signal
-import struct
 import subprocess
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from xsession import StepFailed, XSession, missing_tools, skip_or_fail, wait_for  # noqa: E402
+from e2e_run import index_entries  # noqa: E402
+from xsession import StepFailed, XSession, missing_tools, skip_or_fail, wait_for, run_main  # noqa: E402
 
 MAIN = "^Brimvale$"
 EDITOR_ADD = "^Add Record$"
@@ -42,13 +42,6 @@ START_SECONDS = 180
 END_SECONDS = 60
 # How long the program must use no processor time before a start counts as settled.
 IDLE_SECONDS = 3
-
-
-def index_entries(path):
-    """The number of entries of the first key in a cookbook's index (its header in block 0)."""
-    with open(path, "rb") as f:
-        head = f.read(26)
-    return struct.unpack_from("<i", head, 22)[0]
 
 
 def data_state(path):
@@ -224,8 +217,4 @@ def main():
 
 
 if __name__ == "__main__":
-    try:
-        sys.exit(main())
-    except StepFailed as e:
-        print("FAILED: " + str(e))
-        sys.exit(1)
+    run_main(main)
