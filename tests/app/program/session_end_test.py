@@ -139,9 +139,7 @@ class Case:
     def end_session(self):
         if self.way == "SIGTERM":
             os.kill(self.proc.pid, signal.SIGTERM)
-            time.sleep(0.05)
-            if self.proc.poll() is None:
-                os.kill(self.proc.pid, signal.SIGTERM)  # again, while it closes
+            os.kill(self.proc.pid, signal.SIGTERM)  # again, while the first is being handled
         elif self.way == "SIGHUP":
             os.kill(self.proc.pid, signal.SIGHUP)
         else:
