@@ -51,11 +51,13 @@ function(brimvale_library target)
   endif()
 endfunction()
 
-# brimvale_test(<name> SOURCES ... [DEPS ...] [SANITIZE] [QT] [LABELS ...] [TIMEOUT s])
+# brimvale_test(<name> SOURCES ... [DEPS ...] [SANITIZE] [QT] [LABELS ...] [TIMEOUT s]
+#               [LAUNCHER command ...])
 # A GoogleTest executable registered with CTest. In the sanitizer build only tests
-# marked SANITIZE are built; QT tests need the window layer.
+# marked SANITIZE are built; QT tests need the window layer. A LAUNCHER runs the test
+# program (its path appended); its exit code 77 is a skip.
 function(brimvale_test name)
-  cmake_parse_arguments(A "SANITIZE;QT" "TIMEOUT" "SOURCES;DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "SANITIZE;QT" "TIMEOUT" "SOURCES;DEPS;LABELS;LAUNCHER" ${ARGN})
   if(BRIMVALE_SANITIZE AND NOT A_SANITIZE)
     return()
   endif()
@@ -73,7 +75,10 @@ function(brimvale_test name)
     BRIMVALE_SHARED_DATA="${BRIMVALE_SHARED_DATA}"
     BRIMVALE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     BRIMVALE_BINARY_DIR="${CMAKE_BINARY_DIR}")
-  add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  add_test(NAME ${name} COMMAND ${A_LAUNCHER} $<TARGET_FILE:${name}> WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  if(A_LAUNCHER)
+    set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77)
+  endif()
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 600)
   endif()

@@ -284,6 +284,7 @@ void TBrowser::FormResize(TObject*) {
 }
 
 void TBrowser::FormClose(TObject*, TCloseAction& Action) {
+  closed_ = true;
   SaveWindowPlace();
   ShutDownCookbook();
   Action = TCloseAction::caFree;
@@ -295,6 +296,18 @@ void TBrowser::FormClose(TObject*, TCloseAction& Action) {
       Dialogs().MessageBox(e.what(), "", MessageKind::Error, MessageButtons::OK);
     }
   }
+}
+
+void TBrowser::CloseWithoutQuestions() {
+  if (closed_) return;
+  // Ended while the program started: no cookbook was opened, none is closed or packed.
+  if (!engineStarted_) {
+    closed_ = true;
+    return;
+  }
+  TCloseAction action = TCloseAction::caFree;
+  FormClose(this, action);
+  Hide();
 }
 
 void TBrowser::SaveWindowPlace() {

@@ -81,6 +81,9 @@ class TBrowser : public TTraceForm {
   void FormResize(platform::TObject* Sender);
   void FormClose(platform::TObject* Sender, platform::TCloseAction& Action);
   void FormDestroy(platform::TObject* Sender);
+  // The session ends from outside: what closing the window does (FormClose), unless it
+  // closed already, and nothing asked whether it may.
+  void CloseWithoutQuestions();
 
   // ---- the list ----
   int32_t FvcBrowser1BuildRow(platform::TObject* Sender, storage::RowRec& RR);
@@ -259,6 +262,7 @@ class TBrowser : public TTraceForm {
   bool engineStarted_ = false;
   bool tipShown_ = false;
   bool noBook_ = false;
+  bool closed_ = false;  // FormClose ran
   // A record command's menu item or button as it was before the commands were held.
   struct HeldCommand {
     platform::TMenuItem* Item = nullptr;

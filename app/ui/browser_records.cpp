@@ -6,8 +6,10 @@
 #include "controls/date_util.h"
 #include "platform/base/dialogs.h"
 #include "platform/base/exception.h"
+#include "platform/ui/forms.h"
 #include "platform/ui/menus.h"
 #include "storage/cookbook/cookbook_keys.h"
+#include "storage/cookbook/cookbook_open.h"
 #include "storage/cookbook/cookbook_state.h"
 #include "storage/cookbook/recipe_record.h"
 #include "app/support_lists.h"
@@ -52,7 +54,8 @@ int RunEditor(TBrowser& w, const std::string& caption, bool addMode) {
   return editdlg->ShowModal();
 }
 
-// Shows the editor in add mode until it closes with OK, or the new recipe is dropped.
+// Shows the editor in add mode until it closes with OK, or the new recipe is dropped (as
+// it is, unasked, when the program is ended from outside).
 bool RunAddEditor(TBrowser& w) {
   int result;
   editdlg->SetCaption("Add Record");
@@ -60,14 +63,17 @@ bool RunAddEditor(TBrowser& w) {
   RecordCommandsHeld held(w);
   do {
     result = editdlg->ShowModal();
-  } while (result != mrOk && !Ask("Discard this new recipe?"));
+  } while (result != mrOk && !Application().Terminated() && !Ask("Discard this new recipe?"));
   return result == mrOk;
 }
 
-// A store that did not take the recipe: said, and the editor comes back with every field
-// as typed, so that nothing is lost until the user drops it.
+// A store that did not take the recipe: said with the cause the system gave (the disk is
+// full, the book is read-only ...), and the editor comes back with every field as typed,
+// so that nothing is lost until the user drops it.
 void ShowStoreFailure(const char* text) {
-  Dialogs().MessageBox(text, "", MessageKind::Error, MessageButtons::OK);
+  const std::string cause = storage::EngineFailureCause(storage::OpenName);
+  Dialogs().MessageBox(cause.empty() ? text : text + std::string("\r") + cause, "", MessageKind::Error,
+                       MessageButtons::OK);
 }
 
 }  // namespace
@@ -110,8 +116,9 @@ void TBrowser::EditRecipe() {
     const int result = RunEditor(*this, "Edit Recipe", false);
     if (findNextOn) findNext->SetEnabled(true);
     EditorToRecipe();
-    const bool save = result == mrOk ||
-                      (!storage::SameRecipe(CurRecipe, reference) && !Ask("Discard the changes you've made?"));
+    // Changes nobody confirmed are not stored when the program is ended from outside.
+    const bool save = result == mrOk || (!Application().Terminated() && !storage::SameRecipe(CurRecipe, reference) &&
+                                         !Ask("Discard the changes you've made?"));
     if (!save) return;
     CurRecipe.DateAdded = controls::CurrentDate();
     if (storage::UpdateRecipe(CurRecipe, reference, ref)) break;

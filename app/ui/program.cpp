@@ -29,6 +29,7 @@
 #include "platform/base/folders.h"
 #include "platform/ui/dialogs_qt.h"
 #include "platform/ui/forms.h"
+#include "platform/ui/session_end.h"
 #include "platform/ui/single_instance.h"
 #include "storage/cookbook/cookbook_services.h"
 #include "storage/cookbook/cookbook_state.h"
@@ -163,6 +164,12 @@ void Program::PlaceMainWindow() {
 
 void Program::Run() { Application().Run(Browser.get()); }
 
+void Program::EndSession() {
+  if (finished_) return;
+  if (Browser) Browser->CloseWithoutQuestions();
+  Finish();
+}
+
 void Program::Finish() {
   if (finished_) return;
   finished_ = true;
@@ -215,6 +222,7 @@ int RunProgram(int argc, char** argv) {
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.push_back(argv[i]);
   Program program;
+  SessionEndWatch sessionEnd([&program] { program.EndSession(); });
   try {
     program.Create(args);
   } catch (const std::exception& e) {
@@ -223,7 +231,10 @@ int RunProgram(int argc, char** argv) {
   }
   program.PlayStartupSound();
   program.Run();
-  program.Finish();
+  if (Application().SessionEnding())
+    program.EndSession();
+  else
+    program.Finish();
   return 0;
 }
 

@@ -46,6 +46,10 @@ class Program {
   void Run();
   // Saves the settings when "AutoSave on Exit" is on, frees the forms, stops the trace.
   void Finish();
+  // The session ended from outside (a signal, the window system gone): the main window
+  // closes as File > Exit closes it, nothing asked, then Finish. An open editor's unsaved
+  // changes are dropped (nobody confirmed them).
+  void EndSession();
 
   std::unique_ptr<TBrowser> Browser;
   std::unique_ptr<TAboutBox> AboutBox;
@@ -75,7 +79,7 @@ class Program {
 
 // The whole program: Qt started; a later copy asks the running one to come forward and
 // ends with success; else the Qt dialogs installed, Create, the start-up sound, Run,
-// Finish.
+// Finish. SIGTERM, SIGHUP and the X connection lost end it through EndSession.
 int RunProgram(int argc, char** argv);
 
 }  // namespace app

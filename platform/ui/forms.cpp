@@ -859,19 +859,22 @@ void TApplication::Initialize(int& argc, char** argv) {
 
 void TApplication::Run(TForm* mainForm) {
   mainForm_ = mainForm;
+  if (sessionEnding_) return;  // ended while the program started
   terminated_ = false;
   if (mainForm != nullptr) Guard([&] { mainForm->Show(); });
   QEventLoop loop;
-  while (!terminated_) loop.processEvents(QEventLoop::WaitForMoreEvents);
+  while (!Terminated()) loop.processEvents(QEventLoop::WaitForMoreEvents);
   terminated_ = false;
 }
 
 void TApplication::ProcessMessages() {
+  if (windowSystemGone_) return;
   QCoreApplication::sendPostedEvents();
   QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
 void TApplication::HandleMessage() {
+  if (windowSystemGone_) return;
   QCoreApplication::sendPostedEvents();
   QEventLoop loop;
   loop.processEvents(QEventLoop::WaitForMoreEvents);
@@ -880,6 +883,11 @@ void TApplication::HandleMessage() {
 void TApplication::Terminate() {
   terminated_ = true;
   QCoreApplication::postEvent(qApp, new QEvent(QEvent::User));  // wake the loop
+}
+
+void TApplication::EndSession() {
+  sessionEnding_ = true;
+  Terminate();
 }
 
 void TApplication::SetTitle(const std::string& title) {

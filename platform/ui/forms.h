@@ -197,14 +197,23 @@ class TApplication : public TComponent {
   static void Initialize(int& argc, char** argv);
 
   // Shows the main form and runs the loop until Terminate or the main form closes. On
-  // return the terminated flag is cleared again, so that a later Run starts afresh.
+  // return the terminated flag is cleared again, so that a later Run starts afresh. Once
+  // the session ends (EndSession) it returns at once, the main form not shown.
   void Run(TForm* mainForm);
   void ProcessMessages();
   // Waits for the next message (input, timer, posted message) and handles what came: the
   // way a non-modal window's caller waits for the user step by step.
   void HandleMessage();
   void Terminate();
-  bool Terminated() const { return terminated_; }
+  bool Terminated() const { return terminated_ || sessionEnding_; }
+  // The session ends from outside (session_end.h): every loop ends now, and no later Run
+  // or modal loop starts.
+  void EndSession();
+  bool SessionEnding() const { return sessionEnding_; }
+  // The window system went away under the program: from now on nothing is taken from it
+  // (ProcessMessages and HandleMessage return at once).
+  void WindowSystemGone() { windowSystemGone_ = true; }
+  bool WindowSystemIsGone() const { return windowSystemGone_; }
   TForm* MainForm() const { return mainForm_; }
   // Called by a form that is being freed.
   void FormDestroyed(const TForm* form) {
@@ -227,6 +236,8 @@ class TApplication : public TComponent {
 
  private:
   bool terminated_ = false;
+  bool sessionEnding_ = false;
+  bool windowSystemGone_ = false;
   TForm* mainForm_ = nullptr;
   std::string title_;
 };

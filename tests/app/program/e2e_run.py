@@ -21,7 +21,7 @@ import time
 import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from xsession import StepFailed, XSession, missing_tools, skip_or_fail, wait_for  # noqa: E402
+from xsession import StepFailed, XSession, missing_tools, skip_or_fail, wait_for, run_main  # noqa: E402
 
 MAIN = "^Brimvale$"
 EDITOR_ADD = "^Add Record$"
@@ -825,8 +825,4 @@ def main():
 
 
 if __name__ == "__main__":
-    try:
-        sys.exit(main())
-    except StepFailed as e:
-        print("FAILED: " + str(e))
-        sys.exit(1)
+    run_main(main)

@@ -16,7 +16,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from xsession import StepFailed, XSession, missing_tools, skip_or_fail, wait_for  # noqa: E402
+from xsession import StepFailed, XSession, missing_tools, skip_or_fail, wait_for, run_main  # noqa: E402
 
 MAIN = "^Brimvale$"
 
@@ -58,8 +58,4 @@ def main():
 
 
 if __name__ == "__main__":
-    try:
-        sys.exit(main())
-    except StepFailed as e:
-        print("FAILED: " + str(e))
-        sys.exit(1)
+    run_main(main)

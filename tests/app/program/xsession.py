@@ -14,6 +14,7 @@ import os
 import shutil
 import signal
 import subprocess
+import sys
 import tempfile
 import time
 
@@ -38,6 +39,15 @@ def missing_tools(extra=()):
 def skip_or_fail(missing):
     print("missing tools: " + ", ".join(missing) + " (packages in scripts/packages/app.list)")
     return 1 if os.environ.get("CI") else SKIP
+
+
+def run_main(main):
+    """Runs a test's main: its exit code, or 1 with the failed step said."""
+    try:
+        sys.exit(main())
+    except StepFailed as e:
+        print("FAILED: " + str(e))
+        sys.exit(1)
 
 
 def wait_for(predicate, timeout, what):

@@ -194,7 +194,8 @@ TEST_F(EditorFlowTest, AFullDiskRefusesTheRecipeAndLeavesTheBookSound) {
     const char* command;
     const char* failure;
     const char* name;
-  } cases[] = {{"Addarecipe1", "Add operation failed", "Corn Stew"}, {"E1", "Modify operation failed", "Pea Stew"}};
+  } cases[] = {{"Addarecipe1", "Add operation failed\rThe disk is full.", "Corn Stew"},
+               {"E1", "Modify operation failed\rThe disk is full.", "Pea Stew"}};
   for (const auto& [command, failure, name] : cases) {
     SCOPED_TRACE(command);
     storage::testing::FileSizeLimit full(std::filesystem::file_size(folders.Data("FLOW.RWZ")));
