@@ -182,7 +182,8 @@ bool SaveSettings() {
 void TellSettingsNotSaved(uint32_t error) {
   if (SettingsFailureTold) return;
   SettingsFailureTold = true;
-  const std::string why = platform::WindowsErrorText(error);
+  std::string why = platform::WindowsErrorText(error);
+  while (!why.empty() && (why.back() == '.' || why.back() == ' ')) why.pop_back();  // it ends the sentence here
   const std::string file = platform::Utf8ToCp1252(platform::SettingsFolder()) + "/" + kSettingsFile;
   platform::Dialogs().MessageBox("The settings cannot be saved: " + file + " cannot be written" +
                                      (why.empty() ? std::string(".") : " (" + why + ").") +

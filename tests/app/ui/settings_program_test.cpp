@@ -730,8 +730,9 @@ TEST_F(ReadOnlySettingsTest, AChangeThatCannotBeSavedIsToldOnceWithTheFile) {
   StartWith(testing::SearchRecipes(3));
   // Ctrl+D, "Show Tips on Startup" off (and "AutoSave on Exit" on, so that the end saves
   // again), OK: told once, with the file.
-  const std::string why = WindowsErrorText(WindowsErrorFromErrno(EROFS));
+  std::string why = WindowsErrorText(WindowsErrorFromErrno(EROFS));
   ASSERT_FALSE(why.empty());
+  if (why.back() == '.') why.pop_back();
   dialogs.ExpectMessage("The settings cannot be saved: " + ini + " cannot be written (" + why +
                             ").\rChanges made now last only until Brimvale ends.",
                         DialogResult::OK);
