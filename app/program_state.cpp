@@ -12,6 +12,7 @@ std::vector<std::string> YieldList;
 bool ShopListStepping = false;
 bool NoRecipeLink = false;
 bool SuppressNutrientLookup = false;
+bool SettingsFailureTold = false;
 
 void ResetProgramState() {
   Options = AppSettings{};
@@ -23,6 +24,7 @@ void ResetProgramState() {
   ShopListStepping = false;
   NoRecipeLink = false;
   SuppressNutrientLookup = false;
+  SettingsFailureTold = false;
 }
 
 }  // namespace app

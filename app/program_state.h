@@ -31,6 +31,8 @@ extern std::vector<std::string> YieldList;
 extern bool ShopListStepping;
 extern bool NoRecipeLink;
 extern bool SuppressNutrientLookup;
+// Set once the person was told that the settings file cannot be written (told once a run).
+extern bool SettingsFailureTold;
 
 // The U.S.-measures flag, the subtitle and the other mirrors read by printing.
 inline bool USMeasures() { return Options.MeasurementSystem == 0; }

@@ -174,7 +174,21 @@ bool SaveSettings() {
   s.SubTitle = storage::TrimBlanks(s.SubTitle).substr(0, 80);
   s.InitialOrder = ReturnKeyNr - 1;
   Options.SubTitle = s.SubTitle;
-  return WriteSettings(ini, s);
+  if (WriteSettings(ini, s)) return true;
+  TellSettingsNotSaved(platform::GetLastError());
+  return false;
+}
+
+void TellSettingsNotSaved(uint32_t error) {
+  if (SettingsFailureTold) return;
+  SettingsFailureTold = true;
+  std::string why = platform::WindowsErrorText(error);
+  while (!why.empty() && (why.back() == '.' || why.back() == ' ')) why.pop_back();  // it ends the sentence here
+  const std::string file = platform::Utf8ToCp1252(platform::SettingsFolder()) + "/" + kSettingsFile;
+  platform::Dialogs().MessageBox("The settings cannot be saved: " + file + " cannot be written" +
+                                     (why.empty() ? std::string(".") : " (" + why + ").") +
+                                     "\rChanges made now last only until Brimvale ends.",
+                                 "", platform::MessageKind::Warning, platform::MessageButtons::OK);
 }
 
 }  // namespace app

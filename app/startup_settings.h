@@ -3,6 +3,7 @@
 // reads the tip number and settles the start cookbook's path; and writes them back.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -32,8 +33,12 @@ std::string SettleCookbookPath(const std::vector<std::string>& args, const std::
 // `args` are the program's arguments without the program name.
 void LoadSettings(const std::vector<std::string>& args);
 // Writes Options (with the store's CookbookPath as CookBook unless the user set another
-// default) to "BRIMVALE.INI"; false when the file could not be written.
+// default) to "BRIMVALE.INI"; false when the file could not be written, which is then told
+// (TellSettingsNotSaved).
 bool SaveSettings();
+// Says that the settings file cannot be written, naming it and the system's reason for
+// `error` (a Windows error number); only the first time in a run.
+void TellSettingsNotSaved(uint32_t error);
 
 // Copies the zip settings into the cookbook store.
 void ApplyZipSettings();

@@ -97,13 +97,13 @@ void TRPHTMLFiler::WriteHead() {
 
 // The head is written when the document is put together, so that a title given while the
 // pages are made (the recipe's name) is the page's title.
+// A page without a title has no head section; its bytes' encoding is declared all the same.
 std::string TRPHTMLFiler::StandardHead() const {
-  std::string head = "<html>\r\n\r\n<head>\r\n  <meta http-equiv=\"Content-Type\" content=\"text/html; charset=";
-  head += kHtmlCharset;
-  head += "\">\r\n";
+  const std::string charset =
+      std::string("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=") + kHtmlCharset + "\">\r\n";
   const std::string title = Trim(PageTitle.empty() ? Title() : PageTitle);
-  if (!title.empty()) head += "  <title>" + Escape(title) + "</title>\r\n";
-  return head + "</head>\r\n\r\n<body>\r\n\r\n";
+  if (title.empty()) return "<html>\r\n\r\n" + charset + "\r\n<body>\r\n\r\n";
+  return "<html>\r\n\r\n<head>\r\n  " + charset + "  <title>" + Escape(title) + "</title>\r\n</head>\r\n\r\n<body>\r\n\r\n";
 }
 
 void TRPHTMLFiler::ResetDocument() { tableOpen_ = rowOpen_ = cellOpen_ = tabWaiting_ = false; }

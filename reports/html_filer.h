@@ -2,9 +2,9 @@
 // table cells wrapped in font tags, placed by the report's tabs; text given to PrintData is
 // copied unchanged (the caller writes its own markup that way and escapes its own values).
 //
-// The document: a head ("<html>", "<head>" with the charset meta of Windows-1252 and
-// "<title>…</title>" when there is a title, "</head>", "<body>"), the body, then
-// "</body></html>". With a template (ReplaceFileName holding the
+// The document: "<html>", a head section ("<head>", the charset meta of Windows-1252,
+// "<title>…</title>", "</head>") when there is a title, else the charset meta alone (a
+// reader puts it into the head it implies), "<body>", the body, then "</body></html>". With a template (ReplaceFileName holding the
 // line with ReplaceToken), the template's lines up to the token stand in for the head and
 // the rest of them for the end. Text printed through the report is escaped (&, <, >, ").
 //

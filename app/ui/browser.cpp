@@ -462,15 +462,19 @@ void TBrowser::TakeHighlightedRecipe() {
 
 // The recipe is read into a record of its own: switching the key refreshes the page, and
 // the row-changed handler overwrites CurRecipe before the new key could be built from it.
+// The recipe keeps its screen row: the page rebuilt under the new key around the old key's
+// text may have moved the highlight.
 void TBrowser::SwitchListKey(int16_t keyNr) {
   const int32_t ref = FvcBrowser1->CurrentRef();
+  const int row = FvcBrowser1->CurRow();
   storage::TRecipeRec recipe;
   const bool haveRecipe = ReadHighlightedRecipe(recipe);
   storage::SortKeyNr = keyNr;
   SetBrowserHeader();
   if (!FvcBrowser1->Ready()) return;
   FvcBrowser1->SetKeyNr(keyNr);
-  FvcBrowser1->GoToKey(haveRecipe ? storage::BuildBrowserKey(recipe, keyNr) : std::string(), haveRecipe ? ref : 0);
+  FvcBrowser1->GoToKey(haveRecipe ? storage::BuildBrowserKey(recipe, keyNr) : std::string(), haveRecipe ? ref : 0,
+                       row);
   FvcBrowser1RowChanged(this);
 }
 

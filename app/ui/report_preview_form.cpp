@@ -125,6 +125,7 @@ void TJMPreviewForm::BindEvents() {
   // next one's.
   e.Add<TNotifyEvent>("FormHide", [this](TObject*) {
     SavePlace();
+    typingIn_ = nullptr;
     TakeKeysOnThePage();
   });
   e.Add<TCloseEvent>("FormClose", [this](TObject* s, TCloseAction& a) { FormClose(s, a); });
@@ -133,10 +134,13 @@ void TJMPreviewForm::BindEvents() {
   e.Add<TNotifyEvent>("PageEditExit", [this](TObject* s) { PageEditExit(s); });
   e.Add<TNotifyEvent>("wrapEnter", [this](TObject* s) { wrapEnter(s); });
   e.Add<TNotifyEvent>("wrapExit", [this](TObject* s) { wrapExit(s); });
-  // Enter in an edit runs its exit handler.
-  auto enterRuns = [](std::function<void()> handler) {
-    return [handler](TObject*, char& key) {
-      if (key != '\r') return;
+  // Enter in an edit runs its exit handler; any other character is typing in it.
+  auto enterRuns = [this](std::function<void()> handler) {
+    return [this, handler](TObject* sender, char& key) {
+      if (key != '\r') {
+        typingIn_ = sender;
+        return;
+      }
       key = 0;
       handler();
     };
@@ -273,10 +277,11 @@ void TJMPreviewForm::FormClose(TObject*, TCloseAction&) {
   if (FilePreview1->Running()) FilePreview1->Finish();
 }
 
+// The keys scroll the page wherever the focus is; only an edit being typed in keeps the
+// caret keys (Left, Right, Home, End) for its text, until Enter or leaving it ends the typing.
 void TJMPreviewForm::FormKeyDown(TObject*, std::uint16_t& key, TShiftState shift) {
   const bool ctrl = (shift & ssCtrl) != 0;
-  // In the edits the caret keys stay with the text.
-  const bool inEdit = ActiveControl() == ZoomEdit || ActiveControl() == PageEdit || ActiveControl() == wrap;
+  const bool inEdit = typingIn_ != nullptr && ActiveControl() == typingIn_;
   const int line = ScrollBox1->VertScrollBar().Increment, column = ScrollBox1->HorzScrollBar().Increment;
   const int pageDown = ScrollBox1->ClientHeight(), pageAcross = ScrollBox1->ClientWidth();
   TScrollBoxBar& horz = ScrollBox1->HorzScrollBar();
@@ -335,11 +340,18 @@ void TJMPreviewForm::ShowSurface() {
 
 bool TJMPreviewForm::GridShown() const { return FilePreview1->GridHoriz > 0; }
 
+// A factor of 0 or below asks for a fit as the previewer takes it: -2 (and below) the
+// page's width, -1 up to 0 the whole page.
 void TJMPreviewForm::ZoomEditExit(TObject*) {
+  typingIn_ = nullptr;
   const std::optional<double> zoom = Number(ZoomEdit->Text());
-  if (!zoom || *zoom <= 0) {
+  if (!zoom) {
     // Text that is no zoom changes nothing.
     ZoomEdit->SetText(ZoomText(FilePreview1->ZoomFactor()));
+    return;
+  }
+  if (*zoom <= 0) {
+    FitTo(*zoom);
     return;
   }
   FilePreview1->SetZoomFactor(*zoom);
@@ -347,6 +359,7 @@ void TJMPreviewForm::ZoomEditExit(TObject*) {
 }
 
 void TJMPreviewForm::PageEditExit(TObject*) {
+  typingIn_ = nullptr;
   const std::optional<int> page = WholeNumber(PageEdit->Text());
   if (!page) {
     PageEdit->SetText(std::to_string(FilePreview1->CurrentPage()));
@@ -434,6 +447,7 @@ void TJMPreviewForm::SpeedButton1Click(TObject*) {
 void TJMPreviewForm::wrapEnter(TObject*) { wrapBefore_ = wrap->Text(); }
 
 void TJMPreviewForm::wrapExit(TObject*) {
+  typingIn_ = nullptr;
   if (wrap->Text() == wrapBefore_) return;
   const std::optional<int> width = WholeNumber(wrap->Text());
   if (!width) {

@@ -114,6 +114,7 @@ class TJMPreviewForm : public TTraceForm {
 
   std::string reportFile_;
   std::string wrapBefore_;
+  platform::TObject* typingIn_ = nullptr;  // the edit typed in since it was entered
   platform::TBitmap surface_;
   int shownPages_ = 0;
 };

@@ -53,8 +53,8 @@ void TAboutBox::BeginSplash() {
   SetCaption("Loading...");
   loadmeter->Show();
   loadmeter->SetPercent(0);
-  TForm::Show();
-  Repaint();
+  // The program reads no events while it starts: the splash must be painted as it shows.
+  ShowPainted();
 }
 
 void TAboutBox::SetLoadPercent(int percent) {

@@ -339,10 +339,12 @@ void TFvcBrowser::LastRecord() {
   RaisePending();
 }
 
-void TFvcBrowser::GoToKey(const std::string& key, int32_t ref) {
+void TFvcBrowser::GoToKey(const std::string& key, int32_t ref) { GoToKey(key, ref, cur_); }
+
+void TFvcBrowser::GoToKey(const std::string& key, int32_t ref, int row) {
   if (list_ == nullptr || !initialised_ || !HandleAllocated()) return;
   bool changed = false;
-  list_->GoTo(list_->KeyNr(), key.substr(0, kBrowseKeyLength), ref, cur_, list_->PageLength(), changed);
+  list_->GoTo(list_->KeyNr(), key.substr(0, kBrowseKeyLength), ref, row, list_->PageLength(), changed);
   AdoptListRow();
   InvalidateAll();
   ReportRowChange();

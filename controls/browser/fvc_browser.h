@@ -70,6 +70,8 @@ class TFvcBrowser : public platform::TCustomControl, public BrowseListOwner {
   // is the same as shown; 5 when the control is not ready.
   int32_t GetCurrentRec(bool& Same);
   void GoToKey(const std::string& key, int32_t ref);
+  // The same with the record put on screen row `row` (as far as the rows around it allow).
+  void GoToKey(const std::string& key, int32_t ref, int row);
   void SetKeyNr(int keyNr);
   // Puts the key into the list's low key and goes to it; the high key stays.
   void SetStartKey(const std::string& key);

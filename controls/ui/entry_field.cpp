@@ -228,9 +228,16 @@ void TOvcBaseEntryField::ReportError(uint16_t code) {
   else if (code >= oeCustomError && c != nullptr) text = c->ErrorText;
   else text = GetComponentString(kEntryErrorString);
   if (c != nullptr) c->ErrorText = text;
-  // Cleared before the handler runs, so that a handler that throws cannot leave every
-  // field of the form waiting for a report that is gone.
-  if (c != nullptr) c->ErrorPending = false;
+  // The report stays pending while it is shown: its message box takes the focus, and a
+  // field checked again on the way must not report a second time. It is done when the
+  // handler returns, also when the handler throws.
+  struct ReportDone {
+    TOvcController* controller;
+    ~ReportDone() {
+      if (controller != nullptr) controller->ErrorPending = false;
+    }
+  } done{c};
+  if (c != nullptr) c->ErrorPending = true;
   if (OnError) OnError(this, code, text);
   else if (c != nullptr) c->DoError(this, code, text);
 }

@@ -56,6 +56,12 @@ class TForm : public TWinControl {
   TEventTable& Events() { return events_; }
 
   void Show();
+  // Shows the form for a program that goes on working without reading its events (a
+  // splash screen): the window shows painted from the moment the window system maps it
+  // (on X11 its picture is its background until it hides), and the call returns once it
+  // is on the screen and painted (or after two seconds at most), so that repaints made
+  // meanwhile reach the screen.
+  void ShowPainted();
   void Hide();
   // Runs a nested loop until ModalResult becomes nonzero; returns it. A form already
   // running its modal loop raises EInvalidOperation.

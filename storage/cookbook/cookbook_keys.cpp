@@ -113,7 +113,10 @@ std::optional<std::string> BrowserHeaderText(int keyNr, const std::string& third
   const std::string name = "--------------Name-----------------";
   std::string header;
   switch (keyNr) {
-    case 1: header = "Mark " + name + " -Category- " + t; break;
+    case 1:
+    case 4:  // the filter's keys are laid out as the name's
+      header = "Mark " + name + " -Category- " + t;
+      break;
     case 2: header = "Mark -Category- " + name + " " + t; break;
     case 3: header = "Mark " + t + " " + name + " -Category-"; break;
     default: return std::nullopt;

@@ -25,8 +25,8 @@ std::string BuildBrowserKey(const TRecipeRec& recipe, int keyNr);
 // The index description of a cookbook: four keys of 62 characters, duplicates allowed.
 IsamKeyDescrArr CookbookKeyTable();
 
-// The browser's column header for the key number, 128 characters; nothing for key 4
-// (the header is then left as it is).
+// The browser's column header for the key number (1..4; the filter's key 4 has the name's
+// columns), 128 characters; nothing for any other number.
 std::optional<std::string> BrowserHeaderText(int keyNr, const std::string& thirdKeyHeading);
 
 // Sets LockRetryFlag when the engine's last error is a real conflict with another holder

@@ -285,10 +285,16 @@ TEST(HtmlFiler, HeadTitleAndTextAreEscaped) {
   EXPECT_EQ(doc.find("<script"), std::string::npos);
   EXPECT_TRUE(doc.ends_with("\r\n\r\n</body>\r\n</html>\r\n"));
 
-  // Without a title the head still declares the encoding; a title given while the pages
-  // are made is the page's.
+  // Without a title there is no head section, and the encoding is declared all the same;
+  // a title given while the pages are made is the page's.
   std::string untitled = Html([](TBaseReport* r) { r->PrintLn("x"); }, [](TRPHTMLFiler& f) { f.SetTitle(" "); });
-  EXPECT_NE(untitled.find("charset=windows-1252"), std::string::npos) << untitled;
+  EXPECT_EQ(untitled.rfind("<html>\r\n\r\n<meta http-equiv=\"Content-Type\" content=\"text/html; "
+                           "charset=windows-1252\">\r\n\r\n<body>\r\n\r\n",
+                           0),
+            0u)
+      << untitled;
+  EXPECT_EQ(untitled.find("<head>"), std::string::npos) << untitled;
+  EXPECT_EQ(untitled.find("</head>"), std::string::npos) << untitled;
   EXPECT_EQ(untitled.find("<title>"), std::string::npos) << untitled;
   TRPHTMLFiler* filer = nullptr;
   std::string named = Html([&](TBaseReport* r) {

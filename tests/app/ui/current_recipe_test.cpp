@@ -5,6 +5,7 @@
 // the next Edit opens it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -20,6 +21,7 @@
 #include "controls/browser/fvc_browser.h"
 #include "platform/testing/ui_testing.h"
 #include "platform/ui/menus.h"
+#include "storage/cookbook/cookbook_keys.h"
 #include "storage/cookbook/cookbook_state.h"
 #include "tests/app/ui/search_program.h"
 
@@ -170,6 +172,62 @@ TEST_F(CurrentRecipeTest, EverySortKeySwitchKeepsTheHighlightedRecipe) {
   Click(w.Find<TSpeedButton>("SpeedButton9"));
   EXPECT_EQ(storage::SortKeyNr, 2);
   EXPECT_EQ(CurrentRecipe().RecipeName.str(), match);
+}
+
+// A sort key switch keeps the highlighted recipe on its screen row as far as the rows
+// around it under the new key allow; the filter's header names its rows' columns (those
+// of the name key) whatever key it was set from.
+TEST_F(CurrentRecipeTest, SortKeySwitchKeepsTheScreenRowAndTheFilterItsColumns) {
+  TBrowser& w = *program->Browser;
+  storage::TFvcBrowser& list = *w.FvcBrowser1;
+  const std::vector<storage::TRecipeRec> recipes = testing::SearchRecipes(40);
+  const int total = int(recipes.size());
+  // The 1-based place of the named recipe under a key.
+  auto rank = [&](const std::string& name, int key) {
+    std::vector<std::string> keys;
+    std::string mine;
+    for (const auto& r : recipes) {
+      keys.push_back(storage::BuildBrowserKey(r, key));
+      if (r.RecipeName.str() == name) mine = keys.back();
+    }
+    std::sort(keys.begin(), keys.end());
+    return int(std::find(keys.begin(), keys.end(), mine) - keys.begin()) + 1;
+  };
+  const struct {
+    const char* button;
+    int key;
+    int row;  // the row highlighted before the switch
+  } switches[] = {{"SpeedButton11", 3, 4}, {"SpeedButton10", 1, 4}, {"SpeedButton9", 2, 6},
+                  {"SpeedButton11", 3, 2}, {"SpeedButton9", 2, 5},  {"SpeedButton10", 1, 3}};
+  for (const auto& c : switches) {
+    SCOPED_TRACE(std::string(c.button) + " to row " + std::to_string(c.row));
+    list.SetFocus();
+    PressKey(VK_HOME, ssCtrl);
+    for (int i = 1; i < c.row; ++i) PressKey(VK_DOWN);
+    ProcessPending();
+    ASSERT_EQ(list.CurRow(), c.row);
+    const std::string picked = CurrentRecipe().RecipeName.str();
+    Click(w.Find<TSpeedButton>(c.button));
+    ProcessPending();
+    ASSERT_EQ(list.KeyNr(), c.key);
+    EXPECT_EQ(CurrentRecipe().RecipeName.str(), picked);
+    // The same row, unless fewer recipes come before it, or too few after it to fill the
+    // page below it.
+    const int place = rank(picked, c.key);
+    int row = std::min(c.row, place);
+    if (total - place < list.VisibleRows() - row) row = std::min(place, list.VisibleRows() - (total - place));
+    EXPECT_EQ(list.CurRow(), row) << picked << " is recipe " << place << " of " << total;
+  }
+  // The filter set from the third key.
+  Click(w.Find<TSpeedButton>("SpeedButton11"));
+  WhenIdle([&] {
+    Editor().editname->SetCaption("soup");
+    Click(Editor().OKBtn);
+  });
+  Item("Filter1")->Click();
+  ASSERT_EQ(storage::SortKeyNr, 4);
+  EXPECT_EQ(list.Header(), *storage::BrowserHeaderText(1, storage::ThirdKeyHeading));
+  EXPECT_EQ(list.Header().rfind("Mark --------------Name---", 0), 0u) << list.Header();
 }
 
 }  // namespace

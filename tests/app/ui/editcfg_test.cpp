@@ -2,9 +2,15 @@
 // every page is written by OK, Cancel writes nothing and puts the controls back.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+
 #include <fstream>
 #include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "app/program_state.h"
 #include "app/settings.h"
@@ -12,6 +18,7 @@
 #include "controls/ui/picture_field.h"
 #include "platform/base/profile.h"
 #include "platform/testing/ui_testing.h"
+#include "platform/ui/dialogs_qt.h"
 #include "storage/cookbook/cookbook_state.h"
 #include "tests/app/app_folders.h"
 
@@ -204,6 +211,68 @@ TEST_F(EditCfgTest, GallonsAndCansExcludeEachOtherAndUsdaIsRefused) {
     EXPECT_EQ(dialogs.Pending(), 0u) << "\"" << c.typed << "\"";
   }
   EXPECT_TRUE(dialogs.Failures().empty()) << dialogs.Failures().front();
+}
+
+// Under a window manager (test app_editcfg_errors_wm), with the program's own message
+// boxes taking the focus as a person's do: a line-break column out of its range, left by
+// Tab, is reported in one box, and Cancel leaves the editor with the value still there.
+TEST_F(EditCfgTest, UnderAWindowManagerOneValueOneReportAndCancelLeaves) {
+  if (PlatformName() != "xcb") GTEST_SKIP() << "needs a window manager on X11 (test app_editcfg_errors_wm)";
+  QtDialogs real;
+  SetDialogService(&real);
+  std::vector<std::string> reports;
+  QTimer closer;
+  closer.setInterval(5);
+  // Each box shown is counted, and answered once the window manager has made it active,
+  // as a person answers it.
+  std::set<QWidget*> seen;
+  QObject::connect(&closer, &QTimer::timeout, [&reports, &seen] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      auto* box = qobject_cast<QMessageBox*>(w);
+      if (box == nullptr || !box->isVisible()) continue;
+      if (seen.insert(box).second) {
+        reports.push_back(box->text().toStdString());
+        box->activateWindow();
+      }
+      if (box->isActiveWindow()) box->done(QMessageBox::Ok);
+    }
+  });
+  closer.start();
+  // An editor that Cancel could not leave (or a step that failed) is ended after a while,
+  // for the test to go on.
+  QTimer giveUp;
+  giveUp.setSingleShot(true);
+  QObject::connect(&giveUp, &QTimer::timeout, [&] {
+    if (editor->Visible()) editor->ModalResult = mrAbort;
+  });
+  WhenIdle([&] {
+    giveUp.start(30000);
+    ASSERT_TRUE(RunLoopUntil([&] { return QApplication::activeWindow() == editor->Widget(); }, 15000));
+    Page("Printing");
+    editor->wrap8x11->SetFocus();
+    ASSERT_TRUE(RunLoopUntil([&] { return editor->wrap8x11->Focused(); }));
+    editor->wrap8x11->SelectAll();
+    TypeText("5");
+    PressKey(VK_TAB);
+    // The report comes and goes and the field has the focus back.
+    ASSERT_TRUE(RunLoopUntil(
+        [&] {
+          return !reports.empty() && QApplication::activeWindow() == editor->Widget() && editor->wrap8x11->Focused();
+        },
+        15000));
+    ProcessPending();
+    EXPECT_EQ(reports, std::vector<std::string>{"Value is not within required range"});
+    EXPECT_EQ(editor->wrap8x11->AsInteger(), 5);
+    // A person's click: the window system's events between the press and the release.
+    MouseDown(editor->CancelBtn, 10, 10);
+    ProcessPending();
+    MouseUp(editor->CancelBtn, 10, 10);
+    giveUp.start(3000);
+  });
+  EXPECT_EQ(editor->ShowModal(), mrCancel) << "Cancel did not leave the editor";
+  EXPECT_EQ(reports.size(), 1u);
+  closer.stop();
+  SetDialogService(&dialogs);
 }
 
 }  // namespace

@@ -262,9 +262,22 @@ TEST_F(ReportPreviewTest, ZoomFollowsButtonsFittingAndTheTypedFactor) {
   }
   Click(form->SBZoomPage);
   EXPECT_LE(form->PageImage->Height(), form->ScrollBox1->ClientHeight());
-  EXPECT_LT(form->FilePreview1->ZoomFactor(), fitted);
+  const double wholePage = form->FilePreview1->ZoomFactor();
+  EXPECT_LT(wholePage, fitted);
   Click(form->SBZoomPageWidth);
   EXPECT_DOUBLE_EQ(form->FilePreview1->ZoomFactor(), fitted);
+  // The factors that ask for a fit, typed: -1 the whole page, -2 the page's width.
+  const struct {
+    const char* typed;
+    double zoom;
+  } fits[] = {{"-1", wholePage}, {"-2", fitted}, {"0", wholePage}, {"-5", fitted}};
+  for (const auto& c : fits) {
+    SCOPED_TRACE(c.typed);
+    Enter(form->ZoomEdit, "150");
+    Enter(form->ZoomEdit, c.typed);
+    EXPECT_DOUBLE_EQ(form->FilePreview1->ZoomFactor(), c.zoom);
+    EXPECT_EQ(form->ZoomEdit->Text(), std::to_string(std::lround(c.zoom)));
+  }
 }
 
 TEST_F(ReportPreviewTest, KeysScrollThePage) {
@@ -308,17 +321,91 @@ TEST_F(ReportPreviewTest, KeysScrollThePage) {
       {"ctrl home: left edge", VK_HOME, ssCtrl, [&](int h, int v) { return h == 0 && v == 0; }},
       {"ctrl down: a page", VK_DOWN, ssCtrl, [&](int h, int v) { return h == 0 && v == page; }},
   };
-  form->PageEdit->SetFocus();  // arrows up and down scroll from an edit too
+  form->PageEdit->SetFocus();  // every key scrolls from an edit that is not being typed in
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    if (c.key == VK_HOME || c.key == VK_END) form->ScrollBox1->SetFocus();
     PressKey(c.key, c.shift);
     EXPECT_TRUE(c.where(horz.Position(), vert.Position())) << horz.Position() << " " << vert.Position();
   }
-  // In an edit Home and End move the caret, not the page.
-  form->PageEdit->SetFocus();
+  // An edit being typed in keeps Home, End, Left and Right for its caret; Enter ends the
+  // typing and gives the page its keys back.
+  form->PageEdit->SelectAll();
+  TypeText("1");
+  for (int key : {VK_HOME, VK_END, VK_RIGHT, VK_LEFT}) {
+    PressKey(key);
+    EXPECT_EQ(vert.Position(), page);
+    EXPECT_EQ(horz.Position(), 0);
+  }
+  PressKey(VK_RETURN);
+  EXPECT_EQ(form->PageLabel->Caption().rfind("Page 1 of", 0), 0u);
   PressKey(VK_END);
-  EXPECT_EQ(vert.Position(), page);
+  EXPECT_EQ(vert.Position(), vert.MaxPosition());
+  PressKey(VK_RIGHT);
+  EXPECT_EQ(horz.Position(), horz.Increment);
+}
+
+// Under a window manager (test app_preview_keys_wm), where the window system gives the focus
+// back as each showing comes up: Home, End, Left and Right scroll the page in every showing,
+// after an edit had the focus and after the preview was rebuilt by Title, Detail and
+// Options, and no showing comes up with the focus in an edit.
+TEST_F(ReportPreviewTest, UnderAWindowManagerEveryShowingScrollsWithItsKeys) {
+  if (PlatformName() != "xcb") GTEST_SKIP() << "needs a window manager on X11 (test app_preview_keys_wm)";
+  PrintFormLinks().ShowConfigurationEditor = [] {};
+  ScriptedDialogs script;
+  FontChoice serif;
+  serif.name = "Liberation Serif";
+  serif.size = 12;
+  TScrollBoxBar& vert = form->ScrollBox1->VertScrollBar();
+  TScrollBoxBar& horz = form->ScrollBox1->HorzScrollBar();
+  // The page keys as the showing stands; the page wider and taller than the window first.
+  const auto pageKeysScroll = [&](const char* showing) {
+    SCOPED_TRACE(showing);
+    ASSERT_TRUE(RunLoopUntil([&] { return form->Widget()->isActiveWindow(); }));
+    for (TWinControl* edit : {static_cast<TWinControl*>(form->ZoomEdit), static_cast<TWinControl*>(form->PageEdit),
+                              static_cast<TWinControl*>(form->wrap)})
+      EXPECT_FALSE(edit->Focused()) << edit->Name();
+    Click(form->SBZoomIn);
+    Click(form->SBZoomIn);
+    ASSERT_GT(horz.MaxPosition(), 0);
+    ASSERT_GT(vert.MaxPosition(), 0);
+    form->ZoomEdit->SetFocus();  // an edit that has the focus, not typed in
+    ASSERT_TRUE(RunLoopUntil([&] { return form->ZoomEdit->Focused(); }));
+    PressKey(VK_END);
+    EXPECT_EQ(vert.Position(), vert.MaxPosition());
+    PressKey(VK_RIGHT);
+    EXPECT_EQ(horz.Position(), horz.Increment);
+    PressKey(VK_HOME);
+    EXPECT_EQ(vert.Position(), 0);
+    PressKey(VK_LEFT);
+    EXPECT_EQ(horz.Position(), 0);
+  };
+  const std::vector<std::function<void()>> rebuilds = {
+      [&] {
+        script.ExpectFont(serif);
+        Click(form->SBFontTitle);
+      },
+      [&] {
+        script.ExpectFont(serif);
+        Click(form->SBFontDetail);
+      },
+      [&] { Click(form->SpeedButton18); },
+      [&] { Click(form->SBDone); },
+  };
+  const char* const names[] = {"first showing", "after Title", "after Detail", "after Options"};
+  std::size_t showing = 0;
+  const auto act = [&] {
+    pageKeysScroll(names[showing]);
+    rebuilds[showing]();
+  };
+  WhenIdle(act);
+  form->RebuildReportFile = [&] {
+    RecordReport(file);
+    ++showing;
+    WhenIdle(act);
+  };
+  form->Preview();
+  EXPECT_EQ(showing, rebuilds.size() - 1);
+  EXPECT_EQ(script.Pending(), 0u);
 }
 
 TEST_F(ReportPreviewTest, PrintAndDoneEndThePreview) {

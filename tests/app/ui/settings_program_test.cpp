@@ -8,9 +8,15 @@
 
 #include <QAction>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <set>
@@ -36,6 +42,7 @@
 #include "controls/ui/table.h"
 #include "planning/nutrition_analysis.h"
 #include "platform/base/profile.h"
+#include "platform/base/winfile.h"
 #include "platform/testing/ui_testing.h"
 #include "platform/ui/menus.h"
 #include "platform/ui/qt_internal.h"
@@ -681,6 +688,71 @@ TEST_F(SettingsWindowsTest, ThePreviewReopensWhereItWasLeft) {
   EXPECT_EQ(Key("Window", "PreviewTop"), std::to_string(left.y()));
   EXPECT_EQ(Key("Window", "PreviewWidth"), std::to_string(kPreviewWidth));
   EXPECT_EQ(preview(false), left);
+}
+
+// ---- a settings folder that cannot be written ----
+
+// The settings folder on a read-only mount, which holds for root too. The test runs itself
+// again through tests/app/ui/run_readonly_settings.sh, which mounts the folder in a private
+// mount namespace and names it in BRIMVALE_READONLY_SETTINGS; there the program is driven.
+class ReadOnlySettingsTest : public SettingsProgramTest {
+ protected:
+  // Runs this test once more on the read-only folder; its exit status.
+  int RunOnReadOnlyFolder() {
+    WriteIni("[Configuration]\r\nTipsOn=1\r\nAutoSave=0\r\n");
+    ::setenv("READONLY_INI", folders.Ini().c_str(), 1);
+    const ::testing::TestInfo* me = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string command = std::string("bash ") + BRIMVALE_SOURCE_DIR + "/tests/app/ui/run_readonly_settings.sh " +
+                                "/proc/" + std::to_string(::getpid()) + "/exe --gtest_filter=" +
+                                me->test_suite_name() + "." + me->name();
+    const int status = std::system(command.c_str());
+    ::unsetenv("READONLY_INI");
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+};
+
+TEST_F(ReadOnlySettingsTest, AChangeThatCannotBeSavedIsToldOnceWithTheFile) {
+  const char* folder = std::getenv("BRIMVALE_READONLY_SETTINGS");
+  if (folder == nullptr) {
+    const int code = RunOnReadOnlyFolder();
+    if (code == 77) GTEST_SKIP() << "no read-only mount can be made here (see the run's SKIP line)";
+    EXPECT_EQ(code, 0) << "the run on the read-only settings folder failed";
+    return;
+  }
+  ::setenv("BRIMVALE_CONFIG", folder, 1);
+  const std::string ini = std::string(folder) + "/BRIMVALE.INI";
+  auto fileText = [&ini] {
+    std::ifstream in(ini, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string before = fileText();
+  ASSERT_NE(before.find("TipsOn=1"), std::string::npos);
+  StartWith(testing::SearchRecipes(3));
+  // Ctrl+D, "Show Tips on Startup" off (and "AutoSave on Exit" on, so that the end saves
+  // again), OK: told once, with the file.
+  std::string why = WindowsErrorText(WindowsErrorFromErrno(EROFS));
+  ASSERT_FALSE(why.empty());
+  if (why.back() == '.') why.pop_back();
+  dialogs.ExpectMessage("The settings cannot be saved: " + ini + " cannot be written (" + why +
+                            ").\rChanges made now last only until Brimvale ends.",
+                        DialogResult::OK);
+  WhenModal<TEditCfg>([](TEditCfg& cfg) {
+    Click(cfg.cfgtips);
+    Click(cfg.CfgAutoSave);
+    Click(cfg.OKBtn);
+  });
+  PressKey('D', ssCtrl);
+  EXPECT_EQ(dialogs.Pending(), 0u);
+  EXPECT_FALSE(Options.TipsOn);  // the change holds for the run
+  // File > Exit: nothing more is said.
+  dialogs.ExpectMessage("Exit Brimvale?", DialogResult::Yes);
+  WhenIdle([this] { program->Browser->MainMenu1->FindItem("Exit1")->Click(); });
+  program->Run();
+  program->Finish();
+  program.reset();
+  EXPECT_EQ(dialogs.Pending(), 0u);
+  EXPECT_EQ(dialogs.Shown().size(), 2u);
+  EXPECT_EQ(fileText(), before);
 }
 
 }  // namespace

@@ -11,6 +11,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <xcb/xcb.h>
+
+#include <QWidget>
+
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <memory>
@@ -30,6 +35,7 @@
 #include "platform/ui/forms.h"
 #include "platform/ui/single_instance.h"
 #include "platform/ui/stdctrls.h"
+#include "platform/ui/x11_events.h"
 #include "tests/app/app_folders.h"
 
 extern char** environ;
@@ -163,6 +169,79 @@ TEST(StartupSecondCopyTest, ASecondStartHandsOverAndEnds) {
   kill(first, SIGKILL);
   waitpid(first, nullptr, 0);
   EXPECT_FALSE(LockHeld(lock));
+}
+
+// ---- the splash on the X server (test app_startup_splash_wm) ----
+
+// The pixels of a window as the X server holds them, read through a connection of the
+// test's own while the program reads no events.
+class ServerView {
+ public:
+  ServerView() : connection_(xcb_connect(nullptr, nullptr)) {}
+  ~ServerView() { xcb_disconnect(connection_); }
+  bool Usable() const { return xcb_connection_has_error(connection_) == 0; }
+  bool Viewable(xcb_window_t window) const {
+    X11Reply<xcb_get_window_attributes_reply_t> a(
+        xcb_get_window_attributes_reply(connection_, xcb_get_window_attributes(connection_, window), nullptr));
+    return a != nullptr && a->map_state == XCB_MAP_STATE_VIEWABLE;
+  }
+  // The window's pixels as 0xRRGGBB (32-bit pixels of a 24-bit visual), row by row.
+  std::vector<uint32_t> Pixels(xcb_window_t window, int width, int height) const {
+    X11Reply<xcb_get_image_reply_t> image(xcb_get_image_reply(
+        connection_,
+        xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, uint16_t(width), uint16_t(height), ~0u),
+        nullptr));
+    if (image == nullptr || xcb_get_image_data_length(image.get()) < width * height * 4) return {};
+    const auto* data = reinterpret_cast<const uint32_t*>(xcb_get_image_data(image.get()));
+    std::vector<uint32_t> out(data, data + width * height);
+    for (uint32_t& p : out) p &= 0xFFFFFF;
+    return out;
+  }
+
+ private:
+  xcb_connection_t* connection_;
+};
+
+double Mean(const std::vector<uint32_t>& pixels) {
+  double sum = 0;
+  for (uint32_t p : pixels) sum += ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF);
+  return pixels.empty() ? 0 : sum / (3.0 * double(pixels.size()));
+}
+
+// The splash shows while the program makes its forms and reads no events: every time the
+// X server shows it, from the first moment, it holds its text and load meter, and the
+// meter's progress reaches the screen.
+TEST(SplashWm, TheSplashIsPaintedFromItsFirstMomentOnTheScreen) {
+  if (PlatformName() != "xcb") GTEST_SKIP() << "needs an X server (test app_startup_splash_wm)";
+  ServerView server;
+  ASSERT_TRUE(server.Usable());
+  testing::AppFolders folders;
+  TAboutBox box(nullptr);
+  QWidget* window = box.Widget();
+  box.BeginSplash();
+  // From here on no event is read, as while the program starts.
+  const auto id = static_cast<xcb_window_t>(window->winId());
+  const int width = window->width(), height = window->height();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!server.Viewable(id) && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+  ASSERT_TRUE(server.Viewable(id));
+  const std::vector<uint32_t> first = server.Pixels(id, width, height);
+  ASSERT_EQ(first.size(), size_t(width) * size_t(height));
+  EXPECT_GT(Mean(first), 100.0);
+  // Text and meter: darker pixels on the face, and more than two colours.
+  EXPECT_GT(std::count_if(first.begin(), first.end(), [](uint32_t p) { return (p & 0xFF) < 0x60; }), 200);
+  // The meter's progress reaches the screen while no event is read.
+  box.SetLoadPercent(100);
+  const std::vector<uint32_t> full = server.Pixels(id, width, height);
+  ASSERT_EQ(full.size(), first.size());
+  const QWidget* meter = box.loadmeter->Widget();
+  const QPoint at = meter->mapTo(window, QPoint(0, meter->height() / 2));
+  int changed = 0;
+  for (int x = at.x(); x < at.x() + meter->width(); ++x)
+    changed += full[size_t(at.y()) * size_t(width) + size_t(x)] != first[size_t(at.y()) * size_t(width) + size_t(x)];
+  EXPECT_GT(changed, meter->width() / 2);
+  box.EndSplash(true);
+  EXPECT_FALSE(box.Visible());
 }
 
 }  // namespace

@@ -37,7 +37,9 @@ TEST(CookbookKeysTest, HeaderFollowsTheSortKeyAndHeading) {
             "Mark -Category- --------------Name----------------- ----Source-----");
   EXPECT_EQ(BrowserHeaderText(3, "Main Ing")->substr(0, 67),
             "Mark ---Main Ing---- --------------Name----------------- -Category-");
-  EXPECT_FALSE(BrowserHeaderText(4, "Main Ing"));
+  // The filter's rows are laid out as the name's, whatever key the filter was set from.
+  EXPECT_EQ(BrowserHeaderText(4, "Main Ing"), h1);
+  EXPECT_FALSE(BrowserHeaderText(5, "Main Ing"));
 }
 
 class KeysStoreTest : public StoreTest {
