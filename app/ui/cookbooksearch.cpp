@@ -40,6 +40,14 @@ Tcookbooksearch::Tcookbooksearch(TComponent* owner) : TTraceForm(owner, "cookboo
 
 void Tcookbooksearch::CancelBtnClick(TObject*) { cancelled_ = true; }
 
+// The dialog is made once and shown again and again: the control it last had the focus on
+// is not kept. After a search through the criteria form the window manager may hand the
+// hidden dialog a late activation that focuses "Cancel", and Return would then cancel.
+void Tcookbooksearch::Open() {
+  SetActiveControl(OKBtn);
+  ShowModal();
+}
+
 void Tcookbooksearch::OKBtnClick(TObject*) {
   cancelled_ = false;
   ModalResult = mrOk;

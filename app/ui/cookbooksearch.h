@@ -21,6 +21,8 @@ class Tcookbooksearch : public TTraceForm {
   platform::TButton* OKBtn;
   platform::TButton* CancelBtn;
 
+  // Shows the dialog modally with the focus on "Search", so that Return searches.
+  void Open();
   // The whole search; closes the dialog afterwards.
   void OKBtnClick(platform::TObject* Sender);
   void CancelBtnClick(platform::TObject* Sender);

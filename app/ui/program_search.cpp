@@ -37,7 +37,7 @@ void CreateSearchForms(Program& program) {
   links.ProgressForm = [&program] { return program.StatForm.get(); };
   links.ShowTextFile = [](const std::string& fileName) { formView->ShowFile(platform::DataDir() + fileName); };
   links.ShowGlossary = [] { glossary->ShowModal(); };
-  links.CookbookSearch = [] { cookbookSearch->ShowModal(); };
+  links.CookbookSearch = [] { cookbookSearch->Open(); };
   cookbookSearch->ProgressForm = links.ProgressForm;
   cookbookSearch->ShowResults = links.ShowTextFile;
   TheEditorLinks().Glossary = links.ShowGlossary;

@@ -756,6 +756,10 @@ void TForm::ApplyColor() {
 }
 
 void TForm::FocusArrived(TWinControl* control) {
+  // A hidden form may still get a late activation from the window manager (its modal loop
+  // ended while a nested form was closing); the control Qt then focuses is no choice of the
+  // user's and is not kept for the next showing.
+  if (!Widget()->isVisible()) return;
   lastActive_ = control;
   if (focused_ == control) return;
   TWinControl* previous = focused_;

@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QMouseEvent>
 
+#include <vector>
+
 #include "platform/base/codepage.h"
 #include "platform/ui/accelerators.h"
 #include "platform/ui/forms.h"
@@ -325,6 +327,7 @@ class InputFilter : public QObject {
       case VK_RIGHT:
       case VK_UP:
       case VK_DOWN:
+        if (!all && (code & DLGC_RADIOBUTTON)) return MoveInRadioGroup(ctl, key == VK_RIGHT || key == VK_DOWN);
         if (all || (code & DLGC_WANTARROWS) || ctl->Parent() == nullptr) return false;
         ctl->Parent()->SelectNext(ctl, key == VK_RIGHT || key == VK_DOWN, false);
         return true;
@@ -346,6 +349,31 @@ class InputFilter : public QObject {
       default:
         return false;
     }
+  }
+
+  // Arrows on a radio button: the next (previous) radio button of the same parent, round
+  // from the last to the first, takes the focus and is checked and clicked, as the
+  // keyboard picks in a radio group, also when none was checked or the focused one is not.
+  static bool MoveInRadioGroup(TWinControl* ctl, bool forward) {
+    TWinControl* parent = ctl->Parent();
+    if (parent == nullptr) return false;
+    std::vector<TRadioButton*> group;
+    int at = -1;
+    for (int i = 0; i < parent->ControlCount(); ++i) {
+      auto* radio = dynamic_cast<TRadioButton*>(parent->Controls(i));
+      if (radio == nullptr || (radio != ctl && !radio->CanFocus())) continue;
+      if (radio == ctl) at = static_cast<int>(group.size());
+      group.push_back(radio);
+    }
+    if (at < 0 || group.size() < 2) return at >= 0;
+    const int n = static_cast<int>(group.size());
+    TRadioButton* next = group[static_cast<size_t>((at + (forward ? 1 : n - 1)) % n)];
+    HWND wnd = next->Handle();
+    next->SetFocus();
+    if (!IsWindow(wnd) || next->Checked()) return true;
+    next->SetChecked(true);
+    if (IsWindow(wnd)) next->Click();
+    return true;
   }
 
   static bool IsMenuShortCut(QWidget* w, QKeyEvent* e) {

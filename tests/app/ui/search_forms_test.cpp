@@ -202,6 +202,35 @@ TEST_F(SearchFormsTest, BlankCriteriaOrNoMatchesSayNoMatches) {
   EXPECT_EQ(dialogs.Pending(), 0u);
 }
 
+// Return on the dialog searches each time it opens. After a search that went through the
+// criteria form the window manager may hand the hidden dialog a late activation that puts
+// the focus on "Cancel"; the dialog remembered it, and Return the next time cancelled.
+TEST_F(SearchFormsTest, ReturnSearchesEachTimeTheCookbookSearchOpens) {
+  StartWith(testing::SearchRecipes(10));
+  WhenIdle([&] {
+    auto* dialog = OpenForm<Tcookbooksearch>();
+    ASSERT_NE(dialog, nullptr);
+    dialog->CancelBtn->SetFocus();  // where the late activation leaves the focus
+    PressKey(VK_ESCAPE);
+  });
+  PressKey('K', ssCtrl);
+  bool criteriaSeen = false;
+  WhenIdle([&] {
+    auto* dialog = OpenForm<Tcookbooksearch>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(Screen().ActiveControl(), dialog->OKBtn);
+    WhenIdle([&] {
+      criteriaSeen = Editor().Visible() && Editor().Caption() == "COOKBOOK Search Filter Criteria";
+      if (Editor().Visible()) Click(Editor().CancelBtn);
+    });
+    PressKey(VK_RETURN);
+  });
+  PressKey('K', ssCtrl);
+  ProcessPending();  // a dialog cancelled by Return leaves the criteria check pending
+  EXPECT_TRUE(criteriaSeen);
+  EXPECT_EQ(dialogs.Pending(), 0u);
+}
+
 // "Zipped" of the cookbook search is the search's own: the next Filter's "Marked" stays as
 // it was (a tick there left the filter without a match), and the next cookbook search
 // shows "Zipped" as it was left.

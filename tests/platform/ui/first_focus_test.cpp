@@ -105,6 +105,19 @@ TEST_F(FirstFocusTest, ShownAgainTheFormKeepsItsLastControl) {
   EXPECT_TRUE(middle->Focused());
 }
 
+// A late activation from the window manager can reach a form that has just hidden (its
+// modal loop ended while a nested form was closing); the control Qt focuses then is not the
+// user's, and the form shown again goes on where the user left it.
+TEST_F(FirstFocusTest, AFocusWhileHiddenIsNotKept) {
+  ShowAndSettle();
+  middle->SetFocus();
+  form->Hide();
+  ProcessPending();
+  form->FocusArrived(end);  // the layer's notice of that late focus
+  ShowAndSettle();
+  EXPECT_TRUE(middle->Focused());
+}
+
 TEST_F(FirstFocusTest, ModalFormStartsOnItsFirstControlInTabOrder) {
   TWinControl* focused = nullptr;
   WhenIdle([&] {

@@ -142,5 +142,62 @@ TEST_F(KeyChainTest, AControlThatClaimsEveryKeyKeepsIt) {
   EXPECT_EQ(std::count(log.begin(), log.end(), "copy"), 0);
 }
 
+// Arrows on a radio button move among the radio buttons of its parent and check the one
+// they reach, wrapping round, also when none was checked before (a choice asked afresh)
+// or when the focused one is not the checked one; each button checked so is clicked.
+TEST(RadioArrowsTest, ArrowsCheckTheRadioButtonTheyReach) {
+  TForm form(nullptr);
+  std::vector<std::string> clicks;
+  form.Events().Add<TNotifyEvent>("Clicked", [&](TObject* s) { clicks.push_back(static_cast<TControl*>(s)->Name()); });
+  form.LoadLayoutText(R"(object F: TF
+  ClientWidth = 200
+  ClientHeight = 120
+  object A: TRadioButton
+    Top = 8
+    Caption = 'A'
+    OnClick = Clicked
+  end
+  object B: TRadioButton
+    Top = 32
+    Caption = 'B'
+    OnClick = Clicked
+  end
+  object C: TRadioButton
+    Top = 56
+    Caption = 'C'
+    OnClick = Clicked
+  end
+  object OK: TButton
+    Top = 88
+    Caption = 'OK'
+  end
+end
+)");
+  auto* a = form.Find<TRadioButton>("A");
+  auto* b = form.Find<TRadioButton>("B");
+  auto* c = form.Find<TRadioButton>("C");
+  form.Show();
+  a->SetFocus();
+  ProcessPending();
+  PressKey(VK_DOWN);
+  EXPECT_EQ(Screen().ActiveControl(), b);
+  EXPECT_TRUE(b->Checked());
+  PressKey(VK_RIGHT);
+  EXPECT_TRUE(c->Checked());
+  EXPECT_FALSE(b->Checked());
+  PressKey(VK_DOWN);  // round to the first
+  EXPECT_TRUE(a->Checked());
+  PressKey(VK_UP);
+  EXPECT_TRUE(c->Checked());
+  EXPECT_EQ(clicks, (std::vector<std::string>{"B", "C", "A", "C"}));
+  // The focus on an unchecked button (the checked one is elsewhere): the arrow checks too.
+  b->SetFocus();
+  ProcessPending();
+  PressKey(VK_UP);
+  EXPECT_EQ(Screen().ActiveControl(), a);
+  EXPECT_TRUE(a->Checked());
+  EXPECT_FALSE(c->Checked());
+}
+
 }  // namespace
 }  // namespace platform
