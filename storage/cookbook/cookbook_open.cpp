@@ -264,10 +264,11 @@ void ReleaseFailedOpen() {
   ForceZip = false;
 }
 
-// A record a rebuild keeps (see UnpacksAsStoredRecipe).
+// A record a rebuild keeps (see UnpacksAsStoredRecipe), of the length it was packed to
+// (a rewrite cut short by a power cut can leave sections of two versions in one chain).
 bool UsableRecipe(const uint8_t* record, uint16_t length) {
   static TRecipeRec unpacked;
-  return UnpacksAsStoredRecipe(record, length, unpacked);
+  return HasItsPackedLength(record, length) && UnpacksAsStoredRecipe(record, length, unpacked);
 }
 
 // Whether the records of the book `name` whose open failed are of the earlier format: read

@@ -160,6 +160,11 @@ struct IsamFileBlock {
   // written): the file stands as before it, so the failure leaves no defect behind.
   uint8_t ChangeUndone = 0;
   uint32_t Serial = 0;  // tells fileblocks apart in the page pool
+  // Data slots that a variable record no longer uses (the old continuations of a record
+  // rewritten, those of a record deleted), given to the free chain only after the data
+  // file's next sync: until then a power cut may still show the record as it was, with
+  // these slots as its chain (see varrec.cpp). Not in journal mode.
+  std::vector<int32_t> SlotsToFree;
 };
 
 using IsamFileBlockPtr = IsamFileBlock*;

@@ -5,6 +5,7 @@
 #include "storage/engine/rebuild.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <memory>
 #include <new>
@@ -703,13 +704,13 @@ class DataPass {
   enum class Record { Read, Unreadable, Failed };
 
   // A slot the old index lists whose lead is not zero (a free slot's link, a continuation's
-  // marker, or any other damage of the four bytes): a record whose lead was damaged when it
+  // marker, or a bit of the four bytes flipped): a record whose lead lost one bit when it
   // reads whole (and passes `readable_`) with its lead taken as zeros; otherwise it was
   // freed since the index was written (it holds a link and zeros, as the engine frees a
   // slot) or reused as a continuation, or it is a record lost. Read: the record stands in
   // `old_`.
   Record ReadListedSlot(int32_t slot, const uint8_t* image, uint16_t& length) {
-    if (!FreedSlot(image)) {
+    if (!FreedSlot(image) && OneBitFlipped(image)) {
       const Chain got = AssembleChain(*reader_, uint32_t(oldLength_), lastSlot_, image, old_, section_, length);
       if (got == Chain::Failed) return Record::Failed;
       std::memset(old_.data(), 0, 4);  // every record begins with four zero bytes
@@ -724,6 +725,11 @@ class DataPass {
       leftOut_.push_back(slot);
     return Record::Unreadable;
   }
+
+  // A lead that differs from zero in one bit: damage to a record's lead, where a lead of
+  // more bits is what a free slot or a continuation (a slot reused since the index was
+  // written) holds, and reading such a slot as a record would make one up.
+  static bool OneBitFlipped(const uint8_t* image) { return std::has_single_bit(uint32_t(GetI32(image))); }
 
   // What the engine leaves in a slot it frees: the link to the next free slot, zeros after.
   bool FreedSlot(const uint8_t* image) const {

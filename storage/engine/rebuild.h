@@ -92,8 +92,8 @@ using RebuildRecordCheck = std::function<bool(const uint8_t* record, uint16_t le
 // continuation that lost its marker is counted with the record it belongs to; behind an
 // old index that lists every record read, a slot it does not list is left out but not
 // counted: it held no record, only what damage wrote over it). A slot the
-// old index lists whose first four bytes are not zero is read as a record when it reads
-// whole with them taken as zeros; otherwise it
+// old index lists whose first four bytes differ from zero in one bit is read as a record
+// when it reads whole with them taken as zeros; otherwise it
 // counts as freed since the index was written when it holds what the engine leaves in a
 // freed slot (the link, then zeros) or a continuation's marker, and as left out when not.
 // When any was left out, the old data file is kept as "<name>.DMG" (the first free of
