@@ -1010,6 +1010,20 @@ TEST_F(DamageTest, ACutBookWithoutItsIndexSaysAboutWhatWasLost) {
 namespace storage::testing {
 namespace {
 
+// Every write and rename of a rebuild is a kill point; the slower sanitizer build takes
+// every third.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long kKillStride = 3;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr long kKillStride = 3;
+#else
+constexpr long kKillStride = 1;
+#endif
+#else
+constexpr long kKillStride = 1;
+#endif
+
 // An OS layer whose process dies just before its `killAt`-th write or rename.
 class DyingAtWriteOrRename final : public PassingOsFiles {
  public:
@@ -1047,7 +1061,7 @@ TEST_F(DamageTest, ALossIsSaidWhereverAKillHitsTheRebuild) {
   rwz[20] = 1;  // as the session that met the damage leaves it
   const std::string said = LeftOut(2, Data("BOOK.DMG"));
   int kills = 0;
-  for (long killAt = 1;; ++killAt) {
+  for (long killAt = 1;; killAt += kKillStride) {
     SCOPED_TRACE("killed at write or rename " + std::to_string(killAt));
     for (const auto& e : fs::directory_iterator(dir_.path())) fs::remove(e.path());
     WriteWholeFile(Data("BOOK.RWZ"), rwz);
@@ -1081,7 +1095,7 @@ TEST_F(DamageTest, ALossIsSaidWhereverAKillHitsTheRebuild) {
     EXPECT_TRUE(quiet.asked.empty()) << "said once: " << ::testing::PrintToString(quiet.asked);
     CloseCookbook();
   }
-  EXPECT_GT(kills, 20);
+  EXPECT_GT(kills, 20 / kKillStride);
 }
 
 // Another program's file (a text, an archive) where the index belongs: the rebuild the
