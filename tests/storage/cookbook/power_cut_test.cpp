@@ -307,12 +307,7 @@ TEST_F(PowerCutTest, EveryCommittedRecipeComesBackAsAVersionOrTheLossIsSaid) {
         }
       }
       for (const auto& [name, content] : back)
-        if (!committed.count(name) && !versions[name].count(content) && !said) {
-          ++f.newGarbageUnsaid;
-          if (std::getenv("POWER_CUT_DEBUG"))
-            std::printf("garbage %s torn=%d cut=%zu/%zu len=%zu versions=%zu first=%.60s\n", name.c_str(), torn, cut,
-                        events.size(), content.size(), versions[name].size(), content.c_str());
-        }
+        if (!committed.count(name) && !versions[name].count(content) && !said) ++f.newGarbageUnsaid;
     }
   }
   std::printf("power cuts: %d states (%d with the last write torn, %d refused), %d committed recipes met;\n"
