@@ -266,10 +266,11 @@ void ReleaseFailedOpen() {
   ForceZip = false;
 }
 
-// A record a rebuild keeps (see UnpacksAsStoredRecipe).
+// A record a rebuild keeps (see UnpacksAsStoredRecipe), of the length it was packed to
+// (a rewrite cut short by a power cut can leave sections of two versions in one chain).
 bool UsableRecipe(const uint8_t* record, uint16_t length) {
   static TRecipeRec unpacked;
-  return UnpacksAsStoredRecipe(record, length, unpacked);
+  return HasItsPackedLength(record, length) && UnpacksAsStoredRecipe(record, length, unpacked);
 }
 
 // The first bytes of the file `name`, as far as the smallest first slot a cookbook has
@@ -342,6 +343,7 @@ struct RebuildLosses {
   int32_t Unreadable = 0;
   int32_t PastTheEnd = 0;  // an estimate, where the index could not count
   std::string KeptFile;
+  std::string KeptIndex;  // another program's file found at the index's place
 };
 
 // Tells how many recipes the index listed and how many came back, how many were left out
@@ -349,7 +351,8 @@ struct RebuildLosses {
 void ReportLosses(const RebuildLosses& r) {
   // An index that listed nothing tells nothing (an earlier book may keep only its names).
   const bool counted = r.Listed > 0 && r.CameBack >= 0;
-  if (r.Unreadable == 0 && r.PastTheEnd == 0 && r.KeptFile.empty() && !(counted && r.CameBack < r.Listed))
+  if (r.Unreadable == 0 && r.PastTheEnd == 0 && r.KeptFile.empty() && r.KeptIndex.empty() &&
+      !(counted && r.CameBack < r.Listed))
     return;
   std::string text;
   if (counted)
@@ -362,7 +365,19 @@ void ReportLosses(const RebuildLosses& r) {
     text += "The data file was cut short: about " + Recipes(r.PastTheEnd) + " stood past its end and " +
             (r.PastTheEnd == 1 ? "is" : "are") + " lost.\r";
   if (!r.KeptFile.empty()) text += "The old data file is kept as " + r.KeptFile + ".\r";
+  if (!r.KeptIndex.empty())
+    text += "The file at the index's place was no index; it is kept as " + r.KeptIndex + ".\r";
   TellUser(text.substr(0, text.size() - 1));
+}
+
+// A rebuild killed after it put its new index in place, before its losses were said,
+// left their report beside the book: said now, once.
+void TellUnfinishedRebuildLosses() {
+  const std::optional<RebuildReport> pending = RebuildPendingReport(OpenName);
+  if (!pending) return;
+  RebuildForgetPendingReport(OpenName);
+  ReportLosses({pending->Listed, BTRecordsInUse(CookbookFileBlock), pending->Unreadable,
+                pending->PastTheEnd, pending->KeptFile, ""});
 }
 
 // The third key's heading from the information file; a file that is there but cannot be
@@ -452,6 +467,7 @@ ListDamage listDamage;
 
 OpenOutcome OpenedAfter(const Remedies& tried) {
   listDamage = {tried.rebuilt, false};
+  TellUnfinishedRebuildLosses();
   return OpenOutcome::Opened;
 }
 
@@ -844,6 +860,7 @@ bool ConvertCookbook() {
   losses.KeptFile = rebuilder->KeptFile();
   rebuilder->RebuildIndexFile(OpenName, kCookbookKeyCount, CookbookKeyTable(), logWritten, true,
                               CookbookRecordKey, true, CookbookRebuildProgress);
+  losses.KeptIndex = rebuilder->KeptIndexFile();
   HideRebuildProgress();
   ReportLosses(losses);
   OpenFileBlock();
@@ -888,6 +905,7 @@ bool RunRebuild(const std::string& name, const RecordKeyBuilder& keyBuilder,
   if (ok)
     ok = rebuilder->RebuildIndexFile(name, kCookbookKeyCount, keys, logWritten, true, keyBuilder,
                                      true, CookbookRebuildProgress);
+  losses.KeptIndex = rebuilder->KeptIndexFile();
   // Taken before the window goes: the window activated next may read files of its own.
   ok = ok && IsamStatus.Ok;
   HideRebuildProgress();

@@ -78,6 +78,9 @@ class CookbookRebuilder {
                                 const IsamKeyDescrArr& keys, bool& logWritten,
                                 bool deleteUnkeyable, const RecordKeyBuilder& keyBuilder,
                                 bool variable, const RebuildProgressHook& progress) = 0;
+  // After an index pass: the name another program's file found at the index's place was
+  // kept under ("" when there was none).
+  virtual std::string KeptIndexFile() const { return ""; }
 };
 
 // The "Rebuild Status" window.

@@ -44,6 +44,7 @@ std::string EngineRebuilder::KeptFile() const { return RebuildKeptFile(); }
 int32_t EngineRebuilder::RecordsWritten() const { return RebuildRecordsWritten(); }
 int32_t EngineRebuilder::ListedRecords() const { return RebuildListedRecords(); }
 int32_t EngineRebuilder::RecordsPastTheEnd() const { return RebuildRecordsPastTheEnd(); }
+std::string EngineRebuilder::KeptIndexFile() const { return RebuildKeptIndexFile(); }
 
 bool EngineRebuilder::RebuildIndexFile(const std::string& name, int keyCount,
                                        const IsamKeyDescrArr& keys, bool& logWritten,

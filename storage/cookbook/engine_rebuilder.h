@@ -21,6 +21,7 @@ class EngineRebuilder : public CookbookRebuilder {
   bool RebuildIndexFile(const std::string& name, int keyCount, const IsamKeyDescrArr& keys,
                         bool& logWritten, bool deleteUnkeyable, const RecordKeyBuilder& keyBuilder,
                         bool variable, const RebuildProgressHook& progress) override;
+  std::string KeptIndexFile() const override;
 };
 
 }  // namespace storage

@@ -216,6 +216,12 @@ bool UnpackRecipeRecord(const uint8_t* packed, size_t fetched, TRecipeRec& out) 
   return true;
 }
 
+bool HasItsPackedLength(const uint8_t* packed, size_t length) {
+  if (length < size_t(kRecipeHeaderSize)) return false;
+  const StoredCounts counts = CountsOf(packed);
+  return counts.Damaged() || length == size_t(kRecipeHeaderSize + counts.DirectionsAt() + counts.PrepLen);
+}
+
 RecipeHeaderView HeaderOf(const TRecipeRec& r) {
   return {r.Reserved,           r.RecipeName.view(), r.Category.view(),   r.MainIng.view(),
           r.Servings.view(),    r.Yield.view(),      r.ReCalc.view(),     r.FormatLevel.view(),

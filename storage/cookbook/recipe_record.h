@@ -105,6 +105,11 @@ void PackRecipeRecord(const TRecipeRec& rec, TPackedRecipeRec& packed);
 // reads as zero). False when the directions would pass the end of the variable area;
 // `rec` is then left as it was.
 bool UnpackRecipeRecord(const uint8_t* packed, size_t fetched, TRecipeRec& rec);
+// Whether a stored record of `length` bytes is as long as the counts in its header say
+// (every record is packed to exactly that length): a record put together from sections
+// of two different writes of it (a power cut in the middle of a rewrite) mostly is not.
+// A record whose counts are damaged (read as "Decompression Error") is not judged here.
+bool HasItsPackedLength(const uint8_t* packed, size_t length);
 
 // The header fields of a recipe as views: into a working record, or into a stored one
 // read in place (as UnpackRecipeRecord would give them), so that criteria on the header

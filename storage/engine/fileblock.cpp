@@ -8,7 +8,8 @@
 // header and record, flushes, and only then writes state 0. A session that ends any
 // other way leaves state 1, and the next open refuses the files with 10010. A data file
 // that is filled before its first clean close (the rebuild's new file) is created in
-// state 1 already.
+// state 1 already. Data slots a variable record gave up join the free chain only after a
+// sync (varrec.cpp); the close syncs the data file before it frees them.
 //
 // Journal mode (journal.cpp) makes every change whole on its own: the change is journaled,
 // written back and flushed before the call returns, and undone when it fails; a journal
@@ -449,6 +450,9 @@ bool WritePagesAndKeyHeaders(IsamFileBlock* fb) {
 }
 
 bool WriteBack(IsamFileBlock* fb) {
+  // Slots given up since the last sync go to the free chain once what replaced them
+  // stands on the disk; the header written below counts them.
+  if (!fb->SlotsToFree.empty() && !SyncAndFreeWaitingSlots(fb)) return false;
   if (!WritePagesAndKeyHeaders(fb)) return false;
   const bool changed = fb->Modified || fb->Defective;
   if (changed && fb->NumberOfKeys > 0 && !OsFlush(fb->IndexFile)) return false;

@@ -214,6 +214,10 @@ class ChainReader : public SlotSource {
   std::vector<uint8_t>& bytes_;
 };
 
+// Syncs the data file, then gives the slots waiting in `SlotsToFree` to the free chain
+// (their release reaches the disk at a later sync). False when the sync or a write failed.
+bool SyncAndFreeWaitingSlots(IsamFileBlock* fb);
+
 // Reads `count` neighbouring data slots from `first` into `out` and runs the record hook
 // over each.
 bool ReadSlotRun(IsamFileBlock* fb, int32_t first, int32_t count, uint8_t* out);

@@ -177,6 +177,11 @@ struct IsamFileBlock {
   // The data slots this session took from the free chain and has not freed again: a
   // chain that leads to one of them loops, and the slot is not handed out twice.
   std::unordered_set<int32_t> TakenFromFreeChain;
+  // Data slots that a variable record no longer uses (the old continuations of a record
+  // rewritten, those of a record deleted), given to the free chain only after the data
+  // file's next sync: until then a power cut may still show the record as it was, with
+  // these slots as its chain (see varrec.cpp). Not in journal mode.
+  std::vector<int32_t> SlotsToFree;
 };
 
 using IsamFileBlockPtr = IsamFileBlock*;

@@ -5,6 +5,7 @@
 #include "storage/engine/rebuild.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <memory>
 #include <new>
@@ -42,6 +43,11 @@ struct DataPassResult {
 DataPassResult& LastRun() {
   static DataPassResult result;
   return result;
+}
+// The name the last index pass kept another program's file at the index's place under.
+std::string& LastIndexKept() {
+  static std::string kept;
+  return kept;
 }
 
 // The rebuilt file `made` gets the permission bits of the file `original` it stands for.
@@ -122,6 +128,73 @@ bool ScratchPart(const std::string& part, std::string& scratch) {
   }
   Fail(kIsamOsFailure);
   return false;
+}
+
+// "<part>.DMG" (n = 0), else "<part>_<n>.DMG".
+std::string KeptName(const std::string& part, int n) {
+  if (n == 0) return ForceExtension(part, kKeptExtension);
+  const std::string stem = ForceExtension(part, "X");
+  return stem.substr(0, stem.size() - 2) + "_" + std::to_string(n) + "." + kKeptExtension;
+}
+
+// Moves `from` aside to "<part>.DMG" (the first free of "<part>_1.DMG", "<part>_2.DMG",
+// ... when that exists), never replacing a file; `kept` gets the name taken. The kept file
+// is only ever read now: no set-id bit of the book goes with it.
+bool KeepAside(const std::string& from, const std::string& part, std::string& kept) {
+  constexpr int kTries = 1000;
+  for (int n = 0; n < kTries; ++n) {
+    kept = KeptName(part, n);
+    if (ExistsQuietly(kept)) continue;
+    if (!OsRename(from, kept)) return false;
+    platform::DropSpecialBits(platform::ToOsPath(kept));
+    return true;
+  }
+  kept.clear();
+  Fail(kIsamOsFailure);
+  return false;
+}
+
+// Whether the 28 bytes at `h` read as a key header the engine writes: a page size that
+// holds whole items of a key length 1..100 (`pageSize`, when not 0, the one expected),
+// free-chain fields that agree with the highest page, and a root within it.
+bool PlausibleKeyHeader(const uint8_t* h, int32_t pageSize) {
+  const int32_t size = GetI32(h + 12), highest = GetI32(h + 8), root = GetI32(h + 16);
+  const int32_t items = GetU16(h + 26) == 0 ? kIsamItemsPerPage : GetU16(h + 26);
+  if (items < 4 || items > kIsamItemsPerPage || size < 6 || (size - 6) % items != 0) return false;
+  const int32_t keyLength = (size - 6) / items - 9;
+  return keyLength >= 1 && keyLength <= kIsamMaxKeyLength && (pageSize == 0 || size == pageSize) &&
+         FreeChainFieldsSound(GetI32(h), GetI32(h + 4), highest) && root >= 0 && root <= highest &&
+         GetI32(h + 22) >= 0;
+}
+
+// Whether the file `name` at an index's place is some other file (an archive, a text):
+// it holds bytes other than zeros, and no key header stands where the first key's, or a
+// key of `keyTable`'s, would. An empty or zeroed file, or an index with damaged headers,
+// is the book's own damage.
+bool ForeignIndex(const std::string& name, int keyCount, const IsamKeyDescrArr& keyTable) {
+  QuietStatus keep;
+  IsamFileRec file{-1, name};
+  uint64_t size = 0;
+  std::vector<uint8_t> head;
+  if (!OsOpen(file, true, false) || !OsSize(file, size)) {
+    CloseQuietly(file);
+    return false;
+  }
+  uint32_t blockSize = 0;
+  for (int k = 0; k < keyCount; ++k) blockSize += uint32_t(PageSizeFor(keyTable[k].KeyL));
+  head.assign(size_t(std::min<uint64_t>(size, std::max<uint32_t>(blockSize, kKeyHeaderSize))), 0);
+  const bool read = head.empty() || ReadAt(file, 0, head.data(), uint32_t(head.size()));
+  CloseQuietly(file);
+  if (!read || std::all_of(head.begin(), head.end(), [](uint8_t b) { return b == 0; })) return false;
+  if (head.size() >= size_t(kKeyHeaderSize) && PlausibleKeyHeader(head.data(), 0)) return false;
+  uint32_t offset = 0;
+  for (int k = 0; k < keyCount; ++k) {
+    const int32_t pageSize = PageSizeFor(keyTable[k].KeyL);
+    if (offset + kKeyHeaderSize <= head.size() && PlausibleKeyHeader(head.data() + offset, pageSize))
+      return false;
+    offset += uint32_t(pageSize);
+  }
+  return true;
 }
 
 bool ReportProgress(int keyNr, int32_t read, int32_t done, uint16_t length, const void* record) {
@@ -322,11 +395,13 @@ class DataPass {
     try {
       // The new data file takes the name right after the move, so that the data file is
       // missing as briefly as can be.
-      if (CreateTarget() && OpenSource() && AllocateBuffers() && CopyRecords() && Finish()) {
-        LastRun().Unreadable = unreadable_;
+      if (CreateTarget() && OpenSource() && AllocateBuffers() && CopyRecords() && SaveReport() &&
+          Finish()) {
+        LastRun().Unreadable = report_.Unreadable;
         LastRun().Written = written_;
-        LastRun().Listed = listed_ ? int32_t(listed_->size()) - listedButFree_ : -1;
-        LastRun().PastTheEnd = PastTheEnd();
+        LastRun().Listed = report_.Listed;
+        LastRun().PastTheEnd = report_.PastTheEnd;
+        LastRun().KeptFile = report_.KeptFile;
         return;
       }
     } catch (const std::bad_alloc&) {
@@ -569,11 +644,11 @@ class DataPass {
       if (image == nullptr) return false;
       uint16_t length = 0;
       if (variable_ && GetI32(image) != 0) {  // free slots and continuations
-        if (!FreeOrContinuation(image)) {
-          if (!Unallocated(slot)) leftOut_.push_back(slot);  // a first section's lead damaged
+        if (!Listed(slot)) {
+          // Neither a free slot nor a continuation: a first section's lead damaged.
+          if (!FreeOrContinuation(image) && !Unallocated(slot)) leftOut_.push_back(slot);
           continue;
         }
-        if (!Listed(slot)) continue;
         const Record got = ReadListedSlot(slot, image, length);
         if (got == Record::Failed) return false;
         if (got == Record::Unreadable) continue;
@@ -628,13 +703,14 @@ class DataPass {
 
   enum class Record { Read, Unreadable, Failed };
 
-  // A slot the old index lists whose lead reads as a free slot's link or a continuation's
-  // marker: a record whose lead was damaged when it reads whole (and passes `readable_`) with
-  // its lead taken as zeros; otherwise it was freed since the index was written (it holds
-  // a link and zeros, as the engine frees a slot) or reused as a continuation, or it is a
-  // record lost. Read: the record stands in `old_`.
+  // A slot the old index lists whose lead is not zero (a free slot's link, a continuation's
+  // marker, or a bit of the four bytes flipped): a record whose lead lost one bit when it
+  // reads whole (and passes `readable_`) with its lead taken as zeros; otherwise it was
+  // freed since the index was written (it holds a link and zeros, as the engine frees a
+  // slot) or reused as a continuation, or it is a record lost. Read: the record stands in
+  // `old_`.
   Record ReadListedSlot(int32_t slot, const uint8_t* image, uint16_t& length) {
-    if (!FreedSlot(image)) {
+    if (!FreedSlot(image) && OneBitFlipped(image)) {
       const Chain got = AssembleChain(*reader_, uint32_t(oldLength_), lastSlot_, image, old_, section_, length);
       if (got == Chain::Failed) return Record::Failed;
       std::memset(old_.data(), 0, 4);  // every record begins with four zero bytes
@@ -649,6 +725,11 @@ class DataPass {
       leftOut_.push_back(slot);
     return Record::Unreadable;
   }
+
+  // A lead that differs from zero in one bit: damage to a record's lead, where a lead of
+  // more bits is what a free slot or a continuation (a slot reused since the index was
+  // written) holds, and reading such a slot as a record would make one up.
+  static bool OneBitFlipped(const uint8_t* image) { return std::has_single_bit(uint32_t(GetI32(image))); }
 
   // What the engine leaves in a slot it frees: the link to the next free slot, zeros after.
   bool FreedSlot(const uint8_t* image) const {
@@ -722,6 +803,49 @@ class DataPass {
     return true;
   }
 
+  bool KeepsOldFile() const { return !leftOut_.empty() || short_ || foreign_; }
+
+  // What this pass lost, with what a killed earlier run of the same rebuild had lost:
+  // when the old index cannot be listed, the files this pass reads are that run's output
+  // (its index went with it), and that run's report holds the counts. The report is
+  // saved before the old data file goes, for a run killed after that to carry over; with
+  // nothing to tell, a report left from before goes.
+  bool SaveReport() {
+    report_.Listed = listed_ ? int32_t(listed_->size()) - listedButFree_ : -1;
+    report_.Unreadable = unreadable_;
+    report_.PastTheEnd = PastTheEnd();
+    report_.Slots = target_->Keys[0].HighestSlot;
+    if (!listed_) {
+      if (const auto carried = RebuildPendingReport(names_.fileBlock); carried && carried->Slots == lastSlot_) {
+        report_.Listed = carried->Listed;
+        report_.Unreadable += carried->Unreadable;
+        report_.PastTheEnd += carried->PastTheEnd;
+        report_.KeptFile = carried->KeptFile;
+      }
+    }
+    if (KeepsOldFile() && !ChooseKeptName()) return false;
+    if (report_.KeptFile.empty()) report_.KeptFile = keptName_;
+    const bool tell = report_.Unreadable > 0 || report_.PastTheEnd > 0 || !report_.KeptFile.empty() ||
+                      (report_.Listed >= 0 && written_ < report_.Listed);
+    if (!tell) {
+      RebuildForgetPendingReport(names_.fileBlock);
+      return true;
+    }
+    return RebuildSavePendingReport(names_.fileBlock, report_);
+  }
+
+  // The name the old data file will be kept under: "<name>.DMG", or the first free
+  // "<name>_<n>.DMG".
+  bool ChooseKeptName() {
+    constexpr int kTries = 1000;
+    for (int n = 0; n < kTries; ++n) {
+      keptName_ = KeptName(names_.dataPart, n);
+      if (!ExistsQuietly(keptName_)) return true;
+    }
+    Fail(kIsamOsFailure);
+    return false;
+  }
+
   bool Finish() {
     // The old index is gone: unless the old file had none, the new data file stays
     // "in use" until the index pass has built its index.
@@ -732,28 +856,23 @@ class DataPass {
     if (!IsamStatus.Ok) return false;
     finished_ = true;
     if (!OsClose(source_)) return false;
-    if (leftOut_.empty() && !short_ && !foreign_) return OsDelete(names_.saved);
+    if (!KeepsOldFile()) return OsDelete(names_.saved);
     return KeepOldFile();
   }
 
-  // The old data file still holds what could not be read: it stays beside the book as
-  // "<name>.DMG" (or "<name>_<n>.DMG" when that name is taken), never replacing a file.
+  // The old data file still holds what could not be read: it stays beside the book under
+  // the name the report gives, never replacing a file.
   bool KeepOldFile() {
-    constexpr int kTries = 1000;
-    const std::string stem = ForceExtension(names_.dataPart, "X");
-    for (int n = 0; n < kTries; ++n) {
-      const std::string kept =
-          n == 0 ? ForceExtension(names_.dataPart, kKeptExtension)
-                 : stem.substr(0, stem.size() - 2) + "_" + std::to_string(n) + "." + kKeptExtension;
-      if (ExistsQuietly(kept)) continue;
-      if (!OsRename(names_.saved, kept)) return false;
-      // Only ever read now: no set-id bit of the book goes with it.
-      platform::DropSpecialBits(platform::ToOsPath(kept));
-      LastRun().KeptFile = kept;
+    if (!ExistsQuietly(keptName_) && OsRename(names_.saved, keptName_)) {
+      platform::DropSpecialBits(platform::ToOsPath(keptName_));
       return true;
     }
-    Fail(kIsamOsFailure);
-    return false;
+    // Taken since it was chosen: the next free name, and the report says that one.
+    std::string kept;
+    IsamClearStatus();
+    if (!KeepAside(names_.saved, names_.dataPart, kept)) return false;
+    if (report_.KeptFile == keptName_) report_.KeptFile = kept;
+    return true;
   }
 
   // Puts the old data file back and removes what the pass made. After a failure past
@@ -793,6 +912,8 @@ class DataPass {
   int32_t sections_ = 1;   // slots of the record read last
   int32_t listedButFree_ = 0;  // listed slots the data file shows free or reused
   int32_t readUnlisted_ = 0;   // records read that the index does not list
+  RebuildReport report_;  // what this pass (with a killed earlier run) lost
+  std::string keptName_;   // where the old data file goes when it is kept
   std::vector<int32_t> leftOut_;          // slots that start no record that could be read
   std::unordered_set<int32_t> unmarked_;  // chain links to a slot without the marker
   IsamFileBlockPtr target_ = nullptr;
@@ -881,7 +1002,11 @@ class IndexPass {
     if (keyCount_ > 0 && !KeepModeOf(ExistsQuietly(names_.index) ? names_.index : names_.data,
                                      ForceExtension(scratchIndex_, "IX")))
       return false;
-    if (!OsDelete(names_.index)) {
+    if (ForeignIndex(names_.index, keyCount_, keyTable_)) {
+      // Another program's file stands where the index goes: it is kept, as a data file
+      // that is no engine's is, never replaced.
+      if (!KeepAside(names_.index, names_.indexPart, LastIndexKept())) return false;
+    } else if (!OsDelete(names_.index)) {
       if (IsamStatus.Error != kIsamFileNotFound) return false;
       IsamClearStatus();
     }
@@ -984,8 +1109,12 @@ class IndexPass {
     return IsamStatus.Ok;
   }
 
+  // The new index takes its place; the rebuild is done, and the loss report a killed
+  // run would have needed goes (its caller has the counts from the data pass).
   bool Install() {
-    return keyCount_ == 0 || OsRename(ForceExtension(scratchIndex_, "IX"), names_.index);
+    if (keyCount_ > 0 && !OsRename(ForceExtension(scratchIndex_, "IX"), names_.index)) return false;
+    RebuildForgetPendingReport(names_.fileBlock);
+    return true;
   }
 
   // The data file keeps state 1 and the scratch index goes, so the next open reports
@@ -1072,10 +1201,12 @@ int32_t RebuildRecordsWritten() { return LastRun().Written; }
 std::string RebuildKeptFile() { return LastRun().KeptFile; }
 int32_t RebuildListedRecords() { return LastRun().Listed; }
 int32_t RebuildRecordsPastTheEnd() { return LastRun().PastTheEnd; }
+std::string RebuildKeptIndexFile() { return LastIndexKept(); }
 
 void RebuildIndexFile(const std::string& name, int keyCount, const IsamKeyDescrArr& keyTable,
                       void* hookArgument, IsamRecordHook hookProcedure, bool& logWritten,
                       bool deleteUnkeyable, const RebuildKeyBuilder& keyBuilder, bool variable) {
+  LastIndexKept().clear();
   if (IsamEnter(NoFileBlock(), 0)) {
     IndexPass pass(name, keyCount, keyTable, hookArgument, hookProcedure, deleteUnkeyable,
                    keyBuilder, variable);

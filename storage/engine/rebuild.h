@@ -12,7 +12,9 @@
 //              and the old length): that file is deleted first. A ".SAV" together with
 //              any other data file stops the data pass with 10465.
 //   name.DMG   the old data file, kept after a data pass that left unreadable records out
-//              or read a file that ends before its header's highest slot.
+//              or read a file that ends before its header's highest slot; also another
+//              program's file found at the index's place by the index pass.
+//   name.LOS   the loss report of a rebuild whose index pass has not finished (below).
 //   name.MSG   the rebuild log, created on its first line (CR LF lines, 1252 text):
 //                Key:<key> KeyNr: k Ref: r not added
 //                Data record deleted - Dump follows      (only when the record is removed)
@@ -46,6 +48,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "storage/engine/isam.h"
@@ -89,8 +92,8 @@ using RebuildRecordCheck = std::function<bool(const uint8_t* record, uint16_t le
 // continuation that lost its marker is counted with the record it belongs to; behind an
 // old index that lists every record read, a slot it does not list is left out but not
 // counted: it held no record, only what damage wrote over it). A slot the
-// old index lists whose first four bytes read as a free slot's link or a continuation's
-// marker is read as a record when it reads whole with them taken as zeros; otherwise it
+// old index lists whose first four bytes differ from zero in one bit is read as a record
+// when it reads whole with them taken as zeros; otherwise it
 // counts as freed since the index was written when it holds what the engine leaves in a
 // freed slot (the link, then zeros) or a continuation's marker, and as left out when not.
 // When any was left out, the old data file is kept as "<name>.DMG" (the first free of
@@ -117,6 +120,27 @@ std::string RebuildKeptFile();
 int32_t RebuildListedRecords();
 int32_t RebuildRecordsPastTheEnd();
 
+// What a rebuild lost of a book: the records the old index listed (-1 when unknown), the
+// records left out as unreadable, an estimate of those past the end of a file cut short,
+// the name the old data file was kept under ("" when it was not), and the highest slot of
+// the data file the pass made (which a later run over it recognises it by).
+struct RebuildReport {
+  int32_t Listed = -1;
+  int32_t Unreadable = 0;
+  int32_t PastTheEnd = 0;
+  std::string KeptFile;
+  int32_t Slots = -1;
+};
+// The report of a rebuild whose index pass has not finished ("<data part>.LOS" beside the
+// book; see rebuild_report.cpp): the data pass saves it (flushed) before the old data file
+// goes, the index pass forgets it once the new index stands. A data pass that cannot
+// list the old index (it went with the killed run) and reads the file that run made (as
+// many slots) takes the counts over from it. The
+// caller of a rebuild forgets a report that a run killed after its index pass left.
+bool RebuildSavePendingReport(const std::string& name, const RebuildReport& report);
+std::optional<RebuildReport> RebuildPendingReport(const std::string& name);
+void RebuildForgetPendingReport(const std::string& name);
+
 // How many variable records of section length `sectionLength` start in the first few
 // thousand slots of the data file `dataFile` (any name, a ".SAV" file too) and read as
 // whole chains that `readable` (when given) accepts: what a data pass would bring back of
@@ -132,6 +156,11 @@ int32_t RebuildCountRecords(const std::string& dataFile, int32_t sectionLength,
 void RebuildIndexFile(const std::string& name, int keyCount, const IsamKeyDescrArr& keyTable,
                       void* hookArgument, IsamRecordHook hookProcedure, bool& logWritten,
                       bool deleteUnkeyable, const RebuildKeyBuilder& keyBuilder, bool variable);
+// After an index pass: the name another program's file that stood at the index's place
+// (no key header where one belongs, and not only zeros) was kept under, as "<index
+// part>.DMG" or the first free "<index part>_<n>.DMG"; "" when the pass found the book's
+// own index, a damaged one or none (those are replaced).
+std::string RebuildKeptIndexFile();
 
 // True when `fileName` (a name without folder, in any letter case) is the name of a
 // scratch index an index pass over the index part `part` may make: "<stem>_REBUILD.IX",

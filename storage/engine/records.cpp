@@ -123,7 +123,8 @@ int32_t BTSlotCount(IsamFileBlockPtr fb) {
 
 int32_t BTRecordsInUse(IsamFileBlockPtr fb) {
   int32_t result = 0;
-  if (IsamEnter(fb, 0)) result = fb->Keys[0].HighestSlot - fb->Keys[0].FreeSlots;
+  if (IsamEnter(fb, 0))
+    result = fb->Keys[0].HighestSlot - fb->Keys[0].FreeSlots - int32_t(fb->SlotsToFree.size());
   IsamLeave(fb);
   return result;
 }

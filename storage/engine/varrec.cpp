@@ -4,6 +4,27 @@
 // A chain read from disk is trusted only as far as it checks out: counts are clamped to
 // the section's room, every link must name a slot of the file that carries the
 // continuation marker, and a chain never runs longer than the largest record needs.
+//
+// Power cuts. Between syncs the system may keep any part of the writes, so a change is
+// ordered with syncs where a record's chain depends on it (outside journal mode, which
+// makes every change whole on its own):
+//   - a record rewritten in place gets its new continuations in slots no record leads to,
+//     the data file is synced, and only then is the first section rewritten: a cut shows
+//     the first section old (its old chain still whole) or new (its new chain on disk);
+//   - slots a record stops using (its old continuations, those of a record deleted) wait
+//     in `SlotsToFree` until the next sync made the change that dropped them durable,
+//     and only then join the free chain, where a later record may take them: a cut never
+//     shows a first section that leads into slots another record has written over;
+//   - a record added is written without a sync (a sync for every add would bound an
+//     import by the disk's syncs): a cut may keep its first section without all of its
+//     continuations, and the slots it then leads to hold a free slot's link and zeros or
+//     what a record gave up before the last sync. The record was not on the disk at the
+//     last sync, so no recipe is lost by it; the rebuild's readers must judge what such a
+//     chain reads as (the cookbook tests each record's length against its header).
+// What stays open: a cut that tears the write of a first section rewritten in place
+// (part of the slot old, part new) leaves a record that is neither version, and the
+// stored layout holds nothing that tells such a slot apart; the cookbook's length test
+// finds it when the rewrite changed the record's length.
 #include <algorithm>
 #include <memory>
 #include <unordered_set>
@@ -165,6 +186,21 @@ bool ReleaseDataSlots(IsamFileBlock* fb, const std::vector<int32_t>& slots) {
   return true;
 }
 
+// The data file is synced when a record's first section is about to be written over
+// continuations written since the last sync (their slots must hold what it will lead to);
+// the slots waiting to be freed are freed then.
+bool SyncBeforeFirstSection(IsamFileBlock* fb, const std::vector<int32_t>& continuations) {
+  if (fb->JournalMode || continuations.empty()) return true;
+  return SyncAndFreeWaitingSlots(fb);
+}
+
+// Slots a record stops using: freed at once in journal mode, else after the next sync.
+bool GiveUpSlots(IsamFileBlock* fb, const std::vector<int32_t>& slots) {
+  if (fb->JournalMode) return ReleaseDataSlots(fb, slots);
+  fb->SlotsToFree.insert(fb->SlotsToFree.end(), slots.begin(), slots.end());
+  return true;
+}
+
 // The link of the first section at `ref`, read through the chain reader so that the
 // continuations usually come with it.
 bool ReadLink(IsamFileBlock* fb, int32_t ref, SlotSource& chain, int32_t& link) {
@@ -253,7 +289,8 @@ bool PutVariable(IsamFileBlock* fb, int32_t ref, const uint8_t* data, uint32_t l
   ChainReader oldChain(fb);  // the old continuations stay untouched until they are freed
   if (!ReadLink(fb, ref, oldChain, oldLink)) return false;
   const SlotsBefore before = SlotsBefore::Of(fb);
-  if (!PrepareChain(fb, data, length, 0, slots, images, newLink) || !WriteSections(fb, slots, images.data())) {
+  if (!PrepareChain(fb, data, length, 0, slots, images, newLink) || !WriteSections(fb, slots, images.data()) ||
+      !SyncBeforeFirstSection(fb, slots)) {
     GiveSlotsBack(fb, before, slots);  // the old record stands as it was
     return false;
   }
@@ -265,7 +302,7 @@ bool PutVariable(IsamFileBlock* fb, int32_t ref, const uint8_t* data, uint32_t l
     return false;
   }
   std::vector<int32_t> oldSlots;
-  return CollectContinuations(fb, oldLink, oldChain, oldSlots) && ReleaseDataSlots(fb, oldSlots);
+  return CollectContinuations(fb, oldLink, oldChain, oldSlots) && GiveUpSlots(fb, oldSlots);
 }
 
 bool DeleteVariable(IsamFileBlock* fb, int32_t ref) {
@@ -278,7 +315,9 @@ bool DeleteVariable(IsamFileBlock* fb, int32_t ref) {
   ChainReader chain(fb);
   std::vector<int32_t> slots{ref};
   if (!ReadLink(fb, ref, chain, link) || !CollectContinuations(fb, link, chain, slots)) return false;
-  return ReleaseDataSlots(fb, slots);
+  if (fb->JournalMode) return ReleaseDataSlots(fb, slots);
+  // The first section freed is the record gone; its continuations wait for the sync.
+  return ReleaseDataSlots(fb, {ref}) && GiveUpSlots(fb, std::vector<int32_t>(slots.begin() + 1, slots.end()));
 }
 
 bool GetVariable(IsamFileBlock* fb, int32_t ref, uint8_t* destination, uint32_t limit,
@@ -308,6 +347,13 @@ const uint8_t* engine_detail::ChainReader::Slot(int32_t ref, uint32_t wanted) {
     }
   }
   return bytes_.data() + size_t(ref - low_) * slotSize_;
+}
+
+bool engine_detail::SyncAndFreeWaitingSlots(IsamFileBlock* fb) {
+  if (!OsFlush(fb->DataFile)) return false;
+  std::vector<int32_t> waiting;
+  waiting.swap(fb->SlotsToFree);
+  return ReleaseDataSlots(fb, waiting);
 }
 
 bool engine_detail::ReadSlotRun(IsamFileBlock* fb, int32_t first, int32_t count, uint8_t* out) {

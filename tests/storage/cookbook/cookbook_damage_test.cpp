@@ -387,17 +387,23 @@ TEST_F(DamageTest, AnIndexOlderThanItsDataFileOffersTheRebuild) {
   }
 }
 
-// One low bit of a recipe's lead word set, then a crash: the lead reads as a link to a
-// free slot (or as a continuation's marker), but the index lists the slot and the record
-// reads whole. The rebuild the open offers brings it back, and nothing is lost.
+// One bit of a recipe's lead word set, then a crash: the lead reads as a link to a free
+// slot, as a continuation's marker, or as neither (a link past the file's end, or below
+// -1), but the index lists the slot and the record reads whole. The rebuild the open
+// offers brings it back, and nothing is lost.
 TEST_F(DamageTest, ARecipeWhoseLeadWordLostItsZerosComesBack) {
   const auto rwz = ReadWholeFile(Data("BOOK.RWZ")), ix = ReadWholeFile(Data("BOOK.IX"));
   const int32_t ref = GetI32Of(ix, kIndexBlock + 6 + 4 * kItemStride);  // the fifth entry's recipe
   ASSERT_EQ(GetI32Of(rwz, size_t(ref) * kSection), 0);
-  for (const int bit : {0, 1, 4}) {
-    SCOPED_TRACE("bit " + std::to_string(bit));
+  const struct {
+    size_t byte;
+    int bit;
+  } flips[] = {{0, 0}, {0, 1}, {0, 4}, {1, 0}, {1, 3}, {1, 5}, {1, 7}, {2, 0}, {2, 3},
+               {2, 5}, {2, 7}, {3, 0}, {3, 3}, {3, 5}, {3, 7}};
+  for (const auto& flip : flips) {
+    SCOPED_TRACE("byte " + std::to_string(flip.byte) + ", bit " + std::to_string(flip.bit));
     std::vector<uint8_t> damaged = rwz;
-    damaged[size_t(ref) * kSection] = uint8_t(1 << bit);
+    damaged[size_t(ref) * kSection + flip.byte] = uint8_t(1 << flip.bit);
     damaged[20] = 1;  // as a session that died leaves it
     WriteWholeFile(Data("BOOK.RWZ"), damaged);
     WriteWholeFile(Data("BOOK.IX"), ix);
@@ -1088,6 +1094,131 @@ TEST_F(DamageTest, ACutBookWithoutItsIndexSaysAboutWhatWasLost) {
     for (const std::string& a : user.asked) told = told || a.find(damaged) != std::string::npos;
     EXPECT_TRUE(told) << ::testing::PrintToString(user.asked);
   }
+}
+
+}  // namespace
+}  // namespace storage::testing
+
+namespace storage::testing {
+namespace {
+
+// Every write and rename of a rebuild is a kill point; the slower sanitizer build takes
+// every third.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long kKillStride = 3;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr long kKillStride = 3;
+#else
+constexpr long kKillStride = 1;
+#endif
+#else
+constexpr long kKillStride = 1;
+#endif
+
+// An OS layer whose process dies just before its `killAt`-th write or rename.
+class DyingAtWriteOrRename final : public PassingOsFiles {
+ public:
+  explicit DyingAtWriteOrRename(long killAt) : killAt_(killAt) {}
+  uint32_t Write(int32_t h, const void* b, uint32_t n, uint32_t& d) override {
+    Step();
+    return real_.Write(h, b, n, d);
+  }
+  uint32_t Rename(const std::string& a, const std::string& b) override {
+    Step();
+    return real_.Rename(a, b);
+  }
+
+ private:
+  void Step() {
+    if (++calls_ == killAt_) raise(SIGKILL);
+  }
+  long killAt_, calls_ = 0;
+};
+
+// A rebuild that loses two recipes, killed at each of its writes and renames: wherever
+// the kill falls, the next open says the loss (through the rebuild it offers again, or on
+// its own when the new index stood already) and names the kept file; the other recipes
+// all come back.
+TEST_F(DamageTest, ALossIsSaidWhereverAKillHitsTheRebuild) {
+  std::vector<uint8_t> rwz = ReadWholeFile(Data("BOOK.RWZ"));
+  const auto ix = ReadWholeFile(Data("BOOK.IX"));
+  std::vector<std::string> left = names_;
+  for (const size_t entry : {4, 19}) {  // of key 1's first page
+    const int32_t ref = GetI32Of(ix, kIndexBlock + 6 + entry * kItemStride);
+    left.erase(std::find(left.begin(), left.end(), NameAt(rwz, ref)));
+    rwz[size_t(ref) * kSection + kSection - 6] = 0xff;  // more bytes used than a section holds
+    rwz[size_t(ref) * kSection + kSection - 5] = 0xff;
+  }
+  rwz[20] = 1;  // as the session that met the damage leaves it
+  const std::string said = LeftOut(2, Data("BOOK.DMG"));
+  int kills = 0;
+  for (long killAt = 1;; killAt += kKillStride) {
+    SCOPED_TRACE("killed at write or rename " + std::to_string(killAt));
+    for (const auto& e : fs::directory_iterator(dir_.path())) fs::remove(e.path());
+    WriteWholeFile(Data("BOOK.RWZ"), rwz);
+    WriteWholeFile(Data("BOOK.IX"), ix);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      YesToEverything answers(5);
+      static std::unique_ptr<DyingAtWriteOrRename> dying;
+      dying = std::make_unique<DyingAtWriteOrRename>(killAt);
+      IsamSetOsFileApi(dying.get());
+      OpenName = Data("BOOK.RWZ");
+      _exit(RebuildCookbook() ? 0 : 2);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    if (!WIFSIGNALED(status)) {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+      break;
+    }
+    ++kills;
+    YesToEverything user(5);
+    ASSERT_EQ(OpenCookbook(), OpenOutcome::Opened) << ::testing::PrintToString(user.asked);
+    EXPECT_NE(std::find(user.asked.begin(), user.asked.end(), said), user.asked.end())
+        << ::testing::PrintToString(user.asked);
+    EXPECT_EQ(ReadableNames(), left);
+    EXPECT_EQ(ReadWholeFile(Data("BOOK.DMG")), rwz);
+    CloseCookbook();
+    YesToEverything quiet(5);
+    ASSERT_EQ(OpenCookbook(), OpenOutcome::Opened);
+    EXPECT_TRUE(quiet.asked.empty()) << "said once: " << ::testing::PrintToString(quiet.asked);
+    CloseCookbook();
+  }
+  EXPECT_GT(kills, 20 / kKillStride);
+}
+
+// Another program's file (a text, an archive) where the index belongs: the rebuild the
+// open offers builds the index beside it and keeps the file, and says where; an index
+// that is only damaged or zeroed is the book's own and is replaced without a word.
+TEST_F(DamageTest, AnotherFileAtTheIndexsPlaceIsKeptAndSaid) {
+  std::string text;
+  while (text.size() < 20000) text += "MMMMM----- Recipe via Meal-Master (tm) v8.02\r\n Title: Soup\r\n";
+  std::vector<uint8_t> archive = {'P', 'K', 3, 4, 20, 0, 0, 0, 8, 0, 0x5c, 0x9a, 0x21, 0x4b, 0x7e, 0x55};
+  std::mt19937 random(5309);
+  while (archive.size() < 30000) archive.push_back(uint8_t(random()));
+  const std::vector<uint8_t> rwz = ReadWholeFile(Data("BOOK.RWZ"));
+  const struct {
+    const char* what;
+    std::vector<uint8_t> bytes;
+  } others[] = {{"a text", std::vector<uint8_t>(text.begin(), text.end())}, {"an archive", archive}};
+  for (const auto& other : others) {
+    SCOPED_TRACE(other.what);
+    WriteWholeFile(Data("BOOK.RWZ"), rwz);
+    WriteWholeFile(Data("BOOK.IX"), other.bytes);
+    fs::remove(Data("BOOK.DMG"));
+    ASSERT_NO_FATAL_FAILURE(ExpectRebuiltOnOpen(
+        "The file at the index's place was no index; it is kept as " + Data("BOOK.DMG") + "."));
+    EXPECT_EQ(ReadWholeFile(Data("BOOK.DMG")), other.bytes);
+    ExpectCleanReopen(names_.size());
+  }
+  fs::remove(Data("BOOK.DMG"));
+  WriteWholeFile(Data("BOOK.IX"), std::vector<uint8_t>(20000, 0));
+  ASSERT_NO_FATAL_FAILURE(ExpectRebuiltOnOpen());
+  EXPECT_FALSE(FileThere(Data("BOOK.DMG")));
+  CloseCookbook();
 }
 
 }  // namespace

@@ -60,6 +60,8 @@ TEST_F(VariableRecordTest, AFullDiskLeavesTheFileAsBeforeAndItGoesOn) {
   BTDeleteVariableRec(fb_, a);
   BTDeleteVariableRec(fb_, b);
   ASSERT_EQ(IsamStatus.Ok, 1);
+  BTFlushFileBlock(fb_);  // the slots given up join the free chain at a sync
+  ASSERT_EQ(IsamStatus.Ok, 1);
   const int32_t slots = BTSlotCount(fb_), used = BTRecordsInUse(fb_);
   const auto big = Data(8000, 4);  // eight sections: the six free slots and two new ones
   {

@@ -70,28 +70,6 @@ inline bool DeleteBookRecord(IsamFileBlockPtr fb, int32_t ref, const std::string
 
 inline IsamKeyDescrArr BookKeyTable() { return Keys(kBookKeys, kBookKeyLength, true); }
 
-// A closed cookbook `base` holding `count` records of assorted lengths; with
-// `deleteEvery`, every such record (from the second on) is deleted again. Returns the
-// records kept, in the order they were added.
-inline std::vector<std::string> MakeBook(const std::string& base, int count, int deleteEvery = 0) {
-  BTCreateFileBlock(base, kBookSection, kBookKeys, BookKeyTable());
-  IsamFileBlockPtr fb = nullptr;
-  BTOpenFileBlock(fb, base, false, false, false, true);
-  BTSetVariableRecBuffer(fb);
-  std::vector<std::string> kept;
-  for (int i = 0; i < count; ++i) {
-    const std::string r = BookRecord(i, 20 + (i * 977) % 3500);
-    const int32_t ref = AddBookRecord(fb, r);
-    EXPECT_NE(ref, 0);
-    if (deleteEvery && i % deleteEvery == 1)
-      EXPECT_TRUE(DeleteBookRecord(fb, ref, r));
-    else
-      kept.push_back(r);
-  }
-  BTCloseFileBlock(fb);
-  EXPECT_EQ(IsamStatus.Ok, 1);
-  return kept;
-}
 
 // Every record of a closed fileblock, in slot order (variable or fixed).
 inline std::vector<std::string> RecordsOf(const std::string& name, bool variable) {
@@ -118,6 +96,35 @@ inline std::vector<std::string> RecordsOf(const std::string& name, bool variable
   }
   BTCloseFileBlock(fb);
   return out;
+}
+
+// A closed cookbook `base` holding `count` records of assorted lengths; with
+// `deleteEvery`, every such record (from the second on) is deleted again. Returns the
+// records kept, in the order of their slots (a slot a delete gave up is taken again only
+// after the next sync, so that order need not be the order they were added in).
+inline std::vector<std::string> MakeBook(const std::string& base, int count, int deleteEvery = 0) {
+  BTCreateFileBlock(base, kBookSection, kBookKeys, BookKeyTable());
+  IsamFileBlockPtr fb = nullptr;
+  BTOpenFileBlock(fb, base, false, false, false, true);
+  BTSetVariableRecBuffer(fb);
+  std::vector<std::string> kept;
+  for (int i = 0; i < count; ++i) {
+    const std::string r = BookRecord(i, 20 + (i * 977) % 3500);
+    const int32_t ref = AddBookRecord(fb, r);
+    EXPECT_NE(ref, 0);
+    if (deleteEvery && i % deleteEvery == 1)
+      EXPECT_TRUE(DeleteBookRecord(fb, ref, r));
+    else
+      kept.push_back(r);
+  }
+  BTCloseFileBlock(fb);
+  EXPECT_EQ(IsamStatus.Ok, 1);
+  std::vector<std::string> stored = RecordsOf(base, true), added = kept;
+  std::sort(added.begin(), added.end());
+  std::vector<std::string> sorted = stored;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_TRUE(sorted == added) << "the book holds every record kept";
+  return stored;
 }
 
 // The status of an attempt to open (and at once close) a fileblock.
