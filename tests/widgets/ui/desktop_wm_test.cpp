@@ -8,22 +8,18 @@
 #include <QClipboard>
 #include <QWidget>
 
-#include <xcb/xcb.h>
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "controls/ui/controller.h"
 #include "platform/testing/ui_testing.h"
+#include "platform/testing/x11_input.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/stdctrls.h"
 #include "tests/platform/ui/probe_process.h"
@@ -32,105 +28,22 @@
 #include "widgets/ui/es_calendar.h"
 #include "widgets/ui/notebook.h"
 
-extern char** environ;
-
 namespace widgets {
 namespace {
 
 using namespace platform;
 using namespace platform::testing;
 
-// The full path of a program on PATH, "" when there is none.
-std::string OnPath(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::istringstream dirs(path != nullptr ? path : "");
-  for (std::string dir; std::getline(dirs, dir, ':');) {
-    const std::string full = dir + "/" + name;
-    if (access(full.c_str(), X_OK) == 0) return full;
-  }
-  return {};
-}
-
-// Runs a tool to its end while the program's loop keeps running (the tool may ask the
-// program for the clipboard, or change the keyboard map while it types); its output.
-std::string RunTool(const std::vector<std::string>& argv) {
-  int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) return {};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-  std::vector<std::string> args = argv;
-  std::vector<char*> raw;
-  for (std::string& a : args) raw.push_back(a.data());
-  raw.push_back(nullptr);
-  pid_t pid = -1;
-  const std::string program = OnPath(argv[0]);
-  if (posix_spawn(&pid, program.c_str(), &actions, nullptr, raw.data(), environ) != 0) pid = -1;
-  posix_spawn_file_actions_destroy(&actions);
-  close(fds[1]);
-  fcntl(fds[0], F_SETFL, O_NONBLOCK);
-  std::string out;
-  auto drain = [&] {
-    char buffer[4096];
-    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<size_t>(n));
-  };
-  bool ended = pid <= 0;
-  RunLoopUntil(
-      [&] {
-        drain();
-        if (!ended && waitpid(pid, nullptr, WNOHANG) == pid) ended = true;
-        return ended;
-      },
-      20000);
-  if (!ended) {
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-  }
-  drain();
-  close(fds[0]);
-  RunLoopFor(150);  // the events the tool caused
-  return out;
-}
-
-void Keys(const std::vector<std::string>& keys) {
-  std::vector<std::string> argv{"xdotool", "key", "--delay", "30"};
-  argv.insert(argv.end(), keys.begin(), keys.end());
-  RunTool(argv);
-}
-void Type(const std::string& utf8) { RunTool({"xdotool", "type", "--delay", "30", utf8}); }
+// The tests' words for the shared X input (platform/testing/x11_input.h): each is back
+// once the program has handled what the tool gave, and text is typed through a key map
+// that already holds its letters.
+std::string OnPath(const std::string& name) { return ProgramOnPath(name); }
+std::string RunTool(const std::vector<std::string>& argv) { return RunProgram(argv); }
+void Keys(const std::vector<std::string>& keys) { XKeys(keys); }
+void Type(const std::string& utf8) { XType(utf8); }
 // A click (count 1 or 2) at client point (x, y) of `control`.
 void ClickAt(TControl* control, int x, int y, int count = 1, const std::string& modifier = "") {
-  const QPoint p = control->Widget()->mapToGlobal(QPoint(x, y));
-  RunTool({"xdotool", "mousemove", "--sync", std::to_string(p.x()), std::to_string(p.y())});
-  if (!modifier.empty()) RunTool({"xdotool", "keydown", modifier});
-  RunTool({"xdotool", "click", "--repeat", std::to_string(count), "--delay", "60", "1"});
-  if (!modifier.empty()) RunTool({"xdotool", "keyup", modifier});
-}
-// Puts the 1252 letters the tests type on spare keys of the server's keyboard map, as a
-// person's layout has them: typing them then needs no passing change of the map, which
-// the program may read only after the key has come. The program learns the new map when
-// the server's notice reaches it, which a busy machine delays: the first letter (given
-// also as `firstUtf8`) is typed into `probe` until it arrives, then the probe is emptied
-// and the keyboard goes back to `back`.
-void KeysForLetters(const std::vector<uint32_t>& keysyms, const std::string& firstUtf8, TEdit* probe,
-                    TWinControl* back) {
-  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-  const xcb_setup_t* setup = xcb_get_setup(c);
-  const uint8_t perKey = 1;
-  const auto first = static_cast<xcb_keycode_t>(setup->max_keycode - keysyms.size());
-  xcb_change_keyboard_mapping(c, static_cast<uint8_t>(keysyms.size()), first, perKey, keysyms.data());
-  xcb_flush(c);
-  xcb_disconnect(c);
-  probe->SetFocus();
-  RunLoopUntil([&] { return probe->Focused(); });
-  for (int tries = 0; tries < 50 && probe->Text().empty(); ++tries) {
-    Type(firstUtf8);
-    RunLoopFor(100);
-  }
-  ASSERT_FALSE(probe->Text().empty()) << "the program never read the new keyboard map";
-  probe->SetText("");
-  back->SetFocus();
-  RunLoopUntil([&] { return back->Focused(); });
+  XClick(control, x, y, count, modifier);
 }
 
 std::string ClipboardOfOthers() { return RunTool({"xclip", "-selection", "clipboard", "-o"}); }
@@ -145,7 +58,8 @@ class OtherProgramsClipboard {
     std::ofstream(file_, std::ios::binary) << utf8;
     owner_ = std::make_unique<platform::test::Probe>(OnPath("xclip"),
                                                      std::vector<std::string>{"-quiet", "-selection", "clipboard", "-i", file_});
-    RunLoopUntil([] { return !QGuiApplication::clipboard()->ownsClipboard() && !QGuiApplication::clipboard()->text().isEmpty(); });
+    RunLoopUntil([] { return !QGuiApplication::clipboard()->ownsClipboard() && !QGuiApplication::clipboard()->text().isEmpty(); },
+                 kProgramMs);
   }
   ~OtherProgramsClipboard() {
     owner_.reset();
@@ -172,9 +86,10 @@ class DesktopWm : public ::testing::Test {
     RunLoopUntil([&] { return QApplication::activeWindow() == form.Widget(); });
     if (QApplication::activeWindow() != form.Widget())
       RunTool({"xdotool", "windowactivate", "--sync", std::to_string(form.Widget()->winId())});
-    ASSERT_TRUE(RunLoopUntil([&] { return QApplication::activeWindow() == form.Widget(); })) << "the form never became active";
+    ASSERT_TRUE(RunLoopUntil([&] { return QApplication::activeWindow() == form.Widget(); }, kX11EventsMs)) << "the form never became active";
+    ASSERT_TRUE(WaitForPlacement(form.Widget())) << "the window manager never placed the form";
     control->SetFocus();
-    RunLoopFor(100);
+    ASSERT_TRUE(RunLoopUntil([&] { return control->Focused(); })) << "the control never got the focus";
   }
   TForm form{nullptr};
 };
@@ -210,8 +125,6 @@ class EditorWm : public DesktopWm {
 const std::string kCreme = "Cr\xE8" "me br\xFB" "l\xE9" "e \x80" "5";
 
 TEST_F(EditorWm, TypingWithTheKeyboardUndoRedoAndMarkers) {
-  constexpr uint32_t kEgrave = 0xE8, kUcircumflex = 0xFB, kEacute = 0xE9, kEuroSign = 0x20AC;
-  KeysForLetters({kEgrave, kUcircumflex, kEacute, kEuroSign}, "\u00e8", after, editor);
   Type("Cr\u00e8me br\u00fbl\u00e9e \u20ac5");
   Keys({"Return"});
   Type("second line");
@@ -288,7 +201,7 @@ TEST_F(EditorWm, MouseClicksShiftClicksAndDoubleClicks) {
   editor->SetText("alpha beta gamma\r\nsecond line here\r\nthird");
   std::pair<int32_t, int32_t> status;
   editor->OnShowStatus = [&](TObject*, int32_t line, int32_t col) { status = {line, col}; };
-  RunLoopFor(100);
+  ProcessPending();
   QPoint p = At(2, 8);
   ClickAt(editor, p.x(), p.y());
   EXPECT_EQ(Caret(), std::make_pair(2, 8));
@@ -334,7 +247,7 @@ TEST_F(DesktopWm, WheelTurnsAndTheAttachedLabelFollowsTheControl) {
   EXPECT_EQ(calendar->Label()->Left(), 44);
   EXPECT_EQ(calendar->Label()->Top() + calendar->Label()->Height(), 60);
   calendar->SetBounds(100, 120, 230, 170);
-  RunLoopFor(100);
+  ProcessPending();
   EXPECT_EQ(calendar->Label()->Left(), 104);
   EXPECT_EQ(calendar->Label()->Top() + calendar->Label()->Height(), 120);
   const QPoint screen = calendar->Widget()->mapToGlobal(QPoint(50, 60));
@@ -358,12 +271,13 @@ TEST_F(EditorWm, DraggingPastTheWindowScrollsAndWrappingFollowsTyping) {
   editor->SetText(rows);
   int32_t toldTop = 0;
   editor->OnTopLineChanged = [&](TObject*, int32_t line) { toldTop = line; };
-  RunLoopFor(100);
+  ProcessPending();
   const QPoint start = editor->Widget()->mapToGlobal(At(2, 3));
   const QPoint below = editor->Widget()->mapToGlobal(QPoint(At(2, 3).x(), editor->Height() + 30));
   RunTool({"xdotool", "mousemove", "--sync", std::to_string(start.x()), std::to_string(start.y()), "mousedown", "1"});
   RunTool({"xdotool", "mousemove", "--sync", std::to_string(below.x()), std::to_string(below.y())});
-  RunLoopFor(600);
+  // Held below the window, the pointer scrolls the text a line at a time.
+  EXPECT_TRUE(RunLoopUntil([&] { return editor->TopLine() > 1; }, kX11EventsMs)) << "the text did not scroll";
   RunTool({"xdotool", "mouseup", "1"});
   int32_t l1, c1, l2, c2;
   ASSERT_TRUE(editor->GetSelection(l1, c1, l2, c2));
