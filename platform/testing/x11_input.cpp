@@ -127,24 +127,46 @@ bool WaitForX11Events(int timeoutMs) { return EventMarker::Instance().Wait(timeo
 
 namespace {
 
-// The server shows the window mapped where the program takes it to be.
-bool ShownWhereKnown(QWidget* window) {
+xcb_window_t RootWindow(xcb_connection_t* c) { return xcb_setup_roots_iterator(xcb_get_setup(c)).data->root; }
+
+// A window manager announces itself on the root window.
+bool WindowManagerRuns(xcb_connection_t* c) {
+  static constexpr char kCheck[] = "_NET_SUPPORTING_WM_CHECK";
+  X11Reply<xcb_intern_atom_reply_t> atom(
+      xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, static_cast<uint16_t>(std::strlen(kCheck)), kCheck), nullptr));
+  if (atom == nullptr || atom->atom == XCB_ATOM_NONE) return false;
+  X11Reply<xcb_get_property_reply_t> property(xcb_get_property_reply(
+      c, xcb_get_property(c, 0, RootWindow(c), atom->atom, XCB_ATOM_WINDOW, 0, 1), nullptr));
+  return property != nullptr && xcb_get_property_value_length(property.get()) > 0;
+}
+
+// Mapped, and framed when a window manager runs.
+bool Placed(QWidget* window) {
   xcb_connection_t* c = X11Connection();
   if (c == nullptr || window->windowHandle() == nullptr) return true;
   const auto id = static_cast<xcb_window_t>(window->winId());
   X11Reply<xcb_get_window_attributes_reply_t> attributes(
       xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, id), nullptr));
   if (attributes == nullptr || attributes->map_state != XCB_MAP_STATE_VIEWABLE) return false;
-  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-  X11Reply<xcb_translate_coordinates_reply_t> at(
-      xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, id, root, 0, 0), nullptr));
-  return at != nullptr && QPoint(at->dst_x, at->dst_y) == window->mapToGlobal(QPoint(0, 0));
+  X11Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, id), nullptr));
+  return tree != nullptr && (tree->parent != tree->root || !WindowManagerRuns(c));
 }
 
 }  // namespace
 
 bool WaitForPlacement(QWidget* window, int timeoutMs) {
-  return RunLoopUntil([&] { return WaitForX11Events(timeoutMs) && ShownWhereKnown(window); }, timeoutMs);
+  return RunLoopUntil([&] { return Placed(window); }, timeoutMs) && WaitForX11Events(timeoutMs);
+}
+
+QPoint ScreenPointOf(TControl* control, int x, int y) {
+  QWidget* widget = control->Widget();
+  QWidget* top = widget->window();
+  xcb_connection_t* c = X11Connection();
+  if (c == nullptr || top->windowHandle() == nullptr) return widget->mapToGlobal(QPoint(x, y));
+  X11Reply<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(
+      c, xcb_translate_coordinates(c, static_cast<xcb_window_t>(top->winId()), RootWindow(c), 0, 0), nullptr));
+  if (origin == nullptr) return widget->mapToGlobal(QPoint(x, y));
+  return QPoint(origin->dst_x, origin->dst_y) + widget->mapTo(top, QPoint(x, y));
 }
 
 std::string RunProgram(const std::vector<std::string>& argv, int timeoutMs) {
@@ -232,7 +254,7 @@ void XMoveTo(QPoint screen) {
 }
 
 void XClick(TControl* control, int x, int y, int count, const std::string& modifier) {
-  XMoveTo(control->Widget()->mapToGlobal(QPoint(x, y)));
+  XMoveTo(ScreenPointOf(control, x, y));
   if (!modifier.empty()) RunProgram({"xdotool", "keydown", modifier});
   RunProgram({"xdotool", "click", "--repeat", std::to_string(count), "--delay", "60", "1"});
   if (!modifier.empty()) RunProgram({"xdotool", "keyup", modifier});

@@ -33,11 +33,13 @@ std::string ProgramOnPath(const std::string& name);
 bool WaitForX11Events(int timeoutMs = kX11EventsMs);
 
 // Lets the loop run until the server shows `window` (a top-level window of the program)
-// mapped, and where the program takes it to be: a window manager frames and places a
-// window after it is shown, and the program learns of the move only from the server's
-// notice; a point of the window given to a tool before that misses. False after
-// `timeoutMs`.
+// mapped and, when a window manager runs, framed by it. False after `timeoutMs`.
 bool WaitForPlacement(QWidget* window, int timeoutMs = kX11EventsMs);
+
+// The screen point where client point (x, y) of `control` is shown, read from the server:
+// the program learns of a window manager's move of its window only from a notice that may
+// come late, and a point taken from the program's own idea of it would miss.
+QPoint ScreenPointOf(TControl* control, int x, int y);
 
 // Runs a program to its end while the loop keeps running (it may ask this program for the
 // clipboard), then waits for the events it caused (WaitForX11Events). Its standard output;

@@ -250,7 +250,7 @@ TEST_F(DesktopWm, WheelTurnsAndTheAttachedLabelFollowsTheControl) {
   ProcessPending();
   EXPECT_EQ(calendar->Label()->Left(), 104);
   EXPECT_EQ(calendar->Label()->Top() + calendar->Label()->Height(), 120);
-  const QPoint screen = calendar->Widget()->mapToGlobal(QPoint(50, 60));
+  const QPoint screen = ScreenPointOf(calendar, 50, 60);
   RunTool({"xdotool", "mousemove", "--sync", std::to_string(screen.x()), std::to_string(screen.y())});
   const TDateTime shown = calendar->Date();
   RunTool({"xdotool", "click", "5"});  // a notch towards the person: a month on
@@ -272,8 +272,8 @@ TEST_F(EditorWm, DraggingPastTheWindowScrollsAndWrappingFollowsTyping) {
   int32_t toldTop = 0;
   editor->OnTopLineChanged = [&](TObject*, int32_t line) { toldTop = line; };
   ProcessPending();
-  const QPoint start = editor->Widget()->mapToGlobal(At(2, 3));
-  const QPoint below = editor->Widget()->mapToGlobal(QPoint(At(2, 3).x(), editor->Height() + 30));
+  const QPoint start = ScreenPointOf(editor, At(2, 3).x(), At(2, 3).y());
+  const QPoint below = ScreenPointOf(editor, At(2, 3).x(), editor->Height() + 30);
   RunTool({"xdotool", "mousemove", "--sync", std::to_string(start.x()), std::to_string(start.y()), "mousedown", "1"});
   RunTool({"xdotool", "mousemove", "--sync", std::to_string(below.x()), std::to_string(below.y())});
   // Held below the window, the pointer scrolls the text a line at a time.
