@@ -13,8 +13,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -107,6 +109,8 @@ bool IsVendorKey(const xcb_keysym_t* syms, int perKey) {
   }
   return vendor;  // an empty key is xdotool's scratch key: left alone
 }
+
+constexpr xcb_keysym_t kNoSymbol = 0;
 
 // The columns of a key typed without another group: the level without and with Shift.
 constexpr int kLevelsTyped = 2;
@@ -209,12 +213,12 @@ std::string RunProgram(const std::vector<std::string>& argv, int timeoutMs) {
 }
 
 bool KeyMapHolds(const std::string& text) {
-  std::set<xcb_keysym_t> wanted;
+  std::set<char32_t> letters;
   for (char32_t c : QString::fromStdString(text).toUcs4()) {
-    if (c >= 0x80) wanted.insert(KeysymOf(c));
+    if (c >= 0x80) letters.insert(c);
   }
   xcb_connection_t* c = X11Connection();
-  if (wanted.empty() || c == nullptr) return true;
+  if (letters.empty() || c == nullptr) return true;
   const xcb_setup_t* setup = xcb_get_setup(c);
   const int first = setup->min_keycode;
   const int count = setup->max_keycode - setup->min_keycode + 1;
@@ -223,16 +227,35 @@ bool KeyMapHolds(const std::string& text) {
   if (map == nullptr) return false;
   const int perKey = map->keysyms_per_keycode;
   const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map.get());
+  std::set<xcb_keysym_t> held;
   for (int k = 0; k < count; ++k) {
-    for (int level = 0; level < kLevelsTyped && level < perKey; ++level) wanted.erase(syms[k * perKey + level]);
+    for (int level = 0; level < kLevelsTyped && level < perKey; ++level) held.insert(syms[k * perKey + level]);
   }
+  std::erase_if(letters, [&](char32_t letter) { return held.count(KeysymOf(letter)) != 0; });
   // The last key code is left alone too: xdotool reads one key short of it.
+  std::map<int, std::array<xcb_keysym_t, kLevelsTyped>> keys;
   int key = count - 2;
-  for (xcb_keysym_t letter : wanted) {
+  while (!letters.empty()) {
+    // A letter and its other case share a key, as on a person's keyboard.
+    const char32_t letter = *letters.begin();
+    letters.erase(letters.begin());
+    const char32_t lower = QChar::toLower(letter), upper = QChar::toUpper(letter);
+    const bool both = lower != upper && letters.erase(letter == lower ? upper : lower) != 0;
     while (key >= 0 && !IsVendorKey(syms + key * perKey, perKey)) --key;
     if (key < 0) return false;
-    xcb_change_keyboard_mapping(c, 1, static_cast<xcb_keycode_t>(first + key), 1, &letter);
+    keys[first + key] = {KeysymOf(both ? lower : letter), both ? KeysymOf(upper) : kNoSymbol};
     --key;
+  }
+  // One change for each run of neighbouring keys: every change makes the window manager
+  // take its key bindings anew, which on a loaded machine holds up its framing of windows.
+  for (auto run = keys.begin(); run != keys.end();) {
+    std::vector<xcb_keysym_t> levels;
+    auto next = run;
+    for (int code = run->first; next != keys.end() && next->first == code; ++next, ++code)
+      levels.insert(levels.end(), next->second.begin(), next->second.end());
+    xcb_change_keyboard_mapping(c, static_cast<uint8_t>(levels.size() / kLevelsTyped),
+                                static_cast<xcb_keycode_t>(run->first), kLevelsTyped, levels.data());
+    run = next;
   }
   // The map's notices came before the marker: the program has read the new map.
   return WaitForX11Events();

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "controls/ui/controller.h"
+#include "platform/base/codepage.h"
 #include "platform/testing/ui_testing.h"
 #include "platform/testing/x11_input.h"
 #include "platform/ui/forms.h"
@@ -220,6 +221,22 @@ TEST_F(EditorWm, MouseClicksShiftClicksAndDoubleClicks) {
   ClickAt(editor, 3, At(2, 1).y());
   ASSERT_TRUE(editor->GetSelection(l1, c1, l2, c2));
   EXPECT_EQ(std::vector<int32_t>({l1, c1, l2, c2}), std::vector<int32_t>({2, 1, 3, 1}));
+}
+
+// Every letter and sign of the code page beyond ASCII arrives as typed, one after the
+// other, though the keyboard's map holds none of them when the test starts.
+TEST_F(DesktopWm, EveryLetterOfTheCodePageArrivesTyped) {
+  auto* field = new TEdit(&form);
+  field->SetParent(&form);
+  field->SetBounds(10, 10, 520, 24);
+  ShowAndFocus(field);
+  std::string typed;
+  for (int c = 0x80; c <= 0xFF; ++c) {
+    const char32_t u = Cp1252ToUnicode(static_cast<unsigned char>(c));
+    if (u > 0xA0 && u != 0xAD) typed += static_cast<char>(c);  // no blanks, no control characters
+  }
+  Type(Cp1252ToUtf8(typed));
+  EXPECT_EQ(field->Text(), typed);
 }
 
 // The wheel reaches a label-carrying control with its distance and the pointer; the
