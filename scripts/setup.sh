@@ -47,8 +47,9 @@ build_sanitize() {
 run_tests() {
   local status=0
   echo "== tests (build)"
-  # Tests driving a real X server with the keyboard and mouse can lose an event when the
-  # machine is loaded: a failing test runs once more, and both runs are in the output.
+  # Tests driving a real X server with the keyboard and mouse wait for what they need
+  # (platform/testing/x11_input.h); one that still fails on a loaded machine runs once
+  # more, and both runs are in the output.
   (cd "$top/build" && ctest --output-on-failure -j "$jobs" --timeout 900 --repeat until-pass:2) || status=1
   echo "== sanitizer tests and fuzz targets (build-asan)"
   (cd "$top/build-asan" && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \

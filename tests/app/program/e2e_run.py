@@ -57,6 +57,9 @@ OPEN_BOOK = "^Open which Cookbook\\?$"
 # A cookbook that is never made: a start naming it, the making declined, has no book open.
 MISSING_BOOK = "NOBOOK"
 DEFAULT_BOOK = "^Default Cookbook\\?$"
+# How long a file the program writes after a window closed (or the clipboard another
+# program takes) may take on a loaded machine.
+FILE_SECONDS = 60
 # How long a key that must do nothing is given to show a window anyway.
 NOTHING_SECONDS = 4
 # The directions' limit, and the text pasted into them from another program's clipboard:
@@ -553,13 +556,24 @@ class Run:
         self.check_custom_rpt()
 
     def check_custom_rpt(self):
-        """custom.rpt holds its eight lines: the paste on the first, the defaults after it."""
-        with open(self.data("custom.rpt"), "rb") as f:
-            text = f.read().decode("cp1252")
-        lines = text.split("\r\n")
+        """custom.rpt holds its eight lines: the paste on the first, the defaults after it. The
+        program writes it once the dialog has closed: it is waited for."""
         expected = [re.sub(r"\r\n|\r|\n", " ", CUSTOM_PASTE)] + CUSTOM_DEFAULT_LINES + [""]
-        if lines != expected:
-            raise StepFailed(f"custom.rpt holds {len(lines) - 1} lines, not 8: {text[:600]!r}")
+
+        def text():
+            try:
+                with open(self.data("custom.rpt"), "rb") as f:
+                    return f.read().decode("cp1252")
+            except OSError:
+                return None
+        try:
+            wait_for(lambda: (text() or "").split("\r\n") == expected, FILE_SECONDS, "custom.rpt")
+        except StepFailed:
+            found = text()
+            if found is None:
+                raise StepFailed("custom.rpt was not written")
+            lines = len(found.split("\r\n")) - 1
+            raise StepFailed(f"custom.rpt holds {lines} lines, not 8: {found[:600]!r}")
         print("  custom.rpt: 8 lines, the paste on the first")
 
     def check_settings_file(self):
@@ -644,12 +658,21 @@ class Run:
         self.s.wait_gone(EDITOR_EDIT, window=editor)
 
     def own_clipboard(self, text):
-        """Another program (xclip) takes the clipboard with `text`."""
+        """Another program (xclip) takes the clipboard with `text`; back once it holds it."""
         owner = self.s.start(["xclip", "-selection", "clipboard", "-i"], env=self.s.env, stdin=subprocess.PIPE,
                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         owner.stdin.write(text.encode("ascii"))
         owner.stdin.close()
-        time.sleep(1)
+        wait_for(lambda: self.clipboard() == text, FILE_SECONDS, "the other program to hold the clipboard")
+
+    def clipboard(self):
+        """The clipboard's text as another program reads it; None when nobody holds it."""
+        try:
+            result = subprocess.run(["xclip", "-selection", "clipboard", "-o"], env=self.s.env, capture_output=True,
+                                    timeout=FILE_SECONDS)
+        except subprocess.TimeoutExpired:
+            return None
+        return result.stdout.decode("ascii", errors="replace") if result.returncode == 0 else None
 
     def paste_long_directions(self, editor):
         """Directions typed, then a text far over their limit pasted after them from a

@@ -114,8 +114,10 @@ class XSession:
         return False
 
     def _start_xvfb(self):
+        # Keys do not repeat (-r): xdotool held up between a key's press and its release on a
+        # loaded machine would otherwise type the key again and again.
         read_end, write_end = os.pipe()
-        self.start(["Xvfb", "-displayfd", str(write_end), "-screen", "0", self.screen, "-nolisten", "tcp"],
+        self.start(["Xvfb", "-displayfd", str(write_end), "-screen", "0", self.screen, "-nolisten", "tcp", "-r"],
                    pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         with os.fdopen(read_end) as pipe:

@@ -24,6 +24,7 @@
 #include "controls/ui/picture_field.h"
 #include "planning/nutrient_database.h"
 #include "platform/testing/ui_testing.h"
+#include "platform/testing/x11_input.h"
 #include "storage/cookbook/browse_list.h"
 #include "storage/cookbook/recipe_record.h"
 #include "storage/engine/isam.h"
@@ -625,13 +626,15 @@ TEST_F(NutritionFormsTest, ExcludedListComesUpAboveTheAnalysisItBlocks) {
       listed = true;
       SettledX11Placement(list.Widget());
       const auto above = [&](const TForm& under) { return StackingPlace(list.Widget()) > StackingPlace(under.Widget()); };
-      EXPECT_TRUE(RunLoopUntil([&] { return above(shown) && above(*usda); }))
+      EXPECT_TRUE(RunLoopUntil([&] { return above(shown) && above(*usda); }, kX11EventsMs))
           << "list " << StackingPlace(list.Widget()) << ", analysis " << StackingPlace(shown.Widget()) << ", database "
           << StackingPlace(usda->Widget());
       EXPECT_EQ(list.OwnerWindow(), &shown);
-      EXPECT_TRUE(RunLoopUntil([&] { return Screen().ActiveForm() == &list; }));
+      EXPECT_TRUE(RunLoopUntil([&] { return Screen().ActiveForm() == &list; }, kX11EventsMs));
       list.Close();
     });
+    // A person's click activates the window first; the list takes the active window as its owner.
+    ASSERT_TRUE(RunLoopUntil([&] { return Screen().ActiveForm() == &shown; }, kX11EventsMs));
     Click(shown.SpeedButton1);
     Click(shown.Button1);
   });

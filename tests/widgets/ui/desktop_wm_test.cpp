@@ -8,22 +8,19 @@
 #include <QClipboard>
 #include <QWidget>
 
-#include <xcb/xcb.h>
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "controls/ui/controller.h"
+#include "platform/base/codepage.h"
 #include "platform/testing/ui_testing.h"
+#include "platform/testing/x11_input.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/stdctrls.h"
 #include "tests/platform/ui/probe_process.h"
@@ -33,40 +30,11 @@
 #include "widgets/ui/es_calendar.h"
 #include "widgets/ui/notebook.h"
 
-extern char** environ;
-
 namespace widgets {
 namespace {
 
 using namespace platform;
 using namespace platform::testing;
-
-// Puts the 1252 letters the tests type on spare keys of the server's keyboard map, as a
-// person's layout has them: typing them then needs no passing change of the map, which
-// the program may read only after the key has come. The program learns the new map when
-// the server's notice reaches it, which a busy machine delays: the first letter (given
-// also as `firstUtf8`) is typed into `probe` until it arrives, then the probe is emptied
-// and the keyboard goes back to `back`.
-void KeysForLetters(const std::vector<uint32_t>& keysyms, const std::string& firstUtf8, TEdit* probe,
-                    TWinControl* back) {
-  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-  const xcb_setup_t* setup = xcb_get_setup(c);
-  const uint8_t perKey = 1;
-  const auto first = static_cast<xcb_keycode_t>(setup->max_keycode - keysyms.size());
-  xcb_change_keyboard_mapping(c, static_cast<uint8_t>(keysyms.size()), first, perKey, keysyms.data());
-  xcb_flush(c);
-  xcb_disconnect(c);
-  probe->SetFocus();
-  RunLoopUntil([&] { return probe->Focused(); });
-  for (int tries = 0; tries < 50 && probe->Text().empty(); ++tries) {
-    Type(firstUtf8);
-    RunLoopFor(100);
-  }
-  ASSERT_FALSE(probe->Text().empty()) << "the program never read the new keyboard map";
-  probe->SetText("");
-  back->SetFocus();
-  RunLoopUntil([&] { return back->Focused(); });
-}
 
 std::string ClipboardOfOthers() { return RunTool({"xclip", "-selection", "clipboard", "-o"}); }
 
@@ -80,7 +48,8 @@ class OtherProgramsClipboard {
     std::ofstream(file_, std::ios::binary) << utf8;
     owner_ = std::make_unique<platform::test::Probe>(OnPath("xclip"),
                                                      std::vector<std::string>{"-quiet", "-selection", "clipboard", "-i", file_});
-    RunLoopUntil([] { return !QGuiApplication::clipboard()->ownsClipboard() && !QGuiApplication::clipboard()->text().isEmpty(); });
+    RunLoopUntil([] { return !QGuiApplication::clipboard()->ownsClipboard() && !QGuiApplication::clipboard()->text().isEmpty(); },
+                 kProgramMs);
   }
   ~OtherProgramsClipboard() {
     owner_.reset();
@@ -107,9 +76,10 @@ class DesktopWm : public ::testing::Test {
     RunLoopUntil([&] { return QApplication::activeWindow() == form.Widget(); });
     if (QApplication::activeWindow() != form.Widget())
       RunTool({"xdotool", "windowactivate", "--sync", std::to_string(form.Widget()->winId())});
-    ASSERT_TRUE(RunLoopUntil([&] { return QApplication::activeWindow() == form.Widget(); })) << "the form never became active";
+    ASSERT_TRUE(RunLoopUntil([&] { return QApplication::activeWindow() == form.Widget(); }, kX11EventsMs)) << "the form never became active";
+    ASSERT_TRUE(WaitForPlacement(form.Widget())) << "the window manager never placed the form";
     control->SetFocus();
-    RunLoopFor(100);
+    ASSERT_TRUE(RunLoopUntil([&] { return control->Focused(); })) << "the control never got the focus";
   }
   TForm form{nullptr};
 };
@@ -145,8 +115,6 @@ class EditorWm : public DesktopWm {
 const std::string kCreme = "Cr\xE8" "me br\xFB" "l\xE9" "e \x80" "5";
 
 TEST_F(EditorWm, TypingWithTheKeyboardUndoRedoAndMarkers) {
-  constexpr uint32_t kEgrave = 0xE8, kUcircumflex = 0xFB, kEacute = 0xE9, kEuroSign = 0x20AC;
-  KeysForLetters({kEgrave, kUcircumflex, kEacute, kEuroSign}, "\u00e8", after, editor);
   Type("Cr\u00e8me br\u00fbl\u00e9e \u20ac5");
   Keys({"Return"});
   Type("second line");
@@ -223,7 +191,7 @@ TEST_F(EditorWm, MouseClicksShiftClicksAndDoubleClicks) {
   editor->SetText("alpha beta gamma\r\nsecond line here\r\nthird");
   std::pair<int32_t, int32_t> status;
   editor->OnShowStatus = [&](TObject*, int32_t line, int32_t col) { status = {line, col}; };
-  RunLoopFor(100);
+  ProcessPending();
   QPoint p = At(2, 8);
   ClickAt(editor, p.x(), p.y());
   EXPECT_EQ(Caret(), std::make_pair(2, 8));
@@ -242,6 +210,22 @@ TEST_F(EditorWm, MouseClicksShiftClicksAndDoubleClicks) {
   ClickAt(editor, 3, At(2, 1).y());
   ASSERT_TRUE(editor->GetSelection(l1, c1, l2, c2));
   EXPECT_EQ(std::vector<int32_t>({l1, c1, l2, c2}), std::vector<int32_t>({2, 1, 3, 1}));
+}
+
+// Every letter and sign of the code page beyond ASCII arrives as typed, one after the
+// other, though the keyboard's map holds none of them when the test starts.
+TEST_F(DesktopWm, EveryLetterOfTheCodePageArrivesTyped) {
+  auto* field = new TEdit(&form);
+  field->SetParent(&form);
+  field->SetBounds(10, 10, 520, 24);
+  ShowAndFocus(field);
+  std::string typed;
+  for (int c = 0x80; c <= 0xFF; ++c) {
+    const char32_t u = Cp1252ToUnicode(static_cast<unsigned char>(c));
+    if (u > 0xA0 && u != 0xAD) typed += static_cast<char>(c);  // no blanks, no control characters
+  }
+  Type(Cp1252ToUtf8(typed));
+  EXPECT_EQ(field->Text(), typed);
 }
 
 // The wheel reaches a label-carrying control with its distance and the pointer; the
@@ -269,10 +253,10 @@ TEST_F(DesktopWm, WheelTurnsAndTheAttachedLabelFollowsTheControl) {
   EXPECT_EQ(calendar->Label()->Left(), 44);
   EXPECT_EQ(calendar->Label()->Top() + calendar->Label()->Height(), 60);
   calendar->SetBounds(100, 120, 230, 170);
-  RunLoopFor(100);
+  ProcessPending();
   EXPECT_EQ(calendar->Label()->Left(), 104);
   EXPECT_EQ(calendar->Label()->Top() + calendar->Label()->Height(), 120);
-  const QPoint screen = calendar->Widget()->mapToGlobal(QPoint(50, 60));
+  const QPoint screen = ScreenPointOf(calendar, 50, 60);
   RunTool({"xdotool", "mousemove", "--sync", std::to_string(screen.x()), std::to_string(screen.y())});
   const TDateTime shown = calendar->Date();
   RunTool({"xdotool", "click", "5"});  // a notch towards the person: a month on
@@ -293,12 +277,13 @@ TEST_F(EditorWm, DraggingPastTheWindowScrollsAndWrappingFollowsTyping) {
   editor->SetText(rows);
   int32_t toldTop = 0;
   editor->OnTopLineChanged = [&](TObject*, int32_t line) { toldTop = line; };
-  RunLoopFor(100);
-  const QPoint start = editor->Widget()->mapToGlobal(At(2, 3));
-  const QPoint below = editor->Widget()->mapToGlobal(QPoint(At(2, 3).x(), editor->Height() + 30));
+  ProcessPending();
+  const QPoint start = ScreenPointOf(editor, At(2, 3).x(), At(2, 3).y());
+  const QPoint below = ScreenPointOf(editor, At(2, 3).x(), editor->Height() + 30);
   RunTool({"xdotool", "mousemove", "--sync", std::to_string(start.x()), std::to_string(start.y()), "mousedown", "1"});
   RunTool({"xdotool", "mousemove", "--sync", std::to_string(below.x()), std::to_string(below.y())});
-  RunLoopFor(600);
+  // Held below the window, the pointer scrolls the text a line at a time.
+  EXPECT_TRUE(RunLoopUntil([&] { return editor->TopLine() > 1; }, kX11EventsMs)) << "the text did not scroll";
   RunTool({"xdotool", "mouseup", "1"});
   int32_t l1, c1, l2, c2;
   ASSERT_TRUE(editor->GetSelection(l1, c1, l2, c2));
