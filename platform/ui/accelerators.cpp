@@ -24,31 +24,38 @@ bool Reachable(const TControl& c) {
   return true;
 }
 
-bool OpenMenuBarItem(TForm& form, char letter) {
+// The menu bar's top-level item whose caption marks `letter`, or null (also without a bar).
+TMenuItem* MenuBarItem(TForm& form, char letter) {
   TMainMenu* menu = form.Menu();
-  if (menu == nullptr || form.Widget() == nullptr) return false;
+  if (menu == nullptr || form.Widget() == nullptr) return nullptr;
   auto* bar = form.Widget()->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly);
-  if (bar == nullptr || bar->isHidden()) return false;
+  if (bar == nullptr || bar->isHidden()) return nullptr;
   TMenuItem* root = menu->Items();
   for (int i = 0; i < root->Count(); ++i) {
     TMenuItem* item = root->Items(i);
-    if (!item->Visible() || AcceleratorOf(item->Caption()) != letter) continue;
-    if (!item->Enabled()) return true;  // the letter is the item's, even while it is off
-    if (item->Count() == 0) {
-      item->Click();
-      return true;
-    }
-    // Open, with its first item highlighted for Enter and the arrow keys.
-    QMenu* sub = item->SubMenu();
-    bar->setActiveAction(sub->menuAction());
-    for (QAction* a : sub->actions()) {
-      if (a->isSeparator() || !a->isVisible() || !a->isEnabled()) continue;
-      sub->setActiveAction(a);
-      break;
-    }
+    if (item->Visible() && AcceleratorOf(item->Caption()) == letter) return item;
+  }
+  return nullptr;
+}
+
+bool OpenMenuBarItem(TForm& form, char letter) {
+  TMenuItem* item = MenuBarItem(form, letter);
+  if (item == nullptr) return false;
+  if (!item->Enabled()) return true;  // the letter is the item's, even while it is off
+  if (item->Count() == 0) {
+    item->Click();
     return true;
   }
-  return false;
+  // Open, with its first item highlighted for Enter and the arrow keys.
+  auto* bar = form.Widget()->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly);
+  QMenu* sub = item->SubMenu();
+  bar->setActiveAction(sub->menuAction());
+  for (QAction* a : sub->actions()) {
+    if (a->isSeparator() || !a->isVisible() || !a->isEnabled()) continue;
+    sub->setActiveAction(a);
+    break;
+  }
+  return true;
 }
 
 // Runs what the letter does on `c`; false when `c` is not its target.
@@ -113,15 +120,15 @@ std::string LiteralCaption(const std::string& text) {
   return caption;
 }
 
-bool RunMenuBarAccelerator(TForm& form, char letter) {
+bool MenuBarHasAccelerator(TForm& form, char letter) {
   letter = Upper(letter);
-  return letter != 0 && OpenMenuBarItem(form, letter);
+  return letter != 0 && MenuBarItem(form, letter) != nullptr;
 }
 
 bool RunAccelerator(TForm& form, char letter) {
   letter = Upper(letter);
   if (letter == 0) return false;
-  return OpenMenuBarItem(form, letter) || RunInControls(form, letter);
+  return RunInControls(form, letter) || OpenMenuBarItem(form, letter);
 }
 
 }  // namespace platform

@@ -1,12 +1,12 @@
 // Alt+letter accelerators of a form: the letter after a single "&" in a caption ("&&" is a
 // plain "&"). A letter has one target on a form, found in this order:
-//   1. the menu bar's top-level item whose caption marks it (its menu opens on its first
-//      item);
-//   2. the first showing, enabled control, in the order the form holds its controls, whose
+//   1. the first showing, enabled control, in the order the form holds its controls, whose
 //      caption marks it: a label gives the focus to its FocusControl, a button or speed
 //      button is clicked, a check box toggles, a radio button is checked, a tab sheet's page
 //      comes up; a custom control other than the focused one (which has the key as
 //      WM_SYSCHAR) takes the letter when it answers CM_DIALOGCHAR.
+//   2. the menu bar's top-level item whose caption marks it (its menu opens on its first
+//      item), when no control took the letter.
 // Controls on a page that is not showing and disabled controls are passed over.
 #pragma once
 
@@ -23,7 +23,8 @@ std::string LiteralCaption(const std::string& text);
 
 // Runs the target of Alt+`letter` on `form`; false when the form has none.
 bool RunAccelerator(TForm& form, char letter);
-// Only the menu bar's part of it: the form's own key handlers never see a letter it takes.
-bool RunMenuBarAccelerator(TForm& form, char letter);
+// Whether the form's menu bar marks the letter: such a letter goes to its target before the
+// form's own key handlers see it.
+bool MenuBarHasAccelerator(TForm& form, char letter);
 
 }  // namespace platform

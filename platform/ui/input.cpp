@@ -251,8 +251,11 @@ class InputFilter : public QObject {
     std::uint16_t key = static_cast<std::uint16_t>(vk);
     if (ShortCut(e, ctl, form, key)) return true;
     if (!IsWindow(wnd)) return true;
-    // The menu bar's letters come before the form's key preview and the focused control.
-    if (form != nullptr && IsAcceleratorKey(e) && RunMenuBarAccelerator(*form, static_cast<char>(key))) return true;
+    // A letter of the menu bar goes to its target (a control that shows it, else the menu)
+    // before the form's key preview and the focused control.
+    if (form != nullptr && IsAcceleratorKey(e) && MenuBarHasAccelerator(*form, static_cast<char>(key)) &&
+        RunAccelerator(*form, static_cast<char>(key)))
+      return true;
     if (!IsWindow(wnd)) return true;
     if (key != 0) {
       if (form != nullptr && form != ctl && form->KeyPreview && form->DoKeyDown(key, shift)) return true;

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <QApplication>
+#include <QMenu>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -35,6 +38,7 @@
 #include "storage/engine/isam.h"
 #include "tests/app/app_folders.h"
 #include "tests/platform/ui/x11_frame.h"
+#include "tests/platform/ui/xdotool_input.h"
 #include "tests/storage/cookbook/store_test_support.h"
 
 namespace app {
@@ -384,6 +388,29 @@ TEST_F(BrowserTest, UnderAWindowManagerTheStatusLineEndsAtTheBottom) {
     ASSERT_GT(window->FrameRect().Height(), window->Height());
     ExpectStatusLineAlongTheBottom(*window);
   }
+}
+
+// Alt+letter typed on the desktop: "&Reset" takes its R before the "&Recipes" menu (the
+// jump text clears and no menu opens); Alt+F, which no control shows, opens File.
+TEST_F(BrowserTest, UnderAWindowManagerAltRPressesResetAndAltFOpensFile) {
+  if (PlatformName() != "xcb") GTEST_SKIP() << "needs a window manager on X11 (test app_forms_activation_wm)";
+  if (OnPath("xdotool").empty()) GTEST_SKIP() << "xdotool (scripts/packages/app.list)";
+  Open();
+  ASSERT_TRUE(RunLoopUntil([&] { return QApplication::activeWindow() == window->Widget(); }));
+  ASSERT_TRUE(RunLoopUntil([&] { return window->FvcBrowser1->Focused(); }));
+  Keys({"m", "r"});
+  ASSERT_FALSE(window->JumpText().empty());
+  Keys({"alt+r"});
+  EXPECT_EQ(window->JumpText(), "");
+  EXPECT_EQ(window->Panel6->Caption(), " Jump=");
+  QMenu* recipes = window->MainMenu1->FindItem("Recipes1")->SubMenu();
+  EXPECT_FALSE(recipes->isVisible());
+  Keys({"alt+f"});
+  QMenu* file = window->MainMenu1->FindItem("File1")->SubMenu();
+  ASSERT_TRUE(RunLoopUntil([&] { return file->isVisible(); }));
+  EXPECT_EQ(file->activeAction(), file->actions().front());
+  Keys({"Escape"});
+  ASSERT_TRUE(RunLoopUntil([&] { return !file->isVisible(); }));
 }
 
 TEST_F(BrowserTest, ClosingClosesTheCookbookAndLeavesTheFilesInOrder) {

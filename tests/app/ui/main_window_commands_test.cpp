@@ -531,14 +531,13 @@ TEST_F(MainWindowCommandsTest, TheEditorTurnsTheRecordCommandsAndTheirKeysOff) {
   EXPECT_EQ(AllRecipes().size(), size_t(kBookRecipes));
 }
 
-// Alt with a letter opens the menu bar's menu of that letter rather than pressing a button
-// of the window that shows the same letter ("&Reset", "Turn Filter &Off").
-TEST_F(MainWindowCommandsTest, AltLettersOpenTheMenuBarBeforeAButton) {
+// Alt with a letter goes first to a button of the window that shows it ("&Reset" beside the
+// "&Recipes" menu), and opens the menu bar's menu of that letter where no control shows it.
+TEST_F(MainWindowCommandsTest, AltLettersPressAButtonBeforeTheMenuBar) {
   TBrowser& w = Window();
-  w.FilterOff->Show();
-  const std::pair<char, const char*> menus[] = {{'R', "Recipes1"}, {'O', "Options1"}, {'P', "Shopping1"}, {'H', "Help1"}};
-  for (const auto& [letter, name] : menus) {
-    SCOPED_TRACE(name);
+  const std::pair<char, const char*> cases[] = {{'R', nullptr}, {'O', "Options1"}, {'P', "Shopping1"}, {'H', "Help1"}};
+  for (const auto& [letter, name] : cases) {
+    SCOPED_TRACE(letter);
     w.FvcBrowser1->SetFocus();
     ProcessPending();
     TypeText("z");
@@ -546,15 +545,19 @@ TEST_F(MainWindowCommandsTest, AltLettersOpenTheMenuBarBeforeAButton) {
     ASSERT_FALSE(jump.empty());
     PressKey(letter, ssAlt);
     ProcessPending();
+    QMenu* recipes = w.MainMenu1->FindItem("Recipes1")->SubMenu();
+    if (name == nullptr) {
+      EXPECT_EQ(w.JumpText(), "");  // "&Reset" was pressed
+      EXPECT_FALSE(recipes->isVisible());
+      continue;
+    }
     QMenu* menu = w.MainMenu1->FindItem(name)->SubMenu();
     EXPECT_TRUE(menu->isVisible());
     EXPECT_EQ(menu->activeAction(), menu->actions().front());  // Enter chooses the first item
     menu->close();
     ProcessPending();
-    EXPECT_EQ(w.JumpText(), jump);  // "&Reset" was not pressed
-    EXPECT_TRUE(w.FilterOff->Visible());
+    EXPECT_EQ(w.JumpText(), jump);
   }
-  w.FilterOff->Hide();
 }
 
 // Exit answered Yes closes the window, which ends the program's loop as the main form.

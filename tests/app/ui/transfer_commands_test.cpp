@@ -17,7 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "app/cookbook_search.h"
 #include "app/support_lists.h"
+#include "app/ui/cookbooksearch.h"
 #include "app/ui/browser.h"
 #include "app/ui/chooserdlg.h"
 #include "app/ui/editdlg.h"
@@ -963,6 +965,43 @@ TEST_F(ImportIntoEmptyBookTest, TheListShowsTheImportedRecipes) {
   EXPECT_TRUE(w.Find<TMenuItem>("Import1")->Enabled());
   EXPECT_FALSE(w.FilterOff->Visible());
   EXPECT_EQ(w.FilterOff->Caption(), "Turn Filter &Off");
+}
+
+// Imported recipes are found by the search across cookbooks as by Find: the name Find was
+// given stays in the criteria, and the search lists every recipe whose name holds it.
+TEST_F(TransferCommandsTest, ImportedRecipesAreFoundAcrossCookbooks) {
+  const std::string source = recipe::testing::SharedData("recipes/mealmaster/0222-1.TXT");
+  if (source.empty()) GTEST_SKIP() << "shared test data missing (recipes/mealmaster)";
+  TBrowser& w = Window();
+  dialogs.ExpectOpenFile(source);
+  ExpectQuestions(false, false);
+  dialogs.ExpectInput("1) Across then Down, 2) Down then Across?", "2");
+  Import();
+  ASSERT_EQ(dialogs.Pending(), 0u);
+  WhenIdle([&] {
+    program->EditDlg->editname->SetCaption("Mix");
+    Click(program->EditDlg->OKBtn);
+  });
+  w.Find<TMenuItem>("Search1")->Click();
+  PressKey(VK_F1 + 2);  // F3
+  bool criteriaSeen = false;
+  WhenIdle([&] {
+    auto* dialog = dynamic_cast<Tcookbooksearch*>(Screen().ActiveForm());
+    ASSERT_NE(dialog, nullptr);
+    WhenIdle([&] {
+      EXPECT_EQ(program->EditDlg->editname->Caption(), "Mix");
+      criteriaSeen = true;
+      Click(program->EditDlg->OKBtn);
+    });
+    Click(dialog->OKBtn);
+  });
+  w.Find<TMenuItem>("CookbookSearch1")->Click();
+  ASSERT_TRUE(criteriaSeen);
+  std::ifstream in(folders.Data("results.txt"), std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_NE(text.str().find("SEARCH.RWZ -> Bacon-Flavored Dip Mix\r\n"), std::string::npos) << text.str();
+  EXPECT_NE(text.str().find("SEARCH.RWZ -> Basic Cake Mix\r\n"), std::string::npos) << text.str();
 }
 
 }  // namespace

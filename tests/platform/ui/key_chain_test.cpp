@@ -1,7 +1,10 @@
 // Menu shortcuts in the key chain: tried before the form's preview and the control's own
 // keys (also keys an edit would take itself), the control's pop-up menus before the form's
-// menu, parents' OnClick first, and a control that claims every key keeps it.
+// menu, parents' OnClick first, a control that claims every key keeps it, and an Alt letter
+// reaches a control that shows it before the menu bar.
 #include <gtest/gtest.h>
+
+#include <QMenu>
 
 #include <algorithm>
 #include <memory>
@@ -74,6 +77,12 @@ const char* const kLayout = R"(object F: TF
     Top = 40
     PopupMenu = Pop
   end
+  object EditIt: TButton
+    Left = 8
+    Top = 80
+    Caption = '&Edit it'
+    OnClick = EditItClick
+  end
 end
 )";
 
@@ -87,12 +96,13 @@ class KeyChainTest : public ::testing::Test {
     form->Events().Add<TNotifyEvent>("MarkClick", note("mark"));
     form->Events().Add<TNotifyEvent>("FindClick", note("find"));
     form->Events().Add<TNotifyEvent>("AgainClick", note("again"));
-    // The Ctrl key's own press is left out of the log.
+    form->Events().Add<TNotifyEvent>("EditItClick", note("edit it"));
+    // The Ctrl and Alt keys' own presses are left out of the log.
     form->Events().Add<TKeyEvent>("FormKeyDown", [this](TObject*, std::uint16_t& k, TShiftState) {
-      if (k != VK_CONTROL) log.push_back("form key " + std::to_string(k));
+      if (k != VK_CONTROL && k != VK_MENU) log.push_back("form key " + std::to_string(k));
     });
     form->Events().Add<TKeyEvent>("EditKeyDown", [this](TObject*, std::uint16_t& k, TShiftState) {
-      if (k != VK_CONTROL) log.push_back("edit key " + std::to_string(k));
+      if (k != VK_CONTROL && k != VK_MENU) log.push_back("edit key " + std::to_string(k));
     });
     form->LoadLayoutText(kLayout);
     form->Show();
@@ -117,6 +127,31 @@ TEST_F(KeyChainTest, AShortcutComesBeforeThePreviewAndTheControl) {
   log.clear();
   PressKey('M', ssCtrl);  // a disabled item takes its key and does nothing
   EXPECT_EQ(log, (std::vector<std::string>{"edit menu"}));
+}
+
+// Alt+letter goes to the control that shows the letter before the menu bar's item of that
+// letter, and to the menu bar only while no showing, enabled control shows it.
+TEST_F(KeyChainTest, AltLetterReachesAControlBeforeTheMenuBar) {
+  auto* button = form->Find<TButton>("EditIt");
+  QMenu* menu = form->Find<TMainMenu>("Main")->FindItem("Edit1")->SubMenu();
+  form->Find<TEdit>("Name")->SetFocus();
+  ProcessPending();
+  PressKey('E', ssAlt);
+  ProcessPending();
+  EXPECT_EQ(log, (std::vector<std::string>{"edit it"}));
+  EXPECT_FALSE(menu->isVisible());
+  for (const bool hidden : {false, true}) {
+    SCOPED_TRACE(hidden ? "hidden" : "disabled");
+    log.clear();
+    button->SetEnabled(hidden);
+    button->SetVisible(!hidden);
+    PressKey('E', ssAlt);
+    ProcessPending();
+    EXPECT_TRUE(menu->isVisible());
+    EXPECT_EQ(std::count(log.begin(), log.end(), "edit it"), 0);
+    menu->close();
+    ProcessPending();
+  }
 }
 
 TEST_F(KeyChainTest, TheControlsPopupMenuComesBeforeTheFormsMenu) {
