@@ -562,12 +562,19 @@ class Run:
 
     def check_custom_rpt(self):
         """custom.rpt holds its eight lines: the paste on the first, the defaults after it."""
-        with open(self.data("custom.rpt"), "rb") as f:
-            text = f.read().decode("cp1252")
-        lines = text.split("\r\n")
         expected = [re.sub(r"\r\n|\r|\n", " ", CUSTOM_PASTE)] + CUSTOM_DEFAULT_LINES + [""]
-        if lines != expected:
-            raise StepFailed(f"custom.rpt holds {len(lines) - 1} lines, not 8: {text[:600]!r}")
+        path = self.data("custom.rpt")
+
+        def text():
+            with open(path, "rb") as f:
+                return f.read().decode("cp1252")
+        # The setup window is gone before the program writes the file: it is waited for.
+        try:
+            wait_for(lambda: os.path.exists(path) and text().split("\r\n") == expected, 30, "custom.rpt")
+        except StepFailed:
+            written = text() if os.path.exists(path) else ""
+            raise StepFailed(f"custom.rpt holds {len(written.split(chr(13) + chr(10))) - 1} lines, not 8: "
+                             f"{written[:600]!r}")
         print("  custom.rpt: 8 lines, the paste on the first")
 
     def check_settings_file(self):
