@@ -156,6 +156,14 @@ class Run:
         self.step += 1
         print(f"step {self.step:02d}: {name}")
 
+    def capture_failed(self, prefix):
+        """A PNG of the whole screen after a failed step, while the program still runs."""
+        if self.main and self.proc and self.proc.poll() is None:
+            try:
+                self.s.capture(f"{prefix}_{self.step:02d}_failed", None)
+            except Exception:  # noqa: BLE001 - the failure itself is what is reported
+                pass
+
     def leave_out(self, name, why):
         self.step += 1
         line = f"step {self.step:02d}: {name}: left out ({why})"
@@ -836,11 +844,7 @@ def main():
             run.final_exit()
             run.no_cookbook()
         except StepFailed:
-            if run.main and run.proc and run.proc.poll() is None:
-                try:
-                    session.capture(f"e2e_{run.step:02d}_failed", None)
-                except Exception:  # noqa: BLE001 - the failure itself is what is reported
-                    pass
+            run.capture_failed("e2e")
             raise
     print(f"end-to-end run: OK in {time.monotonic() - started:.0f} s"
           + (f", {len(run.left_out)} steps left out" if run.left_out else ""))

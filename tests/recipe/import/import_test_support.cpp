@@ -82,20 +82,31 @@ ImportSummary ImportTest::ImportFile(const std::string& path) {
   return ImportRecipes(path, host_);
 }
 
-std::vector<TRecipeRec> ImportTest::Stored() const {
-  std::vector<TRecipeRec> out;
+std::vector<std::string> ImportTest::StoredBytes() const {
+  std::vector<std::string> out;
   BTClearKey(CookbookFileBlock, 1);
   for (;;) {
     int32_t ref = 0;
     std::string key;
     BTNextKey(CookbookFileBlock, 1, ref, key);
     if (!IsamStatus.Ok) break;
-    std::vector<uint8_t> buf(kPackedRecipeSize, 0);
+    std::string buf(kPackedRecipeSize, '\0');
     uint16_t length = 0;
-    BTGetVariableRec(CookbookFileBlock, ref, buf.data(), uint32_t(buf.size()), length);
+    BTGetVariableRec(CookbookFileBlock, ref, reinterpret_cast<uint8_t*>(buf.data()), uint32_t(buf.size()), length);
     EXPECT_EQ(IsamStatus.Ok, 1);
+    buf.resize(length);
+    out.push_back(buf);
+  }
+  return out;
+}
+
+std::vector<TRecipeRec> ImportTest::Stored() const {
+  std::vector<TRecipeRec> out;
+  for (const std::string& bytes : StoredBytes()) {
+    std::vector<uint8_t> buf(kPackedRecipeSize, 0);
+    std::memcpy(buf.data(), bytes.data(), bytes.size());
     TRecipeRec r;
-    EXPECT_TRUE(UnpackRecipeRecord(buf.data(), length, r));
+    EXPECT_TRUE(UnpackRecipeRecord(buf.data(), bytes.size(), r));
     out.push_back(r);
   }
   return out;

@@ -40,6 +40,8 @@ class ImportTest : public ::testing::Test {
   ImportSummary ImportFile(const std::string& path);
   // The stored recipes in the order of key 1 (name).
   std::vector<storage::TRecipeRec> Stored() const;
+  // The stored records as the cookbook holds them, in the same order.
+  std::vector<std::string> StoredBytes() const;
   storage::TRecipeRec StoredOne() const;
   std::string Rejected() const;
   std::string Data(const std::string& name) const { return dir_.File(name); }
