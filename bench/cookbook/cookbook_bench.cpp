@@ -289,14 +289,20 @@ void MakeStoreBook(const std::string& folder, const char* name, int n, int remov
   CookbookFileBlock = nullptr;
 }
 
-// The cold open of a book with many free slots against one without, then the first add.
-int RunFreeSlots(int n, int removed) {
+// A fresh temporary data folder, the engine started over it.
+std::string StartEngineInTempFolder() {
   const std::string folder = platform::MakeTempFolder("cookbook-bench");
   if (folder.empty()) Die("temporary folder");
   setenv("BRIMVALE_HOME", folder.c_str(), 1);
   IsamUnitInit();
   IsamInit(0, kPageBuffers);
   if (!IsamStatus.Ok) Die("engine start");
+  return folder;
+}
+
+// The cold open of a book with many free slots against one without, then the first add.
+int RunFreeSlots(int n, int removed) {
+  const std::string folder = StartEngineInTempFolder();
   std::printf("building %d recipes, and %d recipes with %d removed...\n", n, n + removed, removed);
   std::fflush(stdout);
   MakeStoreBook(folder, "NONE.RWZ", n, 0);
@@ -354,12 +360,7 @@ int main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "--free") == 0)
     return RunFreeSlots(argc > 2 ? std::atoi(argv[2]) : 100000, argc > 3 ? std::atoi(argv[3]) : 50000);
   const int n = argc > 1 ? std::atoi(argv[1]) : 100000;
-  const std::string folder = platform::MakeTempFolder("cookbook-bench");
-  if (folder.empty()) Die("temporary folder");
-  setenv("BRIMVALE_HOME", folder.c_str(), 1);
-  IsamUnitInit();
-  IsamInit(0, kPageBuffers);
-  if (!IsamStatus.Ok) Die("engine start");
+  const std::string folder = StartEngineInTempFolder();
 
   std::printf("building %d recipes...\n", n);
   std::fflush(stdout);
