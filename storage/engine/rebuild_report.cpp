@@ -1,8 +1,9 @@
 // The loss report a rebuild keeps beside the book until its index pass has finished
 // ("<data part>.LOS", CR LF text lines "Listed=<n>", "Unreadable=<n>", "PastTheEnd=<n>",
-// "Kept=<name>", "Slots=<the new data file's highest slot>"): the data pass writes and flushes it before the old data file goes (moved
-// to ".DMG" or deleted), so that a rebuild killed after that point still has the counts of
-// the index and data file it replaced, which the next run can no longer read.
+// "Kept=<name>", "Slots=<the new data file's highest slot>"): the data pass writes and
+// flushes it before the old data file goes (moved to ".DMG" or deleted), so that a rebuild
+// killed after that point still has the counts of the index and data file it replaced,
+// which the next run can no longer read.
 #include <charconv>
 
 #include "storage/engine/internal.h"
