@@ -221,27 +221,31 @@ class InputFilter : public QObject {
   }
 
   // A key while a combo box's list is dropped down: the box keeps the focus, as far as the
-  // program sees, so the form's key preview and the box's OnKeyDown have the key first.
-  // Tab and an Alt+letter close the list and go on as from the box; the other keys the
-  // list takes (arrows pick, Enter chooses, Escape closes).
-  static bool ListKeyChain(QWidget* list, QKeyEvent* e, TComboBox* combo, int vk, TShiftState shift) {
+  // program sees. Tab and an Alt+letter choose the entry the list highlights (as its Enter
+  // does), close the list and go on as from the box. The other keys reach the form's key
+  // preview and the box's OnKeyDown first, then the list (arrows pick, Enter chooses,
+  // Escape closes); a handler that moves the focus away closes the list.
+  bool ListKeyChain(QWidget* list, QKeyEvent* e, TComboBox* combo, int vk, TShiftState shift) {
     TForm* form = combo->ParentForm();
     HWND wnd = combo->Handle();
     std::uint16_t key = static_cast<std::uint16_t>(vk);
+    if (form != nullptr && (IsAcceleratorKey(e) || (key == VK_TAB && !(shift & (ssCtrl | ssAlt))))) {
+      QKeyEvent choose(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+      resending_ = true;
+      QApplication::sendEvent(list, &choose);
+      resending_ = false;
+      if (!IsWindow(wnd)) return true;
+      if (combo->DroppedDown()) combo->SetDroppedDown(false);
+      return KeyChain(combo->Widget(), e, combo, vk, shift);
+    }
     bool used = false;
     if (key != 0 && !IsModifierKey(e->key())) {
       used = form != nullptr && form->KeyPreview && form->DoKeyDown(key, shift);
       if (!used && IsWindow(wnd)) used = combo->DoKeyDown(key, shift);
     }
-    const bool leaves = !used && form != nullptr && IsWindow(wnd) &&
-                        (IsAcceleratorKey(e) || (key == VK_TAB && !(shift & (ssCtrl | ssAlt))));
-    // A handler that moved the focus away took the list's box with it.
-    if (IsWindow(wnd) && combo->DroppedDown() && (leaves || QApplication::focusWidget() != list))
-      combo->SetDroppedDown(false);
-    if (!leaves) return used || !IsWindow(wnd);
-    if (key == VK_TAB) DialogKey(combo, form, key, shift);
-    else RunAccelerator(*form, static_cast<char>(key));
-    return true;
+    if (!IsWindow(wnd)) return true;
+    if (combo->DroppedDown() && QApplication::focusWidget() != list) combo->SetDroppedDown(false);
+    return used;
   }
 
   // Menu shortcuts come first: the pop-up menus of the control and its parents, then the

@@ -469,5 +469,61 @@ TEST_F(EditCfgWalkWm, EveryPageEveryWayOut) {
   std::cout << "[ walk ] " << checks << " checks, " << boxes.Texts().size() << " reports\n";
 }
 
+// The keys of each kind of control: a dropped-down list takes its own Enter and Escape (the
+// editor stays) and leaves by Tab; Space presses a check box, arrows choose among the
+// justification buttons; Enter from a button's focus is OK.
+TEST_F(EditCfgWalkWm, KeysOfEveryKindOfControl) {
+  AnsweredBoxes boxes(dialogs);
+  const std::string original = ReadWholeFile(folders.Ini());
+  auto dropped = [](TComboBox* box) { return RunLoopUntil([&] { return box->DroppedDown(); }); };
+  auto closed = [](TComboBox* box) { return RunLoopUntil([&] { return !box->DroppedDown(); }); };
+  EXPECT_TRUE(Run([&] {
+    PageByKey("alt+g", "General");
+    ClickOn(editor->zipit);
+    ASSERT_TRUE(RunLoopUntil([&] { return editor->zipit->Checked(); }));
+    Keys({"space"});
+    EXPECT_FALSE(editor->zipit->Checked());
+    Keys({"space"});
+    ++checks;
+    // Measurement: the list chooses "Metric" by its Enter, then closes by Escape.
+    ClickOn(editor->cfgEngorNot);
+    ASSERT_TRUE(dropped(editor->cfgEngorNot));
+    Keys({"Down", "Return"});
+    EXPECT_TRUE(closed(editor->cfgEngorNot));
+    EXPECT_EQ(editor->cfgEngorNot->ItemIndex(), 1);
+    Keys({"F4"});
+    ASSERT_TRUE(dropped(editor->cfgEngorNot));
+    Keys({"Escape"});
+    EXPECT_TRUE(closed(editor->cfgEngorNot));
+    EXPECT_TRUE(editor->Visible());
+    EXPECT_EQ(editor->ModalResult, mrNone);
+    checks += 4;
+    // Initial order: "Name" chosen in the list, which Tab then leaves for the next field.
+    ClickOn(editor->cfgBrowserOrder);
+    ASSERT_TRUE(dropped(editor->cfgBrowserOrder));
+    Keys({"Up"});
+    Keys({"Tab"});
+    EXPECT_TRUE(closed(editor->cfgBrowserOrder));
+    EXPECT_TRUE(RunLoopUntil([&] { return !editor->cfgBrowserOrder->Focused(); })) << "Tab stayed in the box";
+    checks += 2;
+    PageByKey("alt+p", "Printing");
+    ClickOn(editor->PrepCenter);
+    Keys({"Down"});
+    EXPECT_TRUE(editor->PrepRight->Checked());
+    EXPECT_FALSE(editor->PrepCenter->Checked());
+    ++checks;
+    Keys({"Return"});
+  }));
+  EXPECT_TRUE(boxes.Texts().empty());
+  ExpectKey("Configuration", "ZipOnExit", "1");
+  ExpectKey("Configuration", "MeasurementSystem", "1");
+  ExpectKey("Configuration", "InitialOrder", "0");
+  ExpectKey("Configuration", "PrepLeft", "0");
+  ExpectKey("Configuration", "PrepCenter", "0");
+  ExpectKey("Configuration", "PrepRight", "1");
+  EXPECT_NE(ReadWholeFile(folders.Ini()), original);
+  std::cout << "[ walk ] " << checks << " checks\n";
+}
+
 }  // namespace
 }  // namespace app

@@ -4,7 +4,9 @@
 // window's size. Offscreen, where no X server types, the tests skip.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QMenu>
 #include <QScrollBar>
 
@@ -202,19 +204,28 @@ TEST_F(EditorKeysWm, AltLettersWithoutTargetTypeNothing) {
   EXPECT_EQ(CurRecipe.RecipeName.str(), "Ham");
 }
 
-// With the Category or Yield list dropped down, Tab closes the list and goes on to the
-// next field of the editor's order; the list's own keys still choose an entry.
+// With the Category or Yield list dropped down, Tab takes the entry highlighted, closes the
+// list and goes on to the next field of the editor's order; the list's own keys still
+// choose an entry.
 TEST_F(EditorKeysWm, TabLeavesADroppedDownList) {
+  editor->EditYield->Items().Assign({"Dozen", "Servings"});
   const int result = Run([&] {
     const std::pair<TComboBox*, TWinControl*> steps[] = {{editor->combocategory, editor->editmaining},
                                                          {editor->EditYield, editor->editrecalc}};
     for (auto [box, next] : steps) {
+      box->SetItemIndex(0);
       FocusOn(box);
       Keys({"F4"});
       ASSERT_TRUE(RunLoopUntil([&] { return box->DroppedDown(); })) << box->Name() << " did not drop down";
+      const std::string before = box->Caption();
+      QAbstractItemView* list = qobject_cast<QComboBox*>(box->Widget())->view();
+      Keys({"Down"});  // (Up is the box's own key to the Name, the list open or not)
+      const std::string highlighted = list->currentIndex().data().toString().toStdString();
+      ASSERT_NE(highlighted, before);
       Keys({"Tab"});
       EXPECT_TRUE(RunLoopUntil([&] { return !box->DroppedDown() && next->Focused(); }))
           << box->Name() << ": the list stayed or the focus is not on " << next->Name();
+      EXPECT_EQ(box->Caption(), highlighted) << box->Name() << ": the entry highlighted is taken";
     }
     FocusOn(editor->combocategory);
     Keys({"F4"});
