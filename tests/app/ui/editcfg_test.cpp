@@ -366,9 +366,16 @@ class EditCfgWalkWm : public EditCfgTest {
     EXPECT_EQ(ReadWholeFile(folders.Ini()), bytes) << when;
     ++checks;
   }
-  void ExpectKey(const char* section, const char* key, const std::string& value) {
-    EXPECT_EQ(Key(section, key), value) << section << "." << key;
-    ++checks;
+  struct Written {
+    const char* section;
+    const char* key;
+    const char* value;
+  };
+  void ExpectKeys(const std::vector<Written>& keys) {
+    for (const Written& w : keys) {
+      EXPECT_EQ(Key(w.section, w.key), w.value) << w.section << "." << w.key;
+      ++checks;
+    }
   }
 
   int checks = 0;
@@ -444,17 +451,17 @@ TEST_F(EditCfgWalkWm, EveryPageEveryWayOut) {
     Keys({"Return"});
   }));
   EXPECT_EQ(boxes.Texts().size(), 4u);
-  ExpectKey("Configuration", "ZipOnExit", "1");
-  ExpectKey("Configuration", "Wavfile", "bell.wav");
-  ExpectKey("Configuration", "AutoSize", "1");
-  ExpectKey("Report", "TMargin", "1.25");
-  ExpectKey("Configuration", "Pml3x5", "1");
-  ExpectKey("Configuration", "Wrap3x5", "44");
-  ExpectKey("Configuration", "Wrap8x11", "40");
-  ExpectKey("Configuration", "Wrap4x6", "60");
-  ExpectKey("Configuration", "Water", "0");
-  ExpectKey("Configuration", "Chol", "1");
-  ExpectKey("Configuration", "InitialOrder", "1");
+  ExpectKeys({{"Configuration", "ZipOnExit", "1"},
+              {"Configuration", "Wavfile", "bell.wav"},
+              {"Configuration", "AutoSize", "1"},
+              {"Report", "TMargin", "1.25"},
+              {"Configuration", "Pml3x5", "1"},
+              {"Configuration", "Wrap3x5", "44"},
+              {"Configuration", "Wrap8x11", "40"},
+              {"Configuration", "Wrap4x6", "60"},
+              {"Configuration", "Water", "0"},
+              {"Configuration", "Chol", "1"},
+              {"Configuration", "InitialOrder", "1"}});
 
   // Reopened, the editor shows what was written; OK without a change writes it again as it is.
   const std::string written = ReadWholeFile(folders.Ini());
@@ -515,12 +522,12 @@ TEST_F(EditCfgWalkWm, KeysOfEveryKindOfControl) {
     Keys({"Return"});
   }));
   EXPECT_TRUE(boxes.Texts().empty());
-  ExpectKey("Configuration", "ZipOnExit", "1");
-  ExpectKey("Configuration", "MeasurementSystem", "1");
-  ExpectKey("Configuration", "InitialOrder", "0");
-  ExpectKey("Configuration", "PrepLeft", "0");
-  ExpectKey("Configuration", "PrepCenter", "0");
-  ExpectKey("Configuration", "PrepRight", "1");
+  ExpectKeys({{"Configuration", "ZipOnExit", "1"},
+              {"Configuration", "MeasurementSystem", "1"},
+              {"Configuration", "InitialOrder", "0"},
+              {"Configuration", "PrepLeft", "0"},
+              {"Configuration", "PrepCenter", "0"},
+              {"Configuration", "PrepRight", "1"}});
   EXPECT_NE(ReadWholeFile(folders.Ini()), original);
   std::cout << "[ walk ] " << checks << " checks\n";
 }
