@@ -72,6 +72,7 @@ void TEditCfg::BindEvents() {
   TEventTable& e = Events();
   e.Add<TNotifyEvent>("fFormShow", [this](TObject* s) { fFormShow(s); });
   e.Add<TNotifyEvent>("FormActivate", [this](TObject* s) { FormActivate(s); });
+  e.Add<TNotifyEvent>("OKBtnClick", [this](TObject* s) { OKBtnClick(s); });
   e.Add<TNotifyEvent>("Button3Click", [this](TObject* s) { Button3Click(s); });
   e.Add<TNotifyEvent>("Button8Click", [this](TObject* s) { Button8Click(s); });
   e.Add<TNotifyEvent>("Button9Click", [this](TObject* s) { Button9Click(s); });
@@ -277,6 +278,21 @@ bool TEditCfg::ShowConfigurationEditor() {
   if (TakeWindowPlaces) TakeWindowPlaces();
   SaveSettings();
   return true;
+}
+
+// OK, clicked or by Enter from any field, ends the editor only when every field holds a
+// value it allows. The first that does not is reported (once, also when leaving it for the
+// button has reported it already) and gets the focus back on its page; the editor stays and
+// nothing is taken or written.
+void TEditCfg::OKBtnClick(TObject*) {
+  for (int i = 0; i < ComponentCount(); ++i) {
+    auto* field = dynamic_cast<controls::TOvcBaseEntryField*>(Components(i));
+    if (field == nullptr || field->ValidateField(false)) continue;
+    ModalResult = mrNone;
+    for (TControl* c = field->Parent(); c != nullptr; c = c->Parent())
+      if (auto* sheet = dynamic_cast<TTabSheet*>(c)) PageControl1->SetActivePage(sheet);
+    return;
+  }
 }
 
 void TEditCfg::fFormShow(TObject*) {

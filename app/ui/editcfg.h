@@ -113,6 +113,7 @@ class TEditCfg : public TTraceForm {
   // on) before OK writes them; set by whoever made the windows.
   std::function<void()> TakeWindowPlaces;
 
+  void OKBtnClick(platform::TObject* Sender);
   void fFormShow(platform::TObject* Sender);
   void FormActivate(platform::TObject* Sender);
   void Button3Click(platform::TObject* Sender);

@@ -1,6 +1,7 @@
 // Alt+letter accelerators of a form (see accelerators.h).
 #include "platform/ui/accelerators.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
@@ -58,6 +59,15 @@ bool OpenMenuBarItem(TForm& form, char letter) {
   return true;
 }
 
+// A check box or radio button pressed as a click presses it: it takes the focus, its state
+// moves on (a radio button is checked) and its OnClick runs, once.
+void PressAsClicked(TWinControl& c) {
+  HWND wnd = c.Handle();
+  c.SetFocus();
+  if (!IsWindow(wnd)) return;
+  if (auto* button = qobject_cast<QAbstractButton*>(c.Widget())) button->click();
+}
+
 // Runs what the letter does on `c`; false when `c` is not its target.
 bool RunOnControl(TControl& c, char letter) {
   if (auto* sheet = dynamic_cast<TTabSheet*>(&c)) {
@@ -76,12 +86,8 @@ bool RunOnControl(TControl& c, char letter) {
   if (auto* label = dynamic_cast<TLabel*>(&c)) {
     if (label->FocusControl == nullptr || !label->FocusControl->CanFocus()) return false;
     label->FocusControl->SetFocus();
-  } else if (auto* box = dynamic_cast<TCheckBox*>(&c)) {
-    box->SetFocus();
-    box->SetChecked(!box->Checked());
-  } else if (auto* radio = dynamic_cast<TRadioButton*>(&c)) {
-    radio->SetFocus();
-    radio->SetChecked(true);
+  } else if (dynamic_cast<TCheckBox*>(&c) != nullptr || dynamic_cast<TRadioButton*>(&c) != nullptr) {
+    PressAsClicked(static_cast<TWinControl&>(c));
   } else if (dynamic_cast<TButton*>(&c) != nullptr || dynamic_cast<TSpeedButton*>(&c) != nullptr) {
     c.Click();
   } else {

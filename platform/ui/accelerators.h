@@ -2,9 +2,11 @@
 // plain "&"). A letter has one target on a form, found in this order:
 //   1. the first showing, enabled control, in the order the form holds its controls, whose
 //      caption marks it: a label gives the focus to its FocusControl, a button or speed
-//      button is clicked, a check box toggles, a radio button is checked, a tab sheet's page
-//      comes up; a custom control other than the focused one (which has the key as
-//      WM_SYSCHAR) takes the letter when it answers CM_DIALOGCHAR.
+//      button is clicked, a check box or radio button is pressed as a click presses it
+//      (focus, state, OnClick), a tab sheet's page comes up; a custom control other than
+//      the focused one (which has the key as WM_SYSCHAR) takes the letter when it answers
+//      CM_DIALOGCHAR.
+//   An Alt+letter that nothing takes types nothing, in any control.
 //   2. the menu bar's top-level item whose caption marks it (its menu opens on its first
 //      item), when no control took the letter.
 // Controls on a page that is not showing and disabled controls are passed over.

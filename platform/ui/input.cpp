@@ -150,9 +150,13 @@ void NoteCapsLockFrom(const QKeyEvent& e, int vk) {
   NoteKeyToggled(VK_CAPITAL, c.isUpper() != shifted);
 }
 
+// The focused widget, or the one a pop-up window (a combo box's list) has the keys in.
 bool IsTarget(QObject* obj) {
   auto* w = qobject_cast<QWidget*>(obj);
-  return w != nullptr && w == QApplication::focusWidget();
+  if (w == nullptr) return false;
+  if (w == QApplication::focusWidget()) return true;
+  QWidget* popup = QApplication::activePopupWidget();
+  return popup != nullptr && w->window() == popup && (popup->focusWidget() == w || popup == w);
 }
 
 class InputFilter : public QObject {
@@ -201,16 +205,47 @@ class InputFilter : public QObject {
  private:
   bool KeyPress(QWidget* w, QKeyEvent* e) {
     TWinControl* ctl = WinControlOfWidget(w);
+    if (ctl == nullptr) return false;
+    auto* combo = dynamic_cast<TComboBox*>(ctl);
+    const bool inList = combo != nullptr && w->window() != ctl->Widget()->window() && combo->DroppedDown();
     // A Qt dialog parented to a form (a message box) keeps its own keys.
-    if (ctl == nullptr || ctl->Widget()->window() != w->window()) return false;
+    if (!inList && ctl->Widget()->window() != w->window()) return false;
     int vk = VirtualKeyOf(*e);
     NoteModifiers(e->modifiers());
     NoteKeyDown(vk);
     NoteCapsLockFrom(*e, vk);
     TShiftState shift = ShiftOf(e->modifiers());
     bool consumed = false;
-    Application().Guard([&] { consumed = KeyChain(w, e, ctl, vk, shift); });
+    Application().Guard([&] { consumed = inList ? ListKeyChain(w, e, combo, vk, shift) : KeyChain(w, e, ctl, vk, shift); });
     return consumed;
+  }
+
+  // A key while a combo box's list is dropped down: the box keeps the focus, as far as the
+  // program sees. Tab and an Alt+letter choose the entry the list highlights (as its Enter
+  // does), close the list and go on as from the box. The other keys reach the form's key
+  // preview and the box's OnKeyDown first, then the list (arrows pick, Enter chooses,
+  // Escape closes); a handler that moves the focus away closes the list.
+  bool ListKeyChain(QWidget* list, QKeyEvent* e, TComboBox* combo, int vk, TShiftState shift) {
+    TForm* form = combo->ParentForm();
+    HWND wnd = combo->Handle();
+    std::uint16_t key = static_cast<std::uint16_t>(vk);
+    if (form != nullptr && (IsAcceleratorKey(e) || (key == VK_TAB && !(shift & (ssCtrl | ssAlt))))) {
+      QKeyEvent choose(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+      resending_ = true;
+      QApplication::sendEvent(list, &choose);
+      resending_ = false;
+      if (!IsWindow(wnd)) return true;
+      if (combo->DroppedDown()) combo->SetDroppedDown(false);
+      return KeyChain(combo->Widget(), e, combo, vk, shift);
+    }
+    bool used = false;
+    if (key != 0 && !IsModifierKey(e->key())) {
+      used = form != nullptr && form->KeyPreview && form->DoKeyDown(key, shift);
+      if (!used && IsWindow(wnd)) used = combo->DoKeyDown(key, shift);
+    }
+    if (!IsWindow(wnd)) return true;
+    if (combo->DroppedDown() && QApplication::focusWidget() != list) combo->SetDroppedDown(false);
+    return used;
   }
 
   // Menu shortcuts come first: the pop-up menus of the control and its parents, then the
@@ -266,6 +301,10 @@ class InputFilter : public QObject {
     if (form != nullptr && IsAcceleratorKey(e) && RunAccelerator(*form, static_cast<char>(key))) return true;
     if (!IsWindow(wnd)) return true;
     bool custom = dynamic_cast<TCustomControl*>(ctl) != nullptr;
+    // An Alt+letter that no control and no menu takes does nothing: a standard control
+    // (edit, memo, combo box) would type the letter. The custom controls have it as
+    // WM_SYSKEYDOWN and WM_SYSCHAR below, which type nothing.
+    if (form != nullptr && !custom && IsAcceleratorKey(e)) return true;
     if (key != 0 && !(shift & (ssCtrl | ssAlt)) && DialogKey(ctl, form, key, shift)) return true;
     if (!IsWindow(wnd)) return true;
     int ch = (shift & ssAlt) ? -1 : CharOf(*e);

@@ -6,11 +6,14 @@
 // temporary report file that does not outlive the run. Output goes to "Print to PDF".
 #include <gtest/gtest.h>
 
+#include <QApplication>
+
 #include <filesystem>
 #include <fstream>
 #include <memory>
 
 #include "platform/testing/ui_testing.h"
+#include "tests/platform/ui/xdotool_input.h"
 #include "reports/device.h"
 #include "reports/file_printer.h"
 #include "reports/platform_print_service.h"
@@ -152,6 +155,41 @@ TEST_F(ReportSystemTest, SetupDialogOffersWhatTheSystemAllows) {
   EXPECT_EQ(form.ShowModal(), mrOk);
   EXPECT_EQ(rs.ReportDest, rdPrinter);
   EXPECT_TRUE(rs.SystemPrinter().Collate);
+}
+
+// Under a window manager, keys typed through the X server: each destination's letter
+// presses its radio button as a click does, so the file name and its button follow the
+// choice both ways, and after a click as well.
+TEST_F(ReportSystemTest, UnderAWindowManagerDestinationLettersPressAsClicks) {
+  if (PlatformName() != "xcb") GTEST_SKIP() << "needs a window manager on X11 (test reports_setup_keys_wm)";
+  if (OnPath("xdotool").empty()) GTEST_SKIP() << "xdotool (scripts/packages/app.list)";
+  TReportSystem rs(nullptr);
+  rs.DefaultDest = rdPrinter;
+  TRPSetupForm form(nullptr);
+  form.ReportSystem = &rs;
+  auto fileChosen = [&](bool chosen) {
+    return form.FileRB->Checked() == chosen && form.FileNameED->Enabled() == chosen &&
+           form.FileNameSB->Enabled() == chosen;
+  };
+  WhenIdle([&] {
+    auto active = [&] { return QApplication::activeWindow() == form.Widget(); };
+    if (!RunLoopUntil(active, 15000)) RunTool({"xdotool", "windowactivate", "--sync", std::to_string(form.Widget()->winId())});
+    ASSERT_TRUE(RunLoopUntil(active)) << "the setup never became active";
+    ASSERT_TRUE(fileChosen(false));
+    Keys({"alt+f"});
+    EXPECT_TRUE(fileChosen(true)) << "Alt+F";
+    Keys({"alt+p"});
+    EXPECT_TRUE(form.PrinterRB->Checked());
+    EXPECT_TRUE(fileChosen(false)) << "Alt+P";
+    ClickAt(form.FileRB, 6, 8);
+    EXPECT_TRUE(fileChosen(true)) << "a click on File";
+    Keys({"alt+v"});
+    EXPECT_TRUE(form.PreviewRB->Checked());
+    EXPECT_TRUE(fileChosen(false)) << "Alt+V";
+    Keys({"Return"});
+  });
+  EXPECT_EQ(form.ShowModal(), mrOk);
+  EXPECT_EQ(rs.ReportDest, rdPreview);
 }
 
 TEST_F(ReportSystemTest, SetupDialogChoicesComeBack) {

@@ -7,8 +7,9 @@
 #include <QTimer>
 
 #include <fstream>
+#include <functional>
+#include <iostream>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "platform/ui/dialogs_qt.h"
 #include "storage/cookbook/cookbook_state.h"
 #include "tests/app/app_folders.h"
+#include "tests/platform/ui/xdotool_input.h"
 
 namespace app {
 namespace {
@@ -143,14 +145,22 @@ TEST_F(EditCfgTest, TheLineBreakColumnsStayInTheirRange) {
     ProcessPending();
     PressKey('V', ssCtrl);
     EXPECT_EQ(editor->wrap3x5->AsInteger(), 42);
+    // OK with a value outside the range reports it and stays: nothing is written.
     controls::SetAsInteger(*editor->wrap4x6, 5);
+    dialogs.ExpectMessage("Value is not within required range", DialogResult::OK);
+    Click(editor->OKBtn);
+    ProcessPending();
+    EXPECT_EQ(editor->ModalResult, mrNone);
+    EXPECT_EQ(Key("Configuration", "Wrap4x6"), "<missing>");
+    controls::SetAsInteger(*editor->wrap4x6, 30);
     Click(editor->OKBtn);
   });
   ASSERT_TRUE(editor->ShowConfigurationEditor());
+  EXPECT_EQ(dialogs.Pending(), 0u);
   EXPECT_EQ(beeps, 5);
   EXPECT_EQ(Key("Configuration", "Wrap8x11"), "66");
   EXPECT_EQ(Key("Configuration", "Wrap3x5"), "42");
-  EXPECT_EQ(Key("Configuration", "Wrap4x6"), "66");
+  EXPECT_EQ(Key("Configuration", "Wrap4x6"), "30");
   EXPECT_EQ(Options.Wrap8x11, 66);
 }
 
@@ -213,31 +223,48 @@ TEST_F(EditCfgTest, GallonsAndCansExcludeEachOtherAndUsdaIsRefused) {
   EXPECT_TRUE(dialogs.Failures().empty()) << dialogs.Failures().front();
 }
 
+// The program's own message boxes, each counted and answered once the window manager has
+// made it active, as a person answers it; the scripted answers come back afterwards.
+class AnsweredBoxes {
+ public:
+  explicit AnsweredBoxes(DialogService& after) : after_(after) {
+    SetDialogService(&real_);
+    timer_.setInterval(5);
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        if (box == nullptr || !box->isVisible()) continue;
+        // Marked on the box itself: a new box may take the place of one gone.
+        if (!box->property(kCounted).isValid()) {
+          box->setProperty(kCounted, true);
+          texts_.push_back(box->text().toStdString());
+          box->activateWindow();
+        }
+        if (box->isActiveWindow()) box->done(QMessageBox::Ok);
+      }
+    });
+    timer_.start();
+  }
+  ~AnsweredBoxes() {
+    timer_.stop();
+    SetDialogService(&after_);
+  }
+  const std::vector<std::string>& Texts() const { return texts_; }
+
+ private:
+  DialogService& after_;
+  QtDialogs real_;
+  QTimer timer_;
+  std::vector<std::string> texts_;
+  static constexpr const char* kCounted = "brimvaleCounted";
+};
+
 // Under a window manager (test app_editcfg_errors_wm), with the program's own message
 // boxes taking the focus as a person's do: a line-break column out of its range, left by
 // Tab, is reported in one box, and Cancel leaves the editor with the value still there.
 TEST_F(EditCfgTest, UnderAWindowManagerOneValueOneReportAndCancelLeaves) {
   if (PlatformName() != "xcb") GTEST_SKIP() << "needs a window manager on X11 (test app_editcfg_errors_wm)";
-  QtDialogs real;
-  SetDialogService(&real);
-  std::vector<std::string> reports;
-  QTimer closer;
-  closer.setInterval(5);
-  // Each box shown is counted, and answered once the window manager has made it active,
-  // as a person answers it.
-  std::set<QWidget*> seen;
-  QObject::connect(&closer, &QTimer::timeout, [&reports, &seen] {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-      auto* box = qobject_cast<QMessageBox*>(w);
-      if (box == nullptr || !box->isVisible()) continue;
-      if (seen.insert(box).second) {
-        reports.push_back(box->text().toStdString());
-        box->activateWindow();
-      }
-      if (box->isActiveWindow()) box->done(QMessageBox::Ok);
-    }
-  });
-  closer.start();
+  AnsweredBoxes boxes(dialogs);
   // An editor that Cancel could not leave (or a step that failed) is ended after a while,
   // for the test to go on.
   QTimer giveUp;
@@ -257,11 +284,12 @@ TEST_F(EditCfgTest, UnderAWindowManagerOneValueOneReportAndCancelLeaves) {
     // The report comes and goes and the field has the focus back.
     ASSERT_TRUE(RunLoopUntil(
         [&] {
-          return !reports.empty() && QApplication::activeWindow() == editor->Widget() && editor->wrap8x11->Focused();
+          return !boxes.Texts().empty() && QApplication::activeWindow() == editor->Widget() &&
+                 editor->wrap8x11->Focused();
         },
         15000));
     ProcessPending();
-    EXPECT_EQ(reports, std::vector<std::string>{"Value is not within required range"});
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Value is not within required range"});
     EXPECT_EQ(editor->wrap8x11->AsInteger(), 5);
     // A person's click: the window system's events between the press and the release.
     MouseDown(editor->CancelBtn, 10, 10);
@@ -270,9 +298,238 @@ TEST_F(EditCfgTest, UnderAWindowManagerOneValueOneReportAndCancelLeaves) {
     giveUp.start(3000);
   });
   EXPECT_EQ(editor->ShowModal(), mrCancel) << "Cancel did not leave the editor";
-  EXPECT_EQ(reports.size(), 1u);
-  closer.stop();
-  SetDialogService(&dialogs);
+  EXPECT_EQ(boxes.Texts().size(), 1u);
+}
+
+// The editor walked on the desktop as a person walks it: keys and clicks through the X
+// server, each page in turn, left by OK (clicked or Enter), Escape and Cancel with good and
+// bad values; the settings file is read back after each time.
+class EditCfgWalkWm : public EditCfgTest {
+ protected:
+  void SetUp() override {
+    if (PlatformName() != "xcb") GTEST_SKIP() << "needs a window manager on X11 (test app_editcfg_errors_wm)";
+    if (OnPath("xdotool").empty()) GTEST_SKIP() << "xdotool (scripts/packages/app.list)";
+    EditCfgTest::SetUp();
+  }
+  // Runs the editor as "Defaults/Options" does, with `work` done once the editor is the
+  // active window; an editor `work` did not end is ended for the test to go on (false).
+  bool Run(const std::function<void()>& work) {
+    bool reached = false;
+    WhenIdle([&] {
+      auto active = [&] { return QApplication::activeWindow() == editor->Widget(); };
+      if (!RunLoopUntil(active, 15000))
+        RunTool({"xdotool", "windowactivate", "--sync", std::to_string(editor->Widget()->winId())});
+      EXPECT_TRUE(RunLoopUntil(active)) << "the editor never became active";
+      EXPECT_TRUE(WaitForPlacement(editor->Widget())) << "the editor was never placed";
+      work();
+      reached = true;
+      if (editor->ModalResult == mrNone) {
+        ADD_FAILURE() << "the editor is still open";
+        editor->ModalResult = mrAbort;
+      }
+    });
+    const bool ok = editor->ShowConfigurationEditor();
+    EXPECT_TRUE(reached);
+    return ok;
+  }
+  // The page by its tab's accelerator.
+  void PageByKey(const char* key, const char* name) {
+    Keys({key});
+    ASSERT_TRUE(RunLoopUntil([&] { return editor->PageControl1->ActivePage() == editor->Find<TTabSheet>(name); }))
+        << name;
+  }
+  void ClickOn(TControl* c) { ClickAt(c, 8, c->Height() / 2); }
+  // Replaces a field's text by keys, as a person selects it all and types.
+  void Retype(TWinControl* field, const std::string& text) {
+    ClickOn(field);
+    ASSERT_TRUE(RunLoopUntil([&] { return field->Focused(); })) << field->Name();
+    Keys({"Home", "shift+End"});
+    Type(text);
+  }
+  // Waits for the report of a bad value to come and go and for the editor to be active
+  // again with the focus on `field` (when given), the editor still open.
+  void ExpectReportedAndKept(const AnsweredBoxes& boxes, size_t reports, TWinControl* field) {
+    EXPECT_TRUE(RunLoopUntil(
+        [&] {
+          return boxes.Texts().size() >= reports && QApplication::activeWindow() == editor->Widget() &&
+                 (field == nullptr || field->Focused());
+        },
+        15000))
+        << (field != nullptr ? field->Name() : "") << ": " << boxes.Texts().size() << " reports";
+    ProcessPending();
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>(reports, "Value is not within required range"));
+    EXPECT_TRUE(editor->Visible());
+    EXPECT_EQ(editor->ModalResult, mrNone);
+    ++checks;
+  }
+  void ExpectFile(const std::string& bytes, const char* when) {
+    EXPECT_EQ(ReadWholeFile(folders.Ini()), bytes) << when;
+    ++checks;
+  }
+  struct Written {
+    const char* section;
+    const char* key;
+    const char* value;
+  };
+  void ExpectKeys(const std::vector<Written>& keys) {
+    for (const Written& w : keys) {
+      EXPECT_EQ(Key(w.section, w.key), w.value) << w.section << "." << w.key;
+      ++checks;
+    }
+  }
+
+  int checks = 0;
+};
+
+// Escape and Cancel leave with nothing written whatever was changed on the four pages (a bad
+// value among them); OK clicked or Enter with a bad value reports it once each time, keeps
+// the editor and writes nothing; OK with good values writes every change.
+TEST_F(EditCfgWalkWm, EveryPageEveryWayOut) {
+  AnsweredBoxes boxes(dialogs);
+  const std::string original = ReadWholeFile(folders.Ini());
+  auto changeEveryPage = [&] {
+    PageByKey("alt+g", "General");
+    ClickOn(editor->zipit);
+    Retype(editor->wavfile, "bell.wav");
+    Keys({"alt+q", "alt+j"});  // no accelerator: types nothing
+    EXPECT_EQ(editor->wavfile->Text(), "bell.wav");
+    PageByKey("alt+p", "Printing");
+    ClickOn(editor->AutoSize);
+    Retype(editor->tmargin, "1.25");
+    PageByKey("alt+i", "Cards");
+    ClickOn(editor->pml3x5);
+    Retype(editor->wrap3x5, "44");
+    PageByKey("alt+n", "Nutrition");
+    ClickOn(editor->NutrientBoxes.front());
+  };
+
+  // Escape, then Cancel with a bad value: nothing written, the boxes as they were.
+  EXPECT_FALSE(Run([&] {
+    changeEveryPage();
+    Keys({"Escape"});
+  }));
+  ExpectFile(original, "after Escape");
+  EXPECT_FALSE(Run([&] {
+    changeEveryPage();
+    PageByKey("alt+p", "Printing");
+    Retype(editor->wrap8x11, "0");
+    ClickOn(editor->CancelBtn);
+  }));
+  ExpectFile(original, "after Cancel");
+  EXPECT_TRUE(boxes.Texts().empty()) << boxes.Texts().front();
+  ++checks;
+  for (TCheckBox* box : {editor->zipit, editor->AutoSize, editor->pml3x5}) EXPECT_FALSE(box->Checked()) << box->Name();
+  EXPECT_TRUE(editor->NutrientBoxes.front()->Checked());
+  EXPECT_EQ(editor->wavfile->Text(), "");
+  EXPECT_EQ(editor->wrap8x11->AsInteger(), 66);
+  EXPECT_EQ(editor->wrap3x5->AsInteger(), 50);
+  checks += 7;
+
+  // OK with "Line break column" at 0: clicked, then by Enter, then by Enter from another
+  // page's field (a bad value out of sight); each time one report and nothing written.
+  // Mended, the value and every other change are written.
+  EXPECT_TRUE(Run([&] {
+    changeEveryPage();
+    PageByKey("alt+p", "Printing");
+    Retype(editor->wrap8x11, "0");
+    ClickOn(editor->OKBtn);
+    ExpectReportedAndKept(boxes, 1, editor->wrap8x11);
+    ExpectFile(original, "after OK clicked");
+    Keys({"Return"});
+    ExpectReportedAndKept(boxes, 2, editor->wrap8x11);
+    ExpectFile(original, "after Enter");
+    Retype(editor->wrap8x11, "40");
+    PageByKey("alt+i", "Cards");
+    Retype(editor->wrap4x6, "99");
+    PageByKey("alt+g", "General");
+    ExpectReportedAndKept(boxes, 3, nullptr);  // leaving the field by the page change
+    Keys({"Return"});
+    ExpectReportedAndKept(boxes, 4, editor->wrap4x6);  // its page comes up
+    EXPECT_EQ(editor->PageControl1->ActivePage(), editor->Find<TTabSheet>("Cards"));
+    ExpectFile(original, "after Enter with 99 out of sight");
+    Retype(editor->wrap4x6, "60");
+    Keys({"Return"});
+  }));
+  EXPECT_EQ(boxes.Texts().size(), 4u);
+  ExpectKeys({{"Configuration", "ZipOnExit", "1"},
+              {"Configuration", "Wavfile", "bell.wav"},
+              {"Configuration", "AutoSize", "1"},
+              {"Report", "TMargin", "1.25"},
+              {"Configuration", "Pml3x5", "1"},
+              {"Configuration", "Wrap3x5", "44"},
+              {"Configuration", "Wrap8x11", "40"},
+              {"Configuration", "Wrap4x6", "60"},
+              {"Configuration", "Water", "0"},
+              {"Configuration", "Chol", "1"},
+              {"Configuration", "InitialOrder", "1"}});
+
+  // Reopened, the editor shows what was written; OK without a change writes it again as it is.
+  const std::string written = ReadWholeFile(folders.Ini());
+  EXPECT_TRUE(Run([&] {
+    EXPECT_TRUE(editor->AutoSize->Checked());
+    EXPECT_EQ(editor->wrap8x11->AsInteger(), 40);
+    EXPECT_EQ(editor->wrap4x6->AsInteger(), 60);
+    checks += 3;
+    ClickOn(editor->OKBtn);
+  }));
+  ExpectFile(written, "after OK without a change");
+  std::cout << "[ walk ] " << checks << " checks, " << boxes.Texts().size() << " reports\n";
+}
+
+// The keys of each kind of control: a dropped-down list takes its own Enter and Escape (the
+// editor stays) and leaves by Tab; Space presses a check box, arrows choose among the
+// justification buttons; Enter from a button's focus is OK.
+TEST_F(EditCfgWalkWm, KeysOfEveryKindOfControl) {
+  AnsweredBoxes boxes(dialogs);
+  const std::string original = ReadWholeFile(folders.Ini());
+  auto dropped = [](TComboBox* box) { return RunLoopUntil([&] { return box->DroppedDown(); }); };
+  auto closed = [](TComboBox* box) { return RunLoopUntil([&] { return !box->DroppedDown(); }); };
+  EXPECT_TRUE(Run([&] {
+    PageByKey("alt+g", "General");
+    ClickOn(editor->zipit);
+    ASSERT_TRUE(RunLoopUntil([&] { return editor->zipit->Checked(); }));
+    Keys({"space"});
+    EXPECT_FALSE(editor->zipit->Checked());
+    Keys({"space"});
+    ++checks;
+    // Measurement: the list chooses "Metric" by its Enter, then closes by Escape.
+    ClickOn(editor->cfgEngorNot);
+    ASSERT_TRUE(dropped(editor->cfgEngorNot));
+    Keys({"Down", "Return"});
+    EXPECT_TRUE(closed(editor->cfgEngorNot));
+    EXPECT_EQ(editor->cfgEngorNot->ItemIndex(), 1);
+    Keys({"F4"});
+    ASSERT_TRUE(dropped(editor->cfgEngorNot));
+    Keys({"Escape"});
+    EXPECT_TRUE(closed(editor->cfgEngorNot));
+    EXPECT_TRUE(editor->Visible());
+    EXPECT_EQ(editor->ModalResult, mrNone);
+    checks += 4;
+    // Initial order: "Name" chosen in the list, which Tab then leaves for the next field.
+    ClickOn(editor->cfgBrowserOrder);
+    ASSERT_TRUE(dropped(editor->cfgBrowserOrder));
+    Keys({"Up"});
+    Keys({"Tab"});
+    EXPECT_TRUE(closed(editor->cfgBrowserOrder));
+    EXPECT_TRUE(RunLoopUntil([&] { return !editor->cfgBrowserOrder->Focused(); })) << "Tab stayed in the box";
+    checks += 2;
+    PageByKey("alt+p", "Printing");
+    ClickOn(editor->PrepCenter);
+    Keys({"Down"});
+    EXPECT_TRUE(editor->PrepRight->Checked());
+    EXPECT_FALSE(editor->PrepCenter->Checked());
+    ++checks;
+    Keys({"Return"});
+  }));
+  EXPECT_TRUE(boxes.Texts().empty());
+  ExpectKeys({{"Configuration", "ZipOnExit", "1"},
+              {"Configuration", "MeasurementSystem", "1"},
+              {"Configuration", "InitialOrder", "0"},
+              {"Configuration", "PrepLeft", "0"},
+              {"Configuration", "PrepCenter", "0"},
+              {"Configuration", "PrepRight", "1"}});
+  EXPECT_NE(ReadWholeFile(folders.Ini()), original);
+  std::cout << "[ walk ] " << checks << " checks\n";
 }
 
 }  // namespace

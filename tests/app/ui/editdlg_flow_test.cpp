@@ -5,6 +5,8 @@
 // nowhere. Also captures of the editor holding a full recipe, offscreen and under Xvfb.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -14,6 +16,7 @@
 #include "app/support_lists.h"
 #include "app/ui/browser.h"
 #include "app/ui/editdlg.h"
+#include "recipe/recipe_text.h"
 #include "controls/browser/fvc_browser.h"
 #include "controls/ui/picture_field.h"
 #include "platform/testing/ui_testing.h"
@@ -22,6 +25,7 @@
 #include "storage/cookbook/recipe_record.h"
 #include "storage/engine/isam.h"
 #include "tests/app/app_folders.h"
+#include "tests/platform/ui/xdotool_input.h"
 #include "tests/storage/cookbook/store_test_support.h"
 
 namespace app {
@@ -224,6 +228,44 @@ TEST_F(EditorFlowTest, AFullDiskRefusesTheRecipeAndLeavesTheBookSound) {
   ProcessPending();
   ASSERT_TRUE(window->FvcBrowser1->Ready());
   EXPECT_EQ(window->Panel3->Caption(), "Recipes: 3");
+  EXPECT_EQ(storage::testing::CheckKeysMatchRecords(storage::CookbookFileBlock), "");
+  EXPECT_TRUE(dialogs.Failures().empty());
+}
+
+// Under a window manager, keys typed through the X server: Alt+I, Alt+Q and Alt+J (no
+// accelerator of the editor) in the notes and the preparation of a stored recipe leave no
+// letter behind; the record stored holds the text as typed and its keys are whole.
+TEST_F(EditorFlowTest, UnderAWindowManagerAltLettersStoreNoStrayLetters) {
+  if (PlatformName() != "xcb") GTEST_SKIP() << "needs X11 and a window manager (test app_editor_keys_wm)";
+  if (OnPath("xdotool").empty()) GTEST_SKIP() << "xdotool (scripts/packages/app.list)";
+  const std::vector<std::string> altKeys = {"alt+i", "alt+q", "alt+j"};
+  auto typeAtEnd = [&](TMemo* memo, const std::string& text) {
+    if (memo == editor->editpreparation) editor->tabs->SetActivePage(editor->TabSheet2);
+    memo->SetFocus();
+    ASSERT_TRUE(RunLoopUntil([&] { return memo->Focused(); })) << memo->Name();
+    Keys({"ctrl+End"});
+    Type(text);
+    Keys(altKeys);
+    Type(".");
+  };
+  WhenIdle([&] {
+    auto active = [&] { return QApplication::activeWindow() == editor->Widget(); };
+    if (!RunLoopUntil(active)) RunTool({"xdotool", "windowactivate", "--sync", std::to_string(editor->Widget()->winId())});
+    ASSERT_TRUE(RunLoopUntil(active)) << "the editor never became active";
+    typeAtEnd(editor->EditNote, " Keeps");
+    typeAtEnd(editor->editpreparation, " Serve");
+    Click(editor->OKBtn);
+  });
+  window->Find<TMenuItem>("E1")->Click();
+  EXPECT_EQ(CurrentName(), "Apple Pie");
+  bool found = false;
+  for (const auto& k : storage::testing::ReadByFirstKey(storage::CookbookFileBlock)) {
+    if (!k.Read || k.Recipe.RecipeName.str() != "Apple Pie") continue;
+    found = true;
+    EXPECT_EQ(recipe::NoteText(k.Recipe), "A note Keeps.");
+    EXPECT_EQ(recipe::DirectionsText(k.Recipe), "Mix. Serve.");
+  }
+  EXPECT_TRUE(found) << "Apple Pie is not stored under its name";
   EXPECT_EQ(storage::testing::CheckKeysMatchRecords(storage::CookbookFileBlock), "");
   EXPECT_TRUE(dialogs.Failures().empty());
 }

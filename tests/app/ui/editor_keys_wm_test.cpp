@@ -4,7 +4,9 @@
 // window's size. Offscreen, where no X server types, the tests skip.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QMenu>
 #include <QScrollBar>
 
@@ -167,6 +169,73 @@ TEST_F(EditorKeysWm, CtrlBackspaceTypesTheInvertedQuestionMark) {
   EditorToRecipe();
   EXPECT_EQ(CurRecipe.RecipeName.str(), std::string("Pan con tomate") + kInvertedQuery);
   EXPECT_EQ(recipe::NoteText(CurRecipe), std::string("Pan con tomate") + kInvertedQuery + "!");
+}
+
+// An Alt+letter that is no accelerator of the editor types nothing, wherever the focus is:
+// the memos, the one-line fields, a category typed into its box and a grid cell (where
+// Alt+I is the grid's key to the preparation memo).
+TEST_F(EditorKeysWm, AltLettersWithoutTargetTypeNothing) {
+  const std::vector<std::string> altKeys = {"alt+i", "alt+q", "alt+j"};
+  const int result = Run([&] {
+    for (TMemo* memo : {editor->EditNote, editor->editpreparation}) {
+      FocusOn(memo);
+      Type("Stir");
+      Keys(altKeys);
+      Type("!");
+      EXPECT_EQ(memo->Caption(), "Stir!") << memo->Name();
+    }
+    for (TWinControl* field : {static_cast<TWinControl*>(editor->editname), static_cast<TWinControl*>(editor->editmaining),
+                               static_cast<TWinControl*>(editor->combocategory)}) {
+      FocusOn(field);
+      Type("Ham");
+      Keys(altKeys);
+      EXPECT_EQ(field->Caption(), "Ham") << field->Name();
+    }
+    GridAt(1, 1);
+    Type("salt");
+    Keys({"alt+q", "alt+j"});  // Alt+I is the grid's own: to the preparation memo
+    Keys({"Return"});
+    EXPECT_EQ(EditIngName[1].str(), "salt");
+  });
+  ASSERT_EQ(result, mrOk);
+  EditorToRecipe();
+  EXPECT_EQ(recipe::NoteText(CurRecipe), "Stir!");
+  EXPECT_EQ(recipe::DirectionsText(CurRecipe), "Stir!");
+  EXPECT_EQ(CurRecipe.RecipeName.str(), "Ham");
+}
+
+// With the Category or Yield list dropped down, Tab takes the entry highlighted, closes the
+// list and goes on to the next field of the editor's order; the list's own keys still
+// choose an entry.
+TEST_F(EditorKeysWm, TabLeavesADroppedDownList) {
+  editor->EditYield->Items().Assign({"Dozen", "Servings"});
+  const int result = Run([&] {
+    const std::pair<TComboBox*, TWinControl*> steps[] = {{editor->combocategory, editor->editmaining},
+                                                         {editor->EditYield, editor->editrecalc}};
+    for (auto [box, next] : steps) {
+      box->SetItemIndex(0);
+      FocusOn(box);
+      Keys({"F4"});
+      ASSERT_TRUE(RunLoopUntil([&] { return box->DroppedDown(); })) << box->Name() << " did not drop down";
+      const std::string before = box->Caption();
+      QAbstractItemView* list = qobject_cast<QComboBox*>(box->Widget())->view();
+      Keys({"Down"});  // (Up is the box's own key to the Name, the list open or not)
+      const std::string highlighted = list->currentIndex().data().toString().toStdString();
+      ASSERT_NE(highlighted, before);
+      Keys({"Tab"});
+      EXPECT_TRUE(RunLoopUntil([&] { return !box->DroppedDown() && next->Focused(); }))
+          << box->Name() << ": the list stayed or the focus is not on " << next->Name();
+      EXPECT_EQ(box->Caption(), highlighted) << box->Name() << ": the entry highlighted is taken";
+    }
+    FocusOn(editor->combocategory);
+    Keys({"F4"});
+    ASSERT_TRUE(RunLoopUntil([&] { return editor->combocategory->DroppedDown(); }));
+    Keys({"Down", "Return"});
+    EXPECT_TRUE(RunLoopUntil([&] { return !editor->combocategory->DroppedDown(); }));
+    EXPECT_TRUE(editor->combocategory->Focused());
+    EXPECT_FALSE(editor->combocategory->Caption().empty()) << "no entry chosen";
+  });
+  ASSERT_EQ(result, mrOk);
 }
 
 // Restore in the Name field of a new recipe gives back what the field held when this

@@ -234,5 +234,71 @@ end
   EXPECT_FALSE(c->Checked());
 }
 
+// An Alt+letter on a radio button or check box presses it as a click of the mouse does:
+// the same state, the focus, and its OnClick run once (the handler sees the new state).
+TEST(AcceleratorPressTest, AltLetterPressesAsTheMouseDoes) {
+  TForm form(nullptr);
+  std::vector<std::string> clicks;
+  form.Events().Add<TNotifyEvent>("Clicked", [&](TObject* s) {
+    auto* c = static_cast<TControl*>(s);
+    bool on = false;
+    if (auto* r = dynamic_cast<TRadioButton*>(c)) on = r->Checked();
+    if (auto* b = dynamic_cast<TCheckBox*>(c)) on = b->Checked();
+    clicks.push_back(c->Name() + (on ? " on" : " off"));
+  });
+  form.LoadLayoutText(R"(object F: TF
+  ClientWidth = 200
+  ClientHeight = 120
+  object Printer: TRadioButton
+    Top = 8
+    Caption = '&Printer'
+    Checked = True
+    OnClick = Clicked
+  end
+  object File: TRadioButton
+    Top = 32
+    Caption = '&File'
+    OnClick = Clicked
+  end
+  object Collate: TCheckBox
+    Top = 56
+    Caption = 'C&ollate'
+    OnClick = Clicked
+  end
+  object Name: TEdit
+    Top = 88
+  end
+end
+)");
+  form.Show();
+  form.Find<TEdit>("Name")->SetFocus();
+  ProcessPending();
+  struct Step {
+    const char* control;
+    char letter;
+  };
+  const Step steps[] = {{"File", 'F'}, {"Printer", 'P'}, {"Printer", 'P'}, {"Collate", 'O'}, {"Collate", 'O'}};
+  // Once by the mouse, once by the letter: the same clicks, states and focus each time.
+  std::vector<std::string> byMouse;
+  for (const bool letters : {false, true}) {
+    SCOPED_TRACE(letters ? "letters" : "mouse");
+    form.Find<TRadioButton>("Printer")->SetChecked(true);
+    form.Find<TCheckBox>("Collate")->SetChecked(false);
+    clicks.clear();
+    for (const Step& step : steps) {
+      auto* c = form.Find<TWinControl>(step.control);
+      if (letters) PressKey(step.letter, ssAlt);
+      else Click(c, 6, 8);
+      ProcessPending();
+      EXPECT_EQ(Screen().ActiveControl(), c) << step.control;
+    }
+    if (!letters) byMouse = clicks;
+    else EXPECT_EQ(clicks, byMouse);
+  }
+  EXPECT_EQ(byMouse, (std::vector<std::string>{"File on", "Printer on", "Printer on", "Collate on", "Collate off"}));
+  EXPECT_TRUE(form.Find<TRadioButton>("Printer")->Checked());
+  EXPECT_FALSE(form.Find<TRadioButton>("File")->Checked());
+}
+
 }  // namespace
 }  // namespace platform
