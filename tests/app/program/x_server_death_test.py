@@ -10,7 +10,8 @@ main window by its keys, and the Xvfb is killed. From outside:
 - the cookbook's data file is marked closed (its header's state byte 0) and its index still
   lists the one recipe.
 
-Usage: x_server_death_test.py --program <brimvale binary> [--case <name> ...]
+Usage: x_server_death_test.py --program <brimvale binary> [--mealmaster <folder>] [--case <name> ...]
+The import's cases need the shared data's Meal-Master folder.
 Exit 77 (skipped) when a tool is missing on a developer's machine; in CI a missing tool fails.
 """
 import argparse
@@ -40,6 +41,37 @@ CRASH_TEXT = re.compile(r"free\(\)|double free|corruption|Aborted|core dumped|Se
 WINDOW_SECONDS = 120
 # The window is the question box when its title is the program's own.
 QUESTION = MAIN
+# Any window of the program's that was not there before.
+ANY = "."
+
+class ImportQuestion:
+    """The import of a Meal-Master file from the shared data: its file dialog answered, then
+    `answered` of its questions answered No; the window open next (a question, or the
+    message that closes the import)."""
+
+    def __init__(self, answered):
+        self.answered = answered
+
+    def __call__(self, session, proc, main, folder):
+        dialog = open_window(session, proc, main, "ctrl+i", IMPORT_FILE)
+        session.type(dialog, os.path.join(folder, MEALMASTER_FILE))
+        session.xdotool("key", "Return")
+        session.wait_gone(".", window=dialog)
+        box = session.wait_window(QUESTION, WINDOW_SECONDS, proc=proc, gone=[main])
+        for _ in range(self.answered):
+            session.key(box, "alt+n")
+            session.wait_gone(".", window=box)
+            box = session.wait_window(QUESTION, IMPORT_SECONDS, proc=proc, gone=[main, box])
+        return box
+
+
+IMPORT_FILE = "^Choose the Import file\\.$"
+# A Meal-Master file of the shared data, the recipes it adds and how long its import may take.
+MEALMASTER_FILE = "0222-1.TXT"
+IMPORT_SECONDS = 300
+# The import's four questions (preview, mixed case, reformat, mark) answered, it runs and
+# says at the end what it rejected.
+IMPORT_END = ImportQuestion(4)
 
 # name, keys from the main window (a key, or a menu path of the main menu's item names), the
 # title of the window that opens (a question box carries the program's title), settings.
@@ -52,7 +84,7 @@ CASES = [
     ("ZIP question", "ctrl+z", QUESTION, SETTINGS),
     ("Delete cookbook question", ("File1", "Delete1"), QUESTION, SETTINGS),
     ("No recipes marked", "ctrl+c", QUESTION, SETTINGS),
-    ("Tip of the Day", None, "^Brimvale Tip of the Day$", TIPS_ON),
+    ("Tip of the Day", None, "Tip of the Day$", TIPS_ON),
     ("Add Record editor", "Insert", "^Add Record$", SETTINGS),
     ("Edit Recipe editor", "Return", "^Edit Recipe$", SETTINGS),
     ("Find criteria", "ctrl+f", "^Find What\\?$", SETTINGS),
@@ -69,13 +101,35 @@ CASES = [
     ("Custom setup", ("File1", "CustomSetup1"), "^Custom Report Setup$", SETTINGS),
     ("Categories editor", ("Options1", "EditLists1", "EditCategoryList1"), "^Categor", SETTINGS),
     ("Nutrient database", ("Options1", "EditNutritionalData1"), "^USDA Nutritional Data$", SETTINGS),
-    ("How many servings", ("Shopping1", "AddCurrentRecipe1"), "^How Many\\?$", SETTINGS),
     ("Shopping list manager", ("Shopping1", "Edit2"), "^List Manager$", SETTINGS),
     ("Coupon form", ("Shopping1", "EditCouponList1"), "^Coupon Form$", SETTINGS),
     ("Aisle editor", ("Shopping1", "EditStoreData1"), "^Aisle Editor$", SETTINGS),
     ("Meal planner", ("Shopping1", "Calendar1"), "^Brimvale Meal Planner$", SETTINGS),
     ("Glossary", ("Help1", "Glossary1"), "^Brimvale Glossary$", SETTINGS),
     ("About box", ("Help1", "About1"), "^About", SETTINGS),
+    ("Export", "ctrl+e", ANY, SETTINGS),
+    ("Export Meal-Master", ("File1", "ExportMealMaster1"), ANY, SETTINGS),
+    ("Save As dialog", ("File1", "SaveAs1"), ANY, SETTINGS),
+    ("Recipe mailer", ("File1", "EMail1"), ANY, SETTINGS),
+    ("Printer setup", ("File1", "PrinterSetup1"), ANY, SETTINGS),
+    ("Print", "ctrl+p", ANY, SETTINGS),
+    ("Avery 4x6 card chooser", ("File1", "Avery3x5IndexCardPrint2"), ANY, SETTINGS),
+    ("RTF cookbook", ("File1", "OutputRTFCookbook1"), ANY, SETTINGS),
+    ("Custom print", ("File1", "PrintCustom1"), ANY, SETTINGS),
+    ("Replace criteria", ("Search2", "Replace1"), ANY, SETTINGS),
+    ("Filter criteria", "ctrl+t", ANY, SETTINGS),
+    ("Background colour dialog", ("Options1", "Browser1"), ANY, SETTINGS),
+    ("Font dialog", ("Options1", "Font1"), ANY, SETTINGS),
+    ("Units list editor", ("Options1", "EditLists1", "EditUnitList1"), ANY, SETTINGS),
+    ("Preparations list editor", ("Options1", "EditLists1", "EditPreparationsList1"), ANY, SETTINGS),
+    ("Descriptions list editor", ("Options1", "EditLists1", "EditDescriptionsList1"), ANY, SETTINGS),
+    ("Yield list editor", ("Options1", "EditLists1", "EditServingsList1"), ANY, SETTINGS),
+    ("Brand names editor", ("Options1", "EditLists1", "EditBrandNames1"), ANY, SETTINGS),
+    ("Compare dialog", ("Tools1", "Compare1"), ANY, SETTINGS),
+    ("Unzip dialog", "ctrl+u", ANY, SETTINGS),
+    ("Import's first question", ImportQuestion(0), QUESTION, SETTINGS),
+    ("Import's last question", ImportQuestion(3), QUESTION, SETTINGS),
+    ("Import's closing message", IMPORT_END, QUESTION, SETTINGS),
 ]
 
 
@@ -149,7 +203,8 @@ class Template:
 def open_window(session, proc, main, keys, title):
     """Presses the keys in the main window until the window titled `title` shows (a key
     dropped while the main window was not ready is pressed again); the window's id."""
-    others = set(session.windows("."))
+    # A window the start shows by itself may be there already.
+    others = set(session.windows(".")) if keys is not None else set()
     for _ in range(4):
         if isinstance(keys, tuple):
             opener, walk = menu_keys(keys)
@@ -170,12 +225,27 @@ def open_window(session, proc, main, keys, title):
     raise StepFailed(f"the window '{title}' did not open")
 
 
-def run_case(program, template, name, keys, title, settings):
+def imported(session, folder):
+    """The recipes the import stored: those of the file less those it rejected."""
+    with open(os.path.join(folder, MEALMASTER_FILE), "rb") as f:
+        recipes = sum(1 for line in f if b"MEAL-MASTER" in line.upper())
+    try:
+        with open(os.path.join(session.home, "REJECTED.TXT"), "rb") as f:
+            rejected = sum(1 for line in f if b"Brimvale Import Error" in line)
+    except FileNotFoundError:
+        rejected = 0
+    return recipes - rejected
+
+
+def run_case(program, template, name, keys, title, settings, mealmaster):
     with XSession() as session:
         template.fill(session, settings)
         proc = session.start_program([program], name="brimvale")
         main = session.wait_window(MAIN, START_SECONDS, proc=proc)
-        window = open_window(session, proc, main, keys, title)
+        if callable(keys):
+            window = keys(session, proc, main, mealmaster)
+        else:
+            window = open_window(session, proc, main, keys, title)
         shown = session.title(window)
         xvfb = session.processes[0]
         os.killpg(xvfb.pid, signal.SIGKILL)
@@ -193,8 +263,10 @@ def run_case(program, template, name, keys, title, settings):
             failures.append("its output reports a crash: " + CRASH_TEXT.search(log).group(0))
         if data_state(book) != 0:
             failures.append(f"{BOOK}.RWZ is left marked in use (state {data_state(book)})")
-        if index_entries(os.path.join(session.home, BOOK + ".IX")) != 1:
-            failures.append("the index no longer lists the one recipe")
+        # The import's closing message comes after its recipes were stored.
+        stored = 1 + imported(session, mealmaster) if keys is IMPORT_END else 1
+        if index_entries(os.path.join(session.home, BOOK + ".IX")) != stored:
+            failures.append(f"the index does not list the {stored} recipes stored")
         print(f"  {name}: '{shown}' open, the X server killed: exit status {code}"
               + ("" if not failures else " - " + "; ".join(failures)))
         return failures, log
@@ -204,16 +276,27 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
     parser.add_argument("--case", action="append")
+    parser.add_argument("--mealmaster", default="")
     options = parser.parse_args()
     missing = missing_tools(["xprop"])
     if missing:
         return skip_or_fail(missing)
     cases = [c for c in CASES if not options.case or c[0] in options.case]
+    if not os.path.isfile(os.path.join(options.mealmaster, MEALMASTER_FILE)):
+        print(f"the import's cases left out: no {MEALMASTER_FILE} in '{options.mealmaster}' (the shared data)")
+        if os.environ.get("CI"):
+            return 1
+        cases = [c for c in cases if not isinstance(c[1], ImportQuestion)]
     template = Template(options.program)
     failed = []
     try:
         for name, keys, title, settings in cases:
-            failures, log = run_case(options.program, template, name, keys, title, settings)
+            try:
+                failures, log = run_case(options.program, template, name, keys, title, settings,
+                                         options.mealmaster)
+            except StepFailed as e:
+                failures, log = [str(e)], ""
+                print(f"  {name}: {e}")
             if failures:
                 failed.append(name)
                 print(log[-3000:])

@@ -42,6 +42,7 @@
 #include "platform/ui/stdctrls.h"
 #include "platform/ui/x11_events.h"
 #include "tests/app/app_folders.h"
+#include "tests/app/ui/readonly_folder_run.h"
 
 extern char** environ;
 
@@ -131,18 +132,6 @@ TEST_F(StartupProgramTest, TheAreasAskHowManyOnTheProgramsDialog) {
 // new file is refused, as the end's lists and tip number are.
 class ReadOnlyDataFolderTest : public StartupProgramTest {
  protected:
-  // Runs this test once more on the read-only folder (holding `file` when given); its exit
-  // status.
-  static int RunOnReadOnlyFolder(const std::string& file) {
-    if (!file.empty()) ::setenv("READONLY_INI", file.c_str(), 1);
-    const ::testing::TestInfo* me = ::testing::UnitTest::GetInstance()->current_test_info();
-    const std::string command = std::string("bash ") + BRIMVALE_SOURCE_DIR + "/tests/app/ui/run_readonly_settings.sh " +
-                                "/proc/" + std::to_string(::getpid()) + "/exe --gtest_filter=" +
-                                me->test_suite_name() + "." + me->name();
-    const int status = std::system(command.c_str());
-    ::unsetenv("READONLY_INI");
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
   // The run on the read-only data folder: told once at the start, naming the folder, and
   // nothing more at the end, whose lists and tip number cannot be written either.
   void StartAndEnd(const std::string& folder) {
@@ -169,7 +158,7 @@ class ReadOnlyDataFolderTest : public StartupProgramTest {
 TEST_F(ReadOnlyDataFolderTest, AnEmptyFolderIsToldOnceWithItsName) {
   const char* folder = std::getenv("BRIMVALE_READONLY_SETTINGS");
   if (folder == nullptr) {
-    const int code = RunOnReadOnlyFolder("");
+    const int code = testing::RunThisTestOnReadOnlyFolder("");
     if (code == 77) GTEST_SKIP() << "no read-only mount can be made here (see the run's SKIP line)";
     EXPECT_EQ(code, 0) << "the run on the read-only data folder failed";
     return;
@@ -178,18 +167,16 @@ TEST_F(ReadOnlyDataFolderTest, AnEmptyFolderIsToldOnceWithItsName) {
 }
 
 TEST_F(ReadOnlyDataFolderTest, AFilledFolderIsToldOnceWithItsName) {
+  // The installed folder's one file, put into the read-only folder beforehand.
+  for (const char* name : {"VELL16.CAT", "SERVINGS.LST"}) std::remove((resources / name).c_str());
+  std::ofstream(resources / "BRIMVALE.INI", std::ios::binary) << "\r\n";
   const char* folder = std::getenv("BRIMVALE_READONLY_SETTINGS");
   if (folder == nullptr) {
-    // The installed folder's one file, put into the read-only folder beforehand.
-    for (const char* name : {"VELL16.CAT", "SERVINGS.LST"}) std::remove((resources / name).c_str());
-    std::ofstream(resources / "BRIMVALE.INI", std::ios::binary) << "\r\n";
-    const int code = RunOnReadOnlyFolder(resources / "BRIMVALE.INI");
+    const int code = testing::RunThisTestOnReadOnlyFolder(resources / "BRIMVALE.INI");
     if (code == 77) GTEST_SKIP() << "no read-only mount can be made here (see the run's SKIP line)";
     EXPECT_EQ(code, 0) << "the run on the read-only data folder failed";
     return;
   }
-  for (const char* name : {"VELL16.CAT", "SERVINGS.LST"}) std::remove((resources / name).c_str());
-  std::ofstream(resources / "BRIMVALE.INI", std::ios::binary) << "\r\n";
   StartAndEnd(folder);
 }
 
