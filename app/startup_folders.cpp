@@ -1,6 +1,8 @@
 // The private folders at start-up (see startup_folders.h).
 #include "app/startup_folders.h"
 
+#include <fcntl.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -36,11 +38,13 @@ bool CheckStartupFolders(platform::DialogService* dialogs) {
 
 namespace {
 
-// Makes and removes an empty scratch file in the data folder; the error, or 0.
+// Makes and removes an empty file in the data folder; the error, or 0. Its name is a
+// scratch name, so that one left by a killed copy is cleaned away at the next start.
 uint32_t NewFileRefusal() {
-  platform::ScratchLock lock;
-  const std::string probe = platform::MakeLockedScratchFile(platform::DataFolder(), platform::kReplaceScratchPrefix, lock);
-  if (probe.empty()) return platform::WindowsErrorFromErrno(errno);
+  std::string probe = platform::DataFolder() + "/" + std::string(platform::kReplaceScratchPrefix) + "XXXXXX";
+  const int fd = ::mkostemp(probe.data(), O_CLOEXEC);
+  if (fd < 0) return platform::WindowsErrorFromErrno(errno);
+  ::close(fd);
   ::unlink(probe.c_str());
   return 0;
 }

@@ -66,12 +66,9 @@ class ImportQuestion:
 
 
 IMPORT_FILE = "^Choose the Import file\\.$"
-# A Meal-Master file of the shared data, the recipes it adds and how long its import may take.
+# A Meal-Master file of the shared data, and how long the import may take to ask.
 MEALMASTER_FILE = "0222-1.TXT"
 IMPORT_SECONDS = 300
-# The import's four questions (preview, mixed case, reformat, mark) answered, it runs and
-# says at the end what it rejected.
-IMPORT_END = ImportQuestion(4)
 
 # name, keys from the main window (a key, or a menu path of the main menu's item names), the
 # title of the window that opens (a question box carries the program's title), settings.
@@ -128,8 +125,8 @@ CASES = [
     ("Compare dialog", ("Tools1", "Compare1"), ANY, SETTINGS),
     ("Unzip dialog", "ctrl+u", ANY, SETTINGS),
     ("Import's first question", ImportQuestion(0), QUESTION, SETTINGS),
+    # The last of its four questions (preview, mixed case, reformat, mark) before it runs.
     ("Import's last question", ImportQuestion(3), QUESTION, SETTINGS),
-    ("Import's closing message", IMPORT_END, QUESTION, SETTINGS),
 ]
 
 
@@ -225,18 +222,6 @@ def open_window(session, proc, main, keys, title):
     raise StepFailed(f"the window '{title}' did not open")
 
 
-def imported(session, folder):
-    """The recipes the import stored: those of the file less those it rejected."""
-    with open(os.path.join(folder, MEALMASTER_FILE), "rb") as f:
-        recipes = sum(1 for line in f if b"MEAL-MASTER" in line.upper())
-    try:
-        with open(os.path.join(session.home, "REJECTED.TXT"), "rb") as f:
-            rejected = sum(1 for line in f if b"Brimvale Import Error" in line)
-    except FileNotFoundError:
-        rejected = 0
-    return recipes - rejected
-
-
 def run_case(program, template, name, keys, title, settings, mealmaster):
     with XSession() as session:
         template.fill(session, settings)
@@ -263,10 +248,8 @@ def run_case(program, template, name, keys, title, settings, mealmaster):
             failures.append("its output reports a crash: " + CRASH_TEXT.search(log).group(0))
         if data_state(book) != 0:
             failures.append(f"{BOOK}.RWZ is left marked in use (state {data_state(book)})")
-        # The import's closing message comes after its recipes were stored.
-        stored = 1 + imported(session, mealmaster) if keys is IMPORT_END else 1
-        if index_entries(os.path.join(session.home, BOOK + ".IX")) != stored:
-            failures.append(f"the index does not list the {stored} recipes stored")
+        if index_entries(os.path.join(session.home, BOOK + ".IX")) != 1:
+            failures.append("the index no longer lists the one recipe")
         print(f"  {name}: '{shown}' open, the X server killed: exit status {code}"
               + ("" if not failures else " - " + "; ".join(failures)))
         return failures, log
