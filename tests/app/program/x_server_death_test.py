@@ -27,7 +27,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from e2e_run import index_entries  # noqa: E402
 from session_end_test import Case, data_state, START_SECONDS, END_SECONDS  # noqa: E402
-from xsession import StepFailed, XSession, missing_tools, skip_or_fail, wait_for, run_main  # noqa: E402
+from xsession import StepFailed, XSession, missing_tools, skip_or_fail, run_main  # noqa: E402
 
 MAIN = "^Brimvale$"
 BOOK = "BOOK1"
@@ -71,8 +71,10 @@ MEALMASTER_FILE = "0222-1.TXT"
 IMPORT_SECONDS = 300
 
 # name, keys from the main window (a key, or a menu path of the main menu's item names), the
-# title of the window that opens (a question box carries the program's title), settings.
+# title of the window that opens (a question box carries the program's title; none: the main
+# window alone), settings.
 CASES = [
+    ("Main window alone", None, None, SETTINGS),
     ("Delete this recipe?", "Delete", QUESTION, SETTINGS),
     ("Exit Brimvale?", ("File1", "Exit1"), QUESTION, SETTINGS),
     ("Check for and delete duplicate recipes?", ("Tools1", "CheckforDuplicateRecipes1"), QUESTION, SETTINGS),
@@ -222,37 +224,79 @@ def open_window(session, proc, main, keys, title):
     raise StepFailed(f"the window '{title}' did not open")
 
 
-def run_case(program, template, name, keys, title, settings, mealmaster):
-    with XSession() as session:
-        template.fill(session, settings)
-        proc = session.start_program([program], name="brimvale")
-        main = session.wait_window(MAIN, START_SECONDS, proc=proc)
-        if callable(keys):
-            window = keys(session, proc, main, mealmaster)
-        else:
-            window = open_window(session, proc, main, keys, title)
-        shown = session.title(window)
-        xvfb = session.processes[0]
-        os.killpg(xvfb.pid, signal.SIGKILL)
-        xvfb.wait(timeout=30)
+class SetUpFailed(StepFailed):
+    """The X session or the window could not be had (a loaded machine): tried once more."""
+
+
+def open_case(session, program, template, name, keys, title, settings, mealmaster):
+    """The program started in `session` with the case's window open: (process, window)."""
+    template.fill(session, settings)
+    proc = session.start_program([program], name="brimvale")
+    main = session.wait_window(MAIN, START_SECONDS, proc=proc)
+    if callable(keys):
+        return proc, keys(session, proc, main, mealmaster)
+    if title is None:
+        # The main window at rest, its cookbook open.
+        case = Case(session, program, name)
+        case.proc = proc
+        case.settled(session)
+        return proc, main
+    return proc, open_window(session, proc, main, keys, title)
+
+
+def kill_server(session, proc, name):
+    """Kills the X server under the program; the program's exit status."""
+    xvfb = session.processes[0]
+    os.killpg(xvfb.pid, signal.SIGKILL)
+    xvfb.wait(timeout=30)
+    try:
+        return proc.wait(timeout=END_SECONDS)
+    except subprocess.TimeoutExpired:
+        raise StepFailed(f"{name}: the program did not end when its X server died")
+
+
+def check_end(session, proc, code):
+    """What the end left: the failures found, and the program's output."""
+    log = session.log_tail(proc, 20000)
+    book = os.path.join(session.home, BOOK + ".RWZ")
+    failures = []
+    if code < 0 or code >= 128:
+        failures.append(f"ended by signal {-code if code < 0 else code - 128}")
+    if CRASH_TEXT.search(log):
+        failures.append("its output reports a crash: " + CRASH_TEXT.search(log).group(0))
+    if data_state(book) != 0:
+        failures.append(f"{BOOK}.RWZ is left marked in use (state {data_state(book)})")
+    if index_entries(os.path.join(session.home, BOOK + ".IX")) != 1:
+        failures.append("the index no longer lists the one recipe")
+    return failures, log
+
+
+def attempt_case(program, template, name, keys, title, settings, mealmaster):
+    try:
+        session = XSession().__enter__()
+    except StepFailed as e:
+        raise SetUpFailed(str(e))
+    try:
         try:
-            code = proc.wait(timeout=END_SECONDS)
-        except subprocess.TimeoutExpired:
-            raise StepFailed(f"{name}: the program did not end when its X server died")
-        log = session.log_tail(proc, 20000)
-        book = os.path.join(session.home, BOOK + ".RWZ")
-        failures = []
-        if code < 0 or code >= 128:
-            failures.append(f"ended by signal {-code if code < 0 else code - 128}")
-        if CRASH_TEXT.search(log):
-            failures.append("its output reports a crash: " + CRASH_TEXT.search(log).group(0))
-        if data_state(book) != 0:
-            failures.append(f"{BOOK}.RWZ is left marked in use (state {data_state(book)})")
-        if index_entries(os.path.join(session.home, BOOK + ".IX")) != 1:
-            failures.append("the index no longer lists the one recipe")
+            proc, window = open_case(session, program, template, name, keys, title, settings, mealmaster)
+            shown = session.title(window)
+        except StepFailed as e:
+            raise SetUpFailed(str(e))
+        code = kill_server(session, proc, name)
+        failures, log = check_end(session, proc, code)
         print(f"  {name}: '{shown}' open, the X server killed: exit status {code}"
               + ("" if not failures else " - " + "; ".join(failures)))
         return failures, log
+    finally:
+        session.close()
+
+
+def run_case(*case):
+    try:
+        return attempt_case(*case)
+    except SetUpFailed as e:
+        print(f"  {case[2]}: {e}; once more")
+        return attempt_case(*case)
 
 
 def main():
