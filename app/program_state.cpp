@@ -13,6 +13,7 @@ bool ShopListStepping = false;
 bool NoRecipeLink = false;
 bool SuppressNutrientLookup = false;
 bool SettingsFailureTold = false;
+bool DataFolderFailureTold = false;
 
 void ResetProgramState() {
   Options = AppSettings{};
@@ -25,6 +26,7 @@ void ResetProgramState() {
   NoRecipeLink = false;
   SuppressNutrientLookup = false;
   SettingsFailureTold = false;
+  DataFolderFailureTold = false;
 }
 
 }  // namespace app

@@ -33,6 +33,8 @@ extern bool NoRecipeLink;
 extern bool SuppressNutrientLookup;
 // Set once the person was told that the settings file cannot be written (told once a run).
 extern bool SettingsFailureTold;
+// Set once the person was told that the data folder cannot be written (told once a run).
+extern bool DataFolderFailureTold;
 
 // The U.S.-measures flag, the subtitle and the other mirrors read by printing.
 inline bool USMeasures() { return Options.MeasurementSystem == 0; }

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "app/program_state.h"
+#include "app/startup_folders.h"
 #include "app/tips.h"
 #include "platform/base/codepage.h"
 #include "platform/base/dialogs.h"
@@ -182,12 +183,9 @@ bool SaveSettings() {
 void TellSettingsNotSaved(uint32_t error) {
   if (SettingsFailureTold) return;
   SettingsFailureTold = true;
-  std::string why = platform::WindowsErrorText(error);
-  while (!why.empty() && (why.back() == '.' || why.back() == ' ')) why.pop_back();  // it ends the sentence here
   const std::string file = platform::Utf8ToCp1252(platform::SettingsFolder()) + "/" + kSettingsFile;
   platform::Dialogs().MessageBox("The settings cannot be saved: " + file + " cannot be written" +
-                                     (why.empty() ? std::string(".") : " (" + why + ").") +
-                                     "\rChanges made now last only until Brimvale ends.",
+                                     ErrorCauseEnding(error) + "\rChanges made now last only until Brimvale ends.",
                                  "", platform::MessageKind::Warning, platform::MessageButtons::OK);
 }
 

@@ -8,6 +8,7 @@
 
 #include "app/planning_links.h"
 #include "app/program_state.h"
+#include "app/startup_folders.h"
 #include "app/support_lists.h"
 #include "app/tips.h"
 #include "app/trace.h"
@@ -347,12 +348,17 @@ void TBrowser::BookOpenedAgain() {
 
 // The trace line is the form base's, written as the form goes.
 void TBrowser::FormDestroy(TObject*) {
-  if (Options.TipsOn) SaveTipNumber(TipNumber);
+  bool written = !Options.TipsOn || SaveTipNumber(TipNumber);
+  uint32_t error = written ? 0 : GetLastError();
   for (const char* name : kWorkFiles) {
     const std::string path = JoinPath(WorkFolder(), name);
     if (FileExists(FromOsPath(path))) FileDelete(FromOsPath(path));
   }
-  SaveSupportLists();
+  if (!SaveSupportLists() && written) {
+    written = false;
+    error = GetLastError();
+  }
+  if (!written) TellDataFolderNotWritable(error);
   if (FileExists(DataFile(kResultsFile))) FileDelete(DataFile(kResultsFile));
 }
 

@@ -67,8 +67,11 @@ void Program::Create(const std::vector<std::string>& args) {
   CookbookComponents& cookbookComponents = InstallCookbookServices();
   // The editor's and the viewer's long operations show the hourglass.
   widgets::SetBusyCursorHandler([](bool busy) { Screen().SetCursor(busy ? crHourGlass : crDefault); });
-  for (const DataFillProblem& problem : FillDataFolder().problems)
+  const DataFillResult fill = FillDataFolder();
+  for (const DataFillProblem& problem : fill.problems)
     std::fprintf(stderr, "%s\n", DescribeDataFillProblem(problem).c_str());
+  // Told before anything says what is missing from it.
+  if (const uint32_t error = DataFolderWriteError(fill.problems); error != 0) TellDataFolderNotWritable(error);
 
   Browser = std::make_unique<TBrowser>(nullptr);
   cookbookComponents.UseMeter(&Browser->AbMeter->Meter());  // packing a book shows it
@@ -167,7 +170,21 @@ void Program::Run() { Application().Run(Browser.get()); }
 void Program::EndSession() {
   if (finished_) return;
   if (Browser) Browser->CloseWithoutQuestions();
-  Finish();
+  if (Application().WindowSystemIsGone())
+    WriteEndFiles();
+  else
+    Finish();
+}
+
+// The files Finish writes and the forms write as they are freed (the settings, the tip
+// number and lists, the editor's columns), without freeing the forms.
+void Program::WriteEndFiles() {
+  finished_ = true;
+  if (Browser && EditCfg && Options.AutoSave) SaveSettings();
+  if (Browser) Browser->FormDestroy(Browser.get());
+  if (ColCfg) ColCfg->FormDestroy(ColCfg.get());
+  if (EditDlg) EditDlg->FormDestroy(EditDlg.get());
+  StopTrace();
 }
 
 void Program::Finish() {

@@ -48,7 +48,9 @@ class Program {
   void Finish();
   // The session ended from outside (a signal, the window system gone): the main window
   // closes as File > Exit closes it, nothing asked, then Finish. An open editor's unsaved
-  // changes are dropped (nobody confirmed them).
+  // changes are dropped (nobody confirmed them). With the window system gone the process
+  // ends under the loops still running (a question's, a modal form's): the files are
+  // written, but no form is freed under its loop.
   void EndSession();
 
   std::unique_ptr<TBrowser> Browser;
@@ -73,6 +75,7 @@ class Program {
   void MeterFormsMade();
   void ConnectEditor();
   void PlaceMainWindow();
+  void WriteEndFiles();
   bool finished_ = false;
   std::vector<const platform::TForm*> metered_;
 };

@@ -113,8 +113,14 @@ void WatchToolkitMessages(QtMsgType type, const QMessageLogContext& context, con
     std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
   xcb_connection_t* connection = X11Connection();
   if (connection == nullptr || xcb_connection_has_error(connection) == 0) return;
-  // The toolkit ends the process next; nothing may go back into code whose forms are gone.
-  if (WindowSystemExit()) std::exit(kExitWindowSystemGone);
+  // The toolkit ends the process next. The program's files are closed now; the process
+  // then ends at once, under whatever loops run (a message box's, a modal form's): static
+  // objects are not destroyed, since freeing a window under its own loop frees what that
+  // loop still uses (a message box on its caller's stack among the children).
+  if (WindowSystemExit()) {
+    std::fflush(nullptr);
+    std::_Exit(kExitWindowSystemGone);
+  }
 }
 
 // The window system is gone: the program closes its files without it. From the toolkit's

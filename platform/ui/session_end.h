@@ -15,8 +15,9 @@
 // connection breaks, right after a message saying so. While a watch lives, that message
 // (any toolkit message while the connection is broken) ends the session and runs
 // `windowSystemGone` before the process goes, with message processing off (nothing can be
-// drawn or read from the server any more); an exit procedure does the same should the
-// message not come.
+// drawn or read from the server any more); the process then ends at once (exit status 1,
+// as the toolkit's), under the loops still running, without freeing or destroying anything.
+// An exit procedure runs `windowSystemGone` should the message not come.
 #pragma once
 
 #include <functional>
@@ -30,7 +31,8 @@ namespace platform {
 class SessionEndWatch {
  public:
   // Installs the SIGTERM and SIGHUP handlers and the exit procedure. `windowSystemGone`
-  // closes the program's files when the process is ended under it.
+  // closes the program's files when the process is ended under it; it frees no window
+  // (Application().WindowSystemIsGone() tells it apart from the end by a signal).
   explicit SessionEndWatch(std::function<void()> windowSystemGone);
   // Puts the signals' previous handlers back.
   ~SessionEndWatch();

@@ -51,6 +51,7 @@
 #include "recipe/quantity.h"
 #include "recipe/quantity_context.h"
 #include "storage/cookbook/cookbook_state.h"
+#include "tests/app/ui/readonly_folder_run.h"
 #include "tests/app/ui/search_program.h"
 #include "tests/platform/ui/x11_frame.h"
 
@@ -700,14 +701,7 @@ class ReadOnlySettingsTest : public SettingsProgramTest {
   // Runs this test once more on the read-only folder; its exit status.
   int RunOnReadOnlyFolder() {
     WriteIni("[Configuration]\r\nTipsOn=1\r\nAutoSave=0\r\n");
-    ::setenv("READONLY_INI", folders.Ini().c_str(), 1);
-    const ::testing::TestInfo* me = ::testing::UnitTest::GetInstance()->current_test_info();
-    const std::string command = std::string("bash ") + BRIMVALE_SOURCE_DIR + "/tests/app/ui/run_readonly_settings.sh " +
-                                "/proc/" + std::to_string(::getpid()) + "/exe --gtest_filter=" +
-                                me->test_suite_name() + "." + me->name();
-    const int status = std::system(command.c_str());
-    ::unsetenv("READONLY_INI");
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return testing::RunThisTestOnReadOnlyFolder(folders.Ini());
   }
 };
 

@@ -16,6 +16,9 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <chrono>
 #include <fstream>
 #include <memory>
@@ -26,17 +29,20 @@
 #include <vector>
 
 #include "app/load_meter.h"
+#include "app/program_state.h"
 #include "app/ui/program.h"
 #include "app/ui/recipe_printing.h"
 #include "app/ui/shop_commands.h"
 #include "app/ui/small_dialogs.h"
 #include "controls/ui/meter.h"
+#include "platform/base/winfile.h"
 #include "platform/testing/ui_testing.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/single_instance.h"
 #include "platform/ui/stdctrls.h"
 #include "platform/ui/x11_events.h"
 #include "tests/app/app_folders.h"
+#include "tests/app/ui/readonly_folder_run.h"
 
 extern char** environ;
 
@@ -114,6 +120,64 @@ TEST_F(StartupProgramTest, TheAreasAskHowManyOnTheProgramsDialog) {
   answerRecalculated();
   EXPECT_TRUE(HowManyQuestion("Soup", "4", "8"));
   EXPECT_EQ(asked, 2);
+}
+
+// ---- a data folder that cannot be written ----
+
+// The data folder on a read-only mount, which holds for root too (as an immutable folder
+// does). The test runs itself again through tests/app/ui/run_readonly_settings.sh, which
+// mounts the folder in a private mount namespace and names it in
+// BRIMVALE_READONLY_SETTINGS; there it is the data folder. Empty, nothing installed can be
+// copied into it; holding every installed file (READONLY_INI puts the one file in), only a
+// new file is refused, as the end's lists and tip number are.
+class ReadOnlyDataFolderTest : public StartupProgramTest {
+ protected:
+  // The run on the read-only data folder: told once at the start, naming the folder, and
+  // nothing more at the end, whose lists and tip number cannot be written either.
+  void StartAndEnd(const std::string& folder) {
+    ::setenv("BRIMVALE_HOME", folder.c_str(), 1);
+    std::string why = WindowsErrorText(WindowsErrorFromErrno(EROFS));
+    ASSERT_FALSE(why.empty());
+    if (why.back() == '.') why.pop_back();
+    dialogs.ExpectMessage("The data folder " + folder + " cannot be written (" + why +
+                              ").\rFiles missing there (glossary, tips, dictionary) cannot be added, and the "
+                              "lists and the tip number are not saved when Brimvale ends.",
+                          DialogResult::OK);
+    // What is missing is said after it.
+    dialogs.ExpectMessage("Using default Category list...", DialogResult::OK);
+    dialogs.ExpectMessage("Using default Yield list...", DialogResult::OK);
+    program->Create({});
+    EXPECT_EQ(dialogs.Pending(), 0u);
+    EXPECT_TRUE(Options.TipsOn);  // the end writes the tip number as well
+    program->Finish();
+    EXPECT_EQ(dialogs.Shown().size(), 3u);
+  }
+  SavedEnvironment savedHome{"BRIMVALE_HOME"};
+};
+
+TEST_F(ReadOnlyDataFolderTest, AnEmptyFolderIsToldOnceWithItsName) {
+  const char* folder = std::getenv("BRIMVALE_READONLY_SETTINGS");
+  if (folder == nullptr) {
+    const int code = testing::RunThisTestOnReadOnlyFolder("");
+    if (code == 77) GTEST_SKIP() << "no read-only mount can be made here (see the run's SKIP line)";
+    EXPECT_EQ(code, 0) << "the run on the read-only data folder failed";
+    return;
+  }
+  StartAndEnd(folder);
+}
+
+TEST_F(ReadOnlyDataFolderTest, AFilledFolderIsToldOnceWithItsName) {
+  // The installed folder's one file, put into the read-only folder beforehand.
+  for (const char* name : {"VELL16.CAT", "SERVINGS.LST"}) std::remove((resources / name).c_str());
+  std::ofstream(resources / "BRIMVALE.INI", std::ios::binary) << "\r\n";
+  const char* folder = std::getenv("BRIMVALE_READONLY_SETTINGS");
+  if (folder == nullptr) {
+    const int code = testing::RunThisTestOnReadOnlyFolder(resources / "BRIMVALE.INI");
+    if (code == 77) GTEST_SKIP() << "no read-only mount can be made here (see the run's SKIP line)";
+    EXPECT_EQ(code, 0) << "the run on the read-only data folder failed";
+    return;
+  }
+  StartAndEnd(folder);
 }
 
 // The real program: a first copy holds its lock until it ends; a second one started
