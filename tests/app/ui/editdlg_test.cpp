@@ -201,7 +201,7 @@ TEST_F(EditorTest, NormalFormWithoutTheControlsIsTheRoundTripThroughThem) {
     change(recipe);
     CurRecipe = recipe;
     RecipeToEditor();
-    EditorToRecipe();
+    EditorAsShown();
     const storage::TRecipeRec throughControls = CurRecipe;
     CurRecipe = recipe;
     NormalizeInEditor(answers);
