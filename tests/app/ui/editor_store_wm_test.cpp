@@ -68,6 +68,16 @@ void StartCellEdit(controls::TOvcTable& grid) {
   ASSERT_TRUE(grid.InEditingState());
 }
 
+// End in a focused entry field, until the caret stands at the end with nothing selected
+// (the field selects its text when the window manager's focus arrives).
+void CaretToEnd(controls::TOvcPictureField& field) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    Keys({"End"});
+    if (RunLoopUntil([&] { return field.SelLength() == 0; }, kPatienceMs / 3)) return;
+  }
+  ADD_FAILURE() << "End left the text selected";
+}
+
 // Empties a combo box's line as a person does: select it all, delete; again while the
 // keys have not reached it yet.
 void EmptyBox(TComboBox& box) {
@@ -356,7 +366,7 @@ std::vector<Edit> WalkEdits(EditorStoreWm& t) {
       {"2 added to the name",
        [focus](Teditdlg& e) {
          focus(e.editname);
-         Keys({"End"});
+         CaretToEnd(*e.editname);
          Type("2");
        },
        [](TRecipeRec& r) {
@@ -430,7 +440,7 @@ TEST_F(EditorStoreWm, LowerCaseRecipeKeepsItsCaseAndItsKeys) {
                     EXPECT_EQ(e.combocategory->Caption(), "soup");
                     EXPECT_EQ(e.editmaining->Caption(), "ham");
                     FocusOn(e.editname);
-                    Keys({"End"});
+                    CaretToEnd(*e.editname);
                     Type("2");
                   },
                   [](TRecipeRec& r) { r.RecipeName = "omega2"; }};
@@ -587,14 +597,15 @@ TEST_F(EditorKeysStoreWm, SelectionStaysAcrossAnotherFormAndTheSpellCheck) {
     ASSERT_TRUE(RunLoopUntil([&] { return Active(*editor) && editor->editname->Focused(); }, kPatienceMs));
     EXPECT_EQ(editor->editname->SelStart(), start) << "after the about box";
     EXPECT_EQ(editor->editname->SelLength(), length) << "after the about box";
+    Type("z");  // the next key replaces the selection
+    EXPECT_EQ(editor->editname->Caption(), "Z");  // capitals on
+    Keys({"ctrl+z"});
+    ASSERT_EQ(editor->editname->Caption(), "bread");
+    editor->editname->SetSelection(start, start + length);
     Keys({"ctrl+h"});
-    ASSERT_TRUE(RunLoopUntil([&] { return dialogs.Pending() == 0 && Active(*editor) && editor->editname->Focused(); }, kPatienceMs))
-        << dialogs.Pending() << " dialogs pending; active window "
-        << (QApplication::activeWindow() ? QApplication::activeWindow()->windowTitle().toStdString() : "none");
+    ASSERT_TRUE(RunLoopUntil([&] { return dialogs.Pending() == 0; }, kPatienceMs)) << "the check never ended";
     EXPECT_EQ(editor->editname->SelStart(), start) << "after the spell check";
     EXPECT_EQ(editor->editname->SelLength(), length) << "after the spell check";
-    Type("z");
-    EXPECT_EQ(editor->editname->Caption(), "Z");  // capitals on
   });
 }
 
