@@ -302,7 +302,7 @@ void TPictureModel::Paste(const std::string& text) {
     return;
   }
   // Letters are no part of a number where the mask takes none: they are left out, and what
-  // remains must be a number the field takes whole.
+  // remains must be a number the field takes whole (a text of letters alone is no number).
   std::string digits = text;
   if (!MaskHas('E') && !MaskHas('K'))
     std::erase_if(digits, [](char c) {
@@ -314,7 +314,8 @@ void TPictureModel::Paste(const std::string& text) {
       a == std::string::npos ? "" : digits.substr(a, digits.find_last_not_of(' ') - a + 1);
   const std::string keptText = text_;
   const int keptCaret = caret_;
-  if (LayInPasted(number)) return;
+  const bool lettersOnly = number.empty() && digits.size() != text.size();
+  if (!lettersOnly && LayInPasted(number)) return;
   text_ = keptText;
   caret_ = keptCaret;
   Beep();

@@ -373,6 +373,7 @@ TEST_F(EntryFieldTest, APastedNumberInANumberPictureIsThatNumberOrRefused) {
       {pftString, "999", "65", " 12 ", "12 "},
       {pftString, "999", "65", "12a3", "123"},
       {pftString, "999", "65", "x4\xE9", "4  "},
+      {pftString, "999", "65", "six", nullptr},
       {pftString, "99:99", "12:00", "1:30", nullptr},
       {pftString, "99:99", "12:00", "01:30", "01:30"},
       {pftLongInt, "", "65", "12.5", nullptr},
