@@ -59,6 +59,32 @@ bool Active(TForm& form) { return QApplication::activeWindow() == form.Widget();
 // A loaded machine may take long to hand the keys and the focus over.
 constexpr int kPatienceMs = 20000;
 
+// Once the editor is shown modally and active with its Name focused (the window manager's
+// focus arrives after the activation), runs `work`; then `finish` unless `work` closed it.
+// `reached` tells whether it ran.
+void WhenEditorActive(Teditdlg& editor, std::function<void()> work, std::function<void()> finish,
+                      bool& reached) {
+  reached = false;
+  WhenModalShown([&editor](TForm& f) { return &f == &editor; },
+                 [&editor, &reached, work = std::move(work), finish = std::move(finish)](TForm&) {
+                   if (!RunLoopUntil([&] { return Active(editor); }))
+                     RunTool({"xdotool", "windowactivate", "--sync", std::to_string(editor.Widget()->winId())});
+                   EXPECT_TRUE(RunLoopUntil([&] { return Active(editor); }, kPatienceMs)) << "the editor never became active";
+                   EXPECT_TRUE(RunLoopUntil([&] { return editor.editname->Focused(); }, kPatienceMs));
+                   ProcessPending();
+                   work();
+                   reached = true;
+                   if (editor.Visible() && editor.ModalResult == mrNone) finish();
+                 });
+}
+
+// Focus on a control of the editor, its page shown first.
+void FocusIn(Teditdlg& editor, TWinControl* control) {
+  if (control == editor.IngredientTable) editor.tabs->SetActivePage(editor.TabSheet1);
+  control->SetFocus();
+  ASSERT_TRUE(RunLoopUntil([&] { return control->Focused(); }, kPatienceMs)) << control->Name();
+}
+
 // F2 on the grid's active cell, until its edit has begun.
 void StartCellEdit(controls::TOvcTable& grid) {
   for (int attempt = 0; attempt < 3 && !grid.InEditingState(); ++attempt) {
@@ -254,26 +280,11 @@ class EditorStoreWm : public ::testing::Test {
   // editor ends with OK unless `work` closed it.
   void EditHighlighted(const std::function<void()>& work) {
     bool reached = false;
-    WhenModalShown([this](TForm& f) { return &f == editor.get(); },
-                   [&](TForm&) {
-                     if (!RunLoopUntil([&] { return Active(*editor); }))
-                       RunTool({"xdotool", "windowactivate", "--sync", std::to_string(editor->Widget()->winId())});
-                     EXPECT_TRUE(RunLoopUntil([&] { return Active(*editor); }, kPatienceMs)) << "the editor never became active";
-                     // The window manager's focus for the active window arrives after it.
-                     EXPECT_TRUE(RunLoopUntil([&] { return editor->editname->Focused(); }, kPatienceMs));
-                     ProcessPending();
-                     work();
-                     reached = true;
-                     if (editor->Visible() && editor->ModalResult == mrNone) Click(editor->OKBtn);
-                   });
+    WhenEditorActive(*editor, work, [this] { Click(editor->OKBtn); }, reached);
     window->Find<TMenuItem>("E1")->Click();
     EXPECT_TRUE(reached);
   }
-  void FocusOn(TWinControl* control) {
-    if (control == editor->IngredientTable) editor->tabs->SetActivePage(editor->TabSheet1);
-    control->SetFocus();
-    ASSERT_TRUE(RunLoopUntil([&] { return control->Focused(); }, kPatienceMs)) << control->Name();
-  }
+  void FocusOn(TWinControl* control) { FocusIn(*editor, control); }
   void Highlight(int32_t ref) {
     const TRecipeRec r = Unpacked(StoredBytes(ref));
     window->FvcBrowser1->GoToKey(storage::BuildBrowserKey(r, window->FvcBrowser1->KeyNr()), ref);
@@ -500,27 +511,12 @@ class EditorKeysStoreWm : public ::testing::Test {
   int Run(const std::function<void()>& work) {
     RecipeToEditor();
     bool reached = false;
-    WhenModalShown([this](TForm& f) { return &f == editor; },
-                   [&](TForm&) {
-                     if (!RunLoopUntil([&] { return Active(*editor); }))
-                       RunTool({"xdotool", "windowactivate", "--sync", std::to_string(editor->Widget()->winId())});
-                     EXPECT_TRUE(RunLoopUntil([&] { return Active(*editor); }, kPatienceMs)) << "the editor never became active";
-                     // The window manager's focus for the active window arrives after it.
-                     EXPECT_TRUE(RunLoopUntil([&] { return editor->editname->Focused(); }, kPatienceMs));
-                     ProcessPending();
-                     work();
-                     reached = true;
-                     if (editor->Visible() && editor->ModalResult == mrNone) editor->ModalResult = mrCancel;
-                   });
+    WhenEditorActive(*editor, work, [this] { editor->ModalResult = mrCancel; }, reached);
     const int result = editor->ShowModal();
     EXPECT_TRUE(reached);
     return result;
   }
-  void FocusOn(TWinControl* control) {
-    if (control == editor->IngredientTable) editor->tabs->SetActivePage(editor->TabSheet1);
-    control->SetFocus();
-    ASSERT_TRUE(RunLoopUntil([&] { return control->Focused(); }, kPatienceMs)) << control->Name();
-  }
+  void FocusOn(TWinControl* control) { FocusIn(*editor, control); }
   controls::TOvcPictureField& NameCell() { return editor->OvcTCPictureField2->EditField(); }
 
   testing::AppFolders folders;
