@@ -370,7 +370,9 @@ void TEntryFieldModel::EnterFocus(bool byMouse, bool keepModified) {
 void TEntryFieldModel::ExitFocus(bool staysInForm) {
   if (Modified()) Uninitialized = false;
   SetFlag(efsHasFocus, false);
-  if (staysInForm) CaretToHome();
+  // Focus that goes to another form comes back to the field as it was, selection and all.
+  if (!staysInForm) return;
+  CaretToHome();
   CollapseSelection();
 }
 

@@ -38,6 +38,8 @@ bool IsCaretMove(uint16_t c) {
 
 bool IsSingleCharType(uint8_t t) { return t == fdChar || t == fdBoolean || t == fdYesNo; }
 
+constexpr unsigned char kFirstHighByte = 0x80;
+
 }  // namespace
 
 void TPictureModel::ExecuteEdit(uint16_t command, TEditMsg& msg) {
@@ -299,11 +301,21 @@ void TPictureModel::Paste(const std::string& text) {
     LayInPasted(text);
     return;
   }
-  const size_t a = text.find_first_not_of(' ');
-  const std::string number = a == std::string::npos ? "" : text.substr(a, text.find_last_not_of(' ') - a + 1);
+  // Letters are no part of a number where the mask takes none: they are left out, and what
+  // remains must be a number the field takes whole (a text of letters alone is no number).
+  std::string digits = text;
+  if (!MaskHas('E') && !MaskHas('K'))
+    std::erase_if(digits, [](char c) {
+      const auto u = static_cast<unsigned char>(c);
+      return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || u >= kFirstHighByte;
+    });
+  const size_t a = digits.find_first_not_of(' ');
+  const std::string number =
+      a == std::string::npos ? "" : digits.substr(a, digits.find_last_not_of(' ') - a + 1);
   const std::string keptText = text_;
   const int keptCaret = caret_;
-  if (LayInPasted(number)) return;
+  const bool lettersOnly = number.empty() && digits.size() != text.size();
+  if (!lettersOnly && LayInPasted(number)) return;
   text_ = keptText;
   caret_ = keptCaret;
   Beep();

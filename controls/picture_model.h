@@ -51,7 +51,8 @@ class TPictureModel : public TEntryFieldModel {
   bool MaskHas(char c) const { return mask_.find(c) != std::string::npos; }
   bool NumericLike() const;
   // Every editable position takes only the characters of a number ("999", "99:99",
-  // "iiiii", "####.##"): a paste there is taken whole or refused.
+  // "iiiii", "####.##"): a paste there leaves out the letters (where the mask takes none)
+  // and is then taken whole or refused.
   bool NumberOnly() const;
 
   void MoveCaretToEnd() override;

@@ -363,12 +363,26 @@ bool Teditdlg::KeepCellEditQuietly() {
   return stored;
 }
 
+namespace {
+
+// Control characters the editor types as characters of their own (Ctrl+A "ä", Ctrl+E "é",
+// Ctrl+F the florin sign, Ctrl+L "£", Ctrl+O "°", Ctrl+U "û", Ctrl+Backspace "¿").
+struct Swap {
+  char from;
+  unsigned char to;
+};
+constexpr Swap kSwaps[] = {{1, 228}, {5, 233}, {6, 131}, {12, 163}, {15, 176}, {21, 251}, {127, 191}};
+constexpr char kCtrlLetterBase = 'A' - 1;
+
+}  // namespace
+
+bool Teditdlg::TypesOwnCharacter(uint16_t key) {
+  for (const Swap& s : kSwaps)
+    if (s.from + kCtrlLetterBase == key) return true;
+  return false;
+}
+
 void Teditdlg::FormKeyPress(TObject*, char& Key) {
-  struct Swap {
-    char from;
-    unsigned char to;
-  };
-  static constexpr Swap kSwaps[] = {{1, 228}, {5, 233}, {6, 131}, {12, 163}, {15, 176}, {21, 251}, {127, 191}};
   for (const Swap& s : kSwaps)
     if (Key == s.from) {
       Key = static_cast<char>(s.to);
@@ -439,6 +453,7 @@ void Teditdlg::editnameenter(TObject* Sender) {
   else if (Sender == editrecalc) SetHint("Desired number of servings.");
   else if (Sender == EditNote) SetHint("Where it's from, wine suggestion etc.");
   else if (Sender == editPrepTime) SetHint("Total preparation time (hh:mm).");
+  if (Sender == combocategory) categoryOnEntry_ = combocategory->Caption();
   if (Sender == editservings || Sender == editrecalc) {
     rememberedServings_ = editservings->Caption();
     rememberedReCalc_ = editrecalc->Caption();
@@ -472,7 +487,9 @@ void Teditdlg::editfieldexit(TObject*) {}
 
 void Teditdlg::combocategoryExit(TObject*) {
   std::string category = combocategory->Caption();
-  if (Menucapword->Checked()) {
+  // Capitals are for a category typed or picked here; passing through the box leaves the
+  // stored one as it is.
+  if (Menucapword->Checked() && category != categoryOnEntry_) {
     category = recipe::CapitalizeWords(category);
     combocategory->SetCaption(category);
   }

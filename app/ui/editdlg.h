@@ -175,6 +175,8 @@ class Teditdlg : public platform::TForm {
   void IngredientNameChange(platform::TObject* Sender);
   void PreparationChange(platform::TObject* Sender);
   void CellEditorKeyDown(platform::TObject* Sender, uint16_t& Key, platform::TShiftState Shift);
+  // Whether Ctrl with this letter key types a character of the editor's own (FormKeyPress).
+  static bool TypesOwnCharacter(uint16_t key);
   // Leaving a name cell links the line from the aisle list (an unknown name is added to
   // the list, which is saved at once); leaving a preparation adds it to its list.
   void LinkLineByName(int line);
@@ -276,6 +278,7 @@ class Teditdlg : public platform::TForm {
   std::string hintAfterWarning_;
   platform::TColor hintColor_ = 0;
   std::string rememberedServings_, rememberedReCalc_;
+  std::string categoryOnEntry_;
   bool noAutoComplete_ = false;
   bool completing_ = false;
   struct DesignedPlace {
@@ -295,9 +298,14 @@ class Teditdlg : public platform::TForm {
 // The form global: the one editor of the program (null while none exists).
 extern Teditdlg* editdlg;
 
-// The record transfer between CurRecipe and the editor.
+// The record transfer between CurRecipe and the editor. EditorToRecipe keeps the value
+// put in by the last RecipeToEditor for every field that still reads as it did then, so
+// that a stored recipe opened and saved changes only where it was edited.
 void RecipeToEditor();
 void EditorToRecipe();
+// CurRecipe from the controls as they read, every value in the form the editor gives it
+// (what a recipe typed in would store; a yield typed over the list is kept as typed).
+void EditorAsShown();
 // What the editor's entry fields gave back for the value each was given last. A field's
 // answer follows from its value alone, and most recipes of an import repeat their
 // servings, times and dates: a field given the same value again is not asked again.
@@ -314,7 +322,7 @@ struct EditorFieldAnswers {
   DateAnswer date;
 };
 // CurRecipe brought into the editor's normal form: the same record as RecipeToEditor
-// followed by EditorToRecipe, without putting the texts and boxes on screen. `answers`
+// followed by EditorAsShown, without putting the texts and boxes on screen. `answers`
 // serve one run of many recipes (an import) while the editor's settings stay as they are.
 void NormalizeInEditor(EditorFieldAnswers& answers);
 // Set while the editor is filled as an empty form for search criteria: the yield keeps

@@ -28,7 +28,14 @@ std::string TrimRight(std::string s) {
 
 }  // namespace
 
-void Teditdlg::CellEditorKeyDown(TObject*, uint16_t& Key, TShiftState) {
+void Teditdlg::CellEditorKeyDown(TObject*, uint16_t& Key, TShiftState Shift) {
+  // A Ctrl+letter is a command (Ctrl+Z gives the text back as it stood), not typing: what
+  // it leaves in the cell is not completed, unless the letter is one the editor types as
+  // a character of its own.
+  if ((Shift & ssCtrl) && !(Shift & ssAlt) && !TypesOwnCharacter(Key)) {
+    noAutoComplete_ = true;
+    return;
+  }
   switch (ClassifyCompletionKey(Key)) {
     case CompletionKey::Printable: noAutoComplete_ = false; break;
     case CompletionKey::Other: noAutoComplete_ = true; break;

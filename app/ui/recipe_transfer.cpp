@@ -14,9 +14,17 @@ bool CriteriaMode = false;
 
 namespace {
 
+// The entry equal to `text` letter for letter (a list entry "Soup" is not the category
+// "soup"), -1 when none is.
+int ExactEntry(const platform::TStringList& items, const std::string& text) {
+  for (int i = 0; i < items.Count(); ++i)
+    if (items[i] == text) return i;
+  return -1;
+}
+
 // Selects the entry equal to `text`, or leaves none selected with `text` typed.
 void SelectOrType(platform::TComboBox& box, const std::string& text) {
-  const int i = box.Items().IndexOf(text);
+  const int i = ExactEntry(box.Items(), text);
   if (i >= 0) box.SetItemIndex(i);
   else {
     box.SetItemIndex(-1);
@@ -29,10 +37,9 @@ void SelectOrType(platform::TComboBox& box, const std::string& text) {
 // the box's line holds it, trimmed unless it is an entry as it stands.
 std::string ChosenOrTyped(platform::TComboBox& box, const std::string& text) {
   const platform::TStringList& items = box.Items();
-  if (const int i = items.IndexOf(text); i >= 0) return items[i];
+  if (ExactEntry(items, text) >= 0) return text;
   const std::string typed = box.HeldText(text);
-  for (int i = 0; i < items.Count(); ++i)
-    if (items[i] == typed) return typed;
+  if (ExactEntry(items, typed) >= 0) return typed;
   return TrimBlanks(typed);
 }
 
@@ -55,12 +62,20 @@ std::string Upper(std::string s) {
   return s;
 }
 
+// A text laid into the field as it is, with the caret at its start.
+void LoadAsStored(controls::TOvcPictureField& field, const std::string& text) {
+  field.SetEditText(text);
+  field.SetSelection(0, 0);
+  field.MoveCaretHome();
+}
+
 // The entry fields, picture and sound names and ingredient lines into the editor (the
 // two boxes and the texts apart).
 void FieldsToEditor() {
   Teditdlg& e = *editdlg;
-  e.editname->SetCaption(CurRecipe.RecipeName.str());
-  e.editmaining->SetCaption(CurRecipe.MainIng.str());
+  // The name fields take their texts as stored: their masks' case rule is for typing.
+  LoadAsStored(*e.editname, CurRecipe.RecipeName.str());
+  LoadAsStored(*e.editmaining, CurRecipe.MainIng.str());
   e.editservings->SetCaption(CurRecipe.Servings.str());
   e.editrecalc->SetCaption(CurRecipe.ReCalc.str());
   PictureName = CurRecipe.BmpFile;
@@ -116,6 +131,7 @@ std::string BoxValue(platform::TComboBox& box) {
   return i < 0 ? TrimBlanks(box.Caption()) : box.Items()[i];
 }
 
+
 // Notes: the text and its closing zero byte, at most the 1,024 bytes of the record.
 void PutNote(const std::string& text) {
   const std::string note = text.substr(0, storage::kNoteSize - 1);
@@ -135,9 +151,10 @@ void PutDirections(const std::string& text) {
 
 // What `field` gives back for `text`; asked only when `last` holds another text.
 std::string FieldAnswer(controls::TOvcPictureField& field, const std::string& text,
-                        EditorFieldAnswers::Answer& last) {
+                        EditorFieldAnswers::Answer& last, bool asStored = false) {
   if (!last.known || last.given != text) {
-    field.SetCaption(text);
+    if (asStored) LoadAsStored(field, text);
+    else field.SetCaption(text);
     last = {text, field.Caption(), true};
   }
   return last.answer;
@@ -151,7 +168,74 @@ int32_t DateAnswer(controls::TOvcPictureField& field, int32_t date, EditorFieldA
   return last.answer;
 }
 
+// The record last put into the editor, and what the editor gave back for it at once.
+// Some stored values read back otherwise than they stand (blanks around a text, a text
+// longer than its field, characters the screen cannot show, a yield or servings the
+// fields do not take): as long as a field still gives back what it gave when the record
+// was put in, the person has not touched it and the stored value is kept, so that opening
+// a recipe and saving it changes nothing but what was edited.
+struct LoadedRecipe {
+  storage::TRecipeRec stored, shown;
+};
+
+LoadedRecipe& Loaded() {
+  static LoadedRecipe loaded;
+  return loaded;
+}
+
+template <typename T>
+void KeepUntouched(T& now, const T& shown, const T& stored) {
+  if (now == shown) now = stored;
+}
+
+bool SameNote(const storage::TRecipeRec& a, const storage::TRecipeRec& b) {
+  return a.NoteLen == b.NoteLen && a.Note == b.Note;
+}
+
+bool SameDirections(const storage::TRecipeRec& a, const storage::TRecipeRec& b) {
+  return a.PrepLen == b.PrepLen && std::equal(a.Directions.begin(), a.Directions.begin() + a.PrepLen, b.Directions.begin());
+}
+
+void KeepUntouchedFields(storage::TRecipeRec& now) {
+  const storage::TRecipeRec& shown = Loaded().shown;
+  const storage::TRecipeRec& stored = Loaded().stored;
+  KeepUntouched(now.RecipeName, shown.RecipeName, stored.RecipeName);
+  KeepUntouched(now.Category, shown.Category, stored.Category);
+  KeepUntouched(now.MainIng, shown.MainIng, stored.MainIng);
+  KeepUntouched(now.Servings, shown.Servings, stored.Servings);
+  // An empty yield shows as "Servings" on purpose: that one is taken.
+  if (!stored.Yield.empty()) KeepUntouched(now.Yield, shown.Yield, stored.Yield);
+  KeepUntouched(now.ReCalc, shown.ReCalc, stored.ReCalc);
+  KeepUntouched(now.BmpFile, shown.BmpFile, stored.BmpFile);
+  KeepUntouched(now.WavFile, shown.WavFile, stored.WavFile);
+  KeepUntouched(now.PrepTime, shown.PrepTime, stored.PrepTime);
+  KeepUntouched(now.DateAdded, shown.DateAdded, stored.DateAdded);
+  for (int i = 0; i < kEditorLines; ++i) {
+    KeepUntouched(now.OrigQty[i], shown.OrigQty[i], stored.OrigQty[i]);
+    KeepUntouched(now.IngName[i], shown.IngName[i], stored.IngName[i]);
+    KeepUntouched(now.Preparation[i], shown.Preparation[i], stored.Preparation[i]);
+    KeepUntouched(now.NutriLink[i], shown.NutriLink[i], stored.NutriLink[i]);
+  }
+  if (SameNote(now, shown) && stored.NoteLen > 0) {
+    now.Note = stored.Note;
+    now.NoteLen = stored.NoteLen;
+  }
+  if (SameDirections(now, shown) && stored.PrepLen > 0) {
+    now.Directions = stored.Directions;
+    now.PrepLen = stored.PrepLen;
+  }
+}
+
 }  // namespace
+
+void EditorAsShown() {
+  Teditdlg& e = *editdlg;
+  FieldsFromEditor();
+  CurRecipe.Category = BoxValue(*e.combocategory);
+  CurRecipe.Yield = BoxValue(*e.EditYield);
+  PutNote(e.EditNote->Caption());
+  PutDirections(e.PreparationMemo()->Caption());
+}
 
 void RecipeToEditor() {
   Teditdlg& e = *editdlg;
@@ -168,16 +252,18 @@ void RecipeToEditor() {
   for (controls::TOvcPictureField* field : {e.editname, e.editmaining, e.editservings, e.editrecalc, e.dao, e.editPrepTime})
     field->StartWork();
   if (e.IngredientTable != nullptr) e.IngredientTable->InvalidateTable();
+  Loaded().stored = CurRecipe;
+  EditorAsShown();
+  Loaded().shown = CurRecipe;
+  CurRecipe = Loaded().stored;
 }
 
 void EditorToRecipe() {
-  Teditdlg& e = *editdlg;
-  FieldsFromEditor();
-  CurRecipe.Category = BoxValue(*e.combocategory);
-  // A yield typed but not picked from the list is kept as typed.
-  CurRecipe.Yield = BoxValue(*e.EditYield);
-  PutNote(e.EditNote->Caption());
-  PutDirections(e.PreparationMemo()->Caption());
+  EditorAsShown();
+  // The yield is an entry of its list: a text typed over it is no yield.
+  const bool yieldTyped = editdlg->EditYield->ItemIndex() < 0 && CurRecipe.Yield != Loaded().shown.Yield;
+  KeepUntouchedFields(CurRecipe);
+  if (yieldTyped) CurRecipe.Yield.clear();
 }
 
 // The boxes and the texts are worked out without their controls: laying their text out
@@ -188,9 +274,9 @@ void NormalizeInEditor(EditorFieldAnswers& answers) {
   const storage::TRecipeRec given = CurRecipe;
   CurRecipe = storage::TRecipeRec{};
   CurRecipe.DateAdded = DateAnswer(*e.dao, given.DateAdded, answers.date);
-  CurRecipe.RecipeName = TrimBlanks(FieldAnswer(*e.editname, given.RecipeName.str(), answers.name));
+  CurRecipe.RecipeName = TrimBlanks(FieldAnswer(*e.editname, given.RecipeName.str(), answers.name, true));
   CurRecipe.Category = ChosenOrTyped(*e.combocategory, given.Category.str());
-  CurRecipe.MainIng = TrimBlanks(FieldAnswer(*e.editmaining, given.MainIng.str(), answers.mainIng));
+  CurRecipe.MainIng = TrimBlanks(FieldAnswer(*e.editmaining, given.MainIng.str(), answers.mainIng, true));
   CurRecipe.Servings = TrimBlanks(FieldAnswer(*e.editservings, given.Servings.str(), answers.servings));
   CurRecipe.ReCalc = TrimBlanks(FieldAnswer(*e.editrecalc, given.ReCalc.str(), answers.reCalc));
   CurRecipe.PrepTime = FieldAnswer(*e.editPrepTime, given.PrepTime.str(), answers.prepTime);

@@ -1,6 +1,8 @@
 // Cookbook keys, guarded engine steps and the compound record operations.
 #include "storage/cookbook/cookbook_keys.h"
 
+#include <vector>
+
 #include "storage/cookbook/cookbook_state.h"
 #include "storage/cookbook/store_dialogs.h"
 #include "storage/util/shortstring.h"
@@ -79,6 +81,18 @@ bool StoreRecord(TRecipeRec& recipe, int32_t& reference, bool add) {
     else
       BTPutVariableRec(CookbookFileBlock, reference, PackedBuf.data(), length);
   });
+}
+
+// The recipe as it stands in the file at `reference`. The keys it is filed under were
+// built from these fields, whatever copy of it the caller holds (a copy that went through
+// the editor may differ in case, blanks or lengths).
+bool ReadStoredRecipe(int32_t reference, TRecipeRec& stored) {
+  std::vector<uint8_t> buf(kPackedRecipeSize, 0);
+  uint16_t length = 0;
+  const bool read = Guarded([&] {
+    BTGetVariableRec(CookbookFileBlock, reference, buf.data(), uint32_t(buf.size()), length);
+  });
+  return read && UnpackRecipeRecord(buf.data(), length, stored);
 }
 
 // A key that is not in the index counts as deleted.
@@ -180,19 +194,23 @@ bool UpdateRecipe(TRecipeRec& newRecipe, const TRecipeRec& oldRecipe, int32_t re
   if (SameRecipe(newRecipe, oldRecipe)) return true;
   ThrowWhenTooLong(newRecipe);
   if (!TakeCookbookLock()) return false;
+  // The old keys come from the stored record; the caller's copy stands in only when the
+  // record cannot be read.
+  TRecipeRec stored;
+  const TRecipeRec& filed = ReadStoredRecipe(reference, stored) ? stored : oldRecipe;
   const int lastKey = SortKeyNr == 4 ? 4 : 3;
   StopReason stop;
   int changed = 0;  // keys 1..changed now hold the new strings
   bool ok = true;
   for (int k = 1; k <= lastKey && ok; ++k) {
     ok = stop.Note(
-        UpdateKeys(BuildBrowserKey(oldRecipe, k), BuildBrowserKey(newRecipe, k), reference, k));
+        UpdateKeys(BuildBrowserKey(filed, k), BuildBrowserKey(newRecipe, k), reference, k));
     if (ok) changed = k;
   }
   if (ok) ok = stop.Note(PutRecipeRecord(newRecipe, reference));
   if (!ok)
     for (int k = 1; k <= changed; ++k)
-      UpdateKeys(BuildBrowserKey(newRecipe, k), BuildBrowserKey(oldRecipe, k), reference, k);
+      UpdateKeys(BuildBrowserKey(newRecipe, k), BuildBrowserKey(filed, k), reference, k);
   return stop.Finish(ok);
 }
 

@@ -50,7 +50,10 @@ bool UpdateKeys(const std::string& oldKey, const std::string& newKey, int32_t re
 // the step that stopped the operation, whatever its undo steps met.
 // Stores CurRecipe as a new recipe under keys 1-3.
 bool InsertRecipe(int32_t& reference);
-// Rewrites the recipe at `reference` (stored as `oldRecipe`) as `newRecipe`.
+// Rewrites the recipe at `reference` as `newRecipe`; nothing is written when it equals
+// `oldRecipe`. The keys taken out are those of the record as stored at `reference`, read
+// again here, so that a copy that differs from it (in case, blanks, cut lengths) cannot
+// leave the old keys behind.
 bool UpdateRecipe(TRecipeRec& newRecipe, const TRecipeRec& oldRecipe, int32_t reference);
 // Removes the recipe at `reference`, whose fields are in CurRecipe: its keys first, and
 // the record only once all three are gone.

@@ -92,7 +92,7 @@ TEST_F(EditorTest, RecipeTypedEndToEndIsStoredAndReopenedIdentical) {
     Type(form->editmaining, "Flour");
     Type(form->editservings, "12");
     form->EditYield->SetCaption("");
-    Type(form->EditYield, "Loaves");  // typed, not in the list: kept as typed
+    Type(form->EditYield, "Dozen");  // typed as the list has it: that entry
     Type(form->editrecalc, "6");
     Type(form->EditNote, "From grandmother.");
     TypeLines();
@@ -108,7 +108,7 @@ TEST_F(EditorTest, RecipeTypedEndToEndIsStoredAndReopenedIdentical) {
   EXPECT_EQ(CurRecipe.Category.str(), "Bread");
   EXPECT_EQ(CurRecipe.MainIng.str(), "Flour");
   EXPECT_EQ(CurRecipe.Servings.str(), "12");
-  EXPECT_EQ(CurRecipe.Yield.str(), "Loaves");
+  EXPECT_EQ(CurRecipe.Yield.str(), "Dozen");
   EXPECT_EQ(CurRecipe.ReCalc.str(), "6");
   for (int i = 1; i <= kEditorLines; ++i) {
     EXPECT_EQ(CurRecipe.OrigQty[i - 1].str(), Qty(i)) << i;
@@ -201,7 +201,7 @@ TEST_F(EditorTest, NormalFormWithoutTheControlsIsTheRoundTripThroughThem) {
     change(recipe);
     CurRecipe = recipe;
     RecipeToEditor();
-    EditorToRecipe();
+    EditorAsShown();
     const storage::TRecipeRec throughControls = CurRecipe;
     CurRecipe = recipe;
     NormalizeInEditor(answers);

@@ -90,9 +90,10 @@ TEST_F(SearchCommandsTest, FilterShowsTheMatchesAndTurnsOff) {
   EXPECT_EQ(w.Panel3->Caption(), "Recipes: 40");
   EXPECT_EQ(CurrentRecipe().RecipeName.str(), highlighted);
 
-  // The criteria come back as they were; "Reset" empties them and blank criteria do nothing.
+  // The criteria come back as they were typed; "Reset" empties them and blank criteria do
+  // nothing.
   WhenIdle([&] {
-    EXPECT_EQ(Editor().combocategory->Caption(), "Soups");
+    EXPECT_EQ(Editor().combocategory->Caption(), "soups");
     Click(Editor().SpellBtn);
     EXPECT_EQ(Editor().combocategory->Caption(), "");
     Click(Editor().OKBtn);

@@ -2,6 +2,8 @@
 // layer fails on purpose at every step in turn.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "storage/cookbook/cookbook_keys.h"
 #include "storage/cookbook/cookbook_state.h"
 #include "tests/storage/cookbook/store_test_support.h"
@@ -102,6 +104,34 @@ TEST_F(KeysStoreTest, InsertUpdateRemoveKeepKeysAndRecordsTogether) {
   ASSERT_TRUE(RemoveRecipe(ref));
   EXPECT_EQ(CheckKeysMatchRecords(CookbookFileBlock), "");
   EXPECT_EQ(BTUsedKeys(CookbookFileBlock, 2), 2);
+  CloseBook();
+}
+
+// The keys taken out by an update are the stored record's, whatever the caller's copy of
+// it says (a copy capitalised, trimmed or cut by the editor): no old key stays behind.
+TEST_F(KeysStoreTest, UpdateTakesOutTheStoredRecordsKeys) {
+  MakeCookbook(Data("BOOK.RWZ"), {MakeRecipe("omega", "soup", "ham"), MakeRecipe("Chili", "Main", "Beans")});
+  OpenBook("BOOK.RWZ");
+  const std::vector<std::function<void(TRecipeRec&)>> copies = {
+      [](TRecipeRec& r) { r.RecipeName = "Omega"; r.Category = "Soup"; },
+      [](TRecipeRec& r) { r.MainIng = "Ham"; },
+      [](TRecipeRec& r) { r.RecipeName = r.RecipeName.str().substr(0, 3); },
+  };
+  for (size_t i = 0; i < copies.size(); ++i) {
+    SCOPED_TRACE("copy " + std::to_string(i));
+    int32_t ref = 0;
+    for (const KeyedRecipe& k : ReadByFirstKey(CookbookFileBlock))
+      if (k.Recipe.RecipeName.str().ends_with("omega")) ref = k.Ref;
+    TRecipeRec stored;
+    ASSERT_TRUE(ReadRecipe(ref, stored));
+    TRecipeRec copy = stored;
+    copies[i](copy);
+    TRecipeRec changed = stored;
+    changed.RecipeName = "a" + stored.RecipeName.str();
+    ASSERT_TRUE(UpdateRecipe(changed, copy, ref));
+    EXPECT_EQ(CheckKeysMatchRecords(CookbookFileBlock), "");
+    EXPECT_EQ(BTUsedKeys(CookbookFileBlock, 1), 2);
+  }
   CloseBook();
 }
 
