@@ -69,6 +69,31 @@ TEST_F(OwnImport, ReadsTagsInAnyOrderAndJoinsLines) {
   EXPECT_EQ(DirectionsOf(r), "Mix well.\r\nBake 20 min.");
 }
 
+// Servings hold three characters of a whole number: a number with words after it keeps
+// the number, and whatever is cut is said.
+TEST_F(OwnImport, ServingsKeepTheirNumberAndSayWhatIsCut) {
+  const struct {
+    std::string line, servings, told;
+  } cases[] = {
+      {"D1 loaf", "1", "Servings \"1 loaf\" stored as 1"},
+      {"D4 servings", "4", "Servings \"4 servings\" stored as 4"},
+      {"D12", "12", ""},
+      {"D1234", "123", "Servings cut to 3 characters: \"1234\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    FreshCookbook("S" + std::to_string(&c - cases) + ".RWZ");
+    const ImportSummary s = ImportText("*****Brimvale V5.0 Import File\r\nABread\r\n" + c.line +
+                                       "\r\nH1 Cup\r\nIflour\r\nJBake.\r\nZ\r\n");
+    ASSERT_EQ(s.Accepted, 1);
+    EXPECT_EQ(StoredOne().Servings.str(), c.servings);
+    EXPECT_EQ(s.Noted, c.told.empty() ? 0 : 1) << Rejected();
+    if (!c.told.empty()) {
+      EXPECT_NE(Rejected().find(c.told), std::string::npos) << Rejected();
+    }
+  }
+}
+
 TEST_F(OwnImport, OlderFilesSplitPreparationFromTheName) {
   ImportText("*****Brimvale V4.1 Import File\r\nASoup\r\nH1 cup\r\nIcarrots, diced\r\nJBoil.\r\nZ\r\n");
   EXPECT_EQ(LinesOf(StoredOne()), std::vector<std::string>{"1 Cup|Carrots|Diced"});
