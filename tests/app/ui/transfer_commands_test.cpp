@@ -93,6 +93,12 @@ void WhenChooser(std::function<void(Tchooserdlg&)> action) {
        "the chooser");
 }
 
+// A record of the cookbook: unpacked, and its bytes as stored.
+struct StoredRecord {
+  storage::TRecipeRec recipe;
+  std::vector<uint8_t> bytes;
+};
+
 class TransferCommandsTest : public testing::SearchProgramTest {
  protected:
   void SetUp() override {
@@ -127,6 +133,12 @@ class TransferCommandsTest : public testing::SearchProgramTest {
   }
   void Import() { Window().Find<TMenuItem>("Import1")->Click(); }
   TBrowser& Window() { return *program->Browser; }
+  // Imports `path` through the window with the answers the importer alone was given
+  // (`alone`) and checks that it stores the same records as that import did
+  // (`headless`); the window's records, read back in name order.
+  std::vector<storage::TRecipeRec> ImportAsAlone(const std::string& path, const recipe::FixedAnswersHost& alone,
+                                                 const std::multimap<std::string, StoredRecord>& headless,
+                                                 std::set<int32_t>& seen);
 
   int duplicateChecks = 0;
 };
@@ -501,11 +513,6 @@ class HeadlessHost : public recipe::FixedAnswersHost {
   HeadlessHost() { prepWords = PrepList.Lines; }
 };
 
-struct StoredRecord {
-  storage::TRecipeRec recipe;
-  std::vector<uint8_t> bytes;
-};
-
 // The records of the open cookbook whose references are not in `seen` (which then holds
 // them too), by name.
 std::multimap<std::string, StoredRecord> NewRecords(std::set<int32_t>& seen) {
@@ -528,6 +535,31 @@ std::multimap<std::string, StoredRecord> NewRecords(std::set<int32_t>& seen) {
   return out;
 }
 
+std::vector<storage::TRecipeRec> TransferCommandsTest::ImportAsAlone(
+    const std::string& path, const recipe::FixedAnswersHost& alone,
+    const std::multimap<std::string, StoredRecord>& headless, std::set<int32_t>& seen) {
+  dialogs.ExpectOpenFile(path);
+  for (const std::string& q : alone.asked) {
+    if (q == "1) Across then Down, 2) Down then Across?")
+      dialogs.ExpectInput(q, *alone.layout);
+    else
+      dialogs.ExpectMessage(q, std::count(alone.yes.begin(), alone.yes.end(), q) ? DialogResult::Yes : DialogResult::No);
+  }
+  for (const std::string& message : alone.told) dialogs.ExpectMessage(message, DialogResult::OK);
+  Import();
+  EXPECT_EQ(dialogs.Pending(), 0u);
+  const auto window = NewRecords(seen);
+  std::vector<storage::TRecipeRec> recipes;
+  EXPECT_EQ(window.size(), headless.size());
+  if (window.size() != headless.size()) return recipes;
+  for (auto w = window.begin(), h = headless.begin(); w != window.end(); ++w, ++h) {
+    EXPECT_EQ(w->first, h->first);
+    EXPECT_EQ(w->second.bytes, h->second.bytes) << w->first;
+    recipes.push_back(w->second.recipe);
+  }
+  return recipes;
+}
+
 // The recipe collections of the import tests, written by outside writers in every
 // format and both character sets, through the window's Import: each recipe stored once
 // with every word in its field or told, nothing rejected or unknown, and the same bytes
@@ -544,22 +576,8 @@ TEST_F(TransferCommandsTest, OutsideCollectionsThroughTheWindow) {
     EXPECT_EQ(s.Accepted, int(f.Recipes.size()));
     EXPECT_EQ(s.Rejected + s.Unknown, 0);
     const auto headless = NewRecords(seen);
-
-    dialogs.ExpectOpenFile(path);
-    ExpectQuestions(false, false);
-    if (f.Format == OutsideFormat::kMealMasterTwoColumns)
-      dialogs.ExpectInput("1) Across then Down, 2) Down then Across?", *alone.layout);
-    for (const std::string& message : alone.told) dialogs.ExpectMessage(message, DialogResult::OK);
-    Import();
-    EXPECT_EQ(dialogs.Pending(), 0u);
-    const auto window = NewRecords(seen);
-    ASSERT_EQ(window.size(), headless.size());
-    std::vector<storage::TRecipeRec> recipes;
-    for (auto w = window.begin(), h = headless.begin(); w != window.end(); ++w, ++h) {
-      EXPECT_EQ(w->first, h->first);
-      EXPECT_EQ(w->second.bytes, h->second.bytes) << w->first;
-      recipes.push_back(w->second.recipe);
-    }
+    const std::vector<storage::TRecipeRec> recipes = ImportAsAlone(path, alone, headless, seen);
+    ASSERT_EQ(recipes.size(), headless.size());
     const CollectionResult res = CheckCollection(f.Recipes, recipes, ReadAll(folders.Data("REJECTED.TXT")), f.Utf8);
     std::printf("window: %-40s stored %3d phantom %d words %5d lost %d told %d\n", f.What.c_str(), res.Stored,
                 res.Phantom, res.Words, res.Lost, res.Told);
@@ -735,23 +753,8 @@ TEST_F(TransferCommandsTest, SharedOutsideFilesKeepTheirWordsThroughWindowAndImp
     const recipe::ImportSummary s = recipe::ImportRecipes(path, alone);
     const auto headless = NewRecords(seen);
     const std::string rejectedAlone = ReadAll(folders.Data("REJECTED.TXT"));
-
-    dialogs.ExpectOpenFile(path);
-    for (const std::string& q : alone.asked) {
-      if (q == "1) Across then Down, 2) Down then Across?") dialogs.ExpectInput(q, *alone.layout);
-      else dialogs.ExpectMessage(q, std::count(alone.yes.begin(), alone.yes.end(), q) ? DialogResult::Yes : DialogResult::No);
-    }
-    for (const std::string& message : alone.told) dialogs.ExpectMessage(message, DialogResult::OK);
-    Import();
-    EXPECT_EQ(dialogs.Pending(), 0u);
-    const auto window = NewRecords(seen);
-    ASSERT_EQ(window.size(), headless.size());
-    std::vector<storage::TRecipeRec> stored;
-    for (auto w = window.begin(), h = headless.begin(); w != window.end(); ++w, ++h) {
-      EXPECT_EQ(w->first, h->first);
-      EXPECT_EQ(w->second.bytes, h->second.bytes) << w->first;
-      stored.push_back(w->second.recipe);
-    }
+    const std::vector<storage::TRecipeRec> stored = ImportAsAlone(path, alone, headless, seen);
+    ASSERT_EQ(stored.size(), headless.size());
     EXPECT_EQ(ReadAll(folders.Data("REJECTED.TXT")), rejectedAlone);
     const WordFigures f = CountWords(ReadAll(path), stored, rejectedAlone);
     std::printf("outside: %-28s recipes %3zu rejected %d unknown %d words in %6d stored %6d in REJECTED %4d "

@@ -94,6 +94,26 @@ TEST_F(OwnImport, ServingsKeepTheirNumberAndSayWhatIsCut) {
   }
 }
 
+// F lines longer together than the note holds: the note keeps what it can, the rest
+// goes on in the directions (it once refused the recipe).
+TEST_F(OwnImport, LongNoteGoesOnInTheDirections) {
+  std::string lines, note;
+  for (int i = 0; i < 20; ++i) {
+    const std::string line = "line" + std::to_string(i) + " " + std::string(54, 'n');
+    lines += "F" + line + "\r\n";
+    note += (note.empty() ? "" : " ") + line;
+  }
+  const ImportSummary s =
+      ImportText("*****Brimvale V5.0 Import File\r\nABread\r\n" + lines + "H1 Cup\r\nIflour\r\nJBake.\r\nZ\r\n");
+  ASSERT_EQ(s.Accepted, 1) << Rejected();
+  const TRecipeRec r = StoredOne();
+  const std::string kept = NoteOf(r);
+  EXPECT_LE(kept.size(), 1023u);
+  ASSERT_EQ(note.substr(0, kept.size()), kept);
+  EXPECT_EQ(Words(DirectionsOf(r)), Words("Bake. " + note.substr(kept.size())));
+  EXPECT_EQ(s.Noted, 1) << Rejected();
+}
+
 TEST_F(OwnImport, OlderFilesSplitPreparationFromTheName) {
   ImportText("*****Brimvale V4.1 Import File\r\nASoup\r\nH1 cup\r\nIcarrots, diced\r\nJBoil.\r\nZ\r\n");
   EXPECT_EQ(LinesOf(StoredOne()), std::vector<std::string>{"1 Cup|Carrots|Diced"});
