@@ -133,18 +133,23 @@ TEST_F(MealMasterImport, HeadingsEndingInABlankAndLongHeadingsAreHeadings) {
       {"----- Sauce for the Tomato Basil Fillin ", "--- Sauce for the Tomato Basil Fillin --", false},
       {"MMMMM-----" + text40 + "-----", text40.substr(0, 39), true},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.heading);
-    FreshCookbook("H" + std::to_string(&c - cases) + ".RWZ");
-    const ImportSummary s =
-        ImportText(Mm("      1 c  Flour\r\n" + c.heading + "\r\n      2 T  Butter\r\n\r\nGo.\r\n"));
-    ASSERT_EQ(s.Accepted, 1);
-    const storage::TRecipeRec r = StoredOne();
-    EXPECT_EQ(LinesOf(r), (std::vector<std::string>{"1 Cup|Flour|", "|" + c.name + "|", "2 Tbl|Butter|"}));
-    EXPECT_EQ(DirectionsOf(r), "Go.");
-    EXPECT_EQ(s.Noted, c.told ? 1 : 0) << Rejected();
-    if (c.told) {
-      EXPECT_NE(Rejected().find("cut: \"" + text40 + "\""), std::string::npos) << Rejected();
+  // In a file of another program and in one of this program's.
+  const std::string ours = "----- Meal-Master (tm) v8.05 Format by Brimvale\r\n\r\n      Title: Test Dish\r\n"
+                           " Categories: Soups\r\n      Yield: 4 servings\r\n\r\n";
+  for (const std::string& head : {kHead, ours}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(head + c.heading);
+      FreshCookbook("H" + std::to_string(&c - cases) + std::to_string(head.size()) + ".RWZ");
+      const ImportSummary s =
+          ImportText(head + "      1 c  Flour\r\n" + c.heading + "\r\n      2 T  Butter\r\n\r\nGo.\r\n-----\r\n");
+      ASSERT_EQ(s.Accepted, 1);
+      const storage::TRecipeRec r = StoredOne();
+      EXPECT_EQ(LinesOf(r), (std::vector<std::string>{"1 Cup|Flour|", "|" + c.name + "|", "2 Tbl|Butter|"}));
+      EXPECT_EQ(DirectionsOf(r), "Go.");
+      EXPECT_EQ(s.Noted, c.told ? 1 : 0) << Rejected();
+      if (c.told) {
+        EXPECT_NE(Rejected().find("cut: \"" + text40 + "\""), std::string::npos) << Rejected();
+      }
     }
   }
 }
