@@ -8,19 +8,18 @@
 // when a line goes on past column 41 after blanks in columns 40-41 (the right column starts at
 // column 42); a line without that gap is one ingredient however long its text. Headings
 // "-----...TEXT..." or "MMMMM...TEXT..." of 40 characters or more, blanks at the end
-// counted (a text longer than a heading name holds is cut, and said). A line with blanks in columns 1-11 and "-" in
-// column 12 continues the ingredient before it while the joined text fits the name and
-// preparation fields; otherwise it is an ingredient line of its own, and so is the rest
-// of any text the fields cannot hold (no text is cut). A "-" with nothing after it adds
-// nothing. In a file this program wrote, a line with the code "x " may carry its unit
-// words in the text (see recipe/mealmaster_columns.h). Then directions, with
-// "[Note: ...]" taken into the note (up to the "]" that closes it: brackets inside the
-// note pair up; when they do not before the recipe ends, the first "]" closes it); both
-// keep a "~" of the text. A note longer than the record's goes on in the directions (see
-// ImportSession::ContinueNoteInDirections). Escape at the two-column layout question
-// refuses the recipe with all of its lines. Text
-// lines holding only a preparation (";Onion salt") after the last ingredient join the
-// preparation before them.
+// counted (a text longer than a heading name holds is cut, and said). A line with blanks
+// in columns 1-11 and "-" in column 12 continues the ingredient before it while the
+// joined text fits the name and preparation fields; otherwise it is an ingredient line of
+// its own, and so is the rest of any text the fields cannot hold (no text is cut). A "-"
+// with nothing after it adds nothing. In a file this program wrote, a line with the code
+// "x " may carry its unit words in the text (see recipe/mealmaster_columns.h). Then
+// directions, with "[Note: ...]" taken into the note (up to the "]" that closes it:
+// brackets inside the note pair up; when they do not before the recipe ends, the first
+// "]" closes it); both keep a "~" of the text. A note longer than the record's goes on in
+// the directions (see ImportSession::ContinueNoteInDirections). Escape at the two-column
+// layout question refuses the recipe with all of its lines. Text lines holding only a
+// preparation (";Onion salt") after the last ingredient join the preparation before them.
 // The recipe ends at a line that starts (in column 1) with "-----" or "MMMMM" followed
 // only by "-" and blanks; the header line of the next recipe ends it too and is left for
 // the driver, and so does the end of the file.
