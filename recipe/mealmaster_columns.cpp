@@ -39,14 +39,7 @@ std::string_view TrimRightView(std::string_view s) {
 
 // The centred name of a heading line's text.
 std::string CentredHeadingName(std::string_view line) {
-  std::string t = TrimText(line);
-  if (StartsNoCase(t, "MMMMM")) t.replace(0, 5, "-----");
-  size_t from = 0, to = t.size();
-  while (from < to && IsHeadingFill(t[from])) ++from;
-  while (to > from && IsHeadingFill(t[to - 1])) --to;
-  std::string text;
-  for (size_t i = from; i < to && text.size() < size_t(kHeadingWidth); ++i)
-    text += static_cast<unsigned char>(t[i]) < ' ' ? ' ' : t[i];
+  const std::string text = MealMasterHeadingText(line).substr(0, size_t(kHeadingWidth));
   return storage::CenterCh(" " + TrimText(text) + " ", kHeadingWidth, '-');
 }
 
@@ -93,8 +86,22 @@ std::string MealMasterHeadingLine(std::string_view name) {
 bool IsMealMasterHeadingLine(std::string_view line) {
   if (!line.starts_with("-----") && !StartsNoCase(line, "MMMMM")) return false;
   if (line.size() < size_t(kHeadingWidth)) return false;
-  const std::string_view mid = line.substr(line.size() / 2 - 2, 3);
+  // Blanks at the end count for the length ("----- " + a 33-character text + " " is a
+  // heading), not for the middle.
+  const std::string_view text = TrimRightView(line);
+  const std::string_view mid = text.substr(text.size() / 2 - 2, 3);
   return mid != "---" && mid != "   ";
+}
+
+std::string MealMasterHeadingText(std::string_view line) {
+  std::string t = TrimText(line);
+  if (StartsNoCase(t, "MMMMM")) t.replace(0, 5, "-----");
+  size_t from = 0, to = t.size();
+  while (from < to && IsHeadingFill(t[from])) ++from;
+  while (to > from && IsHeadingFill(t[to - 1])) --to;
+  std::string text;
+  for (size_t i = from; i < to; ++i) text += static_cast<unsigned char>(t[i]) < ' ' ? ' ' : t[i];
+  return TrimText(text);
 }
 
 std::string MealMasterHeadingName(std::string_view line, bool asWritten) {

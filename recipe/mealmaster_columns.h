@@ -29,9 +29,12 @@ bool MealMasterCodeWord(std::string_view code, std::string_view& word);
 // An ingredient name that stands for a heading: it starts with "---", "===", "+++" or
 // "***".
 bool IsMealMasterHeadingName(std::string_view name);
-// A line of at least 40 characters starting with "-----" or "MMMMM" whose three middle
-// characters are neither "---" nor blanks.
+// A line of at least 40 characters (blanks at its end count) starting with "-----" or
+// "MMMMM" whose three middle characters (of the line without those blanks) are neither
+// "---" nor blanks.
 bool IsMealMasterHeadingLine(std::string_view line);
+// The whole text of a heading line, without the runs of "-", "=" and blanks around it.
+std::string MealMasterHeadingText(std::string_view line);
 // The heading line for a heading name, "" when no heading line gives the name back.
 std::string MealMasterHeadingLine(std::string_view name);
 // The ingredient name a heading line stands for; `asWritten` for a file this program

@@ -27,7 +27,7 @@ using platform::MessageKind;
 constexpr const char* kAskPreview =
     "You can preview each recipe as it's imported\rto decide if you want to add it to your "
     "cookbook or not.\rDo you want to preview them?";
-constexpr const char* kAskMixedCase = "Force the note && preparations text to mixed case?";
+constexpr const char* kAskMixedCase = "Force the note & preparations text to mixed case?";
 constexpr const char* kAskReformat = "Do you want the preparations text structure reformatted?";
 constexpr const char* kAskMark = "Do you want the imported recipes marked?";
 constexpr const char* kAskMarkLimit = "Maximum number of recipes marked, continue?";
@@ -77,6 +77,23 @@ IngredientFields FittingFields(const std::string& qty, const std::string& text, 
 }
 
 constexpr unsigned char kTilde = 126;
+// Note characters the record holds besides the note's closing byte.
+constexpr size_t kNoteTextLimit = size_t(storage::kNoteSize - 1);
+
+// Where `text` is cut to hold at most `room` characters: all of it when it fits, else at
+// its last blank within them; 0 when there is none (a word that does not fit goes whole).
+size_t WordCut(std::string_view text, size_t room) {
+  if (text.size() <= room) return text.size();
+  const size_t word = text.rfind(' ', room);
+  return word == std::string_view::npos ? 0 : word;
+}
+
+// The length of `s` without the characters of code 0..32 at its end.
+size_t TrimRightLength(std::string_view s) {
+  size_t n = s.size();
+  while (n > 0 && static_cast<unsigned char>(s[n - 1]) <= ' ') --n;
+  return n;
+}
 
 // A servings text the cookbook reads back as it is: a whole number (an optional sign,
 // digits, at most 2147483647). Any other reads back as one serving.
@@ -409,13 +426,8 @@ std::string ImportSession::AppendNoteWithin(std::string_view text, KeptText keep
   const std::string kept = TrimText(KeptCharacters(text, keep));
   if (kept.empty()) return "";
   const size_t blank = note_.empty() ? 0 : 1;
-  const size_t limit = size_t(storage::kNoteSize - 1);
-  const size_t room = note_.size() + blank < limit ? limit - note_.size() - blank : 0;
-  size_t cut = std::min(kept.size(), room);
-  if (cut < kept.size()) {
-    const size_t word = kept.rfind(' ', cut);
-    cut = word == std::string::npos ? 0 : word;  // a word that does not fit goes whole
-  }
+  const size_t room = note_.size() + blank < kNoteTextLimit ? kNoteTextLimit - note_.size() - blank : 0;
+  const size_t cut = WordCut(kept, room);
   if (cut > 0) note_ += std::string(blank, ' ') + TrimText(kept.substr(0, cut));
   return TrimText(kept.substr(cut));
 }
@@ -423,6 +435,26 @@ std::string ImportSession::AppendNoteWithin(std::string_view text, KeptText keep
 size_t ImportSession::DirectionsRoom() const {
   const size_t limit = size_t(storage::kDirectionsSize - 1);
   return directions_.size() < limit ? limit - directions_.size() : 0;
+}
+
+bool ImportSession::ContinueNoteInDirections(const std::string& rest) {
+  const size_t kept = TrimRightLength(directions_);
+  const std::string gap = kept == 0 ? "" : "\r\n\r\n";
+  if (gap.size() + rest.size() > size_t(storage::kDirectionsSize - 1) - kept) return false;
+  directions_.resize(kept);
+  AppendDirections(gap + rest);
+  NoteRecipe("Notes beyond what the note holds go on in the directions (" + Recipe().RecipeName.str() + ")");
+  return true;
+}
+
+// A note longer than the record's keeps what it holds, cut after a word; the rest goes
+// on in the directions when they hold it (else the recipe is rejected for it, whole).
+void ImportSession::MoveNoteOverflow() {
+  if (noteOverflow_ || note_.size() <= kNoteTextLimit) return;
+  const size_t cut = WordCut(note_, kNoteTextLimit);
+  const std::string rest = TrimText(std::string_view(note_).substr(cut));
+  if (!ContinueNoteInDirections(rest)) return;
+  note_.resize(TrimRightLength(note_.substr(0, cut)));
 }
 
 void ImportSession::AppendDirections(std::string_view text) {
@@ -575,6 +607,7 @@ void ImportSession::SetRejectReason(const std::string& reason) {
 
 std::string ImportSession::PutTextsIntoRecord() {
   storage::TRecipeRec& r = Recipe();
+  MoveNoteOverflow();
   if (noteOverflow_ || note_.size() >= size_t(storage::kNoteSize))
     return "Notes longer than " + std::to_string(storage::kNoteSize - 1) + " characters";
   if (directionsOverflow_ || directions_.size() >= size_t(storage::kDirectionsSize))
@@ -723,8 +756,9 @@ int ImportSession::ColumnLayout() {
   for (int tries = 0; columnLayout_ < 0; ++tries) {
     const std::optional<std::string> answer = host_.Input(kLayoutCaption, kLayoutPrompt);
     if (!answer || tries >= kLayoutTries) {
-      columnLayout_ = 0;
+      // No answer: the next recipe in two columns, should the import go on, asks again.
       abortImport_ = true;
+      return 0;
     } else if (TrimText(*answer) == "1" || TrimText(*answer) == "2") {
       columnLayout_ = TrimText(*answer)[0] - '0';
     } else {

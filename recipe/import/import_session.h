@@ -117,6 +117,10 @@ class ImportSession {
   void AppendDirectionsText(std::string_view text, KeptText kept = KeptText::kDropTilde);
   // Characters the record's directions can still take.
   size_t DirectionsRoom() const;
+  // Note text the record's note cannot hold: it goes on at the end of the directions
+  // (after an empty line), said by an import note. False, and nothing moved, when the
+  // directions cannot hold it either.
+  bool ContinueNoteInDirections(const std::string& rest);
   std::string& Note() { return note_; }
   std::string& Directions() { return directions_; }
 
@@ -173,7 +177,8 @@ class ImportSession {
   void UnknownLine();
 
   // The Meal-Master two-column layout, asked once per import: 1 across then down,
-  // 2 down then across; 0 when the user pressed Escape (the import is then aborted).
+  // 2 down then across; 0 when the user pressed Escape (the import is then aborted, once
+  // confirmed; going on, the question comes again with the next recipe that needs it).
   int ColumnLayout();
   void Abort() { abortImport_ = true; }
   bool AbortRequested() const { return abortImport_; }
@@ -195,6 +200,7 @@ class ImportSession {
   int DetectFormat(const std::string& upper);
   void EmptyRecipe();
   void WriteRejected(const std::string& reason, bool withLines);
+  void MoveNoteOverflow();
   std::string PutTextsIntoRecord();
   void StoreRecipe();
   void WriteNotes();

@@ -59,13 +59,6 @@ std::string ExpandTabs(const std::string& line) {
   return out;
 }
 
-// The length of `s` without the characters of code 0..32 at its end.
-size_t TrimRightLength(const std::string& s) {
-  size_t n = s.size();
-  while (n > 0 && static_cast<unsigned char>(s[n - 1]) <= ' ') --n;
-  return n;
-}
-
 std::string Column(const std::string& l, size_t from, size_t count) {
   return from < l.size() ? l.substr(from, count) : "";
 }
@@ -308,17 +301,9 @@ class MasterCookReader {
   // end of the directions when they hold it, else it is an import note.
   void TakeNotes(const std::string& text) {
     const std::string rest = s_.AppendNoteWithin(text, kKept);
-    if (rest.empty()) return;
-    std::string& directions = s_.Directions();
-    directions.resize(TrimRightLength(directions));
-    const std::string gap = directions.empty() ? "" : "\r\n\r\n";
-    if (gap.size() + rest.size() <= s_.DirectionsRoom()) {
-      s_.AppendDirections(gap + rest);
-      s_.NoteRecipe("Notes beyond what the note holds go on in the directions (" + Name() + ")");
-    } else {
-      s_.NoteRecipe("Notes that neither the note nor the directions hold are not stored: \"" +
-                    rest + "\" (" + Name() + ")");
-    }
+    if (rest.empty() || s_.ContinueNoteInDirections(rest)) return;
+    s_.NoteRecipe("Notes that neither the note nor the directions hold are not stored: \"" + rest +
+                  "\" (" + Name() + ")");
   }
 
   std::string Name() const { return r_.RecipeName.str(); }

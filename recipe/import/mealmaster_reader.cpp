@@ -7,17 +7,19 @@
 // (columns 1-7 amount, 9-10 unit code, 8 and 11 blank, 12 on text) in one column, or two columns
 // when a line goes on past column 41 after blanks in columns 40-41 (the right column starts at
 // column 42); a line without that gap is one ingredient however long its text. Headings
-// "-----...TEXT..." or "MMMMM...TEXT...". A line with blanks in columns 1-11 and "-" in
-// column 12 continues the ingredient before it while the joined text fits the name and
-// preparation fields; otherwise it is an ingredient line of its own, and so is the rest
-// of any text the fields cannot hold (no text is cut). A "-" with nothing after it adds
-// nothing. In a file this program wrote, a line with the code "x " may carry its unit
-// words in the text (see recipe/mealmaster_columns.h). Then directions, with
-// "[Note: ...]" taken into the note (up to the "]" that closes it: brackets inside the
-// note pair up; when they do not before the recipe ends, the first "]" closes it); both
-// keep a "~" of the text. Text
-// lines holding only a preparation (";Onion salt") after the last ingredient join the
-// preparation before them.
+// "-----...TEXT..." or "MMMMM...TEXT..." of 40 characters or more, blanks at the end
+// counted (a text longer than a heading name holds is cut, and said). A line with blanks
+// in columns 1-11 and "-" in column 12 continues the ingredient before it while the
+// joined text fits the name and preparation fields; otherwise it is an ingredient line of
+// its own, and so is the rest of any text the fields cannot hold (no text is cut). A "-"
+// with nothing after it adds nothing. In a file this program wrote, a line with the code
+// "x " may carry its unit words in the text (see recipe/mealmaster_columns.h). Then
+// directions, with "[Note: ...]" taken into the note (up to the "]" that closes it:
+// brackets inside the note pair up; when they do not before the recipe ends, the first
+// "]" closes it); both keep a "~" of the text. A note longer than the record's goes on in
+// the directions (see ImportSession::ContinueNoteInDirections). Escape at the two-column
+// layout question refuses the recipe with all of its lines. Text lines holding only a
+// preparation (";Onion salt") after the last ingredient join the preparation before them.
 // The recipe ends at a line that starts (in column 1) with "-----" or "MMMMM" followed
 // only by "-" and blanks; the header line of the next recipe ends it too and is left for
 // the driver, and so does the end of the file.
@@ -40,6 +42,7 @@ constexpr const char* kUnrecognized = "Unrecognized Meal-Master file...";
 constexpr const char* kNoCategory = "Invalid format - no category line";
 constexpr const char* kEmptyInput = "Invalid format - input file empty";
 constexpr const char* kTooManyHeld = "Too many ingredients...";
+constexpr const char* kNoLayout = "No layout chosen for the dual ingredient columns";
 constexpr const char* kUnitCodeText =
     "  X SM MD LG CN PK PN DR DS CT BN SL EA T  TS TB FL C  PT QT GA OZ LB ML CC CL DL L  "
     "MG CG DG G  KG WH **";
@@ -140,11 +143,11 @@ bool IsHeading(std::string_view l) {
 }
 
 // A line of an ingredient block read `shift` columns right of the format's columns.
-bool IsBlockLineAt(std::string_view line, size_t shift) {
-  line = TrimRight(line);
+bool IsBlockLineAt(std::string_view raw, size_t shift) {
+  const std::string_view line = TrimRight(raw);
   if (shift >= line.size() || !BlankColumns(line, 0, shift)) return false;
   const std::string_view l = line.substr(shift);
-  return LayoutOf(l) != IngredientLayout::kNone || IsHeading(l);
+  return LayoutOf(l) != IngredientLayout::kNone || IsHeading(raw.substr(shift));
 }
 
 // How many columns (0 to 2) right of the format's columns a line of an ingredient
@@ -161,7 +164,12 @@ size_t StartShift(std::string_view line) {
   const int shift = ShiftOf(line);
   if (shift <= 0) return 0;
   const std::string_view l = TrimRight(line).substr(size_t(shift));
-  return HasIngredientColumns(l) || IsHeading(l) ? size_t(shift) : 0;
+  return HasIngredientColumns(l) || IsHeading(line.substr(size_t(shift))) ? size_t(shift) : 0;
+}
+
+// A line that starts an ingredient block: an ingredient or heading line.
+bool StartsIngredients(std::string_view line) {
+  return LayoutOf(TrimRight(line)) != IngredientLayout::kNone || IsHeading(line);
 }
 
 class MealMasterReader {
@@ -172,8 +180,10 @@ class MealMasterReader {
     if (!ReadTitle() || !ReadCategories() || !ReadServings()) return;
     int empty = 0;
     if (!SkipEmpty(&empty)) return s_.GiveUp(kEmptyInput);
-    // This program writes one empty line before the ingredients, two without them.
-    if (s_.MealMasterFromBrimvale && empty > 1) {
+    // This program writes one empty line before the ingredients, two without them. Where
+    // the Yield line is missing that count says nothing: the line itself decides.
+    const bool noIngredients = noYield_ ? !StartsIngredients(Line()) : empty > 1;
+    if (s_.MealMasterFromBrimvale && noIngredients) {
       Reuse();
     } else {
       FindShift();
@@ -277,6 +287,7 @@ class MealMasterReader {
     size_t at = up.find("YIELD:"), skip = 6;
     if (at == std::string::npos) at = up.find("SERVINGS:"), skip = 9;
     if (at == std::string::npos) {
+      noYield_ = true;
       r_.Servings = kDefaultServings;
       s_.NoteRecipe("No Yield or Servings line; stored with servings " +
                     std::string(kDefaultServings) + ": " + r_.RecipeName.str());
@@ -314,11 +325,9 @@ class MealMasterReader {
         Parse(line);
       } else if (layout == IngredientLayout::kTwoColumns) {
         if (!TwoColumns(line)) return false;
-      } else if (IsHeading(line)) {
+      } else if (IsHeading(BlockLine())) {
         ParseHeld();
-        if (s_.IngredientCount() >= storage::kMaxIngredientLines) s_.TooManyIngredients();
-        else s_.AddIngredient("", MealMasterHeadingName(line, s_.MealMasterFromBrimvale), "");
-        last_ = 0;
+        Heading(line);
       } else {
         Reuse();
         return true;
@@ -333,9 +342,22 @@ class MealMasterReader {
     }
   }
 
+  // A heading's text, centred in the name: one longer than the name holds that way is
+  // cut, and said.
+  void Heading(const std::string& line) {
+    last_ = 0;
+    if (s_.IngredientCount() >= storage::kMaxIngredientLines) return s_.TooManyIngredients();
+    const std::string name = MealMasterHeadingName(line, s_.MealMasterFromBrimvale);
+    s_.AddIngredient("", name, "");
+    const std::string text = MealMasterHeadingText(line);
+    if (name.size() > kIngredientFieldWidth || name.find(text) == std::string::npos)
+      s_.NoteRecipe("Heading longer than an ingredient line holds, cut: \"" + text + "\" (" +
+                    r_.RecipeName.str() + ")");
+  }
+
   bool TwoColumns(const std::string& line) {
     const int layout = s_.ColumnLayout();
-    if (layout == 0) return false;
+    if (layout == 0) return RejectWhole(kNoLayout), false;
     const std::string left(TrimRight(std::string_view(line).substr(0, kLeftColumn)));
     const std::string right(TrimRight(std::string_view(line).substr(kRightColumnAt)));
     Parse(left);
@@ -505,6 +527,14 @@ class MealMasterReader {
     return true;
   }
 
+  // Refuses the recipe with all of its lines, up to the line that ends it.
+  void RejectWhole(const char* reason) {
+    s_.SetRejectReason(reason);
+    while (Next() && !IsEndLine(Line()) && !StopAtHeader()) {
+    }
+    s_.FinishRecipe(true);
+  }
+
   // The end line, the next recipe's header or the end of the file ends the recipe.
   void Finish() {
     ParseHeld();
@@ -517,6 +547,7 @@ class MealMasterReader {
   std::string line_;
   std::deque<std::string> ahead_;  // lines read ahead, to be read again
   bool reuse_ = false;
+  bool noYield_ = false;           // the recipe has no Yield or Servings line
   size_t shift_ = 0;               // columns the ingredient block stands right
   std::vector<std::string> held_;  // right-column entries read down then across
   int last_ = 0;                   // the last ingredient line, for continuations

@@ -8,6 +8,7 @@
 // joined with one blank between them. A "~" that starts or ends a J line's text marks a
 // line break (this program writes it first, others last); the text keeps every other
 // character, "~" too (in F lines as well).
+// A servings value with words after its number keeps the number (the words are said).
 // The older form (header without "V5.") holds name and preparation together in "I".
 // Lines holding only a preparation after the last ingredient join the preparation
 // before them (after "; "), as in Meal-Master text.
@@ -85,8 +86,8 @@ class OwnReader {
       case 'A': s_.PutField(r_.RecipeName, v, "Title"); break;
       case 'B': s_.PutField(r_.Category, CapitalizeWords(v), "Category"); break;
       case 'C': s_.PutField(r_.MainIng, CapitalizeWords(v), "Main ingredient"); break;
-      case 'D': r_.Servings = v; break;
-      case 'E': r_.ReCalc = v; break;
+      case 'D': Servings(r_.Servings, v, "Servings"); break;
+      case 'E': Servings(r_.ReCalc, v, "Servings to recalculate for"); break;
       case 'M': r_.Yield = v; break;
       case 'N': r_.BmpFile = v; break;
       case 'O': r_.WavFile = v; break;
@@ -110,6 +111,16 @@ class OwnReader {
       case 'J': Directions(line); break;
       default: --fields_; break;
     }
+  }
+
+  // A number of servings followed by words ("1 loaf", "4 servings") keeps the number;
+  // the words are said. Any other value is cut to the field, and said when it is.
+  void Servings(storage::ShortString<3>& field, const std::string& v, const std::string& what) {
+    const std::string value = TrimText(v);
+    const size_t blank = value.find(' ');
+    if (blank == std::string::npos || blank > field.kCapacity) return s_.PutField(field, v, what);
+    field = value.substr(0, blank);
+    s_.NoteRecipe(what + " \"" + value + "\" stored as " + field.str());
   }
 
   void Directions(const std::string& line) {

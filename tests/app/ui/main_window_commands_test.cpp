@@ -489,7 +489,7 @@ TEST_F(MainWindowCommandsTest, NewCookbookImportsWhenAsked) {
       .ExpectMessage("You can preview each recipe as it's imported\rto decide if you want to add it to your "
                      "cookbook or not.\rDo you want to preview them?",
                      DialogResult::No)
-      .ExpectMessage("Force the note && preparations text to mixed case?", DialogResult::No)
+      .ExpectMessage("Force the note & preparations text to mixed case?", DialogResult::No)
       .ExpectMessage("Do you want the preparations text structure reformatted?", DialogResult::No)
       .ExpectMessage("Do you want the imported recipes marked?", DialogResult::No)
       .ExpectMessage("Check for and delete duplicate recipes?", DialogResult::No);

@@ -51,7 +51,7 @@ using namespace platform::testing;
 constexpr const char* kAskPreview =
     "You can preview each recipe as it's imported\rto decide if you want to add it to your cookbook or "
     "not.\rDo you want to preview them?";
-constexpr const char* kAskMixedCase = "Force the note && preparations text to mixed case?";
+constexpr const char* kAskMixedCase = "Force the note & preparations text to mixed case?";
 constexpr const char* kAskReformat = "Do you want the preparations text structure reformatted?";
 constexpr const char* kAskMark = "Do you want the imported recipes marked?";
 constexpr const char* kAskAbort = "Abort Import?";
@@ -93,6 +93,12 @@ void WhenChooser(std::function<void(Tchooserdlg&)> action) {
        "the chooser");
 }
 
+// A record of the cookbook: unpacked, and its bytes as stored.
+struct StoredRecord {
+  storage::TRecipeRec recipe;
+  std::vector<uint8_t> bytes;
+};
+
 class TransferCommandsTest : public testing::SearchProgramTest {
  protected:
   void SetUp() override {
@@ -127,6 +133,12 @@ class TransferCommandsTest : public testing::SearchProgramTest {
   }
   void Import() { Window().Find<TMenuItem>("Import1")->Click(); }
   TBrowser& Window() { return *program->Browser; }
+  // Imports `path` through the window with the answers the importer alone was given
+  // (`alone`) and checks that it stores the same records as that import did
+  // (`headless`); the window's records, read back in name order.
+  std::vector<storage::TRecipeRec> ImportAsAlone(const std::string& path, const recipe::FixedAnswersHost& alone,
+                                                 const std::multimap<std::string, StoredRecord>& headless,
+                                                 std::set<int32_t>& seen);
 
   int duplicateChecks = 0;
 };
@@ -294,6 +306,35 @@ TEST_F(TransferCommandsTest, PreviewAcceptsRejectsAndEndsTheImport) {
   EXPECT_FALSE(w.FilterOff->Visible());
   EXPECT_EQ(duplicateChecks, 1);
   EXPECT_TRUE(w.Find<TMenuItem>("Exit1")->Enabled());
+}
+
+// Escape at the layout question of a two-column recipe, then No to "Abort Import?": the
+// recipe is refused whole, every line of it in REJECTED.TXT after its reason, none of
+// them an unknown line; the recipe after it is stored.
+TEST_F(TransferCommandsTest, EscapeAtTheColumnLayoutRefusesTheRecipeWhole) {
+  const std::string twoColumns =
+      "MMMMM----- Recipe via Meal-Master (tm) v8.02\r\n\r\n      Title: Chile Bake\r\n"
+      " Categories: Appetizers, Cheese\r\n      Yield: 2 servings\r\n\r\n"
+      "      2    Chiles; roasted                     1    Eggs; separated\r\n"
+      "      1 oz Cheese                           3/16 c  Flour\r\n\r\n"
+      "MMMMM------------------------TOMATO SAUCE-----------------------------\r\n"
+      "      1 sm Tomato                           3/16 ts Salt\r\n\r\n"
+      "  Roast the chiles.\r\n\r\n  Fill and fry them.\r\n\r\nMMMMM\r\n";
+  const std::string file = WriteData("TWOCOL.MMF", twoColumns + testing::MealMasterRecipe("After Soup"));
+  dialogs.ExpectOpenFile(file);
+  ExpectQuestions(false, false);
+  dialogs.ExpectInput("1) Across then Down, 2) Down then Across?", std::nullopt)
+      .ExpectMessage(kAskAbort, DialogResult::No)
+      .ExpectMessage("Some recipes were rejected or unknown.\rSee the REJECTED.TXT file for more information.",
+                     DialogResult::OK);
+  Import();
+  EXPECT_EQ(dialogs.Pending(), 0u);
+  EXPECT_EQ(ReadAll(folders.Data("REJECTED.TXT")),
+            "- - - - Brimvale Import Error -> No layout chosen for the dual ingredient columns\r\n" + twoColumns);
+  const std::vector<std::string> names = Names(AllRecipes());
+  EXPECT_EQ(names.size(), 4u);
+  EXPECT_EQ(std::count(names.begin(), names.end(), "Chile Bake"), 0);
+  EXPECT_EQ(std::count(names.begin(), names.end(), "After Soup"), 1);
 }
 
 TEST_F(TransferCommandsTest, ZipImportPicksAFileAndLeavesNoScratchBehind) {
@@ -472,11 +513,6 @@ class HeadlessHost : public recipe::FixedAnswersHost {
   HeadlessHost() { prepWords = PrepList.Lines; }
 };
 
-struct StoredRecord {
-  storage::TRecipeRec recipe;
-  std::vector<uint8_t> bytes;
-};
-
 // The records of the open cookbook whose references are not in `seen` (which then holds
 // them too), by name.
 std::multimap<std::string, StoredRecord> NewRecords(std::set<int32_t>& seen) {
@@ -499,6 +535,31 @@ std::multimap<std::string, StoredRecord> NewRecords(std::set<int32_t>& seen) {
   return out;
 }
 
+std::vector<storage::TRecipeRec> TransferCommandsTest::ImportAsAlone(
+    const std::string& path, const recipe::FixedAnswersHost& alone,
+    const std::multimap<std::string, StoredRecord>& headless, std::set<int32_t>& seen) {
+  dialogs.ExpectOpenFile(path);
+  for (const std::string& q : alone.asked) {
+    if (q == "1) Across then Down, 2) Down then Across?")
+      dialogs.ExpectInput(q, *alone.layout);
+    else
+      dialogs.ExpectMessage(q, std::count(alone.yes.begin(), alone.yes.end(), q) ? DialogResult::Yes : DialogResult::No);
+  }
+  for (const std::string& message : alone.told) dialogs.ExpectMessage(message, DialogResult::OK);
+  Import();
+  EXPECT_EQ(dialogs.Pending(), 0u);
+  const auto window = NewRecords(seen);
+  std::vector<storage::TRecipeRec> recipes;
+  EXPECT_EQ(window.size(), headless.size());
+  if (window.size() != headless.size()) return recipes;
+  for (auto w = window.begin(), h = headless.begin(); w != window.end(); ++w, ++h) {
+    EXPECT_EQ(w->first, h->first);
+    EXPECT_EQ(w->second.bytes, h->second.bytes) << w->first;
+    recipes.push_back(w->second.recipe);
+  }
+  return recipes;
+}
+
 // The recipe collections of the import tests, written by outside writers in every
 // format and both character sets, through the window's Import: each recipe stored once
 // with every word in its field or told, nothing rejected or unknown, and the same bytes
@@ -515,22 +576,8 @@ TEST_F(TransferCommandsTest, OutsideCollectionsThroughTheWindow) {
     EXPECT_EQ(s.Accepted, int(f.Recipes.size()));
     EXPECT_EQ(s.Rejected + s.Unknown, 0);
     const auto headless = NewRecords(seen);
-
-    dialogs.ExpectOpenFile(path);
-    ExpectQuestions(false, false);
-    if (f.Format == OutsideFormat::kMealMasterTwoColumns)
-      dialogs.ExpectInput("1) Across then Down, 2) Down then Across?", *alone.layout);
-    for (const std::string& message : alone.told) dialogs.ExpectMessage(message, DialogResult::OK);
-    Import();
-    EXPECT_EQ(dialogs.Pending(), 0u);
-    const auto window = NewRecords(seen);
-    ASSERT_EQ(window.size(), headless.size());
-    std::vector<storage::TRecipeRec> recipes;
-    for (auto w = window.begin(), h = headless.begin(); w != window.end(); ++w, ++h) {
-      EXPECT_EQ(w->first, h->first);
-      EXPECT_EQ(w->second.bytes, h->second.bytes) << w->first;
-      recipes.push_back(w->second.recipe);
-    }
+    const std::vector<storage::TRecipeRec> recipes = ImportAsAlone(path, alone, headless, seen);
+    ASSERT_EQ(recipes.size(), headless.size());
     const CollectionResult res = CheckCollection(f.Recipes, recipes, ReadAll(folders.Data("REJECTED.TXT")), f.Utf8);
     std::printf("window: %-40s stored %3d phantom %d words %5d lost %d told %d\n", f.What.c_str(), res.Stored,
                 res.Phantom, res.Words, res.Lost, res.Told);
@@ -538,6 +585,190 @@ TEST_F(TransferCommandsTest, OutsideCollectionsThroughTheWindow) {
     EXPECT_EQ(res.Phantom, 0);
     EXPECT_EQ(res.Lost, 0) << ::testing::PrintToString(res.LostWords);
   }
+}
+
+// Word counts of an outside file and of what an import kept of it, made without the
+// readers: a word is a run of ASCII letters and digits, lower-cased; the formats' own
+// marks (header, end and dash lines, the field labels) are no words. Unit codes and
+// measure words stand for the word the importers put in their place. Words of the
+// categories after the first and of the yield after its number are counted apart: the
+// format keeps one category word and the servings number.
+enum class WordKind { kText, kMoreCategories, kYieldWords };
+
+std::string UnitWord(const std::string& w) {
+  static const std::map<std::string, std::string> units = {
+      {"c", "cup"},    {"C", "cup"},      {"t", "tsp"},   {"T", "tbl"},     {"ts", "tsp"},    {"tb", "tbl"},
+      {"lg", "large"}, {"sm", "small"},   {"md", "medium"}, {"pn", "pinch"}, {"ds", "dash"},  {"wh", "whole"},
+      {"dr", "drops"}, {"cn", "can"},     {"pk", "pkg"},  {"ct", "carton"}, {"bn", "bunch"},  {"sl", "slice"},
+      {"pt", "pint"},  {"ga", "gal"},     {"g", "gr"},    {"tablespoon", "tbl"}, {"tablespoons", "tbl"},
+      {"teaspoon", "tsp"}, {"teaspoons", "tsp"}, {"pound", "lb"}, {"pounds", "lb"}, {"ounce", "oz"},
+      {"ounces", "oz"}, {"package", "pkg"}, {"packages", "pkg"}};
+  const auto it = units.find(w);
+  if (it != units.end()) return it->second;
+  std::string low = w;
+  for (char& c : low) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return low;
+}
+
+void AddWords(const std::string& text, WordKind kind, std::vector<std::pair<std::string, WordKind>>& out) {
+  std::string word;
+  auto flush = [&] {
+    if (!word.empty() && word != "x" && word != "ea") out.emplace_back(UnitWord(word), kind);
+    word.clear();
+  };
+  for (char c : text) {
+    if (std::isalnum(static_cast<unsigned char>(c)) && static_cast<unsigned char>(c) < 128) word += c;
+    else flush();
+  }
+  flush();
+}
+
+std::vector<std::pair<std::string, WordKind>> FileWords(const std::string& bytes) {
+  std::vector<std::pair<std::string, WordKind>> out;
+  std::string text = bytes;
+  std::replace(text.begin(), text.end(), '\x1a', '\n');
+  std::istringstream in(text);
+  std::string line;
+  const auto upper = [](std::string s) {
+    for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+  };
+  const auto after = [](const std::string& l, size_t at) { return at < l.size() ? l.substr(at) : ""; };
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::string up = upper(line);
+    const std::string trimmed = recipe::TrimText(line);
+    if ((up.starts_with("-----") || up.starts_with("MMMMM")) &&
+        (up.find("MEAL-MASTER") != std::string::npos ||
+         trimmed.substr(5).find_first_not_of("- ") == std::string::npos))
+      continue;
+    // A heading's "MMMMM" stands for "-----".
+    if (up.starts_with("MMMMM")) line = up = "-----" + line.substr(5);
+    if (up.find("MASTERCOOK") != std::string::npos || up.find("AMOUNT  MEASURE") != std::string::npos) continue;
+    if (trimmed.find_first_not_of("- ") == std::string::npos) continue;
+    const size_t colon = line.find(':');
+    const std::string label = colon == std::string::npos ? "" : recipe::TrimText(up.substr(0, colon));
+    if (label == "TITLE" || label == "RECIPE BY" || label == "NOTES") {
+      AddWords(after(line, colon + 1), WordKind::kText, out);
+    } else if (label == "CATEGORIES") {
+      std::string rest = recipe::TrimText(after(line, colon + 1));
+      // Meal-Master lists single words after ",", MasterCook whole names after a tab or
+      // a run of blanks.
+      const bool words = colon > 0 && line[colon - 1] != ' ';
+      size_t cut = words ? rest.find_first_of(", ") : std::min(rest.find('\t'), rest.find("  "));
+      AddWords(rest.substr(0, cut), WordKind::kText, out);
+      if (cut != std::string::npos) AddWords(rest.substr(cut), WordKind::kMoreCategories, out);
+    } else if (label == "YIELD" || label == "SERVINGS" || label == "SERVING SIZE") {
+      std::string rest = recipe::TrimText(after(line, colon + 1));
+      const size_t cut = rest.find_first_of(", ");
+      AddWords(rest.substr(0, cut), WordKind::kText, out);
+      if (cut == std::string::npos) continue;
+      rest = rest.substr(cut);
+      const size_t prep = upper(rest).find("PREPARATION TIME");
+      AddWords(rest.substr(0, prep), WordKind::kYieldWords, out);
+      if (prep == std::string::npos) continue;
+      // The time is stored without its ":", in at least four digits ("0:45" as "0045").
+      std::string time = recipe::TrimText(after(rest, rest.find(':', prep) + 1));
+      time.erase(std::remove(time.begin(), time.end(), ':'), time.end());
+      if (time.size() < 4) time.insert(0, 4 - time.size(), '0');
+      AddWords(time, WordKind::kText, out);
+    } else {
+      AddWords(line, WordKind::kText, out);
+    }
+  }
+  return out;
+}
+
+std::map<std::string, int> StoredWords(const std::vector<storage::TRecipeRec>& recipes) {
+  std::vector<std::pair<std::string, WordKind>> words;
+  for (const storage::TRecipeRec& r : recipes) {
+    for (const std::string& field : {r.RecipeName.str(), r.Category.str(), r.MainIng.str(), r.Servings.str(),
+                                     r.Yield.str(), r.PrepTime.str(), recipe::NoteText(r), recipe::DirectionsText(r)})
+      AddWords(field, WordKind::kText, words);
+    for (size_t i = 0; i < storage::kMaxIngredientLines; ++i)
+      for (const std::string& field : {r.OrigQty[i].str(), r.IngName[i].str(), r.Preparation[i].str()})
+        AddWords(field, WordKind::kText, words);
+  }
+  std::map<std::string, int> out;
+  for (const auto& w : words) ++out[w.first];
+  return out;
+}
+
+struct WordFigures {
+  int in = 0, stored = 0, rejected = 0, moreCategories = 0, yieldWords = 0, lost = 0;
+  std::vector<std::string> lostWords;
+};
+
+// Each word of the file is matched with a stored word (once), else with a word of
+// REJECTED.TXT (a refused recipe, or an import note that says it), else lost.
+WordFigures CountWords(const std::string& file, const std::vector<storage::TRecipeRec>& recipes,
+                       const std::string& rejected) {
+  WordFigures f;
+  std::map<std::string, int> stored = StoredWords(recipes), told;
+  std::vector<std::pair<std::string, WordKind>> rejectedWords;
+  AddWords(rejected, WordKind::kText, rejectedWords);
+  for (const auto& w : rejectedWords) ++told[w.first];
+  const auto words = FileWords(file);
+  f.in = int(words.size());
+  // The text's words first, then the categories and yield words the format drops.
+  for (const bool text : {true, false}) {
+    for (const auto& [word, kind] : words) {
+      if ((kind == WordKind::kText) != text) continue;
+      if (stored[word] > 0) {
+        --stored[word];
+        ++f.stored;
+      } else if (told[word] > 0) {
+        --told[word];
+        ++f.rejected;
+      } else if (kind == WordKind::kMoreCategories) {
+        ++f.moreCategories;
+      } else if (kind == WordKind::kYieldWords) {
+        ++f.yieldWords;
+      } else {
+        ++f.lost;
+        if (f.lostWords.size() < 40) f.lostWords.push_back(word);
+      }
+    }
+  }
+  return f;
+}
+
+// The outside Meal-Master and MasterCook files of the shared data through the importer
+// alone and through the window: the same bytes stored, every word in or told.
+TEST_F(TransferCommandsTest, SharedOutsideFilesKeepTheirWordsThroughWindowAndImporter) {
+  const std::string folder = recipe::testing::SharedData("recipes");
+  if (folder.empty()) GTEST_SKIP() << "shared test data missing (recipes)";
+  std::vector<std::string> files;
+  for (const char* sub : {"mealmaster", "mastercook"})
+    for (const auto& e : fs::directory_iterator(fs::path(folder) / sub)) files.push_back(e.path().string());
+  std::sort(files.begin(), files.end());
+  std::set<int32_t> seen;
+  NewRecords(seen);
+  WordFigures all;
+  size_t recipes = 0;
+  for (const std::string& path : files) {
+    SCOPED_TRACE(path);
+    HeadlessHost alone;
+    alone.yes.push_back("Do you want to accept recipes with no ingredients?\r(might indicate a formatting error)");
+    const recipe::ImportSummary s = recipe::ImportRecipes(path, alone);
+    const auto headless = NewRecords(seen);
+    const std::string rejectedAlone = ReadAll(folders.Data("REJECTED.TXT"));
+    const std::vector<storage::TRecipeRec> stored = ImportAsAlone(path, alone, headless, seen);
+    ASSERT_EQ(stored.size(), headless.size());
+    EXPECT_EQ(ReadAll(folders.Data("REJECTED.TXT")), rejectedAlone);
+    const WordFigures f = CountWords(ReadAll(path), stored, rejectedAlone);
+    std::printf("outside: %-28s recipes %3zu rejected %d unknown %d words in %6d stored %6d in REJECTED %4d "
+                "categories %4d yield %4d lost %d %s\n",
+                fs::path(path).filename().c_str(), stored.size(), s.Rejected, s.Unknown, f.in, f.stored, f.rejected,
+                f.moreCategories, f.yieldWords, f.lost, ::testing::PrintToString(f.lostWords).c_str());
+    recipes += stored.size();
+    all.in += f.in, all.stored += f.stored, all.rejected += f.rejected;
+    all.moreCategories += f.moreCategories, all.yieldWords += f.yieldWords, all.lost += f.lost;
+    EXPECT_EQ(f.lost, 0) << ::testing::PrintToString(f.lostWords);
+  }
+  std::printf("outside: %zu files, %zu recipes stored, words in %d, stored %d, in REJECTED.TXT %d, "
+              "further categories %d, yield words %d, lost %d\n",
+              files.size(), recipes, all.in, all.stored, all.rejected, all.moreCategories, all.yieldWords, all.lost);
 }
 
 // One import, one result: a file through the window's Import stores the same bytes as

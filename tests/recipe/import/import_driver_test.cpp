@@ -33,7 +33,7 @@ TEST_F(ImportDriver, AsksItsQuestionsAndReportsRejections) {
       .ExpectMessage("You can preview each recipe as it's imported\rto decide if you want to add "
                      "it to your cookbook or not.\rDo you want to preview them?",
                      DialogResult::No)
-      .ExpectMessage("Force the note && preparations text to mixed case?", DialogResult::No)
+      .ExpectMessage("Force the note & preparations text to mixed case?", DialogResult::No)
       .ExpectMessage("Do you want the preparations text structure reformatted?", DialogResult::No)
       .ExpectMessage("Do you want the imported recipes marked?", DialogResult::Yes)
       .ExpectMessage("Some recipes were rejected or unknown.\rSee the REJECTED.TXT file for more "
@@ -72,7 +72,7 @@ TEST_F(ImportDriver, ImportNotesAreSaidAtTheEnd) {
     for (const char* question :
          {"You can preview each recipe as it's imported\rto decide if you want to add it to your "
           "cookbook or not.\rDo you want to preview them?",
-          "Force the note && preparations text to mixed case?",
+          "Force the note & preparations text to mixed case?",
           "Do you want the preparations text structure reformatted?",
           "Do you want the imported recipes marked?"})
       dialogs.ExpectMessage(question, DialogResult::No);

@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   recipe::FixedAnswersHost host;
   host.yes = {"Do you want to accept recipes with no ingredients?\r(might indicate a formatting "
               "error)",
-              "Force the note && preparations text to mixed case?",
+              "Force the note & preparations text to mixed case?",
               "Do you want the preparations text structure reformatted?",
               "Do you want the imported recipes marked?"};
   host.prepWords = {"chopped", "diced"};

@@ -121,6 +121,39 @@ TEST_F(MealMasterImport, HeadingLinesBecomeCentredNames) {
   EXPECT_EQ(lines[1], "|----------------- SAUCE ----------------|");
 }
 
+// "----- " + a 33-character text + " " is a heading though its last character is a
+// blank; a heading text longer than a centred name holds is said.
+TEST_F(MealMasterImport, HeadingsEndingInABlankAndLongHeadingsAreHeadings) {
+  const std::string text40 = "Sauce for the Tomato Basil Filling Today";
+  ASSERT_EQ(text40.size(), 40u);
+  const struct {
+    std::string heading, name;
+    bool told;
+  } cases[] = {
+      {"----- Sauce for the Tomato Basil Fillin ", "--- Sauce for the Tomato Basil Fillin --", false},
+      {"MMMMM-----" + text40 + "-----", text40.substr(0, 39), true},
+  };
+  // In a file of another program and in one of this program's.
+  const std::string ours = "----- Meal-Master (tm) v8.05 Format by Brimvale\r\n\r\n      Title: Test Dish\r\n"
+                           " Categories: Soups\r\n      Yield: 4 servings\r\n\r\n";
+  for (const std::string& head : {kHead, ours}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(head + c.heading);
+      FreshCookbook("H" + std::to_string(&c - cases) + std::to_string(head.size()) + ".RWZ");
+      const ImportSummary s =
+          ImportText(head + "      1 c  Flour\r\n" + c.heading + "\r\n      2 T  Butter\r\n\r\nGo.\r\n-----\r\n");
+      ASSERT_EQ(s.Accepted, 1);
+      const storage::TRecipeRec r = StoredOne();
+      EXPECT_EQ(LinesOf(r), (std::vector<std::string>{"1 Cup|Flour|", "|" + c.name + "|", "2 Tbl|Butter|"}));
+      EXPECT_EQ(DirectionsOf(r), "Go.");
+      EXPECT_EQ(s.Noted, c.told ? 1 : 0) << Rejected();
+      if (c.told) {
+        EXPECT_NE(Rejected().find("cut: \"" + text40 + "\""), std::string::npos) << Rejected();
+      }
+    }
+  }
+}
+
 TEST_F(MealMasterImport, TwoColumnsAskTheLayoutOnceAndHonourIt) {
   const std::string two = Mm("      1 c  ingredient1                         1 ts ingredient3\r\n"
                              "      1 c  ingredient2                         1 ts ingredient4\r\n"
@@ -161,13 +194,28 @@ TEST_F(MealMasterImport, TrailingBlanksAreNoSecondColumn) {
   for (const auto& q : host_.asked) EXPECT_NE(q, "1) Across then Down, 2) Down then Across?");
 }
 
-TEST_F(MealMasterImport, EscapeAtTheLayoutQuestionAbortsWithoutStoring) {
-  host_.layout.reset();
-  host_.yes.push_back("Abort Import?");
-  const ImportSummary s =
-      ImportText(Mm("      1 c  apple                               1 ts berry\r\n\r\nGo.\r\n"));
-  EXPECT_TRUE(s.Aborted);
-  EXPECT_TRUE(Stored().empty());
+// Escape at the layout question refuses the recipe, whole and with its reason, whether
+// the import then ends or goes on; going on, the next recipe in two columns asks again.
+TEST_F(MealMasterImport, EscapeAtTheLayoutQuestionRejectsTheRecipeWhole) {
+  const std::string two = Mm("      1 c  apple                               1 ts berry\r\n"
+                             "      2 c  pear\r\n\r\nGo.\r\n  On.\r\n");
+  const std::string reason = "- - - - Brimvale Import Error -> No layout chosen for the dual ingredient columns\r\n";
+  for (const bool abort : {true, false}) {
+    SCOPED_TRACE(abort);
+    FreshCookbook(abort ? "ABORT.RWZ" : "GOON.RWZ");
+    host_.layout.reset();
+    host_.asked.clear();
+    if (abort) host_.yes.push_back("Abort Import?");
+    else host_.yes.erase(std::remove(host_.yes.begin(), host_.yes.end(), "Abort Import?"), host_.yes.end());
+    const ImportSummary s = ImportText(abort ? two : two + two);
+    EXPECT_EQ(s.Aborted, abort);
+    EXPECT_TRUE(Stored().empty());
+    EXPECT_EQ(s.Unknown, 0);
+    EXPECT_EQ(s.Rejected, abort ? 1 : 2);
+    EXPECT_EQ(Rejected(), abort ? reason + two : reason + two + reason + two);
+    EXPECT_EQ(std::count(host_.asked.begin(), host_.asked.end(), "1) Across then Down, 2) Down then Across?"),
+              abort ? 1 : 2);
+  }
 }
 
 TEST_F(MealMasterImport, PreparationWordsMoveOnWholeWordsOnly) {
@@ -183,17 +231,61 @@ TEST_F(MealMasterImport, PreparationWordsMoveOnWholeWordsOnly) {
   EXPECT_EQ(LinesOf(StoredOne()), std::vector<std::string>{"2|pork chops|"});
 }
 
+// Also in a file this program wrote, where the empty line left in the Yield line's place
+// makes two before the ingredients (as a recipe without ingredients has).
 TEST_F(MealMasterImport, MissingYieldLineStoresWithServingsOneAndNotesIt) {
-  const ImportSummary s = ImportText(
-      "MMMMM----- Recipe via Meal-Master\r\n      Title: No Yield\r\n Categories: Misc\r\n"
-      "      1 c  Flour\r\n\r\nMix.\r\nMMMMM\r\n");
-  EXPECT_EQ(s.Accepted, 1);
+  const std::string ours = "----- Meal-Master (tm) v8.05 Format by Brimvale\r\n\r\n";
+  const std::string title = "      Title: No Yield\r\n Categories: Misc\r\n";
+  for (const std::string& text :
+       {"MMMMM----- Recipe via Meal-Master\r\n" + title + "      1 c  Flour\r\n\r\nMix.\r\nMMMMM\r\n",
+        ours + title + "\r\n\r\n      1 c  Flour\r\n\r\nMix.\r\n\r\n-----\r\n\r\n"}) {
+    SCOPED_TRACE(text);
+    host_.yes.clear();  // a recipe without ingredients would be refused
+    FreshCookbook(text.starts_with(ours) ? "OURS.RWZ" : "OTHER.RWZ");
+    const ImportSummary s = ImportText(text);
+    ASSERT_EQ(s.Accepted, 1) << Rejected();
+    EXPECT_EQ(s.Noted, 1);
+    const auto r = StoredOne();
+    EXPECT_EQ(r.Servings.str(), "1");
+    EXPECT_EQ(LinesOf(r), std::vector<std::string>{"1 Cup|Flour|"});
+    EXPECT_EQ(DirectionsOf(r), "Mix.");
+    EXPECT_NE(Rejected().find("- - - - Brimvale Import Note -> No Yield or Servings line"),
+              std::string::npos);
+  }
+}
+
+// A note longer than the record holds keeps what it can, cut after a word; the rest goes
+// on at the end of the directions, said in an import note.
+TEST_F(MealMasterImport, LongNoteGoesOnInTheDirections) {
+  std::vector<std::string> words;
+  std::string note;
+  for (int i = 0; note.size() < 1119; ++i) {
+    words.push_back("word" + std::to_string(i));
+    note += (note.empty() ? "" : " ") + words.back();
+  }
+  // Wrapped at 70 columns.
+  std::string wrapped, line = "[Note:";
+  for (const std::string& w : words) {
+    if (line.size() + 1 + w.size() > 70) {
+      wrapped += line + "\r\n";
+      line = w;
+    } else {
+      line += " " + w;
+    }
+  }
+  wrapped += line;
+  const ImportSummary s = ImportText(Mm("      1 c  Flour\r\n\r\n" + wrapped + "]\r\nMix well.\r\n"));
+  ASSERT_EQ(s.Accepted, 1) << Rejected();
+  const storage::TRecipeRec r = StoredOne();
+  const std::string kept = NoteOf(r), directions = DirectionsOf(r);
+  EXPECT_LE(kept.size(), 1023u);
+  EXPECT_GT(kept.size(), 1000u);
+  ASSERT_EQ(note.substr(0, kept.size()), kept);
+  EXPECT_EQ(Words(directions), Words("Mix well. " + note.substr(kept.size())));
   EXPECT_EQ(s.Noted, 1);
-  const auto r = StoredOne();
-  EXPECT_EQ(r.Servings.str(), "1");
-  EXPECT_EQ(LinesOf(r), std::vector<std::string>{"1 Cup|Flour|"});
-  EXPECT_NE(Rejected().find("- - - - Brimvale Import Note -> No Yield or Servings line"),
-            std::string::npos);
+  EXPECT_NE(Rejected().find("Notes beyond what the note holds go on in the directions (Test Dish)"),
+            std::string::npos)
+      << Rejected();
 }
 
 // A recipe refused for having no ingredients is not said to be stored.

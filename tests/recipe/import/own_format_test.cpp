@@ -69,6 +69,51 @@ TEST_F(OwnImport, ReadsTagsInAnyOrderAndJoinsLines) {
   EXPECT_EQ(DirectionsOf(r), "Mix well.\r\nBake 20 min.");
 }
 
+// Servings hold three characters of a whole number: a number with words after it keeps
+// the number, and whatever is cut is said.
+TEST_F(OwnImport, ServingsKeepTheirNumberAndSayWhatIsCut) {
+  const struct {
+    std::string line, servings, told;
+  } cases[] = {
+      {"D1 loaf", "1", "Servings \"1 loaf\" stored as 1"},
+      {"D4 servings", "4", "Servings \"4 servings\" stored as 4"},
+      {"D12", "12", ""},
+      {"D1234", "123", "Servings cut to 3 characters: \"1234\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    FreshCookbook("S" + std::to_string(&c - cases) + ".RWZ");
+    const ImportSummary s = ImportText("*****Brimvale V5.0 Import File\r\nABread\r\n" + c.line +
+                                       "\r\nH1 Cup\r\nIflour\r\nJBake.\r\nZ\r\n");
+    ASSERT_EQ(s.Accepted, 1);
+    EXPECT_EQ(StoredOne().Servings.str(), c.servings);
+    EXPECT_EQ(s.Noted, c.told.empty() ? 0 : 1) << Rejected();
+    if (!c.told.empty()) {
+      EXPECT_NE(Rejected().find(c.told), std::string::npos) << Rejected();
+    }
+  }
+}
+
+// F lines longer together than the note holds: the note keeps what it can, the rest
+// goes on in the directions (it once refused the recipe).
+TEST_F(OwnImport, LongNoteGoesOnInTheDirections) {
+  std::string lines, note;
+  for (int i = 0; i < 20; ++i) {
+    const std::string line = "line" + std::to_string(i) + " " + std::string(54, 'n');
+    lines += "F" + line + "\r\n";
+    note += (note.empty() ? "" : " ") + line;
+  }
+  const ImportSummary s =
+      ImportText("*****Brimvale V5.0 Import File\r\nABread\r\n" + lines + "H1 Cup\r\nIflour\r\nJBake.\r\nZ\r\n");
+  ASSERT_EQ(s.Accepted, 1) << Rejected();
+  const TRecipeRec r = StoredOne();
+  const std::string kept = NoteOf(r);
+  EXPECT_LE(kept.size(), 1023u);
+  ASSERT_EQ(note.substr(0, kept.size()), kept);
+  EXPECT_EQ(Words(DirectionsOf(r)), Words("Bake. " + note.substr(kept.size())));
+  EXPECT_EQ(s.Noted, 1) << Rejected();
+}
+
 TEST_F(OwnImport, OlderFilesSplitPreparationFromTheName) {
   ImportText("*****Brimvale V4.1 Import File\r\nASoup\r\nH1 cup\r\nIcarrots, diced\r\nJBoil.\r\nZ\r\n");
   EXPECT_EQ(LinesOf(StoredOne()), std::vector<std::string>{"1 Cup|Carrots|Diced"});
