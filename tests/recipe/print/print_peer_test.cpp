@@ -46,6 +46,28 @@ std::vector<std::string> Lines(const std::string& text) {
   return out;
 }
 
+// The job's cookbook (with its contents pass when wanted) written to `file` as Rich Text.
+void WriteRtfBook(RecipePrintJob& job, const std::string& file) {
+  job.RunBook([&] {
+    reports::TRTFFiler filer(nullptr);
+    filer.FileName = file;
+    filer.OnPrint = [&](reports::TBaseReport* r) { job.CreateBookPrint(*r); };
+    filer.Execute();
+  });
+}
+
+// `file` converted by LibreOffice (a private profile in `dir`) to `format`, written into
+// `dir`/`to`; answers the converted file's path.
+std::string ConvertWithLibreOffice(const std::string& dir, const std::string& file, const std::string& format,
+                                   const std::string& to) {
+  fs::create_directories(dir + "/profile");
+  bool ok = false;
+  RunProgram({kSoffice, "-env:UserInstallation=file://" + dir + "/profile", "--headless", "--norestore",
+              "--convert-to", format, "--outdir", dir + "/" + to, file},
+             &ok);
+  return dir + "/" + to + "/" + fs::path(file).stem().string() + "." + to;
+}
+
 TEST(RtfCookbookInLibreOffice, ContentsKeepNameAndPageApart) {
   if (PeerMissing(kSoffice, "LibreOffice")) GTEST_SKIP() << "LibreOffice is not installed";
   const std::string dir = FreshFolder("rtf-contents");
@@ -56,21 +78,11 @@ TEST(RtfCookbookInLibreOffice, ContentsKeepNameAndPageApart) {
   for (int i = 1; i <= 14; ++i) book.Add(GeneratedRecipe(i));
   job->Book.Sort = BookSort::Category;
   const std::string rtf = dir + "/cookbook.rtf";
-  job->RunBook([&] {
-    reports::TRTFFiler filer(nullptr);
-    filer.FileName = rtf;
-    filer.OnPrint = [&](reports::TBaseReport* r) { job->CreateBookPrint(*r); };
-    filer.Execute();
-  });
+  WriteRtfBook(*job, rtf);
   ASSERT_TRUE(log.messages.empty()) << log.messages[0];
   ASSERT_EQ(job->BookEntries.size(), 14u);
 
-  fs::create_directories(dir + "/profile");
-  bool ok = false;
-  RunProgram({kSoffice, "-env:UserInstallation=file://" + dir + "/profile", "--headless", "--norestore",
-              "--convert-to", "txt:Text (encoded):UTF8", "--outdir", dir + "/txt", rtf},
-             &ok);
-  std::ifstream in(dir + "/txt/cookbook.txt", std::ios::binary);
+  std::ifstream in(ConvertWithLibreOffice(dir, rtf, "txt:Text (encoded):UTF8", "txt"), std::ios::binary);
   const std::string text((std::istreambuf_iterator<char>(in)), {});
   ASSERT_FALSE(text.empty()) << "soffice wrote no text";
   const std::vector<std::string> lines = Lines(text);
@@ -149,12 +161,7 @@ TEST(RtfCookbookInLibreOffice, PagesAndParagraphsAsOnPaperNotesInset) {
   job->Book.TableOfContents = false;
   job->Book.Header = "Hdrtext";
   const std::string rtfFile = dir + "/cookbook.rtf";
-  job->RunBook([&] {
-    reports::TRTFFiler filer(nullptr);
-    filer.FileName = rtfFile;
-    filer.OnPrint = [&](reports::TBaseReport* r) { job->CreateBookPrint(*r); };
-    filer.Execute();
-  });
+  WriteRtfBook(*job, rtfFile);
   ASSERT_TRUE(log.messages.empty()) << log.messages[0];
   // The same book on paper.
   job->RunBook([&] {
@@ -165,15 +172,7 @@ TEST(RtfCookbookInLibreOffice, PagesAndParagraphsAsOnPaperNotesInset) {
   const auto& paper = device.Pages();
   ASSERT_EQ(paper.size(), 5u);  // two heading pages, three recipes
 
-  fs::create_directories(dir + "/profile");
-  auto convert = [&](const std::string& format, const std::string& to) {
-    bool ok = false;
-    RunProgram({kSoffice, "-env:UserInstallation=file://" + dir + "/profile", "--headless", "--norestore",
-                "--convert-to", format, "--outdir", dir + "/" + to, rtfFile},
-               &ok);
-    return dir + "/" + to + "/cookbook." + to;
-  };
-  const std::string pdf = convert("pdf", "pdf");
+  const std::string pdf = ConvertWithLibreOffice(dir, rtfFile, "pdf", "pdf");
   ASSERT_TRUE(fs::exists(pdf)) << "soffice wrote no PDF";
   const std::vector<reports::testing::PdfWord> words = reports::testing::PdfWords(pdf);
   ASSERT_EQ(reports::testing::PdfPages(pdf), static_cast<int>(paper.size()));
@@ -184,7 +183,7 @@ TEST(RtfCookbookInLibreOffice, PagesAndParagraphsAsOnPaperNotesInset) {
     EXPECT_EQ(ReadingOrder(onPage), SplitWords(reports::testing::PageWords(paper[p]))) << "page " << p + 1;
   }
 
-  const std::string txt = convert("txt:Text (encoded):UTF8", "txt");
+  const std::string txt = ConvertWithLibreOffice(dir, rtfFile, "txt:Text (encoded):UTF8", "txt");
   std::vector<std::string> lines;
   std::string text = ReadText(txt);
   if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);  // the byte order mark
