@@ -133,8 +133,8 @@ double SetupPoints(const std::string& rtf, const std::string& word) {
 }
 
 // A cookbook in Rich Text as LibreOffice reads it: laid out, every page holds the words of
-// the printed page in their order; as text, the header, the headings and each page number
-// are paragraphs of their own, and a note or a paragraph of the directions is one paragraph,
+// the printed page in their order, the footer's box at its foot; as text, the header, the
+// headings and each page number are paragraphs of their own, and a note or a paragraph of the directions is one paragraph,
 // not a line each; laid out, the notes keep the inset they have on paper.
 TEST(RtfCookbookInLibreOffice, PagesAndParagraphsAsOnPaperNotesInset) {
   if (PeerMissing(kSoffice, "LibreOffice")) GTEST_SKIP() << "LibreOffice is not installed";
@@ -160,6 +160,7 @@ TEST(RtfCookbookInLibreOffice, PagesAndParagraphsAsOnPaperNotesInset) {
   job->Book.Sort = BookSort::Category;
   job->Book.TableOfContents = false;
   job->Book.Header = "Hdrtext";
+  job->Book.Footer = "Ftrtext";
   const std::string rtfFile = dir + "/cookbook.rtf";
   WriteRtfBook(*job, rtfFile);
   ASSERT_TRUE(log.messages.empty()) << log.messages[0];
@@ -180,7 +181,11 @@ TEST(RtfCookbookInLibreOffice, PagesAndParagraphsAsOnPaperNotesInset) {
     std::vector<reports::testing::PdfWord> onPage;
     for (const auto& w : words)
       if (w.page == static_cast<int>(p) + 1) onPage.push_back(w);
-    EXPECT_EQ(ReadingOrder(onPage), SplitWords(reports::testing::PageWords(paper[p]))) << "page " << p + 1;
+    // The footer, a text box at the foot of the page, is drawn clipped on paper.
+    std::vector<std::string> printed = SplitWords(reports::testing::PageWords(paper[p]));
+    ASSERT_EQ(reports::testing::CallsOf(paper[p], "TextRect").size(), 1u) << "page " << p + 1;
+    printed.push_back("Ftrtext");
+    EXPECT_EQ(ReadingOrder(onPage), printed) << "page " << p + 1;
   }
 
   const std::string txt = ConvertWithLibreOffice(dir, rtfFile, "txt:Text (encoded):UTF8", "txt");
