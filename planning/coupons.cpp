@@ -58,11 +58,15 @@ std::string CouponLine(const CouponRow& row) {
   return line;
 }
 
-std::optional<std::vector<CouponRow>> ReadCouponLines(const std::vector<std::string>& lines) {
-  if (lines.size() > size_t(kCouponRows)) return std::nullopt;
+std::vector<CouponRow> ReadCouponLines(const std::vector<std::string>& lines) {
   std::vector<CouponRow> rows;
-  for (const std::string& line : lines) rows.push_back(ReadCouponLine(line));
+  for (size_t i = 0; i < lines.size() && i < size_t(kCouponRows); ++i) rows.push_back(ReadCouponLine(lines[i]));
   return rows;
+}
+
+std::vector<std::string> CouponLinesBeyondTable(const std::vector<std::string>& lines) {
+  if (lines.size() <= size_t(kCouponRows)) return {};
+  return {lines.begin() + kCouponRows, lines.end()};
 }
 
 std::vector<std::string> CouponLines(const std::vector<CouponRow>& rows) {

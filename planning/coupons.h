@@ -5,8 +5,9 @@
 // eight fields in the order of CouponRow, each trimmed, joined by '^' (seven separators):
 //   item^brand^store^unit size^amount^expires^mark^expiry key
 //   Coffee^Best Brew^^1 lb^$1.00^12/31/26^M^2026/12/31
-// Reading cuts each field at '^' and to its width. File "brand.lst": one brand a line,
-// kept sorted.
+// Reading cuts each field at '^' and to its width; the table takes the first 500 lines and
+// any further lines are written back unchanged after the table's. File "brand.lst": one
+// brand a line, kept sorted.
 #pragma once
 
 #include <array>
@@ -39,8 +40,10 @@ struct CouponRow {
 
 CouponRow ReadCouponLine(std::string_view line);
 std::string CouponLine(const CouponRow& row);
-// The rows of "coupon.lst"'s lines; nothing when they are more than kCouponRows.
-std::optional<std::vector<CouponRow>> ReadCouponLines(const std::vector<std::string>& lines);
+// The rows of the first kCouponRows lines of "coupon.lst" (all the table takes).
+std::vector<CouponRow> ReadCouponLines(const std::vector<std::string>& lines);
+// The lines after the first kCouponRows, which go back into the file as they stand.
+std::vector<std::string> CouponLinesBeyondTable(const std::vector<std::string>& lines);
 // One line for each row in use, in order.
 std::vector<std::string> CouponLines(const std::vector<CouponRow>& rows);
 

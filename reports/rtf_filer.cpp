@@ -14,6 +14,7 @@ namespace reports {
 namespace {
 
 constexpr double kTwipsPerInch = 1440.0;
+constexpr double kSameLine = 1e-6;  // inches: texts this close in height stand on one line
 constexpr const char* kObjectStart = "{\\*\\do\\dolock\\dobxpage\\dobypage";
 constexpr const char* kHexDigits = "0123456789abcdef";
 
@@ -76,9 +77,15 @@ void TRTFFiler::ResetDocument() {
   memoLeft_ = memoRight_ = memoTextY_ = -1;
 }
 
+// The page's last paragraph ends before the break, so that the next page begins with its
+// own first line.
 void TRTFFiler::BreakPage() {
-  if (Writing()) Put("\\page ");
-  paragraphOpen_ = false;
+  if (Writing()) {
+    if (lineHasText_) Put("\\par ");
+    Put("\\page ");
+  }
+  paragraphOpen_ = lineHasText_ = false;
+  memoTextY_ = -1;
 }
 
 void TRTFFiler::WriteDocument(zip::TStream& out) {
@@ -151,13 +158,14 @@ void TRTFFiler::NextTab(int lines, int shade) {
   Put("\\tab ");
 }
 
+// A memo printed a few lines at a time goes on in the same paragraph until one of its
+// paragraphs ends (a new line, which closes the RTF paragraph, or a new page).
 void TRTFFiler::PrintMemo(TBaseMemoBuf& memo, int lines, bool printTabs) {
   auto* m = dynamic_cast<TMemoBuf*>(&memo);
   if (m != nullptr) {
     memoLeft_ = ToInches(m->PrintStart);
     memoRight_ = ToInches(m->PrintEnd);
   }
-  memoTextY_ = -1;
   try {
     TBaseReport::PrintMemo(memo, lines, printTabs);
   } catch (...) {
@@ -165,7 +173,6 @@ void TRTFFiler::PrintMemo(TBaseMemoBuf& memo, int lines, bool printTabs) {
     throw;
   }
   memoLeft_ = memoRight_ = -1;
-  memoTextY_ = -1;
 }
 
 // ---- text
@@ -213,12 +220,21 @@ void TRTFFiler::WriteText(const std::string& raw, double x, double y, unsigned c
   if (y >= 0) SetYPosIn(ToInches(y));
   const double widthIn = text.empty() ? 0 : ToInches(TextWidth(text));
   if (Writing() && !text.empty()) {
+    const bool lowerLine = lineHasText_ && std::fabs(YPosIn() - lineY_) > kSameLine;
+    if (memoLeft_ >= 0 && memoTextY_ >= 0) {
+      // The wrapped lines of a memo paragraph are one paragraph here: the blank the wrap
+      // took comes back between them.
+      if (lowerLine) Put(" ");
+    } else if (lowerLine) {
+      // Text placed on another line without a new line (a page number at the foot of the
+      // page) is a paragraph of its own.
+      Put("\\par ");
+      paragraphOpen_ = false;
+    }
     PrepareParagraph(justify);
-    // The wrapped lines of a memo paragraph are one paragraph here: the blank the wrap took
-    // comes back between them.
-    if (memoLeft_ >= 0 && memoTextY_ >= 0 && YPosIn() != memoTextY_) Put(" ");
     WriteCoded(text);
     lineHasText_ = true;
+    lineY_ = YPosIn();
     if (memoLeft_ >= 0) memoTextY_ = YPosIn();
     ProcessReportMessages();
   }

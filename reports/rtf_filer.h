@@ -5,7 +5,8 @@
 //   {\rtf1\ansi{\fonttbl{\f0\fcharset0\fprq0 Arial;}...}<body>}
 // The body starts, at the first text, with the page set-up (\paperw \paperh \margl \margr
 // \margt \margb, all in twips = inches x 1440, and \landscape when not portrait). A new
-// line ends the paragraph ("\par "), a new page writes "\page ". The first text of a
+// line ends the paragraph ("\par "), and so does text placed lower on the page without a new
+// line; a new page ends the paragraph and writes "\page ". The first text of a
 // paragraph fixes its justification (\pard\qc, \ql, \qr, \qj) and its tab stops
 // (\tqc\tx centred at the middle of the cell, \tqr\tx right at its end, \tx at the cell's
 // start plus its margin, measured from the left margin); a memo adds \li and \ri indents.
@@ -93,9 +94,11 @@ class TRTFFiler : public TExportReport {
   bool setupWritten_ = false;
   bool paragraphOpen_ = false;  // justification and tabs of the current paragraph written
   double memoLeft_ = -1, memoRight_ = -1;  // inches, while a memo prints
-  // Text written on the current line, and the line a memo's last text stood on (inches): a
-  // memo line that goes on the same paragraph is joined to it with a blank.
+  // Text written in the current paragraph and the height of its last text (inches); the
+  // line a memo's last text stood on: a memo line that goes on the same paragraph is joined
+  // to it with a blank, other text placed lower starts a paragraph.
   bool lineHasText_ = false;
+  double lineY_ = 0;
   double memoTextY_ = -1;
   double penX_ = 0, penY_ = 0;             // inches with origin
 };

@@ -175,8 +175,8 @@ recipe::PrinterDefinition Tcookbookoptions::PrinterDefinition() const {
 
 // The writer runs the job's book once, and again with the contents in front when they are
 // wanted; a new job each time takes the settings as they are now (the preview may have
-// changed them).
-void Tcookbookoptions::RecordBook(reports::TBaseReport& writer) {
+// changed them). False when no book was made (the failure told).
+bool Tcookbookoptions::RecordBook(reports::TBaseReport& writer) {
   if (!Run.MakeJob) throw Exception(kRunMissing);
   CutLinesAllowed = true;
   std::unique_ptr<recipe::RecipePrintJob> job = Run.MakeJob();
@@ -193,16 +193,27 @@ void Tcookbookoptions::RecordBook(reports::TBaseReport& writer) {
     reports::TBaseReport& writer;
     ~Unhook() { writer.OnPrint = nullptr; }
   } unhook{writer};
-  job->RunBook([&writer] { writer.Execute(); });
+  bool whole = true;
+  const bool ran = job->RunBook([&writer, &whole] {
+    writer.Execute();
+    whole = whole && !writer.Aborted();
+  });
+  return ran && whole;
 }
 
 void Tcookbookoptions::Button2Click(TObject*) {
   if (PreviewForm == nullptr) throw Exception("The previewer is not available.");
   const TPrintoutTurn turn;
   if (turn.Refused()) return;
-  RecordBook(*CreateBook);
+  // A book that was not made leaves an earlier one in the report file: nothing to show.
+  if (!RecordBook(*CreateBook)) {
+    SetStatus("Idle...");
+    return;
+  }
   PreviewForm->SetReportFile(CreateBook->FileName);
-  PreviewForm->RebuildReportFile = [this] { RecordBook(*CreateBook); };
+  PreviewForm->RebuildReportFile = [this] {
+    if (!RecordBook(*CreateBook)) PreviewFinished = true;
+  };
   if (PreviewForm->Preview()) PrintRecordedBook();
   PrintRequested = false;
   Application().ProcessMessages();
@@ -246,9 +257,9 @@ void Tcookbookoptions::Button3Click(TObject*) {
   if (!Run.MakeRtfWriter) throw Exception("Rich Text output is not available.");
   std::unique_ptr<reports::TBaseReport> creatertf = Run.MakeRtfWriter(saveas->FileName);
   creatertf->SetOrientation(reports::poPortrait);
-  RecordBook(*creatertf);
+  const bool made = RecordBook(*creatertf);
   Application().ProcessMessages();
-  SetStatus("Done...");
+  SetStatus(made ? "Done..." : "Idle...");
 }
 
 void Tcookbookoptions::SetStatus(const std::string& text) { Status->SetCaption(text); }

@@ -102,7 +102,7 @@ class Tcookbookoptions : public TTraceForm {
   void FindControls();
   void MakeWriters();
   // One pass, or two with the table of contents in front.
-  void RecordBook(reports::TBaseReport& writer);
+  bool RecordBook(reports::TBaseReport& writer);
   void PrintRecordedBook();
   void SetStatus(const std::string& text);
   bool settingsRead_ = false;

@@ -164,15 +164,14 @@ void TCouponForm::SetRows(const std::vector<CouponRow>& rows) {
   CouponTable->InvalidateTable();
 }
 
-bool TCouponForm::LoadRows() {
-  const std::optional<std::vector<CouponRow>> rows = planning::ReadCouponLines(CouponList.Lines);
-  refusedLines_ = rows ? 0 : CouponList.Lines.size();
-  SetRows(rows ? *rows : std::vector<CouponRow>{});
-  return rows.has_value();
+void TCouponForm::LoadRows() {
+  SetRows(planning::ReadCouponLines(CouponList.Lines));
+  linesBeyondTable_ = planning::CouponLinesBeyondTable(CouponList.Lines);
 }
 
 void TCouponForm::StoreCouponRows() {
   CouponList.Lines = planning::CouponLines(Rows());
+  CouponList.Lines.insert(CouponList.Lines.end(), linesBeyondTable_.begin(), linesBeyondTable_.end());
   CouponList.Changed = true;
 }
 
@@ -187,21 +186,23 @@ int TCouponForm::RemoveRows(const std::function<bool(const CouponRow&)>& doomed)
 // ---- showing and closing ----
 
 int TCouponForm::ShowCoupons() {
-  if (refusedLines_ > 0 && !LoadRows()) {
-    Message("The coupon list holds " + std::to_string(refusedLines_) + " coupons, more than the " +
-            std::to_string(planning::kCouponRows) + " the coupon table takes. It was not opened.");
-    return mrCancel;
-  }
+  TellLinesBeyondTable();
   return ShowModal();
+}
+
+// Once: the lines the table cannot take are neither shown nor lost.
+void TCouponForm::TellLinesBeyondTable() {
+  if (linesBeyondTable_.empty() || toldLinesBeyondTable_) return;
+  toldLinesBeyondTable_ = true;
+  const size_t total = planning::kCouponRows + linesBeyondTable_.size();
+  Message("The coupon list holds " + std::to_string(total) + " coupons; the coupon table shows the first " +
+          std::to_string(planning::kCouponRows) + ". The other " + std::to_string(linesBeyondTable_.size()) +
+          " stay in the coupon file as they are.");
 }
 
 void TCouponForm::ShowMatching(const std::vector<std::string>& shoppingList) {
   if (shoppingList.empty()) return Message("No items in the shopping list...");
   if (CouponList.Lines.empty()) return Message("No coupons defined...");
-  if (refusedLines_ > 0 && !LoadRows()) {
-    ShowCoupons();
-    return;
-  }
   std::vector<CouponRow> rows = Rows();
   if (planning::MarkMatchingCoupons(rows, shoppingList) == 0) return Message("No matching coupons found...");
   SetRows(rows);

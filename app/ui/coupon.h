@@ -59,8 +59,8 @@ class TCouponForm : public TTraceForm {
   platform::TMenuItem* DeleteCoupon1;
   controls::TOvcController* OvcController1;
 
-  // Shows the manager modally; a coupon list longer than the table is refused with a
-  // message instead.
+  // Shows the manager modally; of a coupon list longer than the table the first 500
+  // coupons show, and the user is told once that the others stay in the file.
   int ShowCoupons();
   // The shopping list manager's "Coupons": marks the coupons that match the processed
   // shopping list and shows the manager when any does.
@@ -91,10 +91,9 @@ class TCouponForm : public TTraceForm {
 
   // The rows 1..500 as they stand in the table (index 0 is row 1).
   std::vector<planning::CouponRow> Rows() const;
-  // Puts the shared coupon list into the rows; false (rows emptied) when it is longer
-  // than the table.
-  bool LoadRows();
-  // The rows in use back into the shared coupon list.
+  // Puts the shared coupon list into the rows: its first 500 lines, the rest kept aside.
+  void LoadRows();
+  // The rows in use back into the shared coupon list, the lines kept aside after them.
   void StoreCouponRows();
   bool CouponsChanged = false;
   bool SuppressCompletion = false;
@@ -122,7 +121,10 @@ class TCouponForm : public TTraceForm {
 
   std::array<CellRow, planning::kCouponRows> cells_{};
   std::unique_ptr<std::vector<std::string>> brands_;
-  size_t refusedLines_ = 0;  // lines of a coupon list too long for the table
+  void TellLinesBeyondTable();
+  // Lines of the coupon list after the 500 the table takes, kept as they stand.
+  std::vector<std::string> linesBeyondTable_;
+  bool toldLinesBeyondTable_ = false;
   bool completing_ = false;
 };
 

@@ -25,6 +25,7 @@ constexpr int kWideWidth = 600;
 constexpr int kNarrowWidth = 400;
 constexpr size_t kMemoLinesBeforeClearing = 100;
 constexpr int kWaitSliceMs = 50;
+constexpr const char* kNotSent = "The mail was not sent.";
 constexpr size_t kReadChunk = 65536;
 
 std::string Trim(const std::string& s) {
@@ -359,11 +360,15 @@ void TEmailer::SendBySmtp() {
   }
   SmtpClient.Host = HostEdit->Text();
   Log("Connecting to mail server.");
+  // A failed request does not end the mailing: it goes on to its end, saying what failed
+  // on the way. Only the time-out and "Exit" abort it.
   std::string failure;
-  if (!WaitStep([this] { SmtpClient.Open(); }, failure)) return Aborted();
-  if (!failure.empty() || SmtpClient.RequestResult != 0) {
-    Log(failure.empty() ? SmtpClient.ErrorMessage : failure);
-    return;
+  if (!WaitStep([this] { SmtpClient.Connect(); }, failure)) return Aborted();
+  bool sent = SmtpStepOk(failure);
+  // Servers want to be greeted before a mail.
+  if (sent && SmtpClient.Connected()) {
+    if (!WaitStep([this] { SmtpClient.Helo(); }, failure)) return Aborted();
+    sent = SmtpStepOk(failure);
   }
   SmtpClient.RcptName = Recipients(ToEdit->Text());
   SmtpClient.FromName = FromEdit->Text();
@@ -374,9 +379,17 @@ void TEmailer::SendBySmtp() {
   SmtpClient.Host = HostEdit->Text();
   Log("Sending mail.");
   if (!WaitStep([this] { SmtpClient.Mail(); }, failure)) return Aborted();
-  const bool sent = failure.empty() && SmtpClient.RequestResult == 0;
-  Log(sent ? "Done Sending..." : (failure.empty() ? SmtpClient.ErrorMessage : failure));
+  sent = SmtpStepOk(failure) && sent;
   if (SmtpClient.Connected() && !WaitStep([this] { SmtpClient.Quit(); }, failure)) return Aborted();
+  if (!sent) Log(kNotSent);
+  Log("Done Sending...");
+}
+
+// True when the request that just ended succeeded; else its failure is logged.
+bool TEmailer::SmtpStepOk(const std::string& failure) {
+  if (failure.empty() && SmtpClient.RequestResult == 0) return true;
+  Log(failure.empty() ? SmtpClient.ErrorMessage : failure);
+  return false;
 }
 
 void TEmailer::SendByMapi() {

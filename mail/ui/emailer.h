@@ -2,8 +2,11 @@
 // in the program's own format) into the body and mails them through the user's mail
 // program or straight to an SMTP server, after an optional POP3 log-in. Every network
 // step runs under a 30-second time-out counted by a one-second timer; the time-out and
-// "Exit" abort the session. With no mailing running, "Exit" (or Escape) closes the window. The settings live in the "Emailer" section of the settings
-// file; the password only when "Remember password" is ticked.
+// "Exit" abort the session, while a step that fails is logged and the mailing goes on to
+// "Done Sending..." (after "The mail was not sent." when the server did not take it).
+// With no mailing running, "Exit" (or Escape) closes the window. The settings live in the
+// "Emailer" section of the settings file; the password only when "Remember password" is
+// ticked.
 #pragma once
 
 #include <functional>
@@ -97,6 +100,7 @@ class TEmailer : public platform::TForm {
   bool RunPop3Request(const std::string& name, void (TPop3Cli::*request)());
   void InstallPop3Events();
   void SendBySmtp();
+  bool SmtpStepOk(const std::string& failure);
   void SendByMapi();
   void Aborted();
   void Log(const std::string& line);

@@ -306,15 +306,17 @@ void RecipePrintJob::PrintMemoText(const std::string& text, unsigned char justif
         ApplyFontStyle(2);
       }
     }
-    bool eol = false;
-    const std::string line = memo.GetNextLine(eol);
-    if (Drawing()) {
-      const unsigned char j = justify == reports::pjBlock && eol ? static_cast<unsigned char>(reports::pjLeft) : justify;
-      r_->PrintJustifyIn(line, r_->ToInches(memo.PrintStart), r_->ToInches(memo.PrintEnd - memo.PrintStart), 0, j);
-      drewAnything_ = true;
-      pageFresh_ = false;
+    if (!Drawing()) {
+      bool eol = false;
+      memo.GetNextLine(eol);
+      NewLine();
+      continue;
     }
-    NewLine();
+    // Through the report's memo output, a line at a time: a document writer keeps the
+    // memo's paragraphs whole with their edges, where paper takes line after line.
+    r_->PrintMemo(memo, 1, false);
+    drewAnything_ = true;
+    pageFresh_ = false;
   }
 }
 

@@ -141,8 +141,9 @@ class RecipePrintJob {
   void CreateBookPrint(reports::TBaseReport& report);
   // Runs the book through `execute` (which executes a report whose OnPrint calls
   // CreateBookPrint) once, and a second time with the contents in front when they are
-  // wanted.
-  void RunBook(const std::function<void()>& execute);
+  // wanted. False when the book stopped on a work file (the failure told): the report
+  // holds no book then.
+  bool RunBook(const std::function<void()>& execute);
 
  private:
   struct Sizes {
@@ -188,6 +189,8 @@ class RecipePrintJob {
   void PrintSingleRun();
   void PrintCardRun();
   void PrintBook();
+  // Ends the book's run on a failure already told.
+  void StopBook();
   void HeadingPage(const std::string& heading, bool first, std::ofstream* toc);
   bool LoadMarkedRecipe(int n, storage::TRecipeRec& recipe);
   TRecipeHtmlWriter& HtmlWriter();
@@ -198,6 +201,7 @@ class RecipePrintJob {
   Sizes sizes_;
   bool drawing_ = true;
   bool stopped_ = false;     // the card pass being drawn is complete
+  bool bookStopped_ = false;  // the book's run ended on a work file
   int cardPass_ = 0, cardCounter_ = 1;
   bool pageFresh_ = true;    // nothing laid out on the page yet
   bool drewAnything_ = false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <strings.h>
 
 #include "recipe/recipe_text.h"
@@ -137,7 +138,7 @@ void RecipePrintJob::PrintToc() {
   if (!toc) toc.open(TocFile(), std::ios::binary);
   if (!toc) {
     if (Host.Message) Host.Message(kMsgUnableToc);
-    r_->Abort();
+    StopBook();
     return;
   }
   const PaperMode paper = Paper;
@@ -325,10 +326,12 @@ void RecipePrintJob::HeadingPage(const std::string& heading, bool first, std::of
 }
 
 void RecipePrintJob::PrintBook() {
-  std::ifstream in(SelectionFile2(), std::ios::binary);
-  if (!in) {
+  // A folder under the name opens as a stream that reads nothing: an empty book.
+  std::ifstream in;
+  if (std::filesystem::is_regular_file(SelectionFile2())) in.open(SelectionFile2(), std::ios::binary);
+  if (!in.is_open()) {
     if (Host.Message) Host.Message(kMsgUnableIntermediate);
-    r_->Abort();
+    StopBook();
     return;
   }
   std::ofstream toc;
@@ -392,22 +395,32 @@ void RecipePrintJob::CreateBookPrint(TBaseReport& report) {
   if (!TocPass) {
     if (!WriteSelectionFile(Book.Which) || !SortSelectionFile()) {
       if (Host.Message) Host.Message(kMsgUnableIntermediate);
-      report.Abort();
+      r_ = &report;
+      StopBook();
       return;
     }
   }
   BuildBookReport(report);
 }
 
-void RecipePrintJob::RunBook(const std::function<void()>& execute) {
+void RecipePrintJob::StopBook() {
+  bookStopped_ = true;
+  r_->Abort();
+}
+
+bool RecipePrintJob::RunBook(const std::function<void()>& execute) {
+  bookStopped_ = false;
   TocPass = false;
   execute();
-  if (!Book.TableOfContents) return;
+  // A book that stopped (its failure told) gets no contents: they would be an earlier
+  // run's.
+  if (!Book.TableOfContents || bookStopped_) return !bookStopped_;
   Book.TableOfContents = false;
   TocPass = true;
   execute();
   Book.TableOfContents = true;
   TocPass = false;
+  return !bookStopped_;
 }
 
 }  // namespace recipe

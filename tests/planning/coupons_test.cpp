@@ -1,4 +1,4 @@
-// The coupon list: its file lines, the refusal of a list longer than the table, expiry
+// The coupon list: its file lines, a list longer than the table, expiry
 // dates as typed, the sort by expiry, matching against a processed shopping list, and
 // completion from the aisle items and the brand list.
 #include <gtest/gtest.h>
@@ -48,9 +48,15 @@ TEST(Coupons, ACaretInAFieldIsWrittenAsABlankSoEveryFieldReadsBack) {
   EXPECT_EQ(CouponLine(back), line);
 }
 
-TEST(Coupons, AListLongerThanTheTableIsRefused) {
-  EXPECT_EQ(ReadCouponLines(Lines(500, "Tea"))->size(), 500u);
-  EXPECT_FALSE(ReadCouponLines(Lines(501, "Tea")).has_value());
+// The table takes the first 500 lines; the rest are kept aside as they stand.
+TEST(Coupons, TheTableTakesTheFirst500LinesAndTheRestAreKept) {
+  Lines lines(500, "Tea");
+  EXPECT_EQ(ReadCouponLines(lines).size(), 500u);
+  EXPECT_TRUE(CouponLinesBeyondTable(lines).empty());
+  lines.push_back("Milk^Moo^^ 1 gal ^^^^");
+  lines.push_back("^^odd");
+  EXPECT_EQ(ReadCouponLines(lines).size(), 500u);
+  EXPECT_EQ(CouponLinesBeyondTable(lines), (Lines{"Milk^Moo^^ 1 gal ^^^^", "^^odd"}));
 }
 
 TEST(Coupons, ExpiryDatesAsTyped) {

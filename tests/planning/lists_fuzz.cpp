@@ -34,14 +34,13 @@ std::vector<std::string> FileLines(const std::string& name, const uint8_t* data,
 }
 
 void Coupons(const std::vector<std::string>& lines, const ShortDateSettings& s) {
-  std::optional<std::vector<CouponRow>> rows = ReadCouponLines(lines);
-  if (!rows) return;
-  SortCoupons(*rows, s);
-  for (const CouponRow& row : *rows) CouponExpired(row, kToday, s);
-  MarkMatchingCoupons(*rows, lines);
-  const std::vector<std::string> written = CouponLines(*rows);
-  const std::optional<std::vector<CouponRow>> again = ReadCouponLines(written);
-  if (!again || CouponLines(*again) != written) __builtin_trap();
+  std::vector<CouponRow> rows = ReadCouponLines(lines);
+  if (rows.size() + CouponLinesBeyondTable(lines).size() != lines.size()) __builtin_trap();
+  SortCoupons(rows, s);
+  for (const CouponRow& row : rows) CouponExpired(row, kToday, s);
+  MarkMatchingCoupons(rows, lines);
+  const std::vector<std::string> written = CouponLines(rows);
+  if (CouponLines(ReadCouponLines(written)) != written) __builtin_trap();
 }
 
 void MealPlan(std::vector<std::string> plan, const ShortDateSettings& s) {

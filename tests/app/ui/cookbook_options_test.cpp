@@ -379,6 +379,45 @@ TEST_F(CookbookOptionsTest, RichTextWritesTheBookToTheChosenFile) {
   EXPECT_NE(rtf.find(kRecipes[0], rtf.find(kRecipes[0]) + 1), std::string::npos);
 }
 
+// With the sorted work file unwritable (a folder under its name) the book stops with its
+// message; neither the preview nor the Rich Text file shows what an earlier run left (the
+// report file and contents of the book before).
+TEST_F(CookbookOptionsTest, AnUnwritableWorkFileShowsNoEarlierBook) {
+  RunDialog([&] {
+    InPreview([&] { Click(preview->SBDone); });
+    Click(form->Button2);
+  });
+  ASSERT_TRUE(log.messages.empty());
+  const std::string sorted = WorkFolder() + "/recipe.2";
+  std::filesystem::remove(sorted);
+  std::filesystem::create_directory(sorted);
+  // Any preview that opens is counted and closed.
+  int previews = 0;
+  QTimer watch;
+  watch.setInterval(5);
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (!preview->Visible() || !preview->Modal()) return;
+    ++previews;
+    Click(preview->SBDone);
+  });
+  watch.start();
+  const std::string chosen = folders.Data("stale.rtf");
+  ScriptedDialogs script;
+  script.ExpectSaveFile(chosen);
+  RunDialog([&] {
+    Click(form->Button2);
+    EXPECT_EQ(form->Status->Caption(), "Idle...");
+    Click(form->Button3);
+    EXPECT_EQ(form->Status->Caption(), "Idle...");
+  });
+  watch.stop();
+  std::filesystem::remove(sorted);
+  EXPECT_EQ(previews, 0);
+  EXPECT_FALSE(std::filesystem::exists(chosen));
+  EXPECT_EQ(log.messages, std::vector<std::string>(2, recipe::kMsgUnableIntermediate));
+  EXPECT_EQ(script.Pending(), 0u);
+}
+
 TEST_F(CookbookOptionsTest, WithoutAPrintRunThePreviewSaysSo) {
   form->Run.MakeJob = nullptr;
   ScriptedDialogs script;

@@ -1,7 +1,7 @@
 // The coupon manager reached from the main window and the editor of the running program:
 // completion while typing, expiry checks, marks, the sort, deleting, saving both lists,
 // the discard question on closing, matching against a processed shopping list, a list
-// too long for the table refused, and the marked coupons printed to PDF.
+// longer than the table kept whole, and the marked coupons printed to PDF.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -360,16 +360,31 @@ TEST_F(CouponTest, ProcessedShoppingListMarksTheMatchingCoupons) {
   EXPECT_EQ(dialogs.Pending(), 0u);
 }
 
-TEST_F(CouponTest, AListLongerThanTheTableIsRefusedAndKept) {
-  WriteCoupons(Lines(501, "Tea^Leafy^^^^^^"));
+// Of a list longer than the table the first 500 coupons show; the others go back into the
+// file untouched on "&Save" and at the end, and the user is told so once.
+TEST_F(CouponTest, OfALongListTheFirst500ShowAndTheRestStayInTheFile) {
+  Lines lines(500, "Tea^Leafy^^^^^^");
+  lines[499] = "Zest^Last^^^^^^";
+  const Lines beyond{"  Milk ^ Moo ^^^^^^", "Coffee^^^^^^^^^more"};
+  lines.insert(lines.end(), beyond.begin(), beyond.end());
+  WriteCoupons(lines);
   Start();
-  dialogs.ExpectMessage("The coupon list holds 501 coupons, more than the 500 the coupon table takes. It was not opened.",
-                        DialogResult::OK);
-  program->Browser->EditCouponList1Click(nullptr);
-  EXPECT_EQ(CouponList.Lines.size(), 501u);
+  dialogs.ExpectMessage(
+      "The coupon list holds 502 coupons; the coupon table shows the first 500. The other 2 stay in the coupon file "
+      "as they are.",
+      DialogResult::OK);
+  Run([&] {
+    EXPECT_EQ(Cell(500, CouponRow::Item), "Zest");
+    Click(form->Button1);
+  });
+  EXPECT_EQ(dialogs.Pending(), 0u);
+  std::string expected;
+  for (const std::string& line : lines) expected += line + "\r\n";
+  EXPECT_EQ(ReadWholeFile(folders.Data("coupon.lst")), expected);
+  Run([&] { Click(form->Button2); });  // told once
   program->Finish();
   program.reset();
-  EXPECT_EQ(ReadWholeFile(folders.Data("coupon.lst")).size(), 501u * 17);
+  EXPECT_EQ(ReadWholeFile(folders.Data("coupon.lst")), expected);
 }
 
 TEST_F(CouponTest, MarkedCouponsArePrinted) {

@@ -1,7 +1,8 @@
 // The recipe mailer driven as a user drives it, headless on its real form: recipes
 // exported to email.txt (Meal-Master and the own format) are mailed by SMTP after a POP3
 // log-in against private aiosmtpd and dovecot servers, and arrive intact; a refused
-// recipient shows the server's error; the time-out aborts the session; the password is
+// recipient or a closed port shows the error and goes on to the end, saying nothing was
+// sent; the time-out aborts the session; the password is
 // kept only when asked; MAPI hands the body to the mail program.
 #include <gtest/gtest.h>
 #include <arpa/inet.h>
@@ -268,7 +269,7 @@ TEST_F(EmailerTest, MailsBothFormatsBySmtpAfterAPopLogIn) {
   }
 }
 
-TEST_F(EmailerTest, RefusedRecipientShowsTheServersErrorNotDone) {
+TEST_F(EmailerTest, RefusedRecipientShowsTheServersErrorAndThatNothingWasSent) {
   mailtest::SmtpSink sink;
   if (!mailtest::PeerAvailable("/usr/bin/python3", "python3-aiosmtpd")) return;
   ASSERT_TRUE(sink.Start());
@@ -280,8 +281,12 @@ TEST_F(EmailerTest, RefusedRecipientShowsTheServersErrorNotDone) {
   form->FromEdit->SetText("cook@kitchen.example");
   form->eMessage->Lines().Add("A recipe");
   Click(form->Button1);
+  // The session is closed, then the end is said.
+  const std::vector<std::string> log = Log();
+  ASSERT_GE(log.size(), 3u);
   EXPECT_TRUE(Logged("550 5.1.1 <nobody@reject.invalid>: Recipient address rejected"));
-  EXPECT_FALSE(Logged("Done Sending..."));
+  EXPECT_EQ(std::vector<std::string>(log.end() - 3, log.end()),
+            (std::vector<std::string>{"RequestDone Rq=7 Error=0", "The mail was not sent.", "Done Sending..."}));
   EXPECT_FALSE(form->SmtpClient.Connected());  // quit after the refusal
 }
 
@@ -373,7 +378,36 @@ TEST_F(EmailerTest, MistypedPortIsReportedNotWaitedOut) {
   Click(form->Button1);
   EXPECT_TRUE(Logged("500 WSocketResolvePort: Cannot convert port '2 5'"));
   EXPECT_FALSE(Logged("Aborted..."));
-  EXPECT_FALSE(Logged("Sending mail."));
+  EXPECT_EQ(Log().back(), "Done Sending...");
+}
+
+// A closed port on loopback: the connect step (request 2) reports the refusal, and the
+// mailing goes on to its end, saying that nothing was sent.
+TEST_F(EmailerTest, ClosedPortGoesOnToTheEndSayingNothingWasSent) {
+  int port = 0;
+  {
+    SilentServer taken;  // a free port, closed again as the server goes
+    ASSERT_TRUE(taken.Listening());
+    port = taken.Port();
+  }
+  Open();
+  Click(form->SMTP);
+  form->Timer1->SetInterval(10);  // a wait would end in "Aborted..." quickly
+  form->ToEdit->SetText("friend@example.com");
+  form->HostEdit->SetText("127.0.0.1");
+  form->smtpportedit->SetText(std::to_string(port));
+  form->eMessage->Lines().Add("A recipe");
+  Click(form->Button1);
+  const std::vector<std::string> log = Log();
+  ASSERT_EQ(log.size(), 7u) << ::testing::PrintToString(log);
+  EXPECT_EQ(log[0], "Connecting to mail server.");
+  EXPECT_EQ(log[1], "RequestDone Rq=2 Error=500");
+  EXPECT_EQ(log[2].rfind("500 Connection refused", 0), 0u) << log[2];
+  EXPECT_EQ(std::vector<std::string>(log.begin() + 3, log.end()),
+            (std::vector<std::string>{"Sending mail.", "SMTP component not connected", "The mail was not sent.",
+                                      "Done Sending..."}));
+  EXPECT_FALSE(form->Timer1->Enabled());
+  EXPECT_FALSE(form->SmtpClient.Connected());
 }
 
 TEST_F(EmailerTest, PopServerWithoutAccountStopsBeforeAnyTraffic) {
@@ -602,8 +636,9 @@ TEST_F(EmailerTest, RefusedGreetingEndsTheStepOnceWithTheServersWords) {
   form->eMessage->Lines().Add("A recipe");
   Click(form->Button1);
   EXPECT_EQ(Log(), (std::vector<std::string>{"Connecting to mail server.", "< 554 no service here",
-                                             "RequestDone Rq=" + std::to_string(mail::smtpOpen) + " Error=554",
-                                             "554 no service here"}));
+                                             "RequestDone Rq=" + std::to_string(mail::smtpConnect) + " Error=554",
+                                             "554 no service here", "Sending mail.", "SMTP component not connected",
+                                             "The mail was not sent.", "Done Sending..."}));
   EXPECT_FALSE(form->SmtpClient.Connected());
 }
 
