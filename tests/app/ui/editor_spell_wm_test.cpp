@@ -1,0 +1,133 @@
+// The recipe editor's spelling dialog on the desktop under a window manager (test
+// app_spell_wm), with the dictionary the build makes: clicks and keys through the X server
+// (xdotool) into the dialog, and into the editor's memo while the dialog asks about a word.
+// Offscreen, where no X server types, the tests skip.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/ui/editdlg.h"
+#include "app/ui/program.h"
+#include "app/ui/program_areas.h"
+#include "app/ui/program_spell.h"
+#include "app/ui/small_dialogs.h"
+#include "platform/testing/ui_testing.h"
+#include "spell/ui/ovc_spell_dlg.h"
+#include "storage/cookbook/recipe_record.h"
+#include "tests/app/app_folders.h"
+#include "tests/platform/ui/xdotool_input.h"
+#include "tests/spell/ui/spell_ui_support.h"
+
+namespace app {
+namespace {
+
+using namespace platform;
+using namespace platform::testing;
+using namespace spell_ui_test;
+using spell::TAbsSpellDialog;
+
+bool Active(TForm& form) { return QApplication::activeWindow() == form.Widget(); }
+
+void ClickMiddle(TControl* control) { ClickAt(control, control->Width() / 2, control->Height() / 2); }
+
+// The dialog's Replace With box emptied and `text` typed into it, as a person does.
+void TypeReplacement(TAbsSpellDialog& d, const std::string& text) {
+  ClickMiddle(d.edtReplace);
+  Keys({"End", "shift+Home", "BackSpace"});
+  Type(text);
+}
+
+class EditorSpellWm : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (PlatformName() != "xcb") GTEST_SKIP() << "needs X11 and a window manager (test app_spell_wm)";
+    if (OnPath("xdotool").empty()) GTEST_SKIP() << "xdotool (scripts/packages/app.list)";
+    const std::string built = spell_test::BuiltDictionary();
+    if (built.empty()) GTEST_SKIP() << "the build made no VELLDICT.DCT (no word list installed)";
+    std::filesystem::copy_file(built, folders.Data("VELLDICT.DCT"));
+    program = std::make_unique<Program>();
+    program->EditDlg = std::make_unique<Teditdlg>(nullptr);
+    program->MsgBox = std::make_unique<Tmsgbox>(nullptr);
+    CreateSpellForms(*program);
+    editor = program->EditDlg.get();
+    editor->SetCapitalizeWords(false);
+    storage::CurRecipe = storage::TRecipeRec{};
+    storage::CurRecipe.PrepLen = 1;
+    storage::CurRecipe.Directions[0] = storage::kDirectionsEnd;
+    RecipeToEditor();
+  }
+  void TearDown() override {
+    program.reset();
+    ProcessPending();
+  }
+  spell::TOvcSpellDlg& Component() { return *EditorSpellCheck(); }
+  // Shows the editor modally and runs `work` once it is active on the desktop; the editor
+  // then ends with Cancel.
+  void Run(const std::function<void()>& work) {
+    bool reached = false;
+    WhenModalShown([this](TForm& f) { return &f == editor; },
+                   [&](TForm&) {
+                     if (!RunLoopUntil([&] { return Active(*editor); }))
+                       RunTool({"xdotool", "windowactivate", "--sync", std::to_string(editor->Widget()->winId())});
+                     EXPECT_TRUE(RunLoopUntil([&] { return Active(*editor); })) << "the editor never became active";
+                     work();
+                     reached = true;
+                     editor->ModalResult = mrCancel;
+                   });
+    editor->ShowModal();
+    EXPECT_TRUE(reached);
+  }
+
+  testing::AppFolders folders;
+  std::unique_ptr<Program> program;
+  Teditdlg* editor = nullptr;
+};
+
+// While the dialog asks about "onoin", the person clicks into the preparation memo, goes to
+// its start with Ctrl+Home and types there, or deletes its first word, then types "onion"
+// in Replace With and clicks Replace: "onoin" itself becomes "onion".
+TEST_F(EditorSpellWm, ReplaceGoesToTheWordAfterAnEditInTheMemo) {
+  const std::string text = "Melt the buter in a pan. Add the onoin and cook untill soft.";
+  struct Case {
+    std::vector<std::string> keys;
+    std::string typed;
+    std::string result;
+  };
+  const Case cases[] = {
+      {{"ctrl+Home"}, "XYZ ", "XYZ Melt the buter in a pan. Add the onion and cook untill soft."},
+      {{"ctrl+Home", "ctrl+shift+Right", "Delete"}, "", "the buter in a pan. Add the onion and cook untill soft."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.result);
+    editor->editpreparation->SetText(text);
+    editor->editpreparation->SetModified(false);
+    ScriptedDialogs dialogs;
+    dialogs.ExpectMessage("Preparations spell check complete.", DialogResult::OK);
+    Run([&] {
+      DialogScript script(Component());
+      script.Then("buter", [](TAbsSpellDialog& d) { ClickMiddle(d.btnSkipOnce); });
+      script.Then("onoin", [&](TAbsSpellDialog& d) {
+        ClickAt(editor->editpreparation, 40, 8);
+        ASSERT_TRUE(RunLoopUntil([&] { return editor->editpreparation->Focused(); })) << "the memo took no focus";
+        Keys(c.keys);
+        if (!c.typed.empty()) Type(c.typed);
+        TypeReplacement(d, "onion");
+        ClickMiddle(d.btnReplace);
+      });
+      script.Then("untill", [](TAbsSpellDialog& d) { ClickMiddle(d.btnSkipOnce); });
+      Click(editor->spellcheckprep);
+      EXPECT_EQ(script.Pending(), 0u);
+    });
+    EXPECT_EQ(editor->editpreparation->Text(), c.result);
+    EXPECT_EQ(dialogs.Pending(), 0u);
+  }
+}
+
+}  // namespace
+}  // namespace app
