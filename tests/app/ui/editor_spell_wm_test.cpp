@@ -34,7 +34,14 @@ using spell::TAbsSpellDialog;
 
 bool Active(TForm& form) { return QApplication::activeWindow() == form.Widget(); }
 
-void ClickMiddle(TControl* control) { ClickAt(control, control->Width() / 2, control->Height() / 2); }
+// A click on a control of a window the server shows (a window shown again after a check
+// may still be on its way to the screen).
+void ClickMiddle(TControl* control) {
+  ASSERT_TRUE(WaitForPlacement(control->Widget()->window())) << "the window is not on the screen";
+  ClickAt(control, control->Width() / 2, control->Height() / 2);
+}
+
+void SkipOnce(TAbsSpellDialog& d) { ClickMiddle(d.btnSkipOnce); }
 
 // The dialog's Replace With box emptied and `text` typed into it, as a person does.
 void TypeReplacement(TAbsSpellDialog& d, const std::string& text) {
@@ -111,7 +118,7 @@ TEST_F(EditorSpellWm, ReplaceGoesToTheWordAfterAnEditInTheMemo) {
     dialogs.ExpectMessage("Preparations spell check complete.", DialogResult::OK);
     Run([&] {
       DialogScript script(Component());
-      script.Then("buter", [](TAbsSpellDialog& d) { ClickMiddle(d.btnSkipOnce); });
+      script.Then("buter", SkipOnce);
       script.Then("onoin", [&](TAbsSpellDialog& d) {
         ClickAt(editor->editpreparation, 40, 8);
         ASSERT_TRUE(RunLoopUntil([&] { return editor->editpreparation->Focused(); })) << "the memo took no focus";
@@ -120,13 +127,49 @@ TEST_F(EditorSpellWm, ReplaceGoesToTheWordAfterAnEditInTheMemo) {
         TypeReplacement(d, "onion");
         ClickMiddle(d.btnReplace);
       });
-      script.Then("untill", [](TAbsSpellDialog& d) { ClickMiddle(d.btnSkipOnce); });
+      script.Then("untill", SkipOnce);
       Click(editor->spellcheckprep);
       EXPECT_EQ(script.Pending(), 0u);
     });
     EXPECT_EQ(editor->editpreparation->Text(), c.result);
     EXPECT_EQ(dialogs.Pending(), 0u);
   }
+}
+
+// At "Not found: Onoin" with Replace With focused, Alt+W (to Replace With) leaves the
+// suggestions as they are, and so does the letter of Alt+A (Add): xdotool lets go of Alt
+// before the letter, as a quick hand does. Letters typed plainly list the words they
+// begin.
+TEST_F(EditorSpellWm, AltLettersInReplaceWithLeaveTheSuggestionsAlone) {
+  editor->editpreparation->SetText("Add the Onoin and stir untill smooth.");
+  ScriptedDialogs dialogs;
+  dialogs.ExpectMessage("Add \"Onoin\" to dictionary?", DialogResult::No);
+  dialogs.ExpectMessage("Preparations spell check complete.", DialogResult::OK);
+  Run([&] {
+    DialogScript script(Component());
+    script.Then("Onoin", [&](TAbsSpellDialog& d) {
+      ASSERT_TRUE(WaitForPlacement(d.Widget()));
+      ASSERT_TRUE(RunLoopUntil([&] { return Active(d) && d.edtReplace->Focused(); })) << "Replace With has no focus";
+      const std::vector<std::string> suggested = d.SuggestionList();
+      ASSERT_FALSE(suggested.empty());
+      Keys({"alt+w"});
+      EXPECT_EQ(d.SuggestionList(), suggested);
+      EXPECT_TRUE(d.edtReplace->Focused());
+      Keys({"End", "shift+Home", "BackSpace"});
+      Type("oni");
+      const std::vector<std::string> begun = d.SuggestionList();
+      EXPECT_FALSE(begun.empty());
+      for (const std::string& word : begun) EXPECT_EQ(word.substr(0, 3), "oni");
+      Keys({"alt+a"});
+    });
+    script.Then("untill", [&](TAbsSpellDialog& d) {
+      EXPECT_EQ(d.SuggestionList(), Component().Checker().Dictionary()->Suggest("untill", Component().Suggestions()));
+      SkipOnce(d);
+    });
+    Click(editor->spellcheckprep);
+    EXPECT_EQ(script.Pending(), 0u);
+  });
+  EXPECT_EQ(dialogs.Pending(), 0u);
 }
 
 }  // namespace
