@@ -4,8 +4,6 @@
 // Offscreen, where no X server types, the tests skip.
 #include <gtest/gtest.h>
 
-#include <QApplication>
-
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -23,6 +21,7 @@
 #include "tests/app/app_folders.h"
 #include "tests/platform/ui/xdotool_input.h"
 #include "tests/spell/ui/spell_ui_support.h"
+#include "tests/spell/ui/spell_x_answers.h"
 
 namespace app {
 namespace {
@@ -32,32 +31,11 @@ using namespace platform::testing;
 using namespace spell_ui_test;
 using spell::TAbsSpellDialog;
 
-bool Active(TForm& form) { return QApplication::activeWindow() == form.Widget(); }
-
-// A click on a control of a window the server shows (a window shown again after a check
-// may still be on its way to the screen).
-void ClickMiddle(TControl* control) {
-  ASSERT_TRUE(WaitForPlacement(control->Widget()->window())) << "the window is not on the screen";
-  ClickAt(control, control->Width() / 2, control->Height() / 2);
-}
-
-void SkipOnce(TAbsSpellDialog& d) { ClickMiddle(d.btnSkipOnce); }
-
-// The dialog's Replace With box emptied and `text` typed into it, as a person does.
-void TypeReplacement(TAbsSpellDialog& d, const std::string& text) {
-  ClickMiddle(d.edtReplace);
-  Keys({"End", "shift+Home", "BackSpace"});
-  Type(text);
-}
-
 class EditorSpellWm : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (PlatformName() != "xcb") GTEST_SKIP() << "needs X11 and a window manager (test app_spell_wm)";
-    if (OnPath("xdotool").empty()) GTEST_SKIP() << "xdotool (scripts/packages/app.list)";
-    const std::string built = spell_test::BuiltDictionary();
-    if (built.empty()) GTEST_SKIP() << "the build made no VELLDICT.DCT (no word list installed)";
-    std::filesystem::copy_file(built, folders.Data("VELLDICT.DCT"));
+    if (const std::string missing = MissingForSpellUnderX("app_spell_wm"); !missing.empty()) GTEST_SKIP() << missing;
+    std::filesystem::copy_file(spell_test::BuiltDictionary(), folders.Data("VELLDICT.DCT"));
     program = std::make_unique<Program>();
     program->EditDlg = std::make_unique<Teditdlg>(nullptr);
     program->MsgBox = std::make_unique<Tmsgbox>(nullptr);
@@ -80,9 +58,7 @@ class EditorSpellWm : public ::testing::Test {
     bool reached = false;
     WhenModalShown([this](TForm& f) { return &f == editor; },
                    [&](TForm&) {
-                     if (!RunLoopUntil([&] { return Active(*editor); }))
-                       RunTool({"xdotool", "windowactivate", "--sync", std::to_string(editor->Widget()->winId())});
-                     EXPECT_TRUE(RunLoopUntil([&] { return Active(*editor); })) << "the editor never became active";
+                     ActivateOnDesktop(*editor);
                      work();
                      reached = true;
                      editor->ModalResult = mrCancel;
@@ -118,16 +94,15 @@ TEST_F(EditorSpellWm, ReplaceGoesToTheWordAfterAnEditInTheMemo) {
     dialogs.ExpectMessage("Preparations spell check complete.", DialogResult::OK);
     Run([&] {
       DialogScript script(Component());
-      script.Then("buter", SkipOnce);
+      script.Then("buter", XSkipOnce);
       script.Then("onoin", [&](TAbsSpellDialog& d) {
         ClickAt(editor->editpreparation, 40, 8);
         ASSERT_TRUE(RunLoopUntil([&] { return editor->editpreparation->Focused(); })) << "the memo took no focus";
         Keys(c.keys);
         if (!c.typed.empty()) Type(c.typed);
-        TypeReplacement(d, "onion");
-        ClickMiddle(d.btnReplace);
+        XReplace("onion")(d);
       });
-      script.Then("untill", SkipOnce);
+      script.Then("untill", XSkipOnce);
       Click(editor->spellcheckprep);
       EXPECT_EQ(script.Pending(), 0u);
     });
@@ -164,7 +139,7 @@ TEST_F(EditorSpellWm, AltLettersInReplaceWithLeaveTheSuggestionsAlone) {
     });
     script.Then("untill", [&](TAbsSpellDialog& d) {
       EXPECT_EQ(d.SuggestionList(), Component().Checker().Dictionary()->Suggest("untill", Component().Suggestions()));
-      SkipOnce(d);
+      XSkipOnce(d);
     });
     Click(editor->spellcheckprep);
     EXPECT_EQ(script.Pending(), 0u);

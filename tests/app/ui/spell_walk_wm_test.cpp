@@ -7,8 +7,6 @@
 // record of each recipe and every key of the three indexes.
 #include <gtest/gtest.h>
 
-#include <QApplication>
-
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -24,9 +22,11 @@
 #include "app/ui/program_spell.h"
 #include "recipe/recipe_text.h"
 #include "spell/ui/ovc_spell_dlg.h"
+#include "tests/app/ui/import_questions.h"
 #include "tests/app/ui/search_program.h"
 #include "tests/platform/ui/xdotool_input.h"
 #include "tests/spell/ui/spell_ui_support.h"
+#include "tests/spell/ui/spell_x_answers.h"
 
 namespace app {
 namespace {
@@ -37,12 +37,10 @@ using namespace spell_ui_test;
 using spell::TAbsSpellDialog;
 using storage::TRecipeRec;
 
-constexpr const char* kAskPreview =
-    "You can preview each recipe as it's imported\rto decide if you want to add it to your cookbook or "
-    "not.\rDo you want to preview them?";
-constexpr const char* kAskMixedCase = "Force the note && preparations text to mixed case?";
-constexpr const char* kAskReformat = "Do you want the preparations text structure reformatted?";
-constexpr const char* kAskMark = "Do you want the imported recipes marked?";
+using testing::kAskMark;
+using testing::kAskMixedCase;
+using testing::kAskPreview;
+using testing::kAskReformat;
 constexpr const char* kRecipeDone = "Recipe spell check complete.";
 constexpr const char* kPreparationDone = "Preparations spell check complete.";
 constexpr const char* kEmptyPrepTime = "  :  ";
@@ -63,25 +61,7 @@ constexpr const char* kMealMaster =
     "\r\n"
     "MMMMM\r\n";
 
-bool Active(TForm& form) { return QApplication::activeWindow() == form.Widget(); }
-
-void ClickMiddle(TControl* control) {
-  ASSERT_TRUE(WaitForPlacement(control->Widget()->window())) << "the window is not on the screen";
-  ClickAt(control, control->Width() / 2, control->Height() / 2);
-}
-
-// The person's answers.
-DialogScript::Act Replace(const std::string& text) {
-  return [text](TAbsSpellDialog& d) {
-    ClickMiddle(d.edtReplace);
-    Keys({"End", "shift+Home", "BackSpace"});
-    Type(text);
-    ClickMiddle(d.btnReplace);
-  };
-}
-void SkipOnce(TAbsSpellDialog& d) { ClickMiddle(d.btnSkipOnce); }
 void SkipAlways(TAbsSpellDialog& d) { ClickMiddle(d.btnSkipAlways); }
-void AddWord(TAbsSpellDialog& d) { ClickMiddle(d.btnAdd); }
 
 // Every text of a recipe that a check may touch or must leave, one per line.
 std::string Texts(const TRecipeRec& r) {
@@ -97,12 +77,9 @@ std::string Texts(const TRecipeRec& r) {
 class SpellWalkWm : public testing::SearchProgramTest {
  protected:
   void SetUp() override {
-    if (PlatformName() != "xcb") GTEST_SKIP() << "needs X11 and a window manager (test app_spell_wm)";
-    if (OnPath("xdotool").empty()) GTEST_SKIP() << "xdotool (scripts/packages/app.list)";
-    const std::string built = spell_test::BuiltDictionary();
-    if (built.empty()) GTEST_SKIP() << "the build made no VELLDICT.DCT (no word list installed)";
+    if (const std::string missing = MissingForSpellUnderX("app_spell_wm"); !missing.empty()) GTEST_SKIP() << missing;
     SearchProgramTest::SetUp();
-    std::filesystem::copy_file(built, folders.Data("VELLDICT.DCT"));
+    std::filesystem::copy_file(spell_test::BuiltDictionary(), folders.Data("VELLDICT.DCT"));
     TRecipeRec lower = storage::testing::MakeRecipe("omega soop", "soup", "ham", 2, "a famly favorite",
                                                     "melt the buter. add the onoin and cook untill soft.");
     lower.IngName[0] = "buter";
@@ -159,9 +136,7 @@ class SpellWalkWm : public testing::SearchProgramTest {
     WhenModalShown([](TForm& f) { return &f == editdlg; },
                    [&](TForm&) {
                      Teditdlg& e = *editdlg;
-                     if (!RunLoopUntil([&] { return Active(e); }))
-                       RunTool({"xdotool", "windowactivate", "--sync", std::to_string(e.Widget()->winId())});
-                     EXPECT_TRUE(RunLoopUntil([&] { return Active(e); })) << "the editor never became active";
+                     ActivateOnDesktop(e);
                      DialogScript answers(*EditorSpellCheck());
                      script(answers);
                      Click(e.*spell);
@@ -222,20 +197,20 @@ TEST_F(SpellWalkWm, RecipesCheckedThroughTheDialogAreStoredAsAnswered) {
   // dialog asks about "onoin".
   Check("omega soop", &Teditdlg::SpellBtn,
         [&](DialogScript& s) {
-          s.Then("soop", Replace("soup"));
-          s.Then("famly", Replace("family"));
-          s.Then("buter", Replace("butter"));
+          s.Then("soop", XReplace("soup"));
+          s.Then("famly", XReplace("family"));
+          s.Then("buter", XReplace("butter"));
           s.Then("softend", SkipAlways);
-          s.Then("buter", Replace("butter"));
+          s.Then("buter", XReplace("butter"));
           s.Then("onoin", [&](TAbsSpellDialog& d) {
             TMemo* memo = editdlg->PreparationMemo();
             ClickAt(memo, 40, 8);
             ASSERT_TRUE(RunLoopUntil([&] { return memo->Focused(); }));
             Keys({"ctrl+End"});
             Type(" Serve hot.");
-            Replace("onion")(d);
+            XReplace("onion")(d);
           });
-          s.Then("untill", SkipOnce);
+          s.Then("untill", XSkipOnce);
         },
         kRecipeDone);
   {
@@ -257,9 +232,9 @@ TEST_F(SpellWalkWm, RecipesCheckedThroughTheDialogAreStoredAsAnswered) {
             ClickAt(memo, 40, 8);
             ASSERT_TRUE(RunLoopUntil([&] { return memo->Focused(); }));
             Keys({"ctrl+Home", "ctrl+shift+Right", "Delete"});
-            Replace("ONIONS")(d);
+            XReplace("ONIONS")(d);
           });
-          s.Then("UNTILL", AddWord);
+          s.Then("UNTILL", XAdd);
         },
         kPreparationDone);
   SetDirections(stored[Stored("BEEF STOO")], "THE BEEF. ADD THE ONIONS AND SIMMER UNTILL TENDER.");
@@ -267,7 +242,7 @@ TEST_F(SpellWalkWm, RecipesCheckedThroughTheDialogAreStoredAsAnswered) {
 
   // The same recipe whole: only the name is asked about now ("UNTILL" was added); the
   // name's key changes.
-  Check("BEEF STOO", &Teditdlg::SpellBtn, [&](DialogScript& s) { s.Then("STOO", Replace("STEW")); }, kRecipeDone);
+  Check("BEEF STOO", &Teditdlg::SpellBtn, [&](DialogScript& s) { s.Then("STOO", XReplace("STEW")); }, kRecipeDone);
   stored[Stored("BEEF STOO")].RecipeName = "BEEF STEW";
   ReadBack();
 
@@ -275,11 +250,11 @@ TEST_F(SpellWalkWm, RecipesCheckedThroughTheDialogAreStoredAsAnswered) {
   // dictionary now.
   Check("Garlik Bread", &Teditdlg::SpellBtn,
         [&](DialogScript& s) {
-          s.Then("Garlik", Replace("Garlic"));
-          s.Then("Buter", Replace("Butter"));
-          s.Then("Garlik", Replace("Garlic"));
-          s.Then("buter", Replace("butter"));
-          s.Then("garlik", Replace("garlic"));
+          s.Then("Garlik", XReplace("Garlic"));
+          s.Then("Buter", XReplace("Butter"));
+          s.Then("Garlik", XReplace("Garlic"));
+          s.Then("buter", XReplace("butter"));
+          s.Then("garlik", XReplace("garlic"));
         },
         kRecipeDone);
   {
