@@ -96,8 +96,9 @@ TEST_F(EditorSpellWm, ReplaceGoesToTheWordAfterAnEditInTheMemo) {
       DialogScript script(Component());
       script.Then("buter", XSkipOnce);
       script.Then("onoin", [&](TAbsSpellDialog& d) {
-        ClickAt(editor->editpreparation, 40, 8);
-        ASSERT_TRUE(RunLoopUntil([&] { return editor->editpreparation->Focused(); })) << "the memo took no focus";
+        ClickBeside(editor->editpreparation, d);
+        ASSERT_TRUE(RunLoopUntil([&] { return editor->editpreparation->Focused(); }, kX11EventsMs))
+            << "the memo took no focus";
         Keys(c.keys);
         if (!c.typed.empty()) Type(c.typed);
         XReplace("onion")(d);
@@ -124,7 +125,8 @@ TEST_F(EditorSpellWm, AltLettersInReplaceWithLeaveTheSuggestionsAlone) {
     DialogScript script(Component());
     script.Then("Onoin", [&](TAbsSpellDialog& d) {
       ASSERT_TRUE(WaitForPlacement(d.Widget()));
-      ASSERT_TRUE(RunLoopUntil([&] { return Active(d) && d.edtReplace->Focused(); })) << "Replace With has no focus";
+      ASSERT_TRUE(RunLoopUntil([&] { return Active(d) && d.edtReplace->Focused(); }, kX11EventsMs))
+          << "Replace With has no focus";
       const std::vector<std::string> suggested = d.SuggestionList();
       ASSERT_FALSE(suggested.empty());
       Keys({"alt+w"});

@@ -204,8 +204,8 @@ TEST_F(SpellWalkWm, RecipesCheckedThroughTheDialogAreStoredAsAnswered) {
           s.Then("buter", XReplace("butter"));
           s.Then("onoin", [&](TAbsSpellDialog& d) {
             TMemo* memo = editdlg->PreparationMemo();
-            ClickAt(memo, 40, 8);
-            ASSERT_TRUE(RunLoopUntil([&] { return memo->Focused(); }));
+            ClickBeside(memo, d);
+            ASSERT_TRUE(RunLoopUntil([&] { return memo->Focused(); }, kX11EventsMs));
             Keys({"ctrl+End"});
             Type(" Serve hot.");
             XReplace("onion")(d);
@@ -229,8 +229,8 @@ TEST_F(SpellWalkWm, RecipesCheckedThroughTheDialogAreStoredAsAnswered) {
         [&](DialogScript& s) {
           s.Then("ONOINS", [&](TAbsSpellDialog& d) {
             TMemo* memo = editdlg->PreparationMemo();
-            ClickAt(memo, 40, 8);
-            ASSERT_TRUE(RunLoopUntil([&] { return memo->Focused(); }));
+            ClickBeside(memo, d);
+            ASSERT_TRUE(RunLoopUntil([&] { return memo->Focused(); }, kX11EventsMs));
             Keys({"ctrl+Home", "ctrl+shift+Right", "Delete"});
             XReplace("ONIONS")(d);
           });

@@ -33,7 +33,8 @@ inline void ActivateOnDesktop(platform::TForm& form) {
   using platform::testing::RunLoopUntil;
   if (!RunLoopUntil([&] { return Active(form); }))
     platform::testing::RunProgram({"xdotool", "windowactivate", "--sync", std::to_string(form.Widget()->winId())});
-  EXPECT_TRUE(RunLoopUntil([&] { return Active(form); })) << form.Name() << " never became active";
+  EXPECT_TRUE(RunLoopUntil([&] { return Active(form); }, platform::testing::kX11EventsMs))
+      << form.Name() << " never became active";
 }
 
 // A click on the middle of a control of a window the server shows (a window shown again
@@ -41,6 +42,23 @@ inline void ActivateOnDesktop(platform::TForm& form) {
 inline void ClickMiddle(platform::TControl* control) {
   ASSERT_TRUE(platform::testing::WaitForPlacement(control->Widget()->window())) << "the window is not on the screen";
   platform::testing::XClick(control, control->Width() / 2, control->Height() / 2);
+}
+
+// A click into `control` at a point that the dialog `cover` (a window of its own that may
+// lie over it) leaves free: a person clicks where the control shows.
+inline void ClickBeside(platform::TControl* control, platform::TForm& cover) {
+  constexpr int kStep = 8;
+  constexpr int kFrame = 32;  // the window manager's frame and title bar around the dialog
+  const QPoint topLeft = platform::testing::ScreenPointOf(&cover, 0, 0);
+  const QRect covered(topLeft - QPoint(kFrame, kFrame), QSize(cover.Width(), cover.Height()) + QSize(2 * kFrame, 2 * kFrame));
+  for (int y = kStep; y < control->Height() - kStep; y += kStep) {
+    for (int x = kStep; x < control->Width() - kStep; x += kStep) {
+      if (covered.contains(platform::testing::ScreenPointOf(control, x, y))) continue;
+      platform::testing::XClick(control, x, y);
+      return;
+    }
+  }
+  ADD_FAILURE() << "the dialog covers all of " << control->Name();
 }
 
 // Replace With emptied and `text` typed into it.
