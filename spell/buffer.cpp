@@ -1,5 +1,6 @@
 #include "spell/buffer.h"
 
+#include <algorithm>
 #include <set>
 #include <stdexcept>
 
@@ -32,7 +33,12 @@ void TAbsBuffer::Initialize() {
 void TAbsBuffer::Reset() {
   Position = 1;
   TextLength = 0;
-  LongWordWarned_ = false;
+  Aborted = false;
+}
+
+std::string_view TAbsBuffer::LoadedText() const {
+  const size_t length = std::min(Buffer.size(), static_cast<size_t>(std::max(TextLength - 1, 0)));
+  return std::string_view(Buffer.data(), length);
 }
 
 unsigned char TAbsBuffer::CharAt(int32_t position) const {
@@ -41,13 +47,15 @@ unsigned char TAbsBuffer::CharAt(int32_t position) const {
   return static_cast<unsigned char>(Buffer[static_cast<size_t>(position) - 1]);
 }
 
-void TAbsBuffer::WarnLongWord(std::string_view word) {
-  if (LongWordWarned_) return;
-  LongWordWarned_ = true;
+// A pasted run of thousands of characters would make a message box wider than the screen:
+// the word is shown cut short.
+void TAbsBuffer::AbortScan(std::string_view word) {
+  Aborted = true;
+  Position = TextLength;
   std::string shown = platform::Cp437ToCp1252(word.substr(0, kShownWordLength));
   if (word.size() > kShownWordLength) shown += "...";
-  const std::string message = "Skipping invalid word (50 or more characters): \r" + shown;
-  if (OnWarning) OnWarning(message);
+  const std::string message = "Aborting spell check (Invalid word): \r" + shown;
+  if (OnAbort) OnAbort(message);
   else ShowSpellMessage(message, platform::MessageKind::Warning);
 }
 
@@ -95,31 +103,31 @@ void TPCharBuffer::LoadText() {
 }
 
 std::string TPCharBuffer::GetNextWord() {
-  for (;;) {
-    WordStart = WordEnd = Position;
-    IsNumber = true;
-    bool inTag = false;
-    while ((inTag || !IsWordChar(CharAt(Position))) && Position < TextLength) {
-      const unsigned char c = CharAt(Position);
-      if (SupportHTML) {
-        if (c == '<') inTag = true;
-        else if (inTag && c == '>') inTag = false;
-      }
-      ++Position;
+  if (Aborted) return {};
+  WordStart = WordEnd = Position;
+  IsNumber = true;
+  bool inTag = false;
+  while ((inTag || !IsWordChar(CharAt(Position))) && Position < TextLength) {
+    const unsigned char c = CharAt(Position);
+    if (SupportHTML) {
+      if (c == '<') inTag = true;
+      else if (inTag && c == '>') inTag = false;
     }
-    if (Position >= TextLength) return {};
-    WordStart = Position;
-    while (IsWordChar(CharAt(Position)) && Position < TextLength) {
-      const unsigned char c = CharAt(Position);
-      if (c < '0' || c > '9') IsNumber = false;
-      ++Position;
-    }
-    WordEnd = Position;
-    std::string word = Buffer.substr(static_cast<size_t>(WordStart) - 1,
-                                     static_cast<size_t>(WordEnd - WordStart));
-    if (word.size() < kMaxWordLength) return word;
-    WarnLongWord(word);
+    ++Position;
   }
+  if (Position >= TextLength) return {};
+  WordStart = Position;
+  while (IsWordChar(CharAt(Position)) && Position < TextLength) {
+    const unsigned char c = CharAt(Position);
+    if (c < '0' || c > '9') IsNumber = false;
+    ++Position;
+  }
+  WordEnd = Position;
+  std::string word =
+      Buffer.substr(static_cast<size_t>(WordStart) - 1, static_cast<size_t>(WordEnd - WordStart));
+  if (word.size() < kMaxWordLength) return word;
+  AbortScan(word);
+  return {};
 }
 
 void TPCharBuffer::MoveToWordStart() {

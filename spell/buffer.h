@@ -22,6 +22,8 @@ class TAbsBuffer {
 
   virtual int32_t GetTextSize();
   // The next word (at most 49 characters), or an empty string at the end of the text.
+  // A run of 50 or more word characters (no word of any language; pasted data) ends the
+  // scan: the person is told, Aborted is set and an empty string comes back.
   virtual std::string GetNextWord() = 0;
   // Moves Position back to the first character of the word it is in.
   virtual void MoveToWordStart() = 0;
@@ -34,6 +36,8 @@ class TAbsBuffer {
   virtual void CountWords(int32_t& Words, int32_t& Unique);
 
   void Reset();
+  // The text as loaded (code page 437), without the terminating zero.
+  std::string_view LoadedText() const;
   // The character at Position (0 at and past the end of the text).
   unsigned char CurrentChar() const { return CharAt(Position); }
 
@@ -46,11 +50,12 @@ class TAbsBuffer {
   std::string Buffer;
   int32_t BufferSize = 0;
   int32_t Position = 1;
+  // The scan was ended by an invalid word (cleared by Reset).
+  bool Aborted = false;
 
-  // Called once per scan from the start with a 1252 message when over-long words
-  // (50 or more word characters, likely not text at all) are skipped; when it is not
-  // set, the message is shown in a message box.
-  std::function<void(const std::string&)> OnWarning;
+  // Called with the 1252 message when an invalid word ends the scan; when it is not set,
+  // the message is shown in a message box.
+  std::function<void(const std::string&)> OnAbort;
   std::function<bool(int32_t Words, int32_t Unique)> OnCountProgress;
 
  protected:
@@ -59,10 +64,8 @@ class TAbsBuffer {
   // calls it, once the overrides are in place.
   void Initialize();
   unsigned char CharAt(int32_t position) const;
-  void WarnLongWord(std::string_view word);
-
- private:
-  bool LongWordWarned_ = false;
+  // Tells of the invalid word and ends the scan.
+  void AbortScan(std::string_view word);
 };
 
 class TPCharBuffer : public TAbsBuffer {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <fstream>
+#include <string_view>
 
 #include "platform/base/codepage.h"
 #include "platform/base/folders.h"
@@ -43,6 +44,36 @@ bool Ask(const std::string& question) {
   } catch (const std::logic_error&) {
     return true;  // no one to ask (tools without a dialog service)
   }
+}
+
+// The stretch where two texts differ: [Start, OldEnd) of the old text became
+// [Start, NewEnd) of the new one.
+struct TextEdit {
+  size_t Start = 0, OldEnd = 0, NewEnd = 0;
+};
+
+TextEdit FindEdit(std::string_view before, std::string_view after) {
+  const size_t shorter = std::min(before.size(), after.size());
+  size_t start = 0;
+  while (start < shorter && before[start] == after[start]) ++start;
+  size_t same = 0;
+  while (same < shorter - start && before[before.size() - 1 - same] == after[after.size() - 1 - same]) ++same;
+  return {start, before.size() - same, after.size() - same};
+}
+
+// Where the character at `at` of the old text is now: kept before the edit, moved after it
+// (text put in at `at` lies before it), or npos when the edit took it.
+size_t Follow(const TextEdit& edit, size_t at) {
+  if (at < edit.Start) return at;
+  if (at >= edit.OldEnd) return at - edit.OldEnd + edit.NewEnd;
+  return std::string_view::npos;
+}
+
+bool WholeWordAt(std::string_view text, size_t at, std::string_view word) {
+  if (at > text.size() || text.substr(at, word.size()) != word) return false;
+  const size_t end = at + word.size();
+  return (at == 0 || !IsWordChar(static_cast<unsigned char>(text[at - 1]))) &&
+         (end == text.size() || !IsWordChar(static_cast<unsigned char>(text[end])));
 }
 
 }  // namespace
@@ -160,14 +191,13 @@ int TSpellChecker::CheckBuffer(TCheckedText& text) {
   buffer.Reset();
   buffer.LoadText();
   bool closed = false;
-  for (std::string word = buffer.GetNextWord(); !word.empty(); word = buffer.GetNextWord()) {
+  for (;;) {
     if (text.Modified()) {  // typed into while the dialog was up
       replacedAny = true;
-      buffer.LoadText();
-      buffer.MoveToWordStart();
-      word = buffer.GetNextWord();
-      if (word.empty()) break;
+      FollowUserEdit(text);
     }
+    const std::string word = buffer.GetNextWord();
+    if (word.empty()) break;
     if (Accepted(word, buffer)) {
       if (!prompt_.WordFound(text, platform::Cp437ToCp1252(word), !Faster)) {
         closed = true;
@@ -193,11 +223,18 @@ int TSpellChecker::CheckBuffer(TCheckedText& text) {
       closed = true;
       break;
     }
+    // An edit of the person's made while the dialog asked moves the word, or changes it.
+    bool wordThere = true;
+    if (text.Modified()) {
+      replacedAny = true;
+      wordThere = FollowUserEdit(text);
+    }
     if (answer == kAnswerChange || answer == kAnswerChangeAll) {
       replacedAny = true;
       noReplacement = false;
-      if (LowerAZ(edit) != LowerAZ(shown)) buffer.ReplaceWord(platform::Cp1252ToCp437(edit));
-      if (answer == kAnswerChangeAll && LowerAZ(edit) != LowerAZ(shown)) {
+      const bool differs = LowerAZ(edit) != LowerAZ(shown);
+      if (differs && wordThere) buffer.ReplaceWord(platform::Cp1252ToCp437(edit));
+      if (answer == kAnswerChangeAll && differs) {
         changeFrom_.push_back(lowered);
         changeTo_.push_back(edit);
       }
@@ -209,7 +246,9 @@ int TSpellChecker::CheckBuffer(TCheckedText& text) {
   }
   text.SetModified(wasModified || replacedAny);
   SaveUserWords();
-  if (closed) {
+  // A scan stopped by an invalid word ends the run as closing the dialog does: the
+  // rest of the text, and the texts after it, were never checked.
+  if (closed || buffer.Aborted) {
     CloseDictionary();
     return kCheckClosed;
   }
@@ -219,6 +258,38 @@ int TSpellChecker::CheckBuffer(TCheckedText& text) {
     prompt_.Close();
   }
   return result;
+}
+
+// The text is read again and compared with the copy the scan was working on. When the
+// scan stood right after a word and the edit left that word whole, the word keeps its
+// (moved) place, the scan goes on after it, and the answer is true. Otherwise the scan
+// goes on from the same place in the new text (from the start of the edit when the edit
+// took that place), back at the start of the word there, and the answer is false: no
+// replacement may be written where the word was.
+bool TSpellChecker::FollowUserEdit(TCheckedText& text) {
+  TAbsBuffer& buffer = text.Words();
+  const std::string before(buffer.LoadedText());
+  const size_t wordStart = static_cast<size_t>(std::max(buffer.WordStart, 1)) - 1;
+  const size_t wordLength = static_cast<size_t>(std::max(buffer.WordEnd - buffer.WordStart, 0));
+  const bool atWord = wordLength > 0 && buffer.Position == buffer.WordEnd && wordStart + wordLength <= before.size();
+  buffer.LoadText();
+  text.SetModified(false);
+  const std::string_view after = buffer.LoadedText();
+  const TextEdit edit = FindEdit(before, after);
+  if (atWord) {
+    const std::string_view word = std::string_view(before).substr(wordStart, wordLength);
+    const size_t moved = wordStart + wordLength <= edit.Start ? wordStart : Follow(edit, wordStart);
+    if (moved != std::string_view::npos && WholeWordAt(after, moved, word)) {
+      buffer.WordStart = static_cast<int32_t>(moved) + 1;
+      buffer.WordEnd = buffer.WordStart + static_cast<int32_t>(wordLength);
+      buffer.Position = buffer.WordEnd;
+      return true;
+    }
+  }
+  const size_t position = Follow(edit, static_cast<size_t>(std::max(buffer.Position, 1)) - 1);
+  buffer.Position = static_cast<int32_t>(position == std::string_view::npos ? edit.Start : position) + 1;
+  buffer.MoveToWordStart();
+  return false;
 }
 
 // A user dictionary that cannot be written is named once; the words added stay accepted

@@ -7,7 +7,13 @@
 //
 // Answers of the prompt, as the dialogs give them: 2 closed, 20 change, 21 add,
 // 22 skip once, 23 skip always, 24 change all. Results of a check: 0 nothing changed,
-// 1 at least one word replaced, 2 the dialog was closed.
+// 1 at least one word replaced, 2 the run ended early: the dialog was closed, or a run of
+// 50 or more word characters stopped the scan.
+//
+// The dialog does not hold the program: the person may edit the text being checked while
+// it asks. The loop sees that through the text's modified flag, reads the text again and
+// goes on from the same place; a replacement goes to the word asked about, and when the
+// person's edit took that word, to nowhere.
 #pragma once
 
 #include <cstdint>
@@ -139,6 +145,7 @@ class TSpellChecker {
   void CloseDictionary();
   void LoadAutoCorrect();
   int CheckBuffer(TCheckedText& text);
+  bool FollowUserEdit(TCheckedText& text);
   bool Accepted(const std::string& word, const TAbsBuffer& buffer);
   int ChangeListIndex(const std::string& lowered) const;
   void AddToDictionary(const std::string& word);

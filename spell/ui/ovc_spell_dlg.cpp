@@ -46,7 +46,7 @@ void TOvcEditorBuffer::LoadText() {
 std::string TOvcEditorBuffer::GetNextWord() {
   for (;;) {
     std::string word = TPCharBuffer::GetNextWord();
-    if (!word.empty() || Paragraph >= Editor()->ParaCount()) return word;
+    if (!word.empty() || Aborted || Paragraph >= Editor()->ParaCount()) return word;
     ++Paragraph;
     Reset();
     LoadText();

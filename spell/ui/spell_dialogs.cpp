@@ -48,6 +48,7 @@ const TWPCaptions& WPRow(int language) {
 // ------------------------------------------------------------------ TEnterEdit
 
 bool TEnterEdit::DoKeyDown(std::uint16_t& key, TShiftState shift) {
+  if (key < plainPresses_.size()) plainPresses_[key] = (shift & kShiftKeys) == 0;
   if (TEdit::DoKeyDown(key, shift)) return true;
   if ((shift & ssCtrl) == 0 || (key != VK_UP && key != VK_DOWN)) return false;
   std::string text = Text();
@@ -60,6 +61,13 @@ bool TEnterEdit::DoKeyDown(std::uint16_t& key, TShiftState shift) {
   SetText(text);
   key = 0;
   return true;
+}
+
+bool TEnterEdit::ReleasedPlain(std::uint16_t key, TShiftState shift) {
+  if (key >= plainPresses_.size()) return false;
+  const bool plain = plainPresses_[key] && (shift & kShiftKeys) == 0;
+  plainPresses_[key] = false;
+  return plain;
 }
 
 // ----------------------------------------------------------------- TNewListBox
@@ -189,7 +197,7 @@ void TAbsSpellDialog::FillSuggestions() {
 }
 
 void TAbsSpellDialog::QuickSuggest(std::uint16_t key, TShiftState shift) {
-  if (shift != 0) return;
+  if (!edtReplace->ReleasedPlain(key, shift)) return;
   // Deleting counts too, so that emptying the box empties the list.
   const bool deleting = key == VK_BACK || key == VK_DELETE;
   if (!deleting && !IsWordChar(static_cast<unsigned char>(key))) return;

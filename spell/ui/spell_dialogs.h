@@ -6,6 +6,7 @@
 // the checker has open (Dictionary), and only while it has them open.
 #pragma once
 
+#include <bitset>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -17,11 +18,21 @@
 namespace spell {
 
 // The edit box of the dialogs: Ctrl+Up turns its text to capitals, Ctrl+Down to lower
-// case with a capital first letter.
+// case with a capital first letter. It tells which keys were typed plainly: pressed and
+// released with no Shift, Ctrl or Alt held. A person often lets go of Alt a moment before
+// the letter of an Alt+letter; that letter's release, with no shift key held any more, is
+// still no typed key.
 class TEnterEdit : public platform::TEdit {
  public:
   explicit TEnterEdit(platform::TComponent* owner) : platform::TEdit(owner) {}
   bool DoKeyDown(std::uint16_t& key, platform::TShiftState shift) override;
+  // The key released now (with `shift` held) went down in this box with no shift key held,
+  // and is up now with none held.
+  bool ReleasedPlain(std::uint16_t key, platform::TShiftState shift);
+
+ private:
+  static constexpr platform::TShiftState kShiftKeys = platform::ssShift | platform::ssCtrl | platform::ssAlt;
+  std::bitset<256> plainPresses_;
 };
 
 // A list box that remembers the item last selected (-1 at first) and runs OnChange when

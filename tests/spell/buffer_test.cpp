@@ -66,31 +66,31 @@ TEST(WordScanner, PositionsAndNumbers) {
   EXPECT_EQ(buffer.GetNextWord(), "grams");
 }
 
-TEST(WordScanner, OverLongTokensAreSkippedWithOneWarning) {
-  const std::string text = "ok " + std::string(49, 'x') + " " + std::string(50, 'y') + " fine " +
-                           std::string(300, 'z') + " end";
+TEST(WordScanner, AnInvalidWordEndsTheScan) {
+  const std::string text = "ok " + std::string(49, 'x') + " " + std::string(50, 'y') + " fine end";
   TPCharBuffer buffer(text);
-  std::vector<std::string> warnings;
-  buffer.OnWarning = [&](const std::string& message) { warnings.push_back(message); };
-  EXPECT_EQ(Scan(buffer), (Words{"ok", std::string(49, 'x'), "fine", "end"}));
-  ASSERT_EQ(warnings.size(), 1u);
-  EXPECT_EQ(warnings[0], "Skipping invalid word (50 or more characters): \r" + std::string(50, 'y'));
-  // A new scan from the start warns again, once.
+  std::vector<std::string> told;
+  buffer.OnAbort = [&](const std::string& message) { told.push_back(message); };
+  EXPECT_EQ(Scan(buffer), (Words{"ok", std::string(49, 'x')}));
+  EXPECT_TRUE(buffer.Aborted);
+  EXPECT_EQ(buffer.GetNextWord(), "");  // and stays ended
+  EXPECT_EQ(told, (Words{"Aborting spell check (Invalid word): \r" + std::string(50, 'y')}));
+  // A new scan from the start goes as far again.
   buffer.Reset();
   buffer.LoadText();
-  Scan(buffer);
-  EXPECT_EQ(warnings.size(), 2u);
+  EXPECT_FALSE(buffer.Aborted);
+  EXPECT_EQ(Scan(buffer).size(), 2u);
+  EXPECT_EQ(told.size(), 2u);
 
-  // Without a handler the warning is a message box, the word cut short in it.
-  const std::string pasted = "a " + std::string(300, 'z') + " b " + std::string(70, 'q') + " c";
+  // Without a handler the message is a message box, a pasted run cut short in it.
+  const std::string pasted = "a " + std::string(300, 'z') + " b";
   platform::ScriptedDialogs dialogs;
-  dialogs.ExpectMessage("Skipping invalid word (50 or more characters): \r" + std::string(60, 'z') + "...",
+  dialogs.ExpectMessage("Aborting spell check (Invalid word): \r" + std::string(60, 'z') + "...",
                         platform::DialogResult::OK);
   TPCharBuffer plain(pasted);
-  EXPECT_EQ(Scan(plain), (Words{"a", "b", "c"}));
+  EXPECT_EQ(Scan(plain), (Words{"a"}));
   EXPECT_EQ(dialogs.Pending(), 0u);
   EXPECT_TRUE(dialogs.Failures().empty());
-  EXPECT_EQ(dialogs.LastKind(), platform::MessageKind::Warning);
 }
 
 // The buffer reads its text again on every load, so it takes no temporary text that

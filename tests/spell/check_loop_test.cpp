@@ -169,6 +169,28 @@ TEST_F(CheckLoopTest, ClosingTheDialogEndsTheWholeRunWithoutMessage) {
   EXPECT_TRUE(dialogs.Shown().empty());
 }
 
+// A run of 50 or more word characters stops the whole check: what was answered before it
+// stays, nothing after it is asked, and no closing message says the check was complete.
+TEST_F(CheckLoopTest, AnInvalidWordAbortsTheWholeRun) {
+  const std::string invalid(52, 'q');
+  for (bool several : {false, true}) {
+    SCOPED_TRACE(several);
+    platform::ScriptedDialogs dialogs;
+    dialogs.ExpectMessage("Aborting spell check (Invalid word): \r" + invalid, DialogResult::OK);
+    prompt_.asked.clear();
+    prompt_.steps = {{"wisk", spell::kAnswerChange, "whisk"}};
+    TStringText first("wisk " + invalid + " flouur");
+    TStringText second("shugar");
+    const int result = several ? checker_->CheckAll({&first, &second}, true) : checker_->CheckText(first);
+    EXPECT_EQ(result, spell::kCheckClosed);
+    EXPECT_EQ(first.Text(), "whisk " + invalid + " flouur");
+    EXPECT_TRUE(first.Modified());
+    EXPECT_EQ(prompt_.asked, (std::vector<std::string>{"wisk"}));
+    EXPECT_EQ(dialogs.Pending(), 0u);
+    EXPECT_EQ(dialogs.Shown().size(), 1u);
+  }
+}
+
 TEST_F(CheckLoopTest, AutoCorrectListChangesWithoutAsking) {
   spell_test::WriteFile(dir_.Path("AUTO.TXT"), "teh=the\r\nbad line\r\n=x\r\nsuger=sugar\r\n");
   checker_->AutoCorrectList = "AUTO.TXT";  // found in the dictionary's folder

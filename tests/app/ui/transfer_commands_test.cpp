@@ -37,6 +37,7 @@
 #include "storage/cookbook/cookbook_keys.h"
 #include "storage/cookbook/cookbook_state.h"
 #include "tests/app/import_fixtures.h"
+#include "tests/app/ui/import_questions.h"
 #include "tests/app/ui/search_program.h"
 #include "tests/recipe/import/import_collections.h"
 #include "tests/recipe/import/import_test_support.h"
@@ -48,12 +49,10 @@ namespace fs = std::filesystem;
 using namespace platform;
 using namespace platform::testing;
 
-constexpr const char* kAskPreview =
-    "You can preview each recipe as it's imported\rto decide if you want to add it to your cookbook or "
-    "not.\rDo you want to preview them?";
-constexpr const char* kAskMixedCase = "Force the note & preparations text to mixed case?";
-constexpr const char* kAskReformat = "Do you want the preparations text structure reformatted?";
-constexpr const char* kAskMark = "Do you want the imported recipes marked?";
+using testing::kAskMark;
+using testing::kAskMixedCase;
+using testing::kAskPreview;
+using testing::kAskReformat;
 constexpr const char* kAskAbort = "Abort Import?";
 
 std::string ReadAll(const std::string& path) {

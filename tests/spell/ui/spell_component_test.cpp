@@ -273,6 +273,55 @@ TEST_F(SpellComponentTest, TypingIntoTheControlWhileAskedIsNoticed) {
   EXPECT_TRUE(edit->Modified());
 }
 
+// Edits of the person's in the memo while the dialog asks about "onoin", then Replace with
+// "onion": the replacement goes to the word wherever the edit moved it, and nowhere when
+// the edit took the word (the scan then asks about what the person left there).
+TEST_F(SpellComponentTest, ReplacementFollowsTheWordThroughEditsInTheControl) {
+  const std::string text = "Stir the buter in a bowl. Add the onoin and mix untill smooth.";
+  struct Case {
+    const char* what;
+    int start, length;        // the memo's selection the person types over
+    const char* typed;        // "" presses Delete
+    const char* askedAgain;   // the word asked about next when the edit took "onoin"
+    const char* result;
+  };
+  const Case cases[] = {
+      {"typed at the start", 0, 0, "XYZ ", nullptr, "XYZ Stir the buter in a bowl. Add the onion and mix untill smooth."},
+      {"deleted before", 0, 5, "", nullptr, "the buter in a bowl. Add the onion and mix untill smooth."},
+      {"typed after", 62, 0, " Serve hot.", nullptr,
+       "Stir the buter in a bowl. Add the onion and mix untill smooth. Serve hot."},
+      {"word retyped", 34, 5, "onions", "onions", "Stir the buter in a bowl. Add the onions and mix untill smooth."},
+      {"word lengthened", 39, 0, "x", "onoinx", "Stir the buter in a bowl. Add the onoinx and mix untill smooth."},
+      {"word deleted", 30, 10, "", nullptr, "Stir the buter in a bowl. Add and mix untill smooth."},
+  };
+  pages->SetActivePage(second);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    memo->SetText(text);
+    memo->SetModified(false);
+    ScriptedDialogs dialogs;
+    DialogScript script(*component);
+    script.Then("buter", Press(SkipOnceButton));
+    script.Then("onoin", [&](TAbsSpellDialog& d) {
+      QApplication::setActiveWindow(form->Widget());
+      memo->SetFocus();
+      memo->SetSelection(c.start, c.length);
+      if (*c.typed != 0) TypeText(c.typed);
+      else PressKey(VK_DELETE);
+      QApplication::setActiveWindow(d.Widget());
+      TypeAndPress("onion", ReplaceButton)(d);
+    });
+    if (c.askedAgain != nullptr) script.Then(c.askedAgain, Press(SkipOnceButton));
+    script.Then("untill", Press(SkipOnceButton));
+    dialogs.ExpectMessage("Spell checking complete.", DialogResult::OK);
+    EXPECT_EQ(component->CheckControl(memo), kCheckReplaced);
+    EXPECT_EQ(memo->Text(), c.result);
+    EXPECT_TRUE(memo->Modified());
+    EXPECT_EQ(script.Pending(), 0u);
+    EXPECT_EQ(dialogs.Pending(), 0u);
+  }
+}
+
 TEST_F(SpellComponentTest, WordCountWindowCountsAndStopsWhenClosed) {
   memo->SetText("Salt salt\r\nSALT pepper");
   int32_t words = -1, unique = -1;

@@ -43,7 +43,8 @@ DialogScript& DialogScript::Then(const std::string& word, Act act) {
 
 void DialogScript::Tick() {
   TAbsSpellDialog* d = component_.Dialog();
-  if (component_.AskedWord().empty() || d->Result() != spell::kSpellNone) return;
+  // A step that waits for the X server runs the loop, and this timer, meanwhile.
+  if (acting_ || component_.AskedWord().empty() || d->Result() != spell::kSpellNone) return;
   asked_.push_back(component_.AskedWord());
   offered_.push_back(d->SuggestionList());
   if (steps_.empty()) {
@@ -54,7 +55,9 @@ void DialogScript::Tick() {
   Step step = std::move(steps_.front());
   steps_.pop_front();
   EXPECT_EQ(step.word, component_.AskedWord());
+  acting_ = true;
   step.act(*d);
+  acting_ = false;
 }
 
 DialogScript::Act TypeAndPress(const std::string& text, TControl* (*button)(TAbsSpellDialog&)) {

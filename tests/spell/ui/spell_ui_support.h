@@ -44,6 +44,7 @@ class DialogScript {
   std::vector<std::string> asked_;
   std::vector<std::vector<std::string>> offered_;
   QTimer timer_;
+  bool acting_ = false;
 };
 
 // The user's acts: replace with typed text, press one of the buttons.
