@@ -40,6 +40,23 @@ MaintenanceResult Finished(MaintenanceResult result) {
 
 }  // namespace
 
+RewriteBatch::RewriteBatch() {
+  if (storage::CookbookFileBlock == nullptr) return;
+  storage::BTBeginBatch(storage::CookbookFileBlock);
+  running_ = storage::IsamStatus.Ok;
+}
+
+bool RewriteBatch::End() {
+  if (!running_) return true;
+  running_ = false;
+  storage::IsamSavedStatus before;
+  storage::IsamSaveStatus(before);
+  storage::BTEndBatch(storage::CookbookFileBlock);
+  const bool sent = storage::IsamStatus.Ok;
+  if (!before.Ok || sent) storage::IsamRestoreStatus(before);  // the first failure is told
+  return sent;
+}
+
 std::vector<int32_t> KeyReferences(int keyNr) {
   if (storage::CookbookFileBlock == nullptr) return {};
   return storage::WalkKey(storage::CookbookFileBlock, keyNr).Refs;
@@ -54,11 +71,12 @@ bool ReadStoredRecipe(int32_t ref, storage::TRecipeRec& recipe) {
   return storage::UnpackRecipeRecord(buffer->data(), length, recipe);
 }
 
-MaintenanceResult ReformatRecipes(const std::function<void(storage::TRecipeRec&)>& reformat,
-                                  const MaintenanceProgress& progress) {
+namespace {
+
+MaintenanceResult ReformatEach(const std::vector<int32_t>& refs,
+                               const std::function<void(storage::TRecipeRec&)>& reformat,
+                               const MaintenanceProgress& progress) {
   MaintenanceResult result;
-  std::vector<int32_t> refs;
-  if (!WalkEveryRecipe(refs, result)) return result;
   auto stored = std::make_unique<storage::TRecipeRec>();
   auto changed = std::make_unique<storage::TRecipeRec>();
   for (size_t i = 0; i < refs.size(); ++i) {
@@ -79,6 +97,19 @@ MaintenanceResult ReformatRecipes(const std::function<void(storage::TRecipeRec&)
     }
   }
   return Finished(result);
+}
+
+}  // namespace
+
+MaintenanceResult ReformatRecipes(const std::function<void(storage::TRecipeRec&)>& reformat,
+                                  const MaintenanceProgress& progress) {
+  MaintenanceResult walked;
+  std::vector<int32_t> refs;
+  if (!WalkEveryRecipe(refs, walked)) return walked;
+  RewriteBatch batch;
+  MaintenanceResult result = ReformatEach(refs, reformat, progress);
+  if (!batch.End()) result.Outcome = MaintenanceOutcome::WriteFailed;
+  return result;
 }
 
 MaintenanceResult DeleteDuplicateRecipes(const MaintenanceProgress& progress) {

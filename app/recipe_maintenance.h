@@ -22,6 +22,22 @@ std::vector<int32_t> KeyReferences(int keyNr);
 // Reads and unpacks the recipe at `ref`; false when it cannot be read.
 bool ReadStoredRecipe(int32_t ref, storage::TRecipeRec& recipe);
 
+// Gathers the syncs of a command that rewrites many recipes of the open cookbook into
+// batches (BTBeginBatch) while it lives: a cut still leaves each recipe old or new. End
+// writes what the last batch holds and tells whether that worked, keeping an earlier
+// failure's engine status for the caller to report; the destructor ends it otherwise.
+class RewriteBatch {
+ public:
+  RewriteBatch();
+  ~RewriteBatch() { End(); }
+  RewriteBatch(const RewriteBatch&) = delete;
+  RewriteBatch& operator=(const RewriteBatch&) = delete;
+  bool End();
+
+ private:
+  bool running_ = false;
+};
+
 // Told after each recipe (done of total); false stops the work.
 using MaintenanceProgress = std::function<bool(int32_t done, int32_t total)>;
 
@@ -36,9 +52,9 @@ struct MaintenanceResult {
   int32_t Unreadable = 0;  // recipes listed that could not be read
 };
 
-// Every recipe read, handed to `reformat` and written back with UpdateRecipe. A recipe
-// that cannot be read is passed over (Damaged); a failing write ends the work
-// (WriteFailed).
+// Every recipe read, handed to `reformat` and written back with UpdateRecipe, in batches
+// (RewriteBatch). A recipe that cannot be read is passed over (Damaged); a failing write
+// ends the work (WriteFailed).
 MaintenanceResult ReformatRecipes(const std::function<void(storage::TRecipeRec&)>& reformat,
                                   const MaintenanceProgress& progress);
 

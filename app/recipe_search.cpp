@@ -4,6 +4,7 @@
 #include <cctype>
 #include <string_view>
 
+#include "app/recipe_maintenance.h"
 #include "platform/base/codepage.h"
 #include "platform/base/textlines.h"
 #include "storage/cookbook/cookbook_keys.h"
@@ -522,6 +523,7 @@ SearchResult ReplaceMatches(const SearchCriteria& criteria, const std::string& r
   if (result.Outcome != SearchOutcome::Done || result.IndexDamaged) return result;
   TRecipeRec old;
   TRecipeRec changed;
+  RewriteBatch batch;  // one sync for many recipes; ended before the result is told
   for (int32_t ref : refs) {
     if (!ReadRecipe(ref, old)) {
       result.Errors.push_back(kMsgReadError);
@@ -534,8 +536,9 @@ SearchResult ReplaceMatches(const SearchCriteria& criteria, const std::string& r
       return result;
     }
     ++result.Matches;
-    if (result.Matches == 1 && confirm && !confirm()) return result;
+    if (result.Matches == 1 && confirm && !confirm()) break;
   }
+  if (!batch.End()) result.Outcome = SearchOutcome::Failed;
   return result;
 }
 

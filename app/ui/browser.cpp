@@ -287,7 +287,14 @@ void TBrowser::FormResize(TObject*) {
 void TBrowser::FormClose(TObject*, TCloseAction& Action) {
   closed_ = true;
   SaveWindowPlace();
-  ShutDownCookbook();
+  // A cookbook that could not be closed (or packed) is let go all the same: the failure
+  // is said and the window closes with no book, as it would after a clean close.
+  try {
+    ShutDownCookbook();
+  } catch (const std::exception& e) {
+    ShowNoBook();
+    Dialogs().MessageBox(e.what(), "", MessageKind::Error, MessageButtons::OK);
+  }
   Action = TCloseAction::caFree;
   shownOnce_ = false;
   if ((Options.ZipOnExit || Options.ZipOnly) && !noBook_) {

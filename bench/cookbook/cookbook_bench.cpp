@@ -43,6 +43,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/cookbook/bench_engine.h"
 #include "platform/base/folders.h"
 #include "storage/cookbook/browse_list.h"
 #include "storage/cookbook/cookbook_keys.h"
@@ -56,7 +57,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kRows = 50;
 constexpr int kRuns = 25;
-constexpr int kPageBuffers = 16;  // the cookbook's own count
+constexpr int kPageBuffers = bench::kCookbookPageBuffers;  // the cookbook's own count
 constexpr int kPageBytes = 6 + 62 * (kCookbookKeyLength + 9);
 
 // Syncs the files and drops them from the operating system's cache.
@@ -289,14 +290,9 @@ void MakeStoreBook(const std::string& folder, const char* name, int n, int remov
   CookbookFileBlock = nullptr;
 }
 
-// A fresh temporary data folder, the engine started over it.
 std::string StartEngineInTempFolder() {
-  const std::string folder = platform::MakeTempFolder("cookbook-bench");
-  if (folder.empty()) Die("temporary folder");
-  setenv("BRIMVALE_HOME", folder.c_str(), 1);
-  IsamUnitInit();
-  IsamInit(0, kPageBuffers);
-  if (!IsamStatus.Ok) Die("engine start");
+  const std::string folder = bench::StartEngineInTempFolder("cookbook-bench");
+  if (folder.empty()) Die("engine start in a temporary folder");
   return folder;
 }
 

@@ -813,12 +813,14 @@ void ZipCookbook(const std::string& path) {
 void CloseCookbook() {
   BookName(CookbookPath);
   int32_t closeError = 0;
+  std::string cause;
   if (CookbookFileBlock != nullptr && BTIsOpen(CookbookFileBlock)) {
     BTCloseFileBlock(CookbookFileBlock);
     if (!IsamStatus.Ok) {
       // Its changes may be half written: the files keep their "in use" mark for the
       // rebuild at the next open, and nothing is packed or deleted.
       closeError = IsamStatus.Error;
+      cause = EngineFailureCause(ResolveCookbookName(CookbookPath));
       BTAbandonFileBlock(CookbookFileBlock);
     }
   }
@@ -826,8 +828,8 @@ void CloseCookbook() {
   BTFreeVariableRecBuffer();
   if (closeError != 0) {
     ForceZip = false;
-    throw ECookbookNotClosed(std::to_string(closeError) + " Unable to close " + CookbookPath +
-                             ".");
+    throw ECookbookNotClosed(std::to_string(closeError) + " Unable to close " + CookbookPath + "." +
+                             (cause.empty() ? "" : "\r" + cause));
   }
   if (!NoRezip) {
     try {

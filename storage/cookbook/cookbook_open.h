@@ -24,7 +24,8 @@ enum class OpenOutcome {
   Terminate,  // the user declined to pick another file: the application ends
 };
 
-// The engine could not close the cookbook: "<engine error> Unable to close <path>.".
+// The engine could not close the cookbook: "<engine error> Unable to close <path>.", then
+// after a line break the cause when one is known (see EngineFailureCause).
 class ECookbookNotClosed : public platform::Exception {
  public:
   using platform::Exception::Exception;

@@ -450,15 +450,17 @@ bool WritePagesAndKeyHeaders(IsamFileBlock* fb) {
 }
 
 bool WriteBack(IsamFileBlock* fb) {
-  // Slots given up since the last sync go to the free chain once what replaced them
-  // stands on the disk; the header written below counts them.
+  // First sections a batch holds go out; slots given up since the last sync go to the
+  // free chain once what replaced them stands on the disk; the header written below
+  // counts them.
+  if (!SendHeldSections(fb)) return false;
   if (!fb->SlotsToFree.empty() && !SyncAndFreeWaitingSlots(fb)) return false;
   if (!WritePagesAndKeyHeaders(fb)) return false;
   const bool changed = fb->Modified || fb->Defective;
   if (changed && fb->NumberOfKeys > 0 && !OsFlush(fb->IndexFile)) return false;
-  if (changed && !OsFlush(fb->DataFile)) return false;
+  if (changed && !SyncDataFile(fb)) return false;
   if (!WriteDataHeader(fb, fb->Defective ? 1 : 0)) return false;
-  return !changed || OsFlush(fb->DataFile);
+  return !changed || SyncDataFile(fb);
 }
 
 }  // namespace

@@ -69,7 +69,9 @@ bool ReadAt(const IsamFileRec& file, uint64_t position, void* buffer, uint32_t c
 bool WriteAt(const IsamFileRec& file, uint64_t position, const void* data, uint32_t count);
 bool ExtendWithZeros(const IsamFileRec& file, uint64_t position, uint32_t count);
 // The same for a file that ends at or before `position`: it is lengthened, the new bytes
-// reading as zeros, without writing them (outside journal mode, which journals writes).
+// reading as zeros, without writing them but with their room reserved on the disk, so a
+// full disk fails the call that grows the file (outside journal mode, which journals
+// writes).
 bool GrowWithZeros(const IsamFileRec& file, uint64_t position, uint32_t count);
 void Delay(int32_t milliseconds);
 
@@ -202,7 +204,8 @@ class ChainReader : public SlotSource {
   // share, as only one of them is alive at a time.
   explicit ChainReader(IsamFileBlock* fb);
   ChainReader(IsamFileBlock* fb, std::vector<uint8_t>& bytes);
-  const uint8_t* Head(int32_t ref, uint32_t wanted) override { return Slot(ref, wanted); }
+  // A first section held in a running batch is served from memory.
+  const uint8_t* Head(int32_t ref, uint32_t wanted) override;
   const uint8_t* Continuation(int32_t ref, uint32_t wanted) override { return Slot(ref, wanted); }
 
  private:
@@ -217,6 +220,23 @@ class ChainReader : public SlotSource {
 // Syncs the data file, then gives the slots waiting in `SlotsToFree` to the free chain
 // (their release reaches the disk at a later sync). False when the sync or a write failed.
 bool SyncAndFreeWaitingSlots(IsamFileBlock* fb);
+// Syncs the data file: the slots freed before it (FreedSinceSync) are free on the disk.
+bool SyncDataFile(IsamFileBlock* fb);
+
+// ---- batches of rewrites (batch.cpp) ----------------------------------------------------
+
+// The first section of `ref` held in the running batch, null when there is none.
+const uint8_t* HeldFirstSection(const IsamFileBlock* fb, int32_t ref);
+// Holds the new first section of `ref` (S bytes, its continuations written), whose old
+// version's continuations are `oldSlots`; the batch is sent when it is full.
+bool HoldFirstSection(IsamFileBlock* fb, int32_t ref, const uint8_t* image, std::vector<int32_t> oldSlots);
+// Syncs the data file and writes the held first sections; their old continuations then
+// wait in `SlotsToFree`. False, the fileblock defective, when that failed.
+bool SendHeldSections(IsamFileBlock* fb);
+// Sends the batch when it holds `ref`, so that a call on that record meets it on disk.
+bool SendWhenHeld(IsamFileBlock* fb, int32_t ref);
+// The slots the session no longer uses but has not freed yet.
+int32_t SlotsWaitingToBeFreed(const IsamFileBlock* fb);
 
 // Reads `count` neighbouring data slots from `first` into `out` and runs the record hook
 // over each.

@@ -298,7 +298,12 @@ bool GrowWithZeros(const IsamFileRec& file, uint64_t position, uint32_t count) {
   uint64_t size = 0;
   if (!OsSize(file, size)) return false;
   if (size > position) return ExtendWithZeros(file, position, count);
-  return OsTruncate(file, position + count);
+  file.Position = -1;
+  bool seekFailed = false;
+  if (uint32_t e = IsamOsFileApi().Reserve(file.Handle, position, count, seekFailed))
+    return FailPositioned(e, seekFailed, kFnWrite);
+  BeginOs(kFnWrite);
+  return true;
 }
 
 void Delay(int32_t milliseconds) {
@@ -468,6 +473,22 @@ void RealOsFiles::WillNeed(int32_t handle, uint64_t position, uint32_t count) {
 uint32_t OsFileApi::Truncate(int32_t handle, uint64_t size) {
   if (::ftruncate(handle, static_cast<off_t>(size)) == 0) return 0;
   return errno == EBADF ? platform::kErrorInvalidHandle : platform::kErrorWriteFault;
+}
+
+uint32_t OsFileApi::Reserve(int32_t handle, uint64_t position, uint32_t count, bool& seekFailed) {
+  const std::vector<uint8_t> zeros(count, 0);
+  uint32_t done = 0;
+  if (uint32_t e = WriteAt(handle, position, zeros.data(), count, done, seekFailed)) return e;
+  return done < count ? platform::kErrorDiskFull : 0;
+}
+
+uint32_t RealOsFiles::Reserve(int32_t handle, uint64_t position, uint32_t count, bool& seekFailed) {
+  seekFailed = false;
+  if (::fallocate(handle, 0, static_cast<off_t>(position), static_cast<off_t>(count)) == 0) return 0;
+  // A file system that cannot reserve gets the zeros written.
+  if (errno == EOPNOTSUPP || errno == ENOSYS) return OsFileApi::Reserve(handle, position, count, seekFailed);
+  if (errno == EBADF) return platform::kErrorInvalidHandle;
+  return platform::WindowsErrorFromErrno(errno);
 }
 
 uint32_t OsFileApi::ReadAt(int32_t handle, uint64_t position, void* buffer, uint32_t count,

@@ -50,6 +50,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -182,6 +183,20 @@ struct IsamFileBlock {
   // file's next sync: until then a power cut may still show the record as it was, with
   // these slots as its chain (see varrec.cpp). Not in journal mode.
   std::vector<int32_t> SlotsToFree;
+  // Data slots that left `SlotsToFree` for the free chain at the data file's last sync:
+  // their free images are written but not synced, so a cut may still show the
+  // continuations they held. An add that would chain a record into one syncs first.
+  std::unordered_set<int32_t> FreedSinceSync;
+  // A batch of rewrites is running (BTBeginBatch): the first sections it holds back, each
+  // with the continuations its record's old version used.
+  struct HeldSection {
+    int32_t Ref = 0;
+    std::vector<uint8_t> Image;
+    std::vector<int32_t> OldSlots;
+  };
+  uint8_t Batching = 0;
+  std::vector<HeldSection> HeldSections;
+  std::chrono::steady_clock::time_point HeldSince;  // when the first of them was held
 };
 
 using IsamFileBlockPtr = IsamFileBlock*;
@@ -322,6 +337,21 @@ void BTFreeVariableRecBuffer();
 void BTAddVariableRec(IsamFileBlockPtr fileBlock, int32_t& ref, const void* data, uint16_t length);
 void BTPutVariableRec(IsamFileBlockPtr fileBlock, int32_t ref, const void* data, uint16_t length);
 void BTDeleteVariableRec(IsamFileBlockPtr fileBlock, int32_t ref);
+// A batch gathers the syncs of many rewrites (a command that rewrites every record):
+// between BTBeginBatch and BTEndBatch, BTPutVariableRec writes a record's new
+// continuations but holds its first section back in memory, where reads find it. Once at
+// least kIsamBatchRecords records are held for at least kIsamBatchMilliseconds (so that
+// a disk's slow syncs take a small share of the time), or kIsamBatchMostRecords are held,
+// at BTEndBatch, and before a call that changes or reads one of them by slot, a flush or
+// a close, the data file is synced once and the held first sections are written: a cut
+// leaves each record old or new, as without a batch. A failure to write them is the
+// status of the call that sent them, and marks the fileblock defective (its keys may name
+// the new versions). Nothing in journal mode.
+inline constexpr int kIsamBatchRecords = 64;
+inline constexpr int kIsamBatchMilliseconds = 100;
+inline constexpr int kIsamBatchMostRecords = 1024;
+void BTBeginBatch(IsamFileBlockPtr fileBlock);
+void BTEndBatch(IsamFileBlockPtr fileBlock);
 // Reads at most min(65,520, destinationSize) bytes; `length` gets the count read.
 void BTGetVariableRec(IsamFileBlockPtr fileBlock, int32_t ref, void* destination,
                       uint32_t destinationSize, uint16_t& length);

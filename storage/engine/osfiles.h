@@ -34,6 +34,10 @@ class OsFileApi {
                            uint32_t& done, bool& seekFailed);
   // Cuts the file to `size` bytes. Layers that pass calls on get the real cut by default.
   virtual uint32_t Truncate(int32_t handle, uint64_t size);
+  // Lengthens the file by `count` bytes at `position` (its end) that read as zeros, their
+  // room taken on the disk now: a full disk fails here, not at a later write into them. By
+  // default the layer's own WriteAt writes the zeros (`seekFailed` as there).
+  virtual uint32_t Reserve(int32_t handle, uint64_t position, uint32_t count, bool& seekFailed);
   // A hint that `count` bytes at `position` will be read soon; the OS may start reading
   // them. It changes nothing, so it cannot fail; by default it does nothing.
   virtual void WillNeed(int32_t handle, uint64_t position, uint32_t count);
@@ -60,6 +64,7 @@ class RealOsFiles final : public OsFileApi {
   uint32_t WriteAt(int32_t handle, uint64_t position, const void* data, uint32_t count,
                    uint32_t& done, bool& seekFailed) override;
   void WillNeed(int32_t handle, uint64_t position, uint32_t count) override;
+  uint32_t Reserve(int32_t handle, uint64_t position, uint32_t count, bool& seekFailed) override;
   uint32_t Attributes(const std::string& name) override;
   uint32_t Copy(const std::string& from, const std::string& to) override;
 };

@@ -98,19 +98,19 @@ void BTAddRec(IsamFileBlockPtr fb, int32_t& ref, const void* buffer) {
 void BTPutRec(IsamFileBlockPtr fb, int32_t ref, const void* buffer, bool isolated) {
   if (IsamEnter(fb, kCheckWrites | (isolated ? 0 : kCheckChanges)) &&
       JournalBeginChange(fb, kIsamAddRecordNotUndone))
-    PutRecord(fb, ref, buffer);
+    if (SendWhenHeld(fb, ref)) PutRecord(fb, ref, buffer);
   IsamLeaveChange(fb);
 }
 
 void BTGetRec(IsamFileBlockPtr fb, int32_t ref, void* buffer, bool isolated) {
-  if (IsamEnter(fb, isolated ? 0 : kCheckReads)) GetRecord(fb, ref, buffer);
+  if (IsamEnter(fb, isolated ? 0 : kCheckReads) && SendWhenHeld(fb, ref)) GetRecord(fb, ref, buffer);
   IsamLeave(fb);
 }
 
 void BTDeleteRec(IsamFileBlockPtr fb, int32_t ref) {
   if (IsamEnter(fb, kCheckWrites | kCheckChanges) &&
       JournalBeginChange(fb, kIsamDeleteRecordNotUndone))
-    DeleteRecord(fb, ref);
+    if (SendWhenHeld(fb, ref)) DeleteRecord(fb, ref);
   IsamLeaveChange(fb);
 }
 
@@ -124,7 +124,7 @@ int32_t BTSlotCount(IsamFileBlockPtr fb) {
 int32_t BTRecordsInUse(IsamFileBlockPtr fb) {
   int32_t result = 0;
   if (IsamEnter(fb, 0))
-    result = fb->Keys[0].HighestSlot - fb->Keys[0].FreeSlots - int32_t(fb->SlotsToFree.size());
+    result = fb->Keys[0].HighestSlot - fb->Keys[0].FreeSlots - SlotsWaitingToBeFreed(fb);
   IsamLeave(fb);
   return result;
 }

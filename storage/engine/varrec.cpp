@@ -17,10 +17,16 @@
 //     shows a first section that leads into slots another record has written over;
 //   - a record added is written without a sync (a sync for every add would bound an
 //     import by the disk's syncs): a cut may keep its first section without all of its
-//     continuations, and the slots it then leads to hold a free slot's link and zeros or
-//     what a record gave up before the last sync. The record was not on the disk at the
-//     last sync, so no recipe is lost by it; the rebuild's readers must judge what such a
-//     chain reads as (the cookbook tests each record's length against its header).
+//     continuations, and the slots it then leads to must not read as a record's text.
+//     They hold what stood there at the last sync: zeros past the file's end, a first
+//     section (never marked as a continuation), or a free slot's link and zeros. Slots
+//     freed at the last sync itself (`FreedSinceSync`) may still show the continuations
+//     they held, so an add that chains into one of them syncs first (their free images
+//     reach the disk; once per sync). The record was not on the disk at the last sync,
+//     so no recipe is lost by it; what is left of it reads as a broken chain or as a
+//     record shorter than its header says (the cookbook tests each record's length);
+//   - a batch of rewrites (batch.cpp) holds the first sections back and syncs once for
+//     all of their continuations.
 // What stays open: a cut that tears the write of a first section rewritten in place
 // (part of the slot old, part new) leaves a record that is neither version, and the
 // stored layout holds nothing that tells such a slot apart; the cookbook's length test
@@ -246,6 +252,14 @@ void GiveSlotsBack(IsamFileBlock* fb, const SlotsBefore& before, const std::vect
   else if (!fb->Defective) fb->ChangeUndone = 1;
 }
 
+// Whether one of the continuations in `slots` (all but the last, the first section) was
+// freed at the last sync and may still show what it held before.
+bool ChainsIntoFreshlyFreedSlot(const IsamFileBlock* fb, const std::vector<int32_t>& slots) {
+  if (fb->FreedSinceSync.empty()) return false;
+  return std::any_of(slots.begin(), slots.end() - 1,
+                     [fb](int32_t slot) { return fb->FreedSinceSync.count(slot) != 0; });
+}
+
 bool AddVariable(IsamFileBlock* fb, int32_t& ref, const uint8_t* data, uint32_t length) {
   if (!BufferReady(fb)) return false;
   const Geometry g = GeometryOf(fb);
@@ -253,7 +267,8 @@ bool AddVariable(IsamFileBlock* fb, int32_t& ref, const uint8_t* data, uint32_t 
   std::vector<int32_t> slots;
   std::vector<uint8_t> images;
   int32_t link = 0;
-  if (!PrepareChain(fb, data, length, 1, slots, images, link)) {
+  if (!PrepareChain(fb, data, length, 1, slots, images, link) ||
+      (!fb->JournalMode && ChainsIntoFreshlyFreedSlot(fb, slots) && !SyncDataFile(fb))) {
     GiveSlotsBack(fb, before, slots);
     return false;
   }
@@ -282,6 +297,7 @@ bool PutVariable(IsamFileBlock* fb, int32_t ref, const uint8_t* data, uint32_t l
     Fail(kIsamReferenceOutOfRange);
     return false;
   }
+  if (!SendWhenHeld(fb, ref)) return false;
   const Geometry g = GeometryOf(fb);
   int32_t oldLink = 0, newLink = 0;
   std::vector<int32_t> slots;
@@ -289,12 +305,25 @@ bool PutVariable(IsamFileBlock* fb, int32_t ref, const uint8_t* data, uint32_t l
   ChainReader oldChain(fb);  // the old continuations stay untouched until they are freed
   if (!ReadLink(fb, ref, oldChain, oldLink)) return false;
   const SlotsBefore before = SlotsBefore::Of(fb);
-  if (!PrepareChain(fb, data, length, 0, slots, images, newLink) || !WriteSections(fb, slots, images.data()) ||
-      !SyncBeforeFirstSection(fb, slots)) {
+  if (!PrepareChain(fb, data, length, 0, slots, images, newLink) || !WriteSections(fb, slots, images.data())) {
     GiveSlotsBack(fb, before, slots);  // the old record stands as it was
     return false;
   }
+  // In a batch a first section that leads to new continuations waits for the batch's sync.
+  const bool hold = fb->Batching && !slots.empty();
+  if (!hold && !SyncBeforeFirstSection(fb, slots)) {
+    GiveSlotsBack(fb, before, slots);
+    return false;
+  }
   BuildSection(g.S, SectionBuffer().data(), false, data, std::min(length, g.FirstRoom), newLink);
+  if (hold) {
+    std::vector<int32_t> oldSlots;
+    if (!CollectContinuations(fb, oldLink, oldChain, oldSlots)) {
+      GiveSlotsBack(fb, before, slots);
+      return false;
+    }
+    return HoldFirstSection(fb, ref, SectionBuffer().data(), std::move(oldSlots));
+  }
   if (!PutRecord(fb, ref, SectionBuffer().data())) {
     // Part of the first section may have reached the file: the record is not as it was.
     GiveSlotsBack(fb, before, slots);
@@ -311,6 +340,7 @@ bool DeleteVariable(IsamFileBlock* fb, int32_t ref) {
     Fail(kIsamReferenceOutOfRange);
     return false;
   }
+  if (!SendWhenHeld(fb, ref)) return false;
   int32_t link = 0;
   ChainReader chain(fb);
   std::vector<int32_t> slots{ref};
@@ -333,6 +363,11 @@ engine_detail::ChainReader::ChainReader(IsamFileBlock* fb) : ChainReader(fb, Rea
 engine_detail::ChainReader::ChainReader(IsamFileBlock* fb, std::vector<uint8_t>& bytes)
     : fb_(fb), slotSize_(uint32_t(fb->Keys[0].SlotSize)), bytes_(bytes) {}
 
+const uint8_t* engine_detail::ChainReader::Head(int32_t ref, uint32_t wanted) {
+  if (const uint8_t* held = fb_->Batching ? HeldFirstSection(fb_, ref) : nullptr) return held;
+  return Slot(ref, wanted);
+}
+
 const uint8_t* engine_detail::ChainReader::Slot(int32_t ref, uint32_t wanted) {
   if (ref < low_ || ref > high_) {
     const int32_t count = int32_t(std::clamp<uint32_t>(wanted, 1, kBatchSlots));
@@ -349,11 +384,19 @@ const uint8_t* engine_detail::ChainReader::Slot(int32_t ref, uint32_t wanted) {
   return bytes_.data() + size_t(ref - low_) * slotSize_;
 }
 
-bool engine_detail::SyncAndFreeWaitingSlots(IsamFileBlock* fb) {
+bool engine_detail::SyncDataFile(IsamFileBlock* fb) {
   if (!OsFlush(fb->DataFile)) return false;
+  fb->FreedSinceSync.clear();
+  return true;
+}
+
+bool engine_detail::SyncAndFreeWaitingSlots(IsamFileBlock* fb) {
+  if (!SyncDataFile(fb)) return false;
   std::vector<int32_t> waiting;
   waiting.swap(fb->SlotsToFree);
-  return ReleaseDataSlots(fb, waiting);
+  if (!ReleaseDataSlots(fb, waiting)) return false;
+  fb->FreedSinceSync.insert(waiting.begin(), waiting.end());
+  return true;
 }
 
 bool engine_detail::ReadSlotRun(IsamFileBlock* fb, int32_t first, int32_t count, uint8_t* out) {

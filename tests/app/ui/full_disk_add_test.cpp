@@ -1,8 +1,10 @@
 // The main window's Add on a disk that is really full: the cookbook lies on a small tmpfs
 // of its own ($BRIMVALE_FULL_DISK, mounted by tests/app/ui/run_on_small_tmpfs.sh in a
 // private mount namespace), filled up to the last byte before the recipe is saved. The
-// refusal says why ("The disk is full."), the editor keeps the recipe, it is stored once
-// room is made, and the book opens again clean with every recipe and its keys.
+// refusal says why ("The disk is full."), whether the record or the index found no room,
+// the editor keeps the recipe, it is stored once room is made, and the book opens again
+// clean with every recipe and its keys. A close that fails says why and leaves the window
+// closed with no book.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -19,12 +21,16 @@
 #include "app/ui/browser.h"
 #include "app/ui/editdlg.h"
 #include "controls/browser/fvc_browser.h"
+#include "platform/base/winfile.h"
 #include "platform/testing/ui_testing.h"
+#include "storage/cookbook/cookbook_keys.h"
+#include "storage/cookbook/cookbook_open.h"
 #include "storage/cookbook/cookbook_state.h"
 #include "storage/cookbook/recipe_record.h"
 #include "storage/engine/isam.h"
 #include "tests/app/app_folders.h"
 #include "tests/storage/cookbook/store_test_support.h"
+#include "tests/storage/engine/test_support.h"
 
 namespace app {
 namespace {
@@ -60,14 +66,14 @@ class DiskFiller {
   bool full_ = false;
 };
 
-void FillRecipe(Teditdlg& e, const std::string& name) {
+void FillRecipe(Teditdlg& e, const std::string& name, int lines = kEditorLines) {
   e.editname->SetCaption(name);
   e.combocategory->SetCaption("Soup");
   e.editmaining->SetCaption("Vegetables");
   e.editservings->SetCaption("8");
   e.editrecalc->SetCaption("4");
   e.editpreparation->SetCaption("Chop everything. Simmer two hours. Season to taste.");
-  for (int i = 1; i <= kEditorLines; ++i) {
+  for (int i = 1; i <= lines; ++i) {
     EditQty[i] = std::to_string(i % 3 + 1) + " cups";
     EditIngName[i] = "Vegetable number " + std::to_string(i);
   }
@@ -84,8 +90,7 @@ class FullDiskAddTest : public ::testing::Test {
     }
     book = std::string(disk) + "/FULL.RWZ";
     storage::IsamInit(0, 16);
-    storage::testing::MakeCookbook(book, {storage::testing::MakeRecipe("Apple Pie", "Pie/Pastry", "Apple", 3),
-                                          storage::testing::MakeRecipe("Bean Soup", "Soup", "Bean", 4)});
+    storage::testing::MakeCookbook(book, BookAtStart());
     storage::IsamExit();
     storage::CookbookPath = book;
     storage::SortKeyNr = 1;
@@ -102,6 +107,47 @@ class FullDiskAddTest : public ::testing::Test {
     PrepList = {"prep.lst", {}};
     if (!book.empty())
       for (const char* extension : {"RWZ", "IX", "IX2"}) ::unlink((book.substr(0, book.size() - 3) + extension).c_str());
+  }
+  std::vector<storage::TRecipeRec> BookAtStart() const {
+    return {storage::testing::MakeRecipe("Apple Pie", "Pie/Pastry", "Apple", 3),
+            storage::testing::MakeRecipe("Bean Soup", "Soup", "Bean", 4)};
+  }
+  // Adds `name` with `lines` ingredient lines through the editor on the full disk: refused
+  // with the cause, then stored once the room is given back.
+  void AddOnTheFullDisk(const std::string& name, int lines) {
+    DiskFiller filler(book.substr(0, book.rfind('/')));
+    ASSERT_TRUE(filler.Full()) << "the tmpfs did not fill up";
+    dialogs.ExpectMessage("Add operation failed\rThe disk is full.", DialogResult::OK);
+    WhenIdle([&] {
+      FillRecipe(*editor, name, lines);
+      Click(editor->OKBtn);
+      WhenIdle([&] {
+        // Refused: the editor is back with the recipe as typed; with room made, OK stores it.
+        EXPECT_TRUE(editor->Visible());
+        EXPECT_EQ(editor->editname->Caption(), name);
+        EXPECT_EQ(EditIngName[lines].str(), "Vegetable number " + std::to_string(lines));
+        filler.Release();
+        Click(editor->OKBtn);
+      });
+    });
+    window->Find<TMenuItem>("Addarecipe1")->Click();
+    filler.Release();
+    EXPECT_EQ(dialogs.Pending(), 0u);
+    EXPECT_EQ(storage::testing::CheckKeysMatchRecords(storage::CookbookFileBlock), "");
+  }
+  // The book opened again without a question: `names` in name order, each with its keys.
+  void ExpectTheBookHolds(const std::vector<std::string>& names) {
+    CloseWindow();
+    OpenWindow();
+    EXPECT_EQ(window->Panel3->Caption(), "Recipes: " + std::to_string(names.size()));
+    std::vector<std::string> found;
+    for (const auto& r : storage::testing::ReadByFirstKey(storage::CookbookFileBlock)) {
+      EXPECT_TRUE(r.Read);
+      found.push_back(r.Recipe.RecipeName.str());
+    }
+    EXPECT_EQ(found, names);
+    EXPECT_EQ(storage::testing::CheckKeysMatchRecords(storage::CookbookFileBlock), "");
+    EXPECT_TRUE(dialogs.Failures().empty());
   }
   void OpenWindow() {
     window = std::make_unique<TBrowser>(nullptr);
@@ -124,39 +170,69 @@ class FullDiskAddTest : public ::testing::Test {
   std::unique_ptr<TBrowser> window;
 };
 
+// A recipe longer than the free room of the data file's last page finds no room for its
+// sections.
 TEST_F(FullDiskAddTest, AddSaysTheDiskIsFullAndLosesNothing) {
   const std::string name = "Harvest Vegetable Soup";
-  DiskFiller filler(book.substr(0, book.rfind('/')));
-  ASSERT_TRUE(filler.Full()) << "the tmpfs did not fill up";
-  dialogs.ExpectMessage("Add operation failed\rThe disk is full.", DialogResult::OK);
-  WhenIdle([&] {
-    FillRecipe(*editor, name);
-    Click(editor->OKBtn);
-    WhenIdle([&] {
-      // Refused: the editor is back with the recipe as typed; with room made, OK stores it.
-      EXPECT_TRUE(editor->Visible());
-      EXPECT_EQ(editor->editname->Caption(), name);
-      EXPECT_EQ(EditIngName[50].str(), "Vegetable number 50");
-      filler.Release();
-      Click(editor->OKBtn);
-    });
-  });
-  window->Find<TMenuItem>("Addarecipe1")->Click();
-  filler.Release();
-  EXPECT_EQ(dialogs.Pending(), 0u);
-  EXPECT_EQ(storage::testing::CheckKeysMatchRecords(storage::CookbookFileBlock), "");
+  AddOnTheFullDisk(name, kEditorLines);
+  ExpectTheBookHolds({"Apple Pie", "Bean Soup", name});
+}
 
-  // Opened again without a question: the two recipes and the new one, each with its keys.
-  CloseWindow();
-  OpenWindow();
-  EXPECT_EQ(window->Panel3->Caption(), "Recipes: 3");
-  std::vector<std::string> names;
-  for (const auto& r : storage::testing::ReadByFirstKey(storage::CookbookFileBlock)) {
-    EXPECT_TRUE(r.Read);
-    names.push_back(r.Recipe.RecipeName.str());
+// A book of 125 short recipes added in name order: the last index page of each key is
+// full, so the next recipe's keys need a new block of the index file, while its record
+// fits the data file's last page. That block's room is taken when the index grows, so
+// the add finds the disk full and says so, not the close.
+TEST(FullIndexPageTest, AnAddThatCannotGrowTheIndexSaysTheDiskIsFull) {
+  const char* disk = std::getenv(kDiskFolderVariable);
+  if (disk == nullptr || *disk == '\0') GTEST_SKIP() << kDiskFolderVariable << " is not set";
+  const std::string book = std::string(disk) + "/PAGES.RWZ";
+  constexpr int kFillsTheLastPage = 2 * storage::kIsamItemsPerPage + 1;
+  std::vector<storage::TRecipeRec> recipes;
+  for (int i = 0; i < kFillsTheLastPage; ++i)
+    recipes.push_back(storage::testing::MakeRecipe("Recipe " + std::to_string(100 + i), "Soup", "Bean", 2));
+  storage::IsamInit(0, 16);
+  storage::testing::MakeCookbook(book, recipes);
+  storage::BTOpenFileBlock(storage::CookbookFileBlock, book, false, false, false, false);
+  ASSERT_EQ(storage::IsamStatus.Ok, 1);
+  storage::BTSetVariableRecBuffer(storage::CookbookFileBlock);
+  storage::CurRecipe = storage::testing::MakeRecipe("Tomato Soup", "Soup", "Tomato", 2);
+  int32_t ref = 0;
+  {
+    DiskFiller filler{std::string(disk)};
+    ASSERT_TRUE(filler.Full()) << "the tmpfs did not fill up";
+    EXPECT_FALSE(storage::InsertRecipe(ref));
+    EXPECT_EQ(storage::EngineFailureCause(book), "The disk is full.");
   }
-  EXPECT_EQ(names, (std::vector<std::string>{"Apple Pie", "Bean Soup", name}));
+  // With room made the add goes through, and the close finds nothing left to fail on.
+  ASSERT_TRUE(storage::InsertRecipe(ref));
+  EXPECT_EQ(storage::testing::ReadByFirstKey(storage::CookbookFileBlock).size(), size_t(kFillsTheLastPage + 1));
   EXPECT_EQ(storage::testing::CheckKeysMatchRecords(storage::CookbookFileBlock), "");
+  storage::BTCloseFileBlock(storage::CookbookFileBlock);
+  EXPECT_EQ(storage::IsamStatus.Ok, 1) << storage::IsamStatus.Error;
+  storage::CookbookFileBlock = nullptr;
+  storage::IsamExit();
+  for (const char* extension : {"RWZ", "IX"}) ::unlink((book.substr(0, book.size() - 3) + extension).c_str());
+}
+
+// The write-back of the close finds the disk full: the cause is said, and the window
+// closes as Exit closes it, with the book let go (marked for the rebuild at its next
+// open), not left to carry on as if the book were open.
+TEST_F(FullDiskAddTest, AFailedCloseSaysWhyAndTheWindowClosesWithNoBook) {
+  storage::CurRecipe = storage::testing::MakeRecipe("Corn Bread", "Bread", "Corn", 2);
+  int32_t ref = 0;
+  ASSERT_TRUE(storage::InsertRecipe(ref));  // the book is changed: marked in use on disk
+  dialogs.ExpectMessage("10140 Unable to close " + book + ".\rThe disk is full.", DialogResult::OK);
+  storage::testing::FaultyOsFiles failing;
+  failing.Arm(1, platform::kErrorDiskFull, true);
+  storage::IsamSetOsFileApi(&failing);
+  TCloseAction action = TCloseAction::caHide;
+  EXPECT_NO_THROW(window->OnClose(window.get(), action));
+  storage::IsamSetOsFileApi(nullptr);
+  EXPECT_EQ(action, TCloseAction::caFree);
+  EXPECT_TRUE(window->NoBookOpen());
+  EXPECT_EQ(storage::CookbookFileBlock, nullptr);
+  EXPECT_EQ(dialogs.Pending(), 0u);
+  EXPECT_EQ(storage::testing::ReadWholeFile(book).at(20), 1) << "left marked in use for the rebuild";
   EXPECT_TRUE(dialogs.Failures().empty());
 }
 

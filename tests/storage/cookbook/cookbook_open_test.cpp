@@ -815,8 +815,8 @@ TEST_F(ZipTest, FailedPackingKeepsTheLooseFiles) {
   EXPECT_FALSE(FileThere(Data("BOOK1.RWZ")));
 }
 
-// The engine's close fails while writing the changes back (a disk gone away): the close
-// is reported, nothing is packed or deleted although "ZIP only" is set, and the engine
+// The engine's close fails while writing the changes back (the disk full): the close is
+// reported with its cause, nothing is packed or deleted although "ZIP only" is set, and the engine
 // lets the fileblock go, so the next open finds the book marked unclean and rebuilds it.
 TEST_F(ZipTest, FailedEngineCloseIsReportedAndLeavesTheBookToRebuild) {
   ZipSettings.ZipOnly = true;
@@ -829,13 +829,13 @@ TEST_F(ZipTest, FailedEngineCloseIsReportedAndLeavesTheBookToRebuild) {
   ASSERT_TRUE(InsertRecipe(ref));
   const int saves = zip_.Saves;
   FaultyOsFiles failing;
-  failing.Arm(1, 29, true);  // every write fails from the close's first file call on
+  failing.Arm(1, platform::kErrorDiskFull, true);  // every call fails from the close's first on
   IsamSetOsFileApi(&failing);
   try {
     CloseCookbook();
     ADD_FAILURE() << "a failed close must be reported";
   } catch (const ECookbookNotClosed& e) {
-    EXPECT_EQ(e.Message(), "10140 Unable to close BOOK1.RWZ.");
+    EXPECT_EQ(e.Message(), "10140 Unable to close BOOK1.RWZ.\rThe disk is full.");
   }
   IsamSetOsFileApi(nullptr);
   EXPECT_EQ(CookbookFileBlock, nullptr);

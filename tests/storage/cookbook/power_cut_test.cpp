@@ -176,10 +176,47 @@ class YesToAll : public platform::ScriptedDialogs {
   std::vector<std::string> asked;
 };
 
+// What the program finds in the files a cut left: the recipes read back by name (their
+// Content), and whether a loss or damage was said (the rebuild's report or a recipe
+// that could not be read).
+struct BackAfterCut {
+  bool opened = false;
+  bool said = false;
+  std::map<std::string, std::string> back;
+};
+
+BackAfterCut OpenAsTheProgramDoes() {
+  YesToAll user;
+  BackAfterCut result;
+  bool unreadable = false;
+  if (OpenCookbook() == OpenOutcome::Opened) {
+    result.opened = true;
+    for (const KeyedRecipe& k : ReadByFirstKey(CookbookFileBlock)) {
+      if (!k.Read) unreadable = true;
+      else result.back[k.Recipe.RecipeName.str()] = Content(k.Recipe);
+    }
+    CloseCookbook();
+  }
+  result.said = unreadable;
+  for (const std::string& a : user.asked)
+    result.said = result.said || a.find("could not be read") != std::string::npos ||
+                  a.find("came back") != std::string::npos || a.find("cut short") != std::string::npos;
+  return result;
+}
+
 struct Figures {
   int states = 0, torn = 0, refused = 0, committed = 0;
+  int asCommitted = 0, asLaterVersion = 0;  // committed recipes back whole
   int lostSaid = 0, lostUnsaid = 0, neitherSaid = 0, neitherUnsaid = 0, neitherUnsaidUntorn = 0;
   int newGarbageUnsaid = 0;
+};
+
+// What a session does: the shares (in percent) of adds and deletes among its operations
+// (the rest rewrite a recipe), and the share of operations that rewrite every recipe in
+// one batch, as the whole-cookbook commands do.
+struct SessionMix {
+  int adds = 15, deletes = 15, batchedRewrites = 0;
+  int recipes = 40, operations = 30;
 };
 
 class PowerCutTest : public StoreTest {
@@ -188,21 +225,44 @@ class PowerCutTest : public StoreTest {
     StoreTest::SetUp();
     StoreServices().Rebuilder = &engine_;
   }
+  void RemoveAllFiles() {
+    for (const auto& e : fs::directory_iterator(dir_.path())) fs::remove_all(e.path());
+  }
+  // Sessions of `mix`, each recorded, then `states` cuts of them opened and judged.
+  Figures Replay(int states, uint32_t seed, const SessionMix& mix);
   EngineRebuilder engine_;
 };
 
-TEST_F(PowerCutTest, EveryCommittedRecipeComesBackAsAVersionOrTheLossIsSaid) {
-  const char* asked = std::getenv("BRIMVALE_POWER_CUT_STATES");
-  const int states = asked ? std::atoi(asked) : 40;
-  constexpr int kSessions = 4, kRecipes = 40, kOperations = 30;
-  std::mt19937 random(20261214);
+// Every recipe of the book rewritten in one batch: an operation each, ended by the
+// batch's end (its first sections are written only then).
+void RewriteAllInOneBatch(int n, std::mt19937& random, std::vector<Operation>& operations,
+                          const RecordingOsFiles& recording) {
+  const size_t began = recording.events.size(), first = operations.size();
+  BTBeginBatch(CookbookFileBlock);
+  ASSERT_TRUE(IsamStatus.Ok);
+  for (const KeyedRecipe& k : ReadByFirstKey(CookbookFileBlock)) {
+    ASSERT_TRUE(k.Read);
+    TRecipeRec changed = Version(k.Recipe.RecipeName.str(), n + 2, random);
+    changed.Category = k.Recipe.Category;
+    changed.MainIng = k.Recipe.MainIng;
+    ASSERT_TRUE(UpdateRecipe(changed, k.Recipe, k.Ref));
+    operations.push_back({k.Recipe.RecipeName.str(), Content(changed), began, 0});
+  }
+  BTEndBatch(CookbookFileBlock);
+  ASSERT_TRUE(IsamStatus.Ok);
+  for (size_t i = first; i < operations.size(); ++i) operations[i].ended = recording.events.size();
+}
+
+Figures PowerCutTest::Replay(int states, uint32_t seed, const SessionMix& mix) {
+  constexpr int kSessions = 4;
+  std::mt19937 random(seed);
   Figures f;
   for (int session = 0; session < kSessions; ++session) {
     // The book as the last clean close left it.
-    for (const auto& e : fs::directory_iterator(dir_.path())) fs::remove_all(e.path());
+    RemoveAllFiles();
     std::map<std::string, std::string> current;  // name -> content
     std::vector<TRecipeRec> list;
-    for (int i = 0; i < kRecipes; ++i) {
+    for (int i = 0; i < mix.recipes; ++i) {
       const std::string name = "Recipe " + std::to_string(session) + "-" + std::to_string(i);
       list.push_back(Version(name, 0, random));
       current[name] = Content(list.back());
@@ -216,32 +276,36 @@ TEST_F(PowerCutTest, EveryCommittedRecipeComesBackAsAVersionOrTheLossIsSaid) {
     // The session, recorded.
     RecordingOsFiles recording;
     IsamSetOsFileApi(&recording);
-    ASSERT_EQ(OpenCookbook(), OpenOutcome::Opened);
+    EXPECT_EQ(OpenCookbook(), OpenOutcome::Opened);
     std::vector<Operation> operations;
     int added = 0;
-    for (int n = 0; n < kOperations; ++n) {
+    for (int n = 0; n < mix.operations && !::testing::Test::HasFailure(); ++n) {
       const int pick = int(random() % 100);
+      if (pick < mix.batchedRewrites) {
+        RewriteAllInOneBatch(n, random, operations, recording);
+        continue;
+      }
       Operation op;
       op.began = recording.events.size();
       std::vector<KeyedRecipe> all = ReadByFirstKey(CookbookFileBlock);
-      if (pick < 15 || all.empty()) {
+      if (pick < mix.batchedRewrites + mix.adds || all.empty()) {
         op.name = "New " + std::to_string(session) + "-" + std::to_string(added++);
         CurRecipe = Version(op.name, 1, random);
         int32_t ref = 0;
-        ASSERT_TRUE(InsertRecipe(ref));
+        EXPECT_TRUE(InsertRecipe(ref));
         op.content = Content(CurRecipe);
       } else {
         const KeyedRecipe& k = all[random() % all.size()];
-        ASSERT_TRUE(k.Read);
+        EXPECT_TRUE(k.Read);
         op.name = k.Recipe.RecipeName.str();
-        if (pick < 30) {
+        if (pick < mix.batchedRewrites + mix.adds + mix.deletes) {
           CurRecipe = k.Recipe;
-          ASSERT_TRUE(RemoveRecipe(k.Ref));
+          EXPECT_TRUE(RemoveRecipe(k.Ref));
         } else {
           TRecipeRec changed = Version(op.name, n + 2, random);
           changed.Category = k.Recipe.Category;
           changed.MainIng = k.Recipe.MainIng;
-          ASSERT_TRUE(UpdateRecipe(changed, k.Recipe, k.Ref));
+          EXPECT_TRUE(UpdateRecipe(changed, k.Recipe, k.Ref));
           op.content = Content(changed);
         }
       }
@@ -250,7 +314,8 @@ TEST_F(PowerCutTest, EveryCommittedRecipeComesBackAsAVersionOrTheLossIsSaid) {
     }
     CloseCookbook();
     IsamSetOsFileApi(nullptr);
-    ASSERT_FALSE(recording.renamedOrDeleted);
+    EXPECT_FALSE(recording.renamedOrDeleted);
+    if (::testing::Test::HasFailure()) return f;
     const std::vector<FileEvent> events = recording.events;
 
     // The states a cut leaves, each opened as the program opens a book.
@@ -275,33 +340,25 @@ TEST_F(PowerCutTest, EveryCommittedRecipeComesBackAsAVersionOrTheLossIsSaid) {
       }
       for (const auto& [name, content] : committed) versions[name].insert(content);
 
-      for (const auto& e : fs::directory_iterator(dir_.path())) fs::remove_all(e.path());
+      RemoveAllFiles();
       for (const auto& [name, bytes] : files) WriteWholeFile(Data(name), bytes);
       ++f.states;
       f.torn += torn;
-      YesToAll user;
-      std::map<std::string, std::string> back;
-      bool unreadable = false;
-      if (OpenCookbook() == OpenOutcome::Opened) {
-        for (const KeyedRecipe& k : ReadByFirstKey(CookbookFileBlock)) {
-          if (!k.Read) unreadable = true;
-          else back[k.Recipe.RecipeName.str()] = Content(k.Recipe);
-        }
-        CloseCookbook();
-      } else {
-        ++f.refused;
-      }
-      bool said = unreadable;
-      for (const std::string& a : user.asked)
-        said = said || a.find("could not be read") != std::string::npos || a.find("came back") != std::string::npos ||
-               a.find("cut short") != std::string::npos;
+      const BackAfterCut cutResult = OpenAsTheProgramDoes();
+      if (!cutResult.opened) ++f.refused;
+      const bool said = cutResult.said;
+      const std::map<std::string, std::string>& back = cutResult.back;
       for (const auto& [name, content] : committed) {
         ++f.committed;
         const auto found = back.find(name);
         if (found == back.end()) {
           if (versions[name].count("")) continue;  // being deleted
           ++(said ? f.lostSaid : f.lostUnsaid);
-        } else if (!versions[name].count(found->second)) {
+        } else if (found->second == content) {
+          ++f.asCommitted;
+        } else if (versions[name].count(found->second)) {
+          ++f.asLaterVersion;
+        } else {
           ++(said ? f.neitherSaid : f.neitherUnsaid);
           if (!said && !torn) ++f.neitherUnsaidUntorn;
         }
@@ -310,15 +367,124 @@ TEST_F(PowerCutTest, EveryCommittedRecipeComesBackAsAVersionOrTheLossIsSaid) {
         if (!committed.count(name) && !versions[name].count(content) && !said) ++f.newGarbageUnsaid;
     }
   }
-  std::printf("power cuts: %d states (%d with the last write torn, %d refused), %d committed recipes met;\n"
-              "  lost and said %d, lost unsaid %d; neither version and said %d, unsaid %d (%d with no write torn);\n"
+  std::printf("power cuts: %d states (%d with the last write torn, %d refused), %d committed recipes met:\n"
+              "  back as at the last sync %d, as a later version %d; lost and said %d, lost unsaid %d;\n"
+              "  neither version and said %d, unsaid %d (%d with no write torn);\n"
               "  recipes added since the last sync back as garbage, unsaid: %d\n",
-              f.states, f.torn, f.refused, f.committed, f.lostSaid, f.lostUnsaid, f.neitherSaid,
-              f.neitherUnsaid, f.neitherUnsaidUntorn, f.newGarbageUnsaid);
+              f.states, f.torn, f.refused, f.committed, f.asCommitted, f.asLaterVersion, f.lostSaid,
+              f.lostUnsaid, f.neitherSaid, f.neitherUnsaid, f.neitherUnsaidUntorn, f.newGarbageUnsaid);
+  return f;
+}
+
+void ExpectEveryLossSaid(const Figures& f) {
   EXPECT_EQ(f.refused, 0);
   EXPECT_EQ(f.lostUnsaid, 0);
   EXPECT_EQ(f.neitherUnsaid, 0);
   EXPECT_EQ(f.newGarbageUnsaid, 0);
+}
+
+int StatesAsked(int fallback) {
+  const char* asked = std::getenv("BRIMVALE_POWER_CUT_STATES");
+  return asked ? std::atoi(asked) : fallback;
+}
+
+TEST_F(PowerCutTest, EveryCommittedRecipeComesBackAsAVersionOrTheLossIsSaid) {
+  ExpectEveryLossSaid(Replay(StatesAsked(40), 20261214, SessionMix{}));
+}
+
+// Sessions rich in deletes and rewrites followed by adds (which take the slots these
+// freed), and whole-book rewrites in batches of more than one sync.
+TEST_F(PowerCutTest, AddsIntoFreedSlotsAndBatchedRewritesKeepEveryLossSaid) {
+  SessionMix mix;
+  mix.adds = 35;
+  mix.deletes = 25;
+  mix.batchedRewrites = 4;
+  mix.recipes = kIsamBatchRecords + 16;
+  ExpectEveryLossSaid(Replay(StatesAsked(40), 20261215, mix));
+}
+
+// The continuations of a data file's record, read from its bytes (slots of `slot` bytes).
+std::vector<int32_t> ContinuationsOf(const std::vector<uint8_t>& data, int32_t ref, uint32_t slot) {
+  std::vector<int32_t> chain;
+  int32_t link = ref;
+  for (;;) {
+    const uint8_t* s = data.data() + size_t(link) * slot;
+    std::memcpy(&link, s + slot - 4, sizeof link);
+    if (link == 0) return chain;
+    chain.push_back(link);
+  }
+}
+
+// The files as a cut leaves them when every write has reached the disk except those into
+// the data file's `slots` after its last sync (a disk writes its cache back in any order).
+std::map<std::string, std::vector<uint8_t>> StateWithSlotsUnwritten(
+    const std::map<std::string, std::vector<uint8_t>>& base, const std::vector<FileEvent>& events,
+    const std::string& dataFile, const std::vector<int32_t>& slots, uint32_t slotSize) {
+  std::map<std::string, std::vector<uint8_t>> all = base, synced = base;
+  size_t lastSync = 0;
+  for (size_t i = 0; i < events.size(); ++i)
+    if (events[i].kind == FileEvent::Sync && events[i].file == dataFile) lastSync = i;
+  for (size_t i = 0; i < events.size(); ++i) {
+    if (events[i].kind == FileEvent::Sync) continue;
+    Apply(all[events[i].file], events[i], 0, events[i].bytes.size());
+    if (events[i].file == dataFile && i < lastSync) Apply(synced[dataFile], events[i], 0, events[i].bytes.size());
+  }
+  std::vector<uint8_t>& data = all[dataFile];
+  for (const int32_t slot : slots) {
+    const size_t at = size_t(slot) * slotSize;
+    for (size_t b = at; b < at + slotSize && b < data.size(); ++b) data[b] = b < synced[dataFile].size() ? synced[dataFile][b] : 0;
+  }
+  return all;
+}
+
+// A recipe added after a sync that freed the continuations of another recipe's old version
+// takes those slots. A cut that keeps the add's first section but none of its writes into
+// those slots must not give it back made of the old text they held: it is lost, and said.
+TEST_F(PowerCutTest, AnAddCutShortNeverComesBackAsAnotherRecipesText) {
+  const auto recipe = [](const std::string& name, char letter) {
+    return MakeRecipe(name, "Cat", "Main", 3, "Note", name + ": " + std::string(2500, letter));
+  };
+  MakeCookbook(Data("BOOK.RWZ"), {recipe("Recipe A", 'a'), recipe("Recipe B", 'b')});
+  CookbookPath = "BOOK.RWZ";
+  const std::map<std::string, std::vector<uint8_t>> base = {
+      {"BOOK.RWZ", ReadWholeFile(Data("BOOK.RWZ"))}, {"BOOK.IX", ReadWholeFile(Data("BOOK.IX"))}};
+
+  RecordingOsFiles recording;
+  IsamSetOsFileApi(&recording);
+  ASSERT_EQ(OpenCookbook(), OpenOutcome::Opened);
+  const std::vector<KeyedRecipe> stored = ReadByFirstKey(CookbookFileBlock);
+  ASSERT_EQ(stored.size(), 2u);
+  const std::vector<int32_t> oldSlotsOfA =
+      ContinuationsOf(base.at("BOOK.RWZ"), stored[0].Ref, uint32_t(kCookbookRecordLength));
+  ASSERT_EQ(oldSlotsOfA.size(), 2u);
+  // A rewritten (its old continuations wait), B rewritten (its sync frees them), then the
+  // add of a recipe as long as A was, which takes them.
+  TRecipeRec a2 = recipe("Recipe A", 'c'), b2 = recipe("Recipe B", 'd');
+  ASSERT_TRUE(UpdateRecipe(a2, stored[0].Recipe, stored[0].Ref));
+  ASSERT_TRUE(UpdateRecipe(b2, stored[1].Recipe, stored[1].Ref));
+  CurRecipe = recipe("Recipe Y", 'y');
+  int32_t ref = 0;
+  ASSERT_TRUE(InsertRecipe(ref));
+  const std::string added = Content(CurRecipe);
+  IsamSetOsFileApi(nullptr);
+  CloseCookbook();  // the cut came before this close
+
+  RemoveAllFiles();
+  for (const auto& [name, bytes] :
+       StateWithSlotsUnwritten(base, recording.events, "BOOK.RWZ", oldSlotsOfA, uint32_t(kCookbookRecordLength)))
+    WriteWholeFile(Data(name), bytes);
+  const BackAfterCut found = OpenAsTheProgramDoes();
+  ASSERT_TRUE(found.opened);
+  EXPECT_EQ(found.back.count("Recipe A"), 1u);
+  EXPECT_EQ(found.back.count("Recipe B"), 1u);
+  const auto y = found.back.find("Recipe Y");
+  if (y != found.back.end() && y->second != added) {
+    EXPECT_NE(y->second.find(std::string(100, 'a')), std::string::npos) << "garbage of another kind";
+    ADD_FAILURE() << "the add came back made of recipe A's old directions";
+  }
+  if (y == found.back.end() || y->second != added) {
+    EXPECT_TRUE(found.said) << "the loss of the add is not said";
+  }
 }
 
 }  // namespace

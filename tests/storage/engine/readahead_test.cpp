@@ -186,18 +186,6 @@ TEST_F(ReadAheadTest, DamagedChainsAndShortFileReportAsTheOrdinaryRead) {
   IsamSetOsFileApi(nullptr);
 }
 
-// Counts the reads that reach the OS layer.
-class CountingOsFiles final : public PassingOsFiles {
- public:
-  long reads = 0;
-
- private:
-  uint32_t Before(uint16_t function) override {
-    if (function == 0x3F00) ++reads;
-    return 0;
-  }
-};
-
 TEST_F(ReadAheadTest, WalkInSlotOrderReadsInLargePieces) {
   std::vector<int32_t> refs;
   for (int i = 0; i < 400; ++i) refs.push_back(Add(1500, uint8_t(i)));  // 800 slots
@@ -212,8 +200,8 @@ TEST_F(ReadAheadTest, WalkInSlotOrderReadsInLargePieces) {
     ASSERT_EQ(length, 1500);
   }
   IsamSetOsFileApi(nullptr);
-  EXPECT_LE(counting.reads, 800 / 60 + 1);
-  EXPECT_GT(counting.reads, 0);
+  EXPECT_LE(counting.Count(0x3F00), 800 / 60 + 1);
+  EXPECT_GT(counting.Count(0x3F00), 0);
 }
 
 }  // namespace

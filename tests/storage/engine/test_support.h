@@ -107,6 +107,23 @@ class PassingOsFiles : public OsFileApi {
   }
 };
 
+// Passes every call on and counts them by the engine's function code (0x3F00 reads,
+// 0x6800 syncs).
+class CountingOsFiles final : public PassingOsFiles {
+ public:
+  long Count(uint16_t function) const {
+    const auto found = calls_.find(function);
+    return found == calls_.end() ? 0 : found->second;
+  }
+
+ private:
+  uint32_t Before(uint16_t function) override {
+    ++calls_[function];
+    return 0;
+  }
+  std::map<uint16_t, long> calls_;
+};
+
 // An OS layer that passes calls to the real one and fails call number `failAt`
 // (counted from 1 after Arm) with the Windows error `osError`.
 class FaultyOsFiles final : public PassingOsFiles {

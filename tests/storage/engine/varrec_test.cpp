@@ -1,5 +1,6 @@
 // Variable-length records: section arithmetic, limits, rewriting and freeing chains, and
 // chains damaged on disk.
+#include <algorithm>
 #include <cstring>
 
 #include "tests/storage/engine/test_support.h"
@@ -199,6 +200,47 @@ TEST_F(VariableRecordTest, DamagedChainsEndInAnErrorNotAnOverrun) {
     }
     BTCloseFileBlock(fb_);
   }
+}
+
+// A batch rewrites records of several sections with at most one sync per
+// kIsamBatchRecords of them; reads in between give the new versions (from the held first sections, or from
+// the disk once a call needed them there), and at the end every record is new, the old
+// continuations are freed and none is lost.
+TEST_F(VariableRecordTest, ABatchOfRewritesSyncsOncePerBatchAndLosesNoSlot) {
+  constexpr int kRecords = 2 * kIsamBatchRecords + 10;
+  std::vector<int32_t> refs;
+  for (int i = 0; i < kRecords; ++i) refs.push_back(Add(Data(2500, uint8_t(i))));  // three sections each
+  const int32_t inUse = BTRecordsInUse(fb_);
+  ASSERT_EQ(inUse, 3 * kRecords);
+  CountingOsFiles counting;
+  IsamSetOsFileApi(&counting);
+  BTBeginBatch(fb_);
+  ASSERT_EQ(IsamStatus.Ok, 1);
+  for (int i = 0; i < kRecords; ++i) {
+    const auto newer = Data(2600, uint8_t(i + 100));
+    BTPutVariableRec(fb_, refs[size_t(i)], newer.data(), uint16_t(newer.size()));
+    ASSERT_EQ(IsamStatus.Ok, 1) << i;
+    EXPECT_EQ(Get(refs[size_t(i)]), newer) << i;
+    EXPECT_EQ(BTRecordsInUse(fb_), inUse) << i;
+    if (i == 5) {  // a record held in the batch changed by slot: the batch goes out first
+      std::vector<uint8_t> slot(1024);
+      BTGetRec(fb_, refs[0], slot.data());
+      ASSERT_EQ(IsamStatus.Ok, 1);
+      const auto first = Data(2600, 100);
+      EXPECT_TRUE(std::equal(slot.begin(), slot.begin() + 100, first.begin()));
+    }
+  }
+  BTEndBatch(fb_);
+  ASSERT_EQ(IsamStatus.Ok, 1);
+  IsamSetOsFileApi(nullptr);
+  EXPECT_LE(counting.Count(0x6800), 1 + (kRecords + kIsamBatchRecords - 1) / kIsamBatchRecords);
+  BTCloseFileBlock(fb_);
+  ASSERT_EQ(IsamStatus.Ok, 1);
+  EXPECT_EQ(CheckDataFile(Name() + ".RWZ"), "");
+  BTOpenFileBlock(fb_, Name(), false, false, false, true);
+  ASSERT_EQ(IsamStatus.Ok, 1) << IsamStatus.Error;
+  EXPECT_EQ(BTRecordsInUse(fb_), inUse);
+  for (int i = 0; i < kRecords; ++i) EXPECT_EQ(Get(refs[size_t(i)]), Data(2600, uint8_t(i + 100))) << i;
 }
 
 }  // namespace
