@@ -22,7 +22,8 @@ if(NOT brimvale_timeout_scale MATCHES "^[1-9][0-9]*$")
 endif()
 set(BRIMVALE_TIMEOUT_SCALE "${brimvale_timeout_scale}" CACHE STRING "Factor of every test's time limit" FORCE)
 
-# brimvale_set_timeout(<test> <seconds>): the test's limit, scaled as above.
+# brimvale_set_timeout(<test> <seconds>): the test's limit, scaled as above. Every test's
+# limit is set through it, those of tests added by add_test too.
 function(brimvale_set_timeout test seconds)
   math(EXPR scaled "${seconds} * ${BRIMVALE_TIMEOUT_SCALE}")
   set_tests_properties(${test} PROPERTIES TIMEOUT ${scaled})

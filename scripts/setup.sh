@@ -48,8 +48,9 @@ run_tests() {
   local status=0
   echo "== tests (build)"
   # Tests driving a real X server with the keyboard and mouse wait for what they need
-  # (platform/testing/x11_input.h); one that still fails on a loaded machine runs once
-  # more, and both runs are in the output.
+  # (platform/testing/x11_input.h), and every test passes on a loaded machine without a
+  # second run. The second run stays as a net: a test that fails runs once more, and both
+  # runs are in the output, so a failure that comes and goes is seen, not hidden.
   (cd "$top/build" && ctest --output-on-failure -j "$jobs" --timeout 900 --repeat until-pass:2) || status=1
   echo "== sanitizer tests and fuzz targets (build-asan)"
   (cd "$top/build-asan" && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \

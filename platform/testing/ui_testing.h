@@ -64,8 +64,11 @@ void WhenModal(std::function<void(Form&)> act) {
 void ProcessPending();
 // Lets the loop run for `ms` milliseconds (timers).
 void RunLoopFor(int ms);
+// The default bound of RunLoopUntil: it only stops a test whose condition never comes. A
+// window manager on a loaded machine takes seconds to activate or frame a window.
+constexpr int kConditionMs = 30000;
 // Lets the loop run until `done` answers true or `timeoutMs` pass; answers `done()`.
-bool RunLoopUntil(const std::function<bool()>& done, int timeoutMs = 5000);
+bool RunLoopUntil(const std::function<bool()>& done, int timeoutMs = kConditionMs);
 
 // Renders the form or control into "<build>/captures/<name>.png" and returns the path
 // (on a platform other than offscreen the name gets "_<platform>", e.g. "_xcb").

@@ -2,6 +2,7 @@
 #include "platform/testing/x11_input.h"
 
 #include <QAbstractNativeEventFilter>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QString>
 
@@ -134,7 +135,7 @@ namespace {
 xcb_window_t RootWindow(xcb_connection_t* c) { return xcb_setup_roots_iterator(xcb_get_setup(c)).data->root; }
 
 // A window manager announces itself on the root window.
-bool WindowManagerRuns(xcb_connection_t* c) {
+bool WindowManagerRunsOn(xcb_connection_t* c) {
   static constexpr char kCheck[] = "_NET_SUPPORTING_WM_CHECK";
   X11Reply<xcb_intern_atom_reply_t> atom(
       xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, static_cast<uint16_t>(std::strlen(kCheck)), kCheck), nullptr));
@@ -153,13 +154,24 @@ bool Placed(QWidget* window) {
       xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, id), nullptr));
   if (attributes == nullptr || attributes->map_state != XCB_MAP_STATE_VIEWABLE) return false;
   X11Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, id), nullptr));
-  return tree != nullptr && (tree->parent != tree->root || !WindowManagerRuns(c));
+  return tree != nullptr && (tree->parent != tree->root || !WindowManagerRunsOn(c));
 }
 
 }  // namespace
 
+bool WindowManagerRuns() {
+  xcb_connection_t* c = X11Connection();
+  return c != nullptr && WindowManagerRunsOn(c);
+}
+
 bool WaitForPlacement(QWidget* window, int timeoutMs) {
   return RunLoopUntil([&] { return Placed(window); }, timeoutMs) && WaitForX11Events(timeoutMs);
+}
+
+bool WaitForActivation(QWidget* window, int timeoutMs) {
+  return WaitForPlacement(window, timeoutMs) &&
+         RunLoopUntil([window] { return QApplication::activeWindow() == window; }, timeoutMs) &&
+         WaitForX11Events(timeoutMs);
 }
 
 QPoint ScreenPointOf(TControl* control, int x, int y) {

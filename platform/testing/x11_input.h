@@ -32,9 +32,18 @@ std::string ProgramOnPath(const std::string& name);
 // when the notice did not come within `timeoutMs`.
 bool WaitForX11Events(int timeoutMs = kX11EventsMs);
 
+// Whether a window manager has announced itself on the X server's root window (false off
+// X11).
+bool WindowManagerRuns();
+
 // Lets the loop run until the server shows `window` (a top-level window of the program)
 // mapped and, when a window manager runs, framed by it. False after `timeoutMs`.
 bool WaitForPlacement(QWidget* window, int timeoutMs = kX11EventsMs);
+
+// Lets the loop run until `window` is placed (WaitForPlacement) and is the program's active
+// window, which keys sent to the focused control need; then waits for the events that came
+// with the activation. False after `timeoutMs`.
+bool WaitForActivation(QWidget* window, int timeoutMs = kX11EventsMs);
 
 // The screen point where client point (x, y) of `control` is shown, read from the server:
 // the program learns of a window manager's move of its window only from a notice that may

@@ -271,14 +271,15 @@ TEST_F(EditorKeysWm, HintPanelFollowsTheGridsActiveColumn) {
                                  "Ingredient preparation (chopped etc)."};
     for (int col = 0; col < 3; ++col) {
       if (col > 0) Keys({"Right"});
-      RunLoopFor(100);  // the grid repaints its cells
+      // The hint follows the focus and the active cell through the loop.
+      RunLoopUntil([&] { return editor->HintPanel->Caption() == hints[col]; });
       EXPECT_EQ(editor->IngredientTable->ActiveCol(), col);
       EXPECT_EQ(editor->HintPanel->Caption(), hints[col]) << "column " << col;
     }
     // In a cell being edited too.
     Keys({"Left"});
     Type("Mi");
-    RunLoopFor(100);
+    RunLoopUntil([&] { return editor->HintPanel->Caption() == hints[1]; });
     EXPECT_EQ(editor->HintPanel->Caption(), hints[1]);
     Keys({"Escape"});
   });

@@ -561,12 +561,9 @@ TEST_F(NutritionFormsTest, AnalysisKeepsItsIngredientAfterTheExcludedList) {
   analysis->next->Click();
   ASSERT_EQ(analysis->title->Caption(), "1 tsp Salt");
   auto activeSoon = [](TForm* form) {
-    for (int i = 0; i < 150 && Screen().ActiveForm() != form; ++i) {
-      ProcessPending();
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    const bool active = RunLoopUntil([form] { return Screen().ActiveForm() == form; }, kX11EventsMs);
     ProcessPending();
-    return Screen().ActiveForm() == form;
+    return active && Screen().ActiveForm() == form;
   };
   ASSERT_TRUE(activeSoon(analysis.get()));
   bool listed = false;

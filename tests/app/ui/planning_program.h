@@ -14,6 +14,7 @@
 #include "app/ui/browser.h"
 #include "app/ui/program.h"
 #include "platform/testing/ui_testing.h"
+#include "platform/testing/x11_input.h"
 #include "storage/engine/isam.h"
 #include "tests/app/app_folders.h"
 #include "tests/storage/cookbook/store_test_support.h"
@@ -41,12 +42,18 @@ class PlanningProgramTest : public ::testing::Test {
   void WriteData(const std::string& name, const std::string& text) {
     std::ofstream(folders.Data(name), std::ios::binary) << text;
   }
-  // Creates the forms and shows the main window over the start cookbook.
+  // Creates the forms and shows the main window over the start cookbook. Under a window
+  // manager the main window is framed and active before the test goes on: an activation
+  // of it still on its way would otherwise come after a form the test opens over it, and
+  // take that form's keys.
   void StartProgram() {
     program = std::make_unique<Program>();
     program->Create({});
     program->Browser->Show();
     platform::testing::ProcessPending();
+    if (platform::testing::WindowManagerRuns()) {
+      ASSERT_TRUE(platform::testing::WaitForActivation(program->Browser->Widget()));
+    }
   }
 
   SavedEnvironment savedResources{"BRIMVALE_RESOURCES"};

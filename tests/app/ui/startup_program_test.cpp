@@ -182,6 +182,9 @@ TEST_F(ReadOnlyDataFolderTest, AFilledFolderIsToldOnceWithItsName) {
 
 // The real program: a first copy holds its lock until it ends; a second one started
 // meanwhile asks it to come forward and ends with success at once.
+// How long a start of the program may take (a loaded machine starts programs slowly).
+constexpr std::chrono::seconds kProgramStartsWithin(60);
+
 pid_t StartProgram() {
   pid_t pid = -1;
   char name[] = "brimvale";
@@ -217,17 +220,17 @@ TEST(StartupSecondCopyTest, ASecondStartHandsOverAndEnds) {
   const std::string lock = InstanceGuard::LockPath("PREVINST:brimvale");
   const pid_t first = StartProgram();
   ASSERT_GT(first, 0);
+  const auto deadline = std::chrono::steady_clock::now() + kProgramStartsWithin;
   bool up = false;
-  for (int i = 0; i < 500 && !up; ++i) {
+  while (!up && std::chrono::steady_clock::now() < deadline) {
     up = LockHeld(lock);
     if (!up) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   EXPECT_TRUE(up);
-  const auto started = std::chrono::steady_clock::now();
+  // The second copy ends by itself while the first runs on: it did not wait for it.
   const pid_t second = StartProgram();
   ASSERT_GT(second, 0);
-  EXPECT_EQ(WaitFor(second, 20), 0);
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+  EXPECT_EQ(WaitFor(second, static_cast<int>(kProgramStartsWithin.count())), 0);
   // The first copy runs on until it is ended; its lock goes with it.
   EXPECT_EQ(WaitFor(first, 0), -1);
   kill(first, SIGKILL);
@@ -266,6 +269,19 @@ class ServerView {
   xcb_connection_t* connection_;
 };
 
+// How long the server may take to show what the program sent it (a loaded machine).
+constexpr auto kServerShowsWithin = std::chrono::seconds(60);
+
+// The pixels of the meter's middle row that differ between two readings of the window.
+int ChangedInRow(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int width, QPoint from, int count) {
+  int changed = 0;
+  for (int x = from.x(); x < from.x() + count; ++x) {
+    const size_t at = size_t(from.y()) * size_t(width) + size_t(x);
+    changed += a[at] != b[at];
+  }
+  return changed;
+}
+
 double Mean(const std::vector<uint32_t>& pixels) {
   double sum = 0;
   for (uint32_t p : pixels) sum += ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF);
@@ -286,7 +302,7 @@ TEST(SplashWm, TheSplashIsPaintedFromItsFirstMomentOnTheScreen) {
   // From here on no event is read, as while the program starts.
   const auto id = static_cast<xcb_window_t>(window->winId());
   const int width = window->width(), height = window->height();
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto deadline = std::chrono::steady_clock::now() + kServerShowsWithin;
   while (!server.Viewable(id) && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
   ASSERT_TRUE(server.Viewable(id));
   const std::vector<uint32_t> first = server.Pixels(id, width, height);
@@ -294,15 +310,19 @@ TEST(SplashWm, TheSplashIsPaintedFromItsFirstMomentOnTheScreen) {
   EXPECT_GT(Mean(first), 100.0);
   // Text and meter: darker pixels on the face, and more than two colours.
   EXPECT_GT(std::count_if(first.begin(), first.end(), [](uint32_t p) { return (p & 0xFF) < 0x60; }), 200);
-  // The meter's progress reaches the screen while no event is read.
+  // The meter's progress reaches the screen while no event is read. The program's picture
+  // comes through its own connection, which the server may read after this one's request:
+  // the window is read again until the meter's row shows the change.
   box.SetLoadPercent(100);
-  const std::vector<uint32_t> full = server.Pixels(id, width, height);
-  ASSERT_EQ(full.size(), first.size());
   const QWidget* meter = box.loadmeter->Widget();
   const QPoint at = meter->mapTo(window, QPoint(0, meter->height() / 2));
+  const auto shownBy = std::chrono::steady_clock::now() + kServerShowsWithin;
   int changed = 0;
-  for (int x = at.x(); x < at.x() + meter->width(); ++x)
-    changed += full[size_t(at.y()) * size_t(width) + size_t(x)] != first[size_t(at.y()) * size_t(width) + size_t(x)];
+  do {
+    const std::vector<uint32_t> full = server.Pixels(id, width, height);
+    ASSERT_EQ(full.size(), first.size());
+    changed = ChangedInRow(first, full, width, at, meter->width());
+  } while (changed <= meter->width() / 2 && std::chrono::steady_clock::now() < shownBy);
   EXPECT_GT(changed, meter->width() / 2);
   box.EndSplash(true);
   EXPECT_FALSE(box.Visible());

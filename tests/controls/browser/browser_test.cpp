@@ -10,6 +10,7 @@
 #include "platform/base/dialogs.h"
 #include "platform/ui/bitmap.h"
 #include "platform/testing/ui_testing.h"
+#include "platform/testing/x11_input.h"
 #include "platform/ui/messaging.h"
 
 namespace storage::test {
@@ -622,9 +623,10 @@ TEST(Xvfb, BrowserOfAHundredThousandRecipesOnScreen) {
     GTEST_SKIP() << "runs under xvfb-run with QT_QPA_PLATFORM=xcb (test controls_browser_xvfb)";
   ScratchCookbook book(100000, SpreadName);
   BrowserForm view(book, 420, 330);
+  ASSERT_TRUE(platform::testing::WaitForActivation(view.form.Widget()));  // the keys go to the active window
   TypeText("s");
   PressKey(VK_DOWN);
-  platform::testing::RunLoopFor(300);
+  EXPECT_TRUE(platform::testing::RunLoopUntil([&] { return view.CurrentKey()[0] == 'S'; }));
   std::string path = platform::testing::ScreenshotToPng(&view.form, "browser_100000_xvfb");
   ASSERT_FALSE(path.empty());
   EXPECT_EQ(view.CurrentKey()[0], 'S');

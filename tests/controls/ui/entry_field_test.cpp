@@ -10,6 +10,7 @@
 #include "controls/date_util.h"
 #include "controls/ovc_exceptions.h"
 #include "field_form.h"
+#include "platform/testing/x11_input.h"
 #include "platform/ui/bitmap.h"
 #include "platform/ui/recording_canvas.h"
 
@@ -531,10 +532,11 @@ TEST(Xvfb, EntryFieldsOnScreen) {
   if (PlatformName() != "xcb") GTEST_SKIP() << "runs under xvfb-run with QT_QPA_PLATFORM=xcb (test controls_fields_xvfb)";
   FieldTestForm form;
   form.Show();
+  ASSERT_TRUE(WaitForActivation(form.Widget()));  // the keys go to the active window
   form.TypeInto("fHeading", "main dish");
   form.TypeInto("nMargin", "1.25");
   form.TypeInto("fPhone", "5551234567");
-  RunLoopFor(300);
+  ProcessPending();
   EXPECT_EQ(form.Field("fHeading")->Text(), "Main Dish");
   const std::string path = ScreenshotToPng(&form, "entry_fields_xvfb");
   ASSERT_FALSE(path.empty());

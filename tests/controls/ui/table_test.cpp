@@ -19,6 +19,7 @@
 #include "controls/ui/check_glyphs.h"
 #include "controls/ui/table.h"
 #include "platform/testing/ui_testing.h"
+#include "platform/testing/x11_input.h"
 #include "platform/ui/bitmap.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/recording_canvas.h"
@@ -982,13 +983,12 @@ TEST(Xvfb, TableOnScreen) {
   if (PlatformName() != "xcb") GTEST_SKIP() << "runs under xvfb-run with QT_QPA_PLATFORM=xcb (test controls_fields_xvfb)";
   TableTestForm form;
   form.Show();
+  ASSERT_TRUE(WaitForActivation(form.Widget()));  // the keys go to the active window
   form.table->SetFocus();
   PressKey(VK_DOWN);
-  RunLoopFor(200);
   ASSERT_FALSE(ScreenshotToPng(&form, "table_at_rest_xvfb").empty());
   TypeText("Pear");  // all typed before the editor exists: every letter reaches it
-  RunLoopFor(200);
-  ASSERT_TRUE(form.table->InEditingState());
+  ASSERT_TRUE(RunLoopUntil([&] { return form.table->InEditingState(); }));
   EXPECT_EQ(form.table->EditingCell()->Editor()->Text(), "Pear");
   ASSERT_FALSE(ScreenshotToPng(&form, "table_editing_xvfb").empty());
 }

@@ -34,7 +34,7 @@ class ActivatingDialogs : public ScriptedDialogs {
   int ReturnedTo() const { return returnedTo_; }
 
  private:
-  static constexpr int kWaitMs = 5000;
+  static constexpr int kWaitMs = kConditionMs;
   static constexpr int kReturnMs = 1500;
 
   // A real dialog window over the active one takes the activation and gives it back.

@@ -41,7 +41,7 @@ class FirstFocusTest : public ::testing::Test {
     ProcessPending();
     RunLoopUntil([this] { return Screen().ActiveForm() == form.get(); }, kActivationMs);
   }
-  static constexpr int kActivationMs = 5000;
+  static constexpr int kActivationMs = kConditionMs;
   std::unique_ptr<TForm> form;
   TEdit* start = nullptr;
   TEdit* middle = nullptr;

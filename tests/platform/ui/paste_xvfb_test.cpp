@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/testing/ui_testing.h"
+#include "platform/testing/x11_input.h"
 #include "tests/platform/base/scratch_folder.h"
 #include "tests/platform/ui/probe_process.h"
 #include "tests/platform/ui/text_limit_cases.h"
@@ -35,7 +36,8 @@ TEST_P(XvfbPaste, CtrlVFromAnotherProgramInsertsOnlyWhatFits) {
   ASSERT_TRUE(RunLoopUntil([] { return !QGuiApplication::clipboard()->ownsClipboard(); }));
   auto form = MakeLimitForm();
   form->Show();
-  RunLoopFor(200);
+  // The keys go to the form once the server gave its window the focus.
+  ASSERT_TRUE(WaitForActivation(form->Widget()));
   ExpectPasteKeepsAndFits(*form, c);
 }
 

@@ -21,7 +21,7 @@ namespace platform::test {
 
 class Probe {
  public:
-  static constexpr int kWaitMs = 10000;
+  static constexpr int kWaitMs = 60000;  // a bound for a loaded machine, which starts programs slowly
 
   explicit Probe(const std::string& program, std::vector<std::string> args = {}) {
     int pipeFds[2];

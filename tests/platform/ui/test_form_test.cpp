@@ -12,6 +12,7 @@
 
 #include "platform/base/exception.h"
 #include "platform/testing/ui_testing.h"
+#include "platform/testing/x11_input.h"
 #include "test_form.h"
 
 namespace platform::test {
@@ -213,20 +214,20 @@ TEST_F(TestFormTest, HidingTheActiveFormGivesTheKeysBackToTheFormBefore) {
   // A window shown for a moment (a progress window) and hidden again: the keys after it
   // reach the form that was active before, not the hidden window.
   form->NameEdit->SetFocus();
-  RunLoopFor(200);
+  ASSERT_TRUE(RunLoopUntil([&] { return Screen().ActiveForm() == form.get(); }, kX11EventsMs));
   TTestDialog flash(nullptr);
   flash.Show();
-  RunLoopFor(200);
-  ASSERT_EQ(Screen().ActiveForm(), &flash);
+  ASSERT_TRUE(RunLoopUntil([&] { return Screen().ActiveForm() == &flash; }, kX11EventsMs));
   flash.Hide();
-  RunLoopFor(300);
+  ASSERT_TRUE(RunLoopUntil([&] { return Screen().ActiveForm() == form.get(); }, kX11EventsMs));
+  ASSERT_TRUE(WaitForX11Events());
   TypeText("kept");
   EXPECT_EQ(form->NameEdit->Text(), "kept");
   EXPECT_EQ(flash.ValueEdit->Text(), "");
   EXPECT_EQ(Screen().ActiveForm(), form.get());
   // The window system's activation of the window arriving only after it was hidden.
   QApplication::setActiveWindow(flash.Widget());
-  RunLoopFor(300);
+  ASSERT_TRUE(WaitForX11Events());
   EXPECT_EQ(Screen().ActiveForm(), form.get());
   EXPECT_TRUE(form->NameEdit->Focused());
   TypeText("x");

@@ -2,6 +2,7 @@
 // from the server itself (not from Qt's idea of it), for tests run under a window manager.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QRect>
 #include <QWidget>
 #include <QWindow>
@@ -9,6 +10,7 @@
 #include <xcb/xcb.h>
 
 #include "platform/testing/ui_testing.h"
+#include "platform/testing/x11_input.h"
 #include "platform/ui/x11_events.h"
 
 namespace platform::testing {
@@ -46,13 +48,17 @@ inline X11Placement ReadX11Placement(const QWidget* widget) {
 }
 
 // The placement once the window manager has framed the window and it stopped moving;
-// unframed when no window manager framed it within `ms`.
-inline X11Placement SettledX11Placement(const QWidget* widget, int ms = 5000) {
+// unframed at once when no window manager runs, or when it framed no window within `ms`
+// (a bound for a loaded machine, where framing can take many seconds).
+inline X11Placement SettledX11Placement(const QWidget* widget, int ms = kX11EventsMs) {
   constexpr int kStep = 100;
   constexpr int kStableReadings = 4;
   X11Placement last = ReadX11Placement(widget);
+  if (!WindowManagerRuns()) return last;
   int stable = 0;
-  for (int waited = 0; waited < ms; waited += kStep) {
+  QElapsedTimer waited;
+  waited.start();
+  while (waited.elapsed() < ms) {
     RunLoopFor(kStep);
     const X11Placement now = ReadX11Placement(widget);
     const bool same = now.framed && now.frame == last.frame && now.client == last.client;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QWidget>
 
 #include <xcb/xcb.h>
@@ -50,6 +51,8 @@ class OtherX11Client {
     if (!Usable()) return false;
     xcb_map_window(connection_, window_);
     xcb_flush(connection_);
+    // The window manager passes over a request for a window it does not manage yet.
+    if (!RunLoopUntil([this] { return Framed(); })) return false;
     return Activate(window_, [] { return QApplication::activeWindow() == nullptr; });
   }
 
@@ -62,18 +65,25 @@ class OtherX11Client {
   }
 
  private:
-  static constexpr int kAttempts = 4;
   static constexpr int kAttemptMs = 1500;
   static constexpr uint32_t kSourcePager = 2;  // a pager's or task bar's request is obeyed
 
-  // The window manager may pass over a request that comes before it manages the window,
-  // or that it takes for older than the last activation: asked again until it is done.
+  // The window manager may pass over a request that it takes for older than the last
+  // activation: asked again until it is done, within the bound of any condition.
   bool Activate(xcb_window_t target, const std::function<bool()>& done) {
-    for (int i = 0; i < kAttempts; ++i) {
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < kConditionMs) {
       RequestActivation(target);
       if (RunLoopUntil(done, kAttemptMs)) return true;
     }
     return false;
+  }
+
+  // The window manager has put the window in a frame of its own.
+  bool Framed() {
+    X11Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(connection_, xcb_query_tree(connection_, window_), nullptr));
+    return tree != nullptr && tree->parent != tree->root;
   }
 
   // The server's time now: the time of a property change on the own window.

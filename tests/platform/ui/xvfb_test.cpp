@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "platform/testing/ui_testing.h"
+#include "platform/testing/x11_input.h"
 #include "platform/ui/x11_events.h"
 #include "platform/ui/x11_focus.h"
 #include "test_form.h"
@@ -53,14 +54,15 @@ TEST(Xvfb, TestFormShowsAsAnX11WindowAndIsScreenshotted) {
   if (PlatformName() != "xcb") GTEST_SKIP() << "runs under xvfb-run with QT_QPA_PLATFORM=xcb (test platform_ui_xvfb)";
   auto form = std::make_unique<TTestForm>(nullptr);
   form->Show();
-  RunLoopFor(300);  // let the X server map and expose the window
+  // Mapped, exposed, painted and active: keys reach the form once its window has the focus.
+  ASSERT_TRUE(WaitForActivation(form->Widget()));
   ASSERT_TRUE(form->Widget()->isVisible());
   form->NameEdit->SetFocus();
   TypeText("Xvfb");
   PressKey(VK_TAB);
   EXPECT_TRUE(form->CategoryCombo->Focused());
   EXPECT_EQ(form->NameEdit->Text(), "Xvfb");
-  RunLoopFor(100);
+  ASSERT_TRUE(WaitForX11Events());
   std::string path = ScreenshotToPng(form.get(), "test_form_xcb");
   ASSERT_FALSE(path.empty());
   QImage shot(QString::fromStdString(path));
@@ -79,25 +81,27 @@ TEST(Xvfb, AFocusInHandledAfterItsWindowHidSendsNoKeysThere) {
   ASSERT_NE(c, nullptr);
   auto form = std::make_unique<TTestForm>(nullptr);
   form->Show();
-  RunLoopFor(300);
+  ASSERT_TRUE(WaitForPlacement(form->Widget()));
+  ASSERT_TRUE(RunLoopUntil([&] { return ServerFocusWindow() == WindowOf(*form); }, kX11EventsMs));
   form->NameEdit->SetFocus();
   TTestDialog flash(nullptr);  // a progress window, shown for a moment
   flash.Show();
-  RunLoopFor(200);
+  ASSERT_TRUE(WaitForPlacement(flash.Widget()));
   flash.Hide();
-  RunLoopFor(300);
-  ASSERT_EQ(ServerFocusWindow(), WindowOf(*form));
+  // The server's focus goes back to the form when the flashed window is unmapped.
+  ASSERT_TRUE(RunLoopUntil([&] { return ServerFocusWindow() == WindowOf(*form); }, kX11EventsMs));
+  ASSERT_TRUE(WaitForX11Events());
   // The server's FocusIn for the flashed window, handled only once it was unmapped; the
   // server's own focus stays on the form.
   SendServerFocusIn(WindowOf(flash));
-  RunLoopFor(300);
+  ASSERT_TRUE(WaitForX11Events());
   EXPECT_EQ(QGuiApplication::focusWindow(), form->Widget()->windowHandle());
   // A key the server gives the form's window reaches the form's control.
   const xcb_keycode_t k = KeycodeOf(c, kKeysymK);
   ASSERT_NE(k, 0);
   const std::string before = form->NameEdit->Text();
   DeliverKey(c, WindowOf(*form), k);
-  RunLoopFor(300);
+  ASSERT_TRUE(WaitForX11Events());
   EXPECT_EQ(form->NameEdit->Text().size(), before.size() + 1);
   EXPECT_NE(form->NameEdit->Text().find('k'), std::string::npos);
   EXPECT_EQ(flash.ValueEdit->Text(), "");

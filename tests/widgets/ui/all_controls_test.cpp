@@ -15,6 +15,7 @@
 #include "controls/ui/controller.h"
 #include "platform/base/clock.h"
 #include "platform/testing/ui_testing.h"
+#include "platform/testing/x11_input.h"
 #include "platform/ui/forms.h"
 #include "widgets/ui/editor.h"
 #include "widgets/ui/es_calendar.h"
@@ -93,7 +94,7 @@ TEST(WidgetsXvfb, AllControlsShowAsAnX11WindowAndAreScreenshotted) {
   if (PlatformName() != "xcb") GTEST_SKIP() << "runs under xvfb-run with QT_QPA_PLATFORM=xcb (test widgets_ui_xvfb)";
   AllControlsForm f;
   f.form.Show();
-  RunLoopFor(300);
+  ASSERT_TRUE(WaitForActivation(f.form.Widget()));  // the keys go to the active window
   f.editor->SetFocus();
   PressKey(VK_END, ssCtrl);
   TypeText(" Serve hot.");
@@ -106,7 +107,6 @@ TEST(WidgetsXvfb, AllControlsShowAsAnX11WindowAndAreScreenshotted) {
   PressKey(VK_RIGHT);
   EXPECT_EQ(f.notebook->PageIndex(), 4);
   f.editor->SetFocus();
-  RunLoopFor(200);
   const std::string shot = ScreenshotToPng(&f.form, "widgets_all_controls");
   ASSERT_FALSE(shot.empty());
   QImage image(QString::fromStdString(shot));
