@@ -406,6 +406,47 @@ bool PlaceItem(IsamFileBlock* fb, int keyNr, TreePath& path, int level, KeyItem 
   }
 }
 
+// The new pages an insert along `path` takes, as PlaceItem will place it: none where a
+// page has room or hands items to a sibling, one for each page split on the way up, and
+// one more for a new root (or the first root of an empty tree).
+bool PagesAnInsertTakes(IsamFileBlock* fb, int keyNr, const TreePath& path, int& pages) {
+  const int m = fb->Keys[keyNr].ItemsPerPage;
+  pages = path.Depth == 0 ? 1 : 0;
+  for (int level = path.Depth - 1; level >= 0; --level) {
+    const Page* page = PoolFetch(fb, keyNr, path.Levels[level].Page);
+    if (!page) return false;
+    if (page->Count < m) return true;
+    if (level == 0) {
+      pages += 2;  // the root splits under a new root
+      return true;
+    }
+    const PathLevel parentLevel = path.Levels[level - 1];
+    const Page* parent = PoolFetch(fb, keyNr, parentLevel.Page);
+    if (!parent) return false;
+    int32_t sibNr = 0;
+    bool sibRight = false;
+    int sepIdx = 0;
+    ChooseSibling(*parent, std::min<int>(parentLevel.Item, parent->Count), sibNr, sibRight, sepIdx);
+    const Page* sib = PoolFetch(fb, keyNr, sibNr);
+    if (!sib) return false;
+    if (sib->Count < m) return true;
+    ++pages;
+  }
+  return true;
+}
+
+// Without a journal to undo a change that fails half-way, the pages an insert takes are
+// found room for before any page changes: a full disk then refuses the entry and
+// leaves the tree as it stood, not a split page without its parent's entry.
+bool RoomForInsert(IsamFileBlock* fb, int keyNr, const TreePath& path) {
+  if (fb->JournalMode) return true;
+  int pages = 0;
+  if (!PagesAnInsertTakes(fb, keyNr, path, pages)) return false;
+  if (ReserveIndexPages(fb, keyNr, pages)) return true;
+  fb->ChangeUndone = 1;
+  return false;
+}
+
 bool InsertEntry(IsamFileBlock* fb, int keyNr, const Target& t) {
   IsamKeyDesc& d = fb->Keys[keyNr];
   TreePath path;
@@ -414,7 +455,7 @@ bool InsertEntry(IsamFileBlock* fb, int keyNr, const Target& t) {
     Fail(kIsamKeyEntryExists);
     return false;
   }
-  if (!MarkModified(fb)) return false;
+  if (!MarkModified(fb) || !RoomForInsert(fb, keyNr, path)) return false;
   KeyItem item;
   item.Ref = t.Ref;
   item.Length = uint8_t(t.Length);

@@ -164,6 +164,10 @@ void MarkDefective(IsamFileBlock* fb, int32_t error = kIsamFileBlockDefective);
 void NoRecordHook(void* buffer, int32_t length, int mode, void* argument);
 
 bool AllocateSlot(IsamFileBlock* fb, int keyNr, int32_t& slot);
+// Grows the index, where its free pages and blocks fall short, so that key `keyNr` can
+// take `pages` new pages without the file growing again: a change that may need them
+// finds a full disk before it touches a page.
+bool ReserveIndexPages(IsamFileBlock* fb, int keyNr, int pages);
 // A data slot taken from the free chain goes back to it (freed, or its add undone).
 void ForgetTakenSlot(IsamFileBlock* fb, int32_t slot);
 bool ReleaseSlot(IsamFileBlock* fb, int keyNr, int32_t slot);

@@ -21,6 +21,27 @@ uint64_t SlotPosition(const IsamFileBlock* fb, int keyNr, int32_t slot) {
          uint64_t(uint32_t(fb->Keys[keyNr].PageOffset));
 }
 
+namespace {
+
+// Adds one block (a page of every key) to the end of the index, its room taken on the disk.
+bool GrowIndexByOneBlock(IsamFileBlock* fb) {
+  const uint64_t at = uint64_t(uint32_t(fb->IndexBlocks) + 1u) * uint32_t(fb->IndexBlockSize);
+  const auto grow = fb->JournalMode ? ExtendWithZeros : GrowWithZeros;
+  if (!grow(fb->IndexFile, at, uint32_t(fb->IndexBlockSize))) return false;
+  fb->IndexBlocks += 1;
+  return true;
+}
+
+}  // namespace
+
+bool ReserveIndexPages(IsamFileBlock* fb, int keyNr, int pages) {
+  const IsamKeyDesc& d = fb->Keys[keyNr];
+  const int64_t room = int64_t(d.FreeSlots) + int64_t(fb->IndexBlocks) - int64_t(d.HighestSlot);
+  for (int64_t missing = pages - room; missing > 0; --missing)
+    if (!GrowIndexByOneBlock(fb)) return false;
+  return true;
+}
+
 bool AllocateSlot(IsamFileBlock* fb, int keyNr, int32_t& slot) {
   IsamKeyDesc& d = fb->Keys[keyNr];
   d.HeaderDirty = 1;
@@ -32,14 +53,9 @@ bool AllocateSlot(IsamFileBlock* fb, int keyNr, int32_t& slot) {
     }
     d.HighestSlot += 1;
     d.SlotFromFreeChain = 0;
-    if (keyNr > 0 && d.HighestSlot > fb->IndexBlocks) {
-      const uint64_t at = uint64_t(uint32_t(fb->IndexBlocks) + 1u) * uint32_t(fb->IndexBlockSize);
-      const auto grow = fb->JournalMode ? ExtendWithZeros : GrowWithZeros;
-      if (!grow(fb->IndexFile, at, uint32_t(fb->IndexBlockSize))) {
-        d.HighestSlot -= 1;
-        return false;
-      }
-      fb->IndexBlocks += 1;
+    if (keyNr > 0 && d.HighestSlot > fb->IndexBlocks && !GrowIndexByOneBlock(fb)) {
+      d.HighestSlot -= 1;
+      return false;
     }
     slot = d.HighestSlot;
     return true;

@@ -24,7 +24,6 @@
 #include "platform/base/winfile.h"
 #include "platform/testing/ui_testing.h"
 #include "storage/cookbook/cookbook_keys.h"
-#include "storage/cookbook/cookbook_open.h"
 #include "storage/cookbook/cookbook_state.h"
 #include "storage/cookbook/recipe_record.h"
 #include "storage/engine/isam.h"
@@ -108,7 +107,7 @@ class FullDiskAddTest : public ::testing::Test {
     if (!book.empty())
       for (const char* extension : {"RWZ", "IX", "IX2"}) ::unlink((book.substr(0, book.size() - 3) + extension).c_str());
   }
-  std::vector<storage::TRecipeRec> BookAtStart() const {
+  virtual std::vector<storage::TRecipeRec> BookAtStart() const {
     return {storage::testing::MakeRecipe("Apple Pie", "Pie/Pastry", "Apple", 3),
             storage::testing::MakeRecipe("Bean Soup", "Soup", "Bean", 4)};
   }
@@ -178,41 +177,34 @@ TEST_F(FullDiskAddTest, AddSaysTheDiskIsFullAndLosesNothing) {
   ExpectTheBookHolds({"Apple Pie", "Bean Soup", name});
 }
 
-// A book of 125 short recipes added in name order: the last index page of each key is
-// full, so the next recipe's keys need a new block of the index file, while its record
-// fits the data file's last page. That block's room is taken when the index grows, so
-// the add finds the disk full and says so, not the close.
-TEST(FullIndexPageTest, AnAddThatCannotGrowTheIndexSaysTheDiskIsFull) {
-  const char* disk = std::getenv(kDiskFolderVariable);
-  if (disk == nullptr || *disk == '\0') GTEST_SKIP() << kDiskFolderVariable << " is not set";
-  const std::string book = std::string(disk) + "/PAGES.RWZ";
-  constexpr int kFillsTheLastPage = 2 * storage::kIsamItemsPerPage + 1;
-  std::vector<storage::TRecipeRec> recipes;
-  for (int i = 0; i < kFillsTheLastPage; ++i)
-    recipes.push_back(storage::testing::MakeRecipe("Recipe " + std::to_string(100 + i), "Soup", "Bean", 2));
-  storage::IsamInit(0, 16);
-  storage::testing::MakeCookbook(book, recipes);
-  storage::BTOpenFileBlock(storage::CookbookFileBlock, book, false, false, false, false);
-  ASSERT_EQ(storage::IsamStatus.Ok, 1);
-  storage::BTSetVariableRecBuffer(storage::CookbookFileBlock);
-  storage::CurRecipe = storage::testing::MakeRecipe("Tomato Soup", "Soup", "Tomato", 2);
-  int32_t ref = 0;
-  {
-    DiskFiller filler{std::string(disk)};
-    ASSERT_TRUE(filler.Full()) << "the tmpfs did not fill up";
-    EXPECT_FALSE(storage::InsertRecipe(ref));
-    EXPECT_EQ(storage::EngineFailureCause(book), "The disk is full.");
+// Books whose index pages under each key are all full, the recipes added in name order:
+// 62 fill the root page, 125 the root and its two leaves. The next recipe's record fits
+// the data file's last page, but its keys need new pages, and so a new block of the index
+// file: that block's room is taken when the index grows, so the add finds the disk full
+// and says so, not the close. The refused add leaves the index as it stood: the book
+// opens again with no rebuild question and every recipe listed with its keys.
+class FullIndexPageTest : public FullDiskAddTest, public ::testing::WithParamInterface<int> {
+ protected:
+  std::vector<storage::TRecipeRec> BookAtStart() const override {
+    std::vector<storage::TRecipeRec> recipes;
+    for (int i = 0; i < GetParam(); ++i)
+      recipes.push_back(storage::testing::MakeRecipe("Recipe " + std::to_string(100 + i), "Soup", "Bean", 2));
+    return recipes;
   }
-  // With room made the add goes through, and the close finds nothing left to fail on.
-  ASSERT_TRUE(storage::InsertRecipe(ref));
-  EXPECT_EQ(storage::testing::ReadByFirstKey(storage::CookbookFileBlock).size(), size_t(kFillsTheLastPage + 1));
-  EXPECT_EQ(storage::testing::CheckKeysMatchRecords(storage::CookbookFileBlock), "");
-  storage::BTCloseFileBlock(storage::CookbookFileBlock);
-  EXPECT_EQ(storage::IsamStatus.Ok, 1) << storage::IsamStatus.Error;
-  storage::CookbookFileBlock = nullptr;
-  storage::IsamExit();
-  for (const char* extension : {"RWZ", "IX"}) ::unlink((book.substr(0, book.size() - 3) + extension).c_str());
+};
+
+TEST_P(FullIndexPageTest, AnAddThatCannotGrowTheIndexSaysTheDiskIsFull) {
+  EXPECT_TRUE(dialogs.Shown().empty()) << "the fresh book opened with a question";
+  EXPECT_EQ(window->Panel3->Caption(), "Recipes: " + std::to_string(GetParam()));
+  AddOnTheFullDisk("Tomato Soup", 2);
+  std::vector<std::string> names;
+  for (const auto& r : BookAtStart()) names.push_back(r.RecipeName.str());
+  names.push_back("Tomato Soup");
+  ExpectTheBookHolds(names);
 }
+
+INSTANTIATE_TEST_SUITE_P(FullPages, FullIndexPageTest,
+                         ::testing::Values(storage::kIsamItemsPerPage, 2 * storage::kIsamItemsPerPage + 1));
 
 // The write-back of the close finds the disk full: the cause is said, and the window
 // closes as Exit closes it, with the book let go (marked for the rebuild at its next

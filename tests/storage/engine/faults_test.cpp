@@ -6,6 +6,7 @@
 #include <cstring>
 #include <set>
 
+#include "platform/base/winfile.h"
 #include "storage/engine/internal.h"
 #include "tests/storage/engine/test_support.h"
 
@@ -267,6 +268,60 @@ TEST_F(FaultTest, DataFileSizeMustMatchItsHeader) {
   ASSERT_EQ(IsamStatus.Ok, 1);
   EXPECT_EQ(BTRecordsInUse(fb), 3);
   BTCloseFileBlock(fb);
+}
+
+// The disk takes `blocks` more blocks of index room, then is full.
+class IndexRoomFor final : public PassingOsFiles {
+ public:
+  explicit IndexRoomFor(int blocks) : left_(blocks) {}
+  uint32_t Reserve(int32_t h, uint64_t position, uint32_t count, bool& seekFailed) override {
+    seekFailed = false;
+    if (left_ == 0) return platform::kErrorDiskFull;
+    --left_;
+    return real_.Reserve(h, position, count, seekFailed);
+  }
+
+ private:
+  int left_;
+};
+
+// An entry that needs the index to grow on a full disk is refused with the disk's error
+// and leaves the tree as it stood: once room is made it goes in, and the file closes clean
+// (no rebuild at the next open) with every entry. A full root page needs two new pages
+// (its right half and a new root); room for only the first must not leave the page split
+// without a root above it.
+TEST_F(FaultTest, AnEntryTheFullDiskRefusesLeavesTheIndexSound) {
+  constexpr int kFullPage = kIsamItemsPerPage;
+  for (const int room : {0, 1}) {
+    SCOPED_TRACE(room);
+    BTCreateFileBlock(Name(), 32, 1, Keys(1, 35, true));
+    ASSERT_EQ(IsamStatus.Ok, 1);
+    IsamFileBlockPtr fb = nullptr;
+    BTOpenFileBlock(fb, Name(), false, false, false, true);
+    ASSERT_EQ(IsamStatus.Ok, 1);
+    const auto key = [](int i) { return "Recipe " + std::to_string(100 + i); };
+    for (int i = 1; i <= kFullPage; ++i) BTAddKey(fb, 1, i, key(i));
+    ASSERT_EQ(IsamStatus.Ok, 1);
+    IndexRoomFor disk(room);
+    IsamSetOsFileApi(&disk);
+    BTAddKey(fb, 1, kFullPage + 1, key(kFullPage + 1));
+    IsamSetOsFileApi(nullptr);
+    EXPECT_EQ(IsamStatus.Ok, 0);
+    EXPECT_EQ(IsamStatus.OsError, platform::kErrorDiskFull);
+    EXPECT_EQ(BTUsedKeys(fb, 1), kFullPage);
+    BTAddKey(fb, 1, kFullPage + 1, key(kFullPage + 1));
+    ASSERT_EQ(IsamStatus.Ok, 1);
+    BTCloseFileBlock(fb);
+    ASSERT_EQ(IsamStatus.Ok, 1);
+    BTOpenFileBlock(fb, Name(), false, false, false, true);
+    EXPECT_EQ(IsamStatus.Ok, 1) << IsamStatus.Error;
+    if (fb != nullptr) BTCloseFileBlock(fb);
+    std::vector<IndexEntry> entries;
+    EXPECT_EQ(CheckIndex(Name() + ".RWZ", Name() + ".IX", 1, &entries), "");
+    std::vector<IndexEntry> expected;
+    for (int i = 1; i <= kFullPage + 1; ++i) expected.push_back({key(i), i});
+    EXPECT_EQ(entries, expected);
+  }
 }
 
 TEST_F(FaultTest, ProcessKilledWithoutCloseGives10010) {
