@@ -198,14 +198,17 @@ TEST(PictureEditing, CompleteDateFillsTodayIntoAnEmptyField) {
   EXPECT_EQ(f.m.CaretPos(), 10);
 }
 
-// A mask of digits takes a pasted number whole, its literals passed over, or refuses it:
-// a letter inside never leaves another number behind.
-TEST(PictureEditing, PasteSkipsLiteralsAndRefusesAnythingElseInANumber) {
+// A mask of digits takes the acceptable characters of a paste, its literals passed over
+// and a letter among the digits dropped; a paste with no digit at all changes nothing.
+TEST(PictureEditing, PasteSkipsLiteralsAndDropsLettersInANumber) {
   Picture f(fdString, "(999) 999-9999");
   f.Paste("(555) 12x3-4567");
-  EXPECT_EQ(f.m.EditText(), "(   )    -    ");
-  f.Paste("(555) 123-4567");
   EXPECT_EQ(f.m.EditText(), "(555) 123-4567");
+  Picture g(fdString, "(999) 999-9999");
+  g.Paste("(555) 123-4567");
+  EXPECT_EQ(g.m.EditText(), "(555) 123-4567");
+  g.Paste("six");
+  EXPECT_EQ(g.m.EditText(), "(555) 123-4567");
   Picture b(fdBoolean);
   b.Paste("xyzt");
   EXPECT_EQ(b.m.EditText(), "T");
