@@ -45,21 +45,9 @@ void MakeActive(QWidget* window) {
   if (QApplication::activeWindow() != window) QApplication::setActiveWindow(window);
 }
 
-// A hidden window hands the activation on, as the window manager of Windows does: to the
-// window that was active when the form showed, else the modal window in charge, else the
-// main form. Otherwise the hidden window may keep the keys (a progress window shown for a
-// moment took every later key of the main window).
-void HandOnActivation(QWidget* hidden, QWidget* before) {
-  TForm* main = Application().MainForm();
-  for (QWidget* next : {before, QApplication::activeModalWidget(), main != nullptr ? main->Widget() : nullptr}) {
-    if (next == nullptr || next == hidden || !next->isVisible()) continue;
-    MakeActive(next);
-    // The window manager may have given `next` the server's focus already, leaving Qt's
-    // focus window behind on the hidden one (see x11_focus.h).
-    ReassertServerFocus(next);
-    return;
-  }
-}
+// A hidden window hands the activation on, as the window manager of Windows does (defined
+// below, after the form's frame).
+void HandOnActivation(QWidget* hidden, QWidget* before);
 
 // The top-level widget of a form: menu bar on top, client widget below.
 class FormFrame : public QWidget {
@@ -139,6 +127,35 @@ class FormFrame : public QWidget {
  private:
   TForm* form_;
 };
+
+// The window to go back to from a form that hid: the one active when it showed; when that
+// one has hidden meanwhile too (a progress window with a window shown over it for a moment),
+// the one active when that one showed, and so on.
+QWidget* ShownWindowBefore(QWidget* before) {
+  constexpr int kMaxChain = 64;
+  for (int steps = 0; before != nullptr && !before->isVisible() && steps < kMaxChain; ++steps) {
+    auto* frame = dynamic_cast<FormFrame*>(before);
+    before = frame != nullptr ? frame->activeBefore.data() : nullptr;
+  }
+  return before;
+}
+
+// A hidden window hands the activation on, as the window manager of Windows does: to the
+// window that was active when the form showed (or before it, see ShownWindowBefore), else
+// the modal window in charge, else the main form. Otherwise the hidden window may keep the
+// keys (a progress window shown for a moment took every later key of the main window).
+void HandOnActivation(QWidget* hidden, QWidget* before) {
+  TForm* main = Application().MainForm();
+  for (QWidget* next :
+       {ShownWindowBefore(before), QApplication::activeModalWidget(), main != nullptr ? main->Widget() : nullptr}) {
+    if (next == nullptr || next == hidden || !next->isVisible()) continue;
+    MakeActive(next);
+    // The window manager may have given `next` the server's focus already, leaving Qt's
+    // focus window behind on the hidden one (see x11_focus.h).
+    ReassertServerFocus(next);
+    return;
+  }
+}
 
 FormFrame* FrameOf(const TForm* f) { return static_cast<FormFrame*>(f->Widget()); }
 

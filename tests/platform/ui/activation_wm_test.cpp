@@ -11,9 +11,11 @@
 
 #include "platform/testing/ui_testing.h"
 #include "platform/ui/forms.h"
+#include "platform/ui/stdctrls.h"
 #include "tests/platform/ui/activating_dialogs.h"
 #include "tests/platform/ui/x11_frame.h"
 #include "tests/platform/ui/x11_other_client.h"
+#include "tests/platform/ui/xdotool_input.h"
 
 namespace platform {
 namespace {
@@ -129,6 +131,38 @@ TEST_F(ActivationWm, AModalFormIsActivatedOnceThroughItsMessageBoxes) {
   ASSERT_TRUE(main.WaitActive());
   ProcessPending();
   EXPECT_EQ(main.activations, 2);
+}
+
+// Forms shown and hidden at once (a progress window, and a window shown over it for a
+// moment), whether the window manager got to them before they hid or only after, leave the
+// keys with the form active before: the next key replaces the selection its edit box had.
+// Many rounds, to meet the race.
+TEST_F(ActivationWm, FormsShownAndHiddenAtOnceHandTheKeysBack) {
+  if (OnPath("xdotool").empty()) GTEST_SKIP() << "needs xdotool to type";
+  auto* edit = main.form->Find<TEdit>("Edit1");
+  edit->SetFocus();
+  ASSERT_TRUE(RunLoopUntil([&] { return edit->Focused(); }));
+  CountedForm progress("Progress", 300);
+  CountedForm over("Over", 500);
+  constexpr int kRounds = 20;
+  constexpr int kPatienceMs = 20000;  // a loaded machine may take long to deliver the keys
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    edit->SetCaption("bread");
+    edit->SelectAll();
+    progress.form->Show();
+    Application().ProcessMessages();
+    if (round % 2 == 1) {
+      over.form->Show();
+      Application().ProcessMessages();
+      over.form->Hide();
+    }
+    progress.form->Hide();
+    Type("z");
+    ASSERT_TRUE(RunLoopUntil([&] { return edit->Caption() == "z"; }, kPatienceMs))
+        << "the key went elsewhere; the edit box reads \"" << edit->Caption() << "\"";
+    EXPECT_TRUE(main.Active());
+  }
 }
 
 }  // namespace
