@@ -6,12 +6,15 @@
 
 #include <QApplication>
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "platform/testing/ui_testing.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/stdctrls.h"
+#include "platform/ui/x11_focus.h"
 #include "tests/platform/ui/activating_dialogs.h"
 #include "tests/platform/ui/x11_frame.h"
 #include "tests/platform/ui/x11_other_client.h"
@@ -46,6 +49,19 @@ struct CountedForm {
     return active && Active();
   }
 };
+
+// Waits, reading none of the program's events, until the X server's input focus is on
+// `window` (as while the program works on); false when it never gets there.
+bool ServerFocusReaches(WId window) {
+  constexpr auto kPatience = std::chrono::seconds(20);
+  constexpr auto kPoll = std::chrono::milliseconds(5);
+  const auto end = std::chrono::steady_clock::now() + kPatience;
+  while (ServerFocusWindow() != window) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(kPoll);
+  }
+  return true;
+}
 
 bool UnderWindowManager(TForm* form) {
   if (PlatformName() != "xcb") return false;
@@ -152,15 +168,22 @@ TEST_F(ActivationWm, FormsShownAndHiddenAtOnceHandTheKeysBack) {
     edit->SelectAll();
     progress.form->Show();
     Application().ProcessMessages();
-    if (round % 2 == 1) {
+    if (round % 2 == 0) {
+      // The program is busy while the upper window shows: the window manager focuses it,
+      // and the program reads that only once both have hidden.
       over.form->Show();
-      Application().ProcessMessages();
+      EXPECT_TRUE(ServerFocusReaches(over.Window()->winId()));
       over.form->Hide();
     }
     progress.form->Hide();
+    // A person types once the window manager has given the focus back.
+    ASSERT_TRUE(RunLoopUntil([&] { return ServerFocusWindow() == main.Window()->winId(); }, kPatienceMs));
     Type("z");
-    ASSERT_TRUE(RunLoopUntil([&] { return edit->Caption() == "z"; }, kPatienceMs))
+    EXPECT_TRUE(RunLoopUntil([&] { return edit->Caption() == "z"; }, kPatienceMs))
         << "the key went elsewhere; the edit box reads \"" << edit->Caption() << "\"";
+    for (const CountedForm* hidden : {&progress, &over})
+      EXPECT_EQ(hidden->form->Find<TEdit>("Edit1")->Caption(), "") << "a hidden form took the key";
+    if (HasFailure()) break;  // the rounds after would only repeat it
     EXPECT_TRUE(main.Active());
   }
 }
