@@ -34,6 +34,7 @@
 #include "controls/ui/table_cells.h"
 #include "platform/testing/ui_testing.h"
 #include "platform/ui/messaging.h"
+#include "platform/ui/x11_focus.h"
 #include "recipe/import/import_host.h"
 #include "recipe/import/import_session.h"
 #include "storage/cookbook/cookbook_keys.h"
@@ -607,6 +608,8 @@ TEST_F(EditorKeysStoreWm, SelectionStaysAcrossAnotherFormAndTheSpellCheck) {
       ASSERT_TRUE(RunLoopUntil([&] { return dialogs.Pending() == 0; }, kPatienceMs)) << "the check never ended";
       EXPECT_EQ(editor->editname->SelStart(), start) << "after the spell check";
       EXPECT_EQ(editor->editname->SelLength(), length) << "after the spell check";
+      // A person types once the window manager has given the focus back.
+      ASSERT_TRUE(RunLoopUntil([&] { return ServerFocusWindow() == editor->Widget()->winId(); }, kPatienceMs));
       Type("z");
       ASSERT_TRUE(RunLoopUntil([&] { return editor->editname->Caption() == "Z"; }, kPatienceMs))
           << "the key after the check did not replace the Name: \"" << editor->editname->Caption() << "\"";
