@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <vector>
 
 #include "platform/base/codepage.h"
@@ -45,21 +46,10 @@ void MakeActive(QWidget* window) {
   if (QApplication::activeWindow() != window) QApplication::setActiveWindow(window);
 }
 
-// A hidden window hands the activation on, as the window manager of Windows does: to the
-// window that was active when the form showed, else the modal window in charge, else the
-// main form. Otherwise the hidden window may keep the keys (a progress window shown for a
-// moment took every later key of the main window).
-void HandOnActivation(QWidget* hidden, QWidget* before) {
-  TForm* main = Application().MainForm();
-  for (QWidget* next : {before, QApplication::activeModalWidget(), main != nullptr ? main->Widget() : nullptr}) {
-    if (next == nullptr || next == hidden || !next->isVisible()) continue;
-    MakeActive(next);
-    // The window manager may have given `next` the server's focus already, leaving Qt's
-    // focus window behind on the hidden one (see x11_focus.h).
-    ReassertServerFocus(next);
-    return;
-  }
-}
+// A hidden window hands the activation on, as the window manager of Windows does, and the
+// keys the window system still gives it (defined below, after the form's frame).
+void HandOnActivation(QWidget* hidden, QWidget* before);
+void HandOnKey(QWidget* hidden, QWidget* before, const QEvent& key);
 
 // The top-level widget of a form: menu bar on top, client widget below.
 class FormFrame : public QWidget {
@@ -111,10 +101,17 @@ class FormFrame : public QWidget {
     Arrange();
     form_->NotifyResized();
   }
-  // Expose events of the frame's native window (installed on it by TForm::Show).
+  // Expose and key events of the frame's native window (installed on it by TForm::Show).
   bool eventFilter(QObject* watched, QEvent* e) override {
     if (e->type() == QEvent::Expose && watched == windowHandle() && windowHandle()->isExposed())
       form_->NotifyExposed();
+    // A window shown for a moment may still have the window system's focus after it hid
+    // (the window manager got to it late): the keys are for the window the person sees.
+    const bool key = e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease;
+    if (key && watched == windowHandle() && !isVisible()) {
+      HandOnKey(this, activeBefore, *e);
+      return true;
+    }
     return QWidget::eventFilter(watched, e);
   }
   void closeEvent(QCloseEvent* e) override {
@@ -139,6 +136,50 @@ class FormFrame : public QWidget {
  private:
   TForm* form_;
 };
+
+// The window to go back to from a form that hid: the one active when it showed; when that
+// one has hidden meanwhile too (a progress window with a window shown over it for a moment),
+// the one active when that one showed, and so on.
+QWidget* ShownWindowBefore(QWidget* before) {
+  constexpr int kMaxChain = 64;
+  for (int steps = 0; before != nullptr && !before->isVisible() && steps < kMaxChain; ++steps) {
+    auto* frame = dynamic_cast<FormFrame*>(before);
+    before = frame != nullptr ? frame->activeBefore.data() : nullptr;
+  }
+  return before;
+}
+
+// The window a hidden one hands the activation on to, as the window manager of Windows
+// does: the window that was active when the form showed (or before it, see
+// ShownWindowBefore), else the modal window in charge, else the main form; null when none
+// is shown.
+QWidget* NextActive(QWidget* hidden, QWidget* before) {
+  TForm* main = Application().MainForm();
+  for (QWidget* next :
+       {ShownWindowBefore(before), QApplication::activeModalWidget(), main != nullptr ? main->Widget() : nullptr}) {
+    if (next != nullptr && next != hidden && next->isVisible()) return next;
+  }
+  return nullptr;
+}
+
+// Otherwise the hidden window may keep the keys (a progress window shown for a moment took
+// every later key of the main window).
+void HandOnActivation(QWidget* hidden, QWidget* before) {
+  QWidget* next = NextActive(hidden, before);
+  if (next == nullptr) return;
+  MakeActive(next);
+  // The window manager may have given `next` the server's focus already, leaving Qt's
+  // focus window behind on the hidden one (see x11_focus.h).
+  ReassertServerFocus(next);
+}
+
+void HandOnKey(QWidget* hidden, QWidget* before, const QEvent& key) {
+  QWidget* next = QApplication::activeWindow();
+  if (next == nullptr || next == hidden || !next->isVisible()) next = NextActive(hidden, before);
+  if (next == nullptr || next->windowHandle() == nullptr) return;
+  std::unique_ptr<QEvent> copy(key.clone());
+  QCoreApplication::sendEvent(next->windowHandle(), copy.get());
+}
 
 FormFrame* FrameOf(const TForm* f) { return static_cast<FormFrame*>(f->Widget()); }
 

@@ -243,7 +243,14 @@ TEST_F(EditorFlowTest, UnderAWindowManagerAltLettersStoreNoStrayLetters) {
     if (memo == editor->editpreparation) editor->tabs->SetActivePage(editor->TabSheet2);
     memo->SetFocus();
     ASSERT_TRUE(RunLoopUntil([&] { return memo->Focused(); })) << memo->Name();
-    Keys({"ctrl+End"});
+    // Again while the key has not reached the memo (the window manager's focus may come
+    // after it on a loaded machine).
+    const auto atEnd = [&] { return memo->SelLength() == 0 && memo->SelStart() == int(memo->Text().size()); };
+    for (int attempt = 0; attempt < 3 && !atEnd(); ++attempt) {
+      Keys({"ctrl+End"});
+      RunLoopUntil(atEnd, 2000);
+    }
+    ASSERT_TRUE(atEnd()) << memo->Name() << ": ctrl+End left the caret at " << memo->SelStart();
     Type(text);
     Keys(altKeys);
     Type(".");

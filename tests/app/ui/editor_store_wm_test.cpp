@@ -34,6 +34,7 @@
 #include "controls/ui/table_cells.h"
 #include "platform/testing/ui_testing.h"
 #include "platform/ui/messaging.h"
+#include "platform/ui/x11_focus.h"
 #include "recipe/import/import_host.h"
 #include "recipe/import/import_session.h"
 #include "storage/cookbook/cookbook_keys.h"
@@ -582,7 +583,6 @@ TEST_F(EditorKeysStoreWm, SelectionStaysAcrossAnotherFormAndTheSpellCheck) {
     about.ShowModal();
   };
   CurRecipe.RecipeName = "bread";
-  dialogs.ExpectMessage("Recipe spell check complete.", DialogResult::OK);
   Run([&] {
     FocusOn(editor->editname);
     Keys({"Home", "shift+End"});
@@ -597,11 +597,25 @@ TEST_F(EditorKeysStoreWm, SelectionStaysAcrossAnotherFormAndTheSpellCheck) {
     EXPECT_EQ(editor->editname->Caption(), "Z");  // capitals on
     Keys({"ctrl+z"});
     ASSERT_EQ(editor->editname->Caption(), "bread");
-    editor->editname->SetSelection(start, start + length);
-    Keys({"ctrl+h"});
-    ASSERT_TRUE(RunLoopUntil([&] { return dialogs.Pending() == 0; }, kPatienceMs)) << "the check never ended";
-    EXPECT_EQ(editor->editname->SelStart(), start) << "after the spell check";
-    EXPECT_EQ(editor->editname->SelLength(), length) << "after the spell check";
+    // The check's progress window shows and hides in a moment; whenever the window manager
+    // gets to it, the keys come back to the editor: many rounds, to meet the race.
+    constexpr int kCheckRounds = 20;
+    for (int round = 0; round < kCheckRounds; ++round) {
+      SCOPED_TRACE("spell check round " + std::to_string(round));
+      dialogs.ExpectMessage("Recipe spell check complete.", DialogResult::OK);
+      editor->editname->SetSelection(start, start + length);
+      Keys({"ctrl+h"});
+      ASSERT_TRUE(RunLoopUntil([&] { return dialogs.Pending() == 0; }, kPatienceMs)) << "the check never ended";
+      EXPECT_EQ(editor->editname->SelStart(), start) << "after the spell check";
+      EXPECT_EQ(editor->editname->SelLength(), length) << "after the spell check";
+      // A person types once the window manager has given the focus back.
+      ASSERT_TRUE(RunLoopUntil([&] { return ServerFocusWindow() == editor->Widget()->winId(); }, kPatienceMs));
+      Type("z");
+      ASSERT_TRUE(RunLoopUntil([&] { return editor->editname->Caption() == "Z"; }, kPatienceMs))
+          << "the key after the check did not replace the Name: \"" << editor->editname->Caption() << "\"";
+      Keys({"ctrl+z"});
+      ASSERT_TRUE(RunLoopUntil([&] { return editor->editname->Caption() == "bread"; }, kPatienceMs));
+    }
   });
 }
 

@@ -6,14 +6,19 @@
 
 #include <QApplication>
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "platform/testing/ui_testing.h"
 #include "platform/ui/forms.h"
+#include "platform/ui/stdctrls.h"
+#include "platform/ui/x11_focus.h"
 #include "tests/platform/ui/activating_dialogs.h"
 #include "tests/platform/ui/x11_frame.h"
 #include "tests/platform/ui/x11_other_client.h"
+#include "tests/platform/ui/xdotool_input.h"
 
 namespace platform {
 namespace {
@@ -44,6 +49,19 @@ struct CountedForm {
     return active && Active();
   }
 };
+
+// Waits, reading none of the program's events, until the X server's input focus is on
+// `window` (as while the program works on); false when it never gets there.
+bool ServerFocusReaches(WId window) {
+  constexpr auto kPatience = std::chrono::seconds(20);
+  constexpr auto kPoll = std::chrono::milliseconds(5);
+  const auto end = std::chrono::steady_clock::now() + kPatience;
+  while (ServerFocusWindow() != window) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(kPoll);
+  }
+  return true;
+}
 
 bool UnderWindowManager(TForm* form) {
   if (PlatformName() != "xcb") return false;
@@ -129,6 +147,45 @@ TEST_F(ActivationWm, AModalFormIsActivatedOnceThroughItsMessageBoxes) {
   ASSERT_TRUE(main.WaitActive());
   ProcessPending();
   EXPECT_EQ(main.activations, 2);
+}
+
+// Forms shown and hidden at once (a progress window, and a window shown over it for a
+// moment), whether the window manager got to them before they hid or only after, leave the
+// keys with the form active before: the next key replaces the selection its edit box had.
+// Many rounds, to meet the race.
+TEST_F(ActivationWm, FormsShownAndHiddenAtOnceHandTheKeysBack) {
+  if (OnPath("xdotool").empty()) GTEST_SKIP() << "needs xdotool to type";
+  auto* edit = main.form->Find<TEdit>("Edit1");
+  edit->SetFocus();
+  ASSERT_TRUE(RunLoopUntil([&] { return edit->Focused(); }));
+  CountedForm progress("Progress", 300);
+  CountedForm over("Over", 500);
+  constexpr int kRounds = 20;
+  constexpr int kPatienceMs = 20000;  // a loaded machine may take long to deliver the keys
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    edit->SetCaption("bread");
+    edit->SelectAll();
+    progress.form->Show();
+    Application().ProcessMessages();
+    if (round % 2 == 0) {
+      // The program is busy while the upper window shows: the window manager focuses it,
+      // and the program reads that only once both have hidden.
+      over.form->Show();
+      EXPECT_TRUE(ServerFocusReaches(over.Window()->winId()));
+      over.form->Hide();
+    }
+    progress.form->Hide();
+    // A person types once the window manager has given the focus back.
+    ASSERT_TRUE(RunLoopUntil([&] { return ServerFocusWindow() == main.Window()->winId(); }, kPatienceMs));
+    Type("z");
+    EXPECT_TRUE(RunLoopUntil([&] { return edit->Caption() == "z"; }, kPatienceMs))
+        << "the key went elsewhere; the edit box reads \"" << edit->Caption() << "\"";
+    for (const CountedForm* hidden : {&progress, &over})
+      EXPECT_EQ(hidden->form->Find<TEdit>("Edit1")->Caption(), "") << "a hidden form took the key";
+    if (HasFailure()) break;  // the rounds after would only repeat it
+    EXPECT_TRUE(main.Active());
+  }
 }
 
 }  // namespace
