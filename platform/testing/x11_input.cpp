@@ -23,6 +23,7 @@
 
 #include "platform/testing/ui_testing.h"
 #include "platform/ui/x11_events.h"
+#include "platform/ui/x11_focus.h"
 
 extern char** environ;
 
@@ -168,10 +169,28 @@ bool WaitForPlacement(QWidget* window, int timeoutMs) {
   return RunLoopUntil([&] { return Placed(window); }, timeoutMs) && WaitForX11Events(timeoutMs);
 }
 
+namespace {
+
+// Whether the X server sends the keys to the program's active window: Qt names a window
+// active as soon as the program asks for its activation, before the window manager has
+// given it the server's input focus; keys pressed meanwhile go where the focus still is.
+bool ServerFocusOnActiveWindow() {
+  QWidget* active = QApplication::activeWindow();
+  if (X11Connection() == nullptr || active == nullptr || active->windowHandle() == nullptr || !WindowManagerRuns())
+    return true;
+  return platform::ServerFocusWindow() == active->winId();
+}
+
+}  // namespace
+
+bool WaitForKeyboardFocus(int timeoutMs) {
+  return RunLoopUntil(ServerFocusOnActiveWindow, timeoutMs) && WaitForX11Events(timeoutMs);
+}
+
 bool WaitForActivation(QWidget* window, int timeoutMs) {
   return WaitForPlacement(window, timeoutMs) &&
          RunLoopUntil([window] { return QApplication::activeWindow() == window; }, timeoutMs) &&
-         WaitForX11Events(timeoutMs);
+         WaitForKeyboardFocus(timeoutMs);
 }
 
 QPoint ScreenPointOf(TControl* control, int x, int y) {
@@ -276,11 +295,13 @@ bool KeyMapHolds(const std::string& text) {
 void XKeys(const std::vector<std::string>& keys) {
   std::vector<std::string> argv{"xdotool", "key", "--delay", "30"};
   argv.insert(argv.end(), keys.begin(), keys.end());
+  WaitForKeyboardFocus();
   RunProgram(argv);
 }
 
 void XType(const std::string& utf8) {
   KeyMapHolds(utf8);
+  WaitForKeyboardFocus();
   RunProgram({"xdotool", "type", "--delay", "30", utf8});
 }
 

@@ -40,9 +40,17 @@ bool WindowManagerRuns();
 // mapped and, when a window manager runs, framed by it. False after `timeoutMs`.
 bool WaitForPlacement(QWidget* window, int timeoutMs = kX11EventsMs);
 
-// Lets the loop run until `window` is placed (WaitForPlacement) and is the program's active
-// window, which keys sent to the focused control need; then waits for the events that came
-// with the activation. False after `timeoutMs`.
+// Lets the loop run until the X server's input focus is on the program's active window and
+// the program has handled the events that came with it (WaitForX11Events). Qt takes a
+// window for active as soon as the program asks the window manager to activate it; a key
+// sent before the manager has moved the server's focus there goes to the window that still
+// has it (the first letters typed into a window just shown were lost). True at once off
+// X11, without a window manager or without an active window; false after `timeoutMs`.
+bool WaitForKeyboardFocus(int timeoutMs = kX11EventsMs);
+
+// Lets the loop run until `window` is placed (WaitForPlacement), is the program's active
+// window and has the server's input focus (WaitForKeyboardFocus), which keys sent to the
+// focused control need. False after `timeoutMs`.
 bool WaitForActivation(QWidget* window, int timeoutMs = kX11EventsMs);
 
 // The screen point where client point (x, y) of `control` is shown, read from the server:
@@ -64,10 +72,12 @@ std::string RunProgram(const std::vector<std::string>& argv, int timeoutMs = kPr
 bool KeyMapHolds(const std::string& text);
 
 // Keys ("Return", "ctrl+z", ...) pressed and released in turn by xdotool in the window
-// with the focus; back once the program has handled them.
+// with the focus, once the server's focus is on the active window (WaitForKeyboardFocus);
+// back once the program has handled them.
 void XKeys(const std::vector<std::string>& keys);
 // Text typed by xdotool into the window with the focus, the key map made to hold its
-// letters first (KeyMapHolds); back once the program has handled the keys.
+// letters first (KeyMapHolds) and the server's focus on the active window
+// (WaitForKeyboardFocus); back once the program has handled the keys.
 void XType(const std::string& utf8);
 // A click (`count` 1 or 2, of `button`: "1" left, "3" right) at client point (x, y) of
 // `control`, with `modifier` ("shift", "ctrl") held when not empty; back once the program

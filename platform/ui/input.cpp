@@ -159,6 +159,18 @@ bool IsTarget(QObject* obj) {
   return popup != nullptr && w->window() == popup && (popup->focusWidget() == w || popup == w);
 }
 
+// The control that a focus change in `w` is a change of. A window of its own parented to a
+// control (a message box or dialog the form opened) is no part of it: the focus going there
+// leaves the form as a switch to another application does, and a field left so checks
+// nothing (else each activation that came and went while the box was up reported the bad
+// value again). A pop-up window (a combo box's list) belongs to the control it drops from.
+TWinControl* FocusControlOf(QWidget* w) {
+  TWinControl* c = WinControlOfWidget(w);
+  if (c == nullptr || c->Widget() == nullptr) return c;
+  QWidget* window = w->window();
+  return window == c->Widget()->window() || window->windowType() == Qt::Popup ? c : nullptr;
+}
+
 class InputFilter : public QObject {
  public:
   bool eventFilter(QObject* obj, QEvent* e) override {
@@ -188,8 +200,8 @@ class InputFilter : public QObject {
   }
 
   void FocusChanged(QWidget* old, QWidget* now) {
-    TWinControl* from = WinControlOfWidget(old);
-    TWinControl* to = WinControlOfWidget(now);
+    TWinControl* from = FocusControlOf(old);
+    TWinControl* to = FocusControlOf(now);
     if (from == to) return;
     HWND fromWnd = from != nullptr && from->HandleAllocated() ? from->Handle() : 0;
     HWND toWnd = 0;

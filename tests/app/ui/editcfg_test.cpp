@@ -223,6 +223,40 @@ TEST_F(EditCfgTest, GallonsAndCansExcludeEachOtherAndUsdaIsRefused) {
   EXPECT_TRUE(dialogs.Failures().empty()) << dialogs.Failures().front();
 }
 
+// The focus going to another window of the program (a message box over the editor) and
+// coming back, as often as the window manager flips the activation, leaves a bad value in
+// its field unchecked, as a switch to another application does; moving on within the
+// editor still reports it, once.
+TEST_F(EditCfgTest, FocusInAnotherWindowLeavesABadValueUnchecked) {
+  WhenIdle([&] {
+    Page("Printing");
+    editor->wrap8x11->SetFocus();
+    ASSERT_TRUE(RunLoopUntil([&] { return editor->wrap8x11->Focused(); }));
+    editor->wrap8x11->SelectAll();
+    TypeText("5");
+    QMessageBox box(QMessageBox::Information, "", "Elsewhere", QMessageBox::Ok, editor->Widget());
+    box.show();
+    for (int flip = 0; flip < 3; ++flip) {
+      box.activateWindow();
+      ASSERT_TRUE(RunLoopUntil([&] { return box.isActiveWindow(); }));
+      ProcessPending();
+      editor->Widget()->activateWindow();
+      ASSERT_TRUE(RunLoopUntil([&] { return QApplication::activeWindow() == editor->Widget() && editor->wrap8x11->Focused(); }));
+      ProcessPending();
+    }
+    EXPECT_TRUE(dialogs.Shown().empty()) << dialogs.Shown().size() << " shown: " << dialogs.Shown().front();
+    box.hide();
+    dialogs.ExpectMessage("Value is not within required range", DialogResult::OK);
+    PressKey(VK_TAB);
+    ProcessPending();
+    EXPECT_EQ(dialogs.Pending(), 0u);
+    EXPECT_TRUE(editor->wrap8x11->Focused());
+    editor->ModalResult = mrCancel;
+  });
+  EXPECT_FALSE(editor->ShowConfigurationEditor());
+  EXPECT_TRUE(dialogs.Failures().empty()) << dialogs.Failures().front();
+}
+
 // The program's own message boxes, each counted and answered once the window manager has
 // made it active, as a person answers it; the scripted answers come back afterwards.
 class AnsweredBoxes {

@@ -631,10 +631,15 @@ TEST_F(NutritionFormsTest, ExcludedListComesUpAboveTheAnalysisItBlocks) {
       list.Close();
     });
     // A person's click activates the window first; the list takes the active window as its owner.
-    ASSERT_TRUE(RunLoopUntil([&] { return Screen().ActiveForm() == &shown; }, kX11EventsMs));
+    ASSERT_TRUE(WaitForActivation(shown.Widget()));
     Click(shown.SpeedButton1);
     Click(shown.Button1);
   });
+  // The same for the database window: the analysis takes it as its owner, and only as its
+  // owner's is the analysis kept on top with it. Qt names a window active when the program
+  // asks for it; a late activation of the editor from the window manager would make the
+  // editor the owner, and the analysis and its list would stay under the database window.
+  ASSERT_TRUE(WaitForActivation(usda->Widget()));
   usda->BNutriCalc->Click();
   EXPECT_TRUE(listed);
   usda->Hide();
