@@ -43,7 +43,6 @@ using testing::kAskPreview;
 using testing::kAskReformat;
 constexpr const char* kRecipeDone = "Recipe spell check complete.";
 constexpr const char* kPreparationDone = "Preparations spell check complete.";
-constexpr const char* kEmptyPrepTime = "  :  ";
 
 // A recipe in the form of another program: Meal-Master.
 constexpr const char* kMealMaster =
@@ -97,8 +96,7 @@ class SpellWalkWm : public testing::SearchProgramTest {
   void TearDown() override {
     if (!IsSkipped()) {
       std::cout << "[ walk ] checks " << checks << ", records read back " << recordsRead << ", keys read back "
-                << keysRead << ", differences " << differences << ", left to the editor " << editorDifferences
-                << "\n";
+                << keysRead << ", differences " << differences << "\n";
     }
     SearchProgramTest::TearDown();
   }
@@ -161,12 +159,6 @@ class SpellWalkWm : public testing::SearchProgramTest {
     for (const TRecipeRec& r : now) {
       ++recordsRead;
       TRecipeRec& before = stored[Stored(r.RecipeName.str())];
-      // The editor stores an empty preparation time as its mask, "  :  " (an imported
-      // recipe has none): the editor's load and store, not the spelling, make that change.
-      if (before.PrepTime.str().empty() && r.PrepTime.str() == kEmptyPrepTime) {
-        ++editorDifferences;
-        before.PrepTime = kEmptyPrepTime;
-      }
       const std::string want = Texts(before);
       EXPECT_EQ(Texts(r), want);
       differences += Texts(r) != want;
@@ -188,7 +180,6 @@ class SpellWalkWm : public testing::SearchProgramTest {
   int checks = 0;
   size_t recordsRead = 0, keysRead = 0;
   int differences = 0;
-  int editorDifferences = 0;
 };
 
 TEST_F(SpellWalkWm, RecipesCheckedThroughTheDialogAreStoredAsAnswered) {
