@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPointer>
 #include <QPushButton>
 
 #include "platform/base/paths.h"
@@ -21,7 +22,21 @@ namespace platform {
 
 namespace {
 
-QWidget* ActiveParent() { return QApplication::activeWindow(); }
+// The window a standard dialog is opened over: the active one, which gets the activation
+// back when the dialog closes, as the owner of a dialog on Windows does. Left to the window
+// manager alone, it came back late or not at all on a busy machine, and the keys typed
+// after a message box went nowhere.
+class DialogOwner {
+ public:
+  DialogOwner() : window_(QApplication::activeWindow()) {}
+  ~DialogOwner() { ActivateAgain(window_); }
+  DialogOwner(const DialogOwner&) = delete;
+  DialogOwner& operator=(const DialogOwner&) = delete;
+  QWidget* Window() const { return window_; }
+
+ private:
+  QPointer<QWidget> window_;
+};
 
 // The program's messages break their lines with CR (alone or before LF), as the system's
 // message boxes take them; Qt's labels take only LF and would show a CR as a blank.
@@ -79,7 +94,8 @@ std::string QtNameFilters(const std::string& filter) {
 
 DialogResult QtDialogs::MessageBox(const std::string& text, const std::string& caption, MessageKind kind,
                                    MessageButtons buttons) {
-  QMessageBox box(IconOf(kind), Caption(caption), MessageText(text), QMessageBox::NoButton, ActiveParent());
+  DialogOwner owner;
+  QMessageBox box(IconOf(kind), Caption(caption), MessageText(text), QMessageBox::NoButton, owner.Window());
   struct Choice { QMessageBox::StandardButton button; DialogResult result; };
   std::vector<Choice> choices;
   switch (buttons) {
@@ -105,7 +121,8 @@ DialogResult QtDialogs::MessageBox(const std::string& text, const std::string& c
 
 std::optional<std::string> QtDialogs::InputBox(const std::string& caption, const std::string& prompt,
                                                const std::string& value) {
-  QInputDialog dialog(ActiveParent());
+  DialogOwner owner;
+  QInputDialog dialog(owner.Window());
   dialog.setWindowTitle(Caption(caption));
   dialog.setLabelText(MessageText(prompt));
   dialog.setInputMode(QInputDialog::TextInput);
@@ -119,7 +136,8 @@ std::optional<std::string> QtDialogs::InputBox(const std::string& caption, const
 }
 
 std::optional<std::string> QtDialogs::OpenFile(const FileDialogOptions& o) {
-  QFileDialog dialog(ActiveParent(), ToQt(o.title), QString::fromStdString(ToOsPath(o.initialDir.empty() ? o.fileName : o.initialDir)),
+  DialogOwner owner;
+  QFileDialog dialog(owner.Window(), ToQt(o.title), QString::fromStdString(ToOsPath(o.initialDir.empty() ? o.fileName : o.initialDir)),
                      ToQt(QtNameFilters(o.filter)));
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(o.fileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
@@ -130,7 +148,8 @@ std::optional<std::string> QtDialogs::OpenFile(const FileDialogOptions& o) {
 
 std::optional<std::string> QtDialogs::SaveFile(const FileDialogOptions& o) {
   std::string start = o.initialDir.empty() ? o.fileName : JoinPath(o.initialDir, o.fileName);
-  QFileDialog dialog(ActiveParent(), ToQt(o.title), QString::fromStdString(ToOsPath(start)), ToQt(QtNameFilters(o.filter)));
+  DialogOwner owner;
+  QFileDialog dialog(owner.Window(), ToQt(o.title), QString::fromStdString(ToOsPath(start)), ToQt(QtNameFilters(o.filter)));
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setOption(QFileDialog::DontConfirmOverwrite, !o.overwritePrompt);
   if (!o.defaultExt.empty()) dialog.setDefaultSuffix(ToQt(o.defaultExt));
@@ -143,7 +162,8 @@ bool QtDialogs::ChooseFont(FontChoice& font) {
   f.Name = font.name;
   f.SetSize(font.size);
   bool ok = false;
-  QFont chosen = QFontDialog::getFont(&ok, ToQFont(f), ActiveParent(), QString(),
+  DialogOwner owner;
+  QFont chosen = QFontDialog::getFont(&ok, ToQFont(f), owner.Window(), QString(),
                                       font.fixedPitchOnly ? QFontDialog::MonospacedFonts : QFontDialog::FontDialogOptions());
   if (!ok) return false;
   font.name = FromQt(chosen.family());
@@ -160,7 +180,8 @@ bool QtDialogs::ChooseFont(FontChoice& font) {
 bool QtDialogs::ChooseColor(ColorChoice& color) {
   for (int i = 0; i < int(color.customColors.size()); ++i)
     QColorDialog::setCustomColor(i, ToQColor(static_cast<TColor>(color.customColors[size_t(i)])));
-  QColor c = QColorDialog::getColor(ToQColor(static_cast<TColor>(color.color)), ActiveParent());
+  DialogOwner owner;
+  QColor c = QColorDialog::getColor(ToQColor(static_cast<TColor>(color.color)), owner.Window());
   if (!c.isValid()) return false;
   color.color = static_cast<uint32_t>(RGB(c.red(), c.green(), c.blue()));
   for (int i = 0; i < int(color.customColors.size()); ++i) {
@@ -176,7 +197,8 @@ bool QtDialogs::PrintSetup() {
   TPrinter& program = PrinterInDialog();
   QPrinter printer;
   PrinterToQt(program, printer);
-  QPrintDialog dialog(&printer, ActiveParent());
+  DialogOwner owner;
+  QPrintDialog dialog(&printer, owner.Window());
   dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize | QAbstractPrintDialog::PrintCollateCopies);
   if (dialog.exec() != QDialog::Accepted) return false;
   PrinterFromQt(printer, program);
@@ -188,7 +210,8 @@ bool QtDialogs::PrintDialog(PrintPages& pages) {
   TPrinter& program = PrinterInDialog();
   QPrinter printer;
   PrinterToQt(program, printer);
-  QPrintDialog dialog(&printer, ActiveParent());
+  DialogOwner owner;
+  QPrintDialog dialog(&printer, owner.Window());
   dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize | QAbstractPrintDialog::PrintCollateCopies |
                     QAbstractPrintDialog::PrintPageRange);
   dialog.setMinMax(pages.minPage, pages.maxPage);

@@ -260,6 +260,12 @@ int MulDivRound(int value, int m, int d) {
 
 }  // namespace
 
+void ActivateAgain(QWidget* window) {
+  if (window == nullptr || !window->isVisible()) return;
+  MakeActive(window);
+  ReassertServerFocus(window);
+}
+
 // ------------------------------------------------------------------ layouts
 
 void SetFormLayoutSource(std::function<std::optional<std::string>(const std::string&)> source) {

@@ -82,6 +82,12 @@ void NoteKeyToggled(int vk, bool on);
 // The form that was activated last and still exists (null when none).
 TForm* LastActiveForm();
 
+// Gives `window` the activation back after a modal window over it closed, as a form's
+// ShowModal does for the window active before it: Qt's active window at once, the window
+// manager asked, and Qt told where the server's focus is should the manager have moved it
+// back already. Does nothing when `window` is null or hidden.
+void ActivateAgain(QWidget* window);
+
 // Installs the application-wide input filter and focus hook (once).
 void InstallInputHooks();
 

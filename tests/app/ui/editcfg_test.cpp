@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QTimer>
+#include <QWindow>
 
 #include <fstream>
 #include <functional>
@@ -20,6 +21,7 @@
 #include "platform/base/profile.h"
 #include "platform/testing/ui_testing.h"
 #include "platform/ui/dialogs_qt.h"
+#include "platform/ui/x11_focus.h"
 #include "storage/cookbook/cookbook_state.h"
 #include "tests/app/app_folders.h"
 #include "tests/platform/ui/xdotool_input.h"
@@ -380,6 +382,21 @@ class EditCfgWalkWm : public EditCfgTest {
     Keys({"Home", "shift+End"});
     Type(text);
   }
+  // Where the activation and the server's focus are, for a failed wait's message.
+  std::string FocusState() const {
+    auto name = [](const QWidget* w) {
+      if (w == nullptr) return std::string("none");
+      return std::string(w->metaObject()->className()) + " " + std::to_string(w->winId()) +
+             (w->isVisible() ? " shown" : " hidden");
+    };
+    const QWindow* focus = QGuiApplication::focusWindow();
+    std::string s = "active " + name(QApplication::activeWindow()) + ", editor " + name(editor->Widget()) +
+                    ", server focus " + std::to_string(ServerFocusWindow()) + ", Qt focus " +
+                    (focus != nullptr ? std::to_string(focus->winId()) : "none");
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->isVisible()) s += "; shown " + name(w);
+    return s;
+  }
   // Waits for the report of a bad value to come and go and for the editor to be active
   // again with the focus on `field` (when given), the editor still open.
   void ExpectReportedAndKept(const AnsweredBoxes& boxes, size_t reports, TWinControl* field) {
@@ -389,7 +406,7 @@ class EditCfgWalkWm : public EditCfgTest {
                  (field == nullptr || field->Focused());
         },
         15000))
-        << (field != nullptr ? field->Name() : "") << ": " << boxes.Texts().size() << " reports";
+        << (field != nullptr ? field->Name() : "") << ": " << boxes.Texts().size() << " reports; " << FocusState();
     ProcessPending();
     EXPECT_EQ(boxes.Texts(), std::vector<std::string>(reports, "Value is not within required range"));
     EXPECT_TRUE(editor->Visible());

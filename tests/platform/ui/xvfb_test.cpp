@@ -2,8 +2,11 @@
 // QT_QPA_PLATFORM=xcb. In the offscreen run it has nothing to show and skips.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMessageBox>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -11,6 +14,7 @@
 
 #include "platform/testing/ui_testing.h"
 #include "platform/testing/x11_input.h"
+#include "platform/ui/dialogs_qt.h"
 #include "platform/ui/x11_events.h"
 #include "platform/ui/x11_focus.h"
 #include "test_form.h"
@@ -105,6 +109,37 @@ TEST(Xvfb, AFocusInHandledAfterItsWindowHidSendsNoKeysThere) {
   EXPECT_EQ(form->NameEdit->Text().size(), before.size() + 1);
   EXPECT_NE(form->NameEdit->Text().find('k'), std::string::npos);
   EXPECT_EQ(flash.ValueEdit->Text(), "");
+}
+
+// A message box, once answered, leaves the window it was opened over active with the
+// server's focus, and the next key typed reaches that window's control: the window system
+// alone handed the focus back late or never (with no window manager, never).
+TEST(Xvfb, AnAnsweredMessageBoxGivesTheActivationBackToItsOwner) {
+  if (PlatformName() != "xcb") GTEST_SKIP() << "runs under xvfb-run with QT_QPA_PLATFORM=xcb (test platform_ui_xvfb)";
+  auto form = std::make_unique<TTestForm>(nullptr);
+  form->Show();
+  ASSERT_TRUE(WaitForActivation(form->Widget()));
+  form->NameEdit->SetFocus();
+  QTimer answer;
+  answer.setInterval(5);
+  QObject::connect(&answer, &QTimer::timeout, [] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box != nullptr && box->isActiveWindow() && box->windowHandle()->isExposed()) box->done(QMessageBox::Ok);
+  });
+  answer.start();
+  QtDialogs dialogs;
+  for (MessageButtons buttons : {MessageButtons::OK, MessageButtons::YesNo}) {
+    dialogs.MessageBox("Value is not within required range", "", MessageKind::Error, buttons);
+    EXPECT_EQ(QApplication::activeWindow(), form->Widget());
+    EXPECT_TRUE(RunLoopUntil([&] { return ServerFocusWindow() == WindowOf(*form); }, kX11EventsMs));
+  }
+  answer.stop();
+  if (ProgramOnPath("xdotool").empty()) return;
+  const std::string before = form->NameEdit->Text();
+  XType("k");
+  ASSERT_TRUE(WaitForX11Events());
+  EXPECT_EQ(form->NameEdit->Text(), before + "k");
+  EXPECT_TRUE(form->NameEdit->Focused());
 }
 
 }  // namespace
