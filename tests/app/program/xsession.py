@@ -102,8 +102,12 @@ class XSession:
     def __enter__(self):
         try:
             self.env["DISPLAY"] = self._start_xvfb()
-            self.start(["openbox"], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            wait_for(lambda: self._wm_running(), WM_START_SECONDS, "the window manager")
+            wm = self.start_program(["openbox"], name="openbox")
+            wait_for(lambda: self._wm_running() or wm.poll() is not None, WM_START_SECONDS, "the window manager")
+            if wm.poll() is not None:
+                raise StepFailed(f"the window manager ended (code {wm.returncode}): " + self.log_tail(wm) +
+                                 f"; Xvfb on {self.env['DISPLAY']} " + ("runs" if self.xvfb.poll() is None else
+                                 f"ended ({self.xvfb.returncode})") + ": " + self.log_tail(self.xvfb))
         except BaseException:
             self.close()
             raise
@@ -115,10 +119,17 @@ class XSession:
 
     def _start_xvfb(self):
         # Keys do not repeat (-r): xdotool held up between a key's press and its release on a
-        # loaded machine would otherwise type the key again and again.
+        # loaded machine would otherwise type the key again and again. The server does not
+        # reset when its last client leaves (-noreset): a reset after one of the polls below
+        # dropped the window manager's connection while it was being set up ("Failed to open
+        # the display", now and then on a busy machine).
         read_end, write_end = os.pipe()
-        self.start(["Xvfb", "-displayfd", str(write_end), "-screen", "0", self.screen, "-nolisten", "tcp", "-r"],
-                   pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        log_path = os.path.join(self.work, "xvfb.log")
+        with open(log_path, "w") as log:
+            self.xvfb = self.start(["Xvfb", "-displayfd", str(write_end), "-screen", "0", self.screen, "-nolisten", "tcp", "-r",
+                                    "-noreset"],
+                                   pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=log)
+        self.xvfb.log_path = log_path
         os.close(write_end)
         with os.fdopen(read_end) as pipe:
             number = pipe.readline().strip()

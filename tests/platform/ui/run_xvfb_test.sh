@@ -29,8 +29,10 @@ trap 'exit 130' INT TERM
 
 # Xvfb writes the display number it took to the pipe once it listens (a loaded machine may
 # take long to start it).
+# The server does not reset when its last client leaves (-noreset): a reset after a poll
+# dropped the connection of a client being set up at that moment.
 mkfifo "$scratch/displayfd"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$scratch/displayfd" >/dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$scratch/displayfd" >/dev/null 2>&1 &
 xvfb_pid=$!
 read -r -t 60 number <"$scratch/displayfd" || { echo "FAIL: Xvfb did not start" >&2; exit 1; }
 
