@@ -164,14 +164,7 @@ QWidget* NextActive(QWidget* hidden, QWidget* before) {
 
 // Otherwise the hidden window may keep the keys (a progress window shown for a moment took
 // every later key of the main window).
-void HandOnActivation(QWidget* hidden, QWidget* before) {
-  QWidget* next = NextActive(hidden, before);
-  if (next == nullptr) return;
-  MakeActive(next);
-  // The window manager may have given `next` the server's focus already, leaving Qt's
-  // focus window behind on the hidden one (see x11_focus.h).
-  ReassertServerFocus(next);
-}
+void HandOnActivation(QWidget* hidden, QWidget* before) { ActivateAgain(NextActive(hidden, before)); }
 
 void HandOnKey(QWidget* hidden, QWidget* before, const QEvent& key) {
   QWidget* next = QApplication::activeWindow();
@@ -263,6 +256,8 @@ int MulDivRound(int value, int m, int d) {
 void ActivateAgain(QWidget* window) {
   if (window == nullptr || !window->isVisible()) return;
   MakeActive(window);
+  // The window manager may have given `window` the server's focus already, leaving Qt's
+  // focus window behind on the one that hid (see x11_focus.h).
   ReassertServerFocus(window);
 }
 
