@@ -1,6 +1,8 @@
 // Input through a real X server for tests (see x11_input.h).
 #include "platform/testing/x11_input.h"
 
+#include <gtest/gtest.h>
+
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QCoreApplication>
@@ -292,16 +294,32 @@ bool KeyMapHolds(const std::string& text) {
   return WaitForX11Events();
 }
 
+namespace {
+
+// Waits for the server's focus to be on the active window; a test whose keys would go
+// elsewhere fails, saying where the focus is, rather than reading on as if they had come.
+void KeyboardFocusBefore(const std::string& what) {
+  if (WaitForKeyboardFocus()) return;
+  QWidget* active = QApplication::activeWindow();
+  std::ostringstream where;
+  where << std::hex << "0x" << platform::ServerFocusWindow();
+  ADD_FAILURE() << what << " sent while the X server's focus is on window " << where.str()
+                << ", not on the active window "
+                << (active != nullptr ? "\"" + active->windowTitle().toStdString() + "\"" : std::string("(none)"));
+}
+
+}  // namespace
+
 void XKeys(const std::vector<std::string>& keys) {
   std::vector<std::string> argv{"xdotool", "key", "--delay", "30"};
   argv.insert(argv.end(), keys.begin(), keys.end());
-  WaitForKeyboardFocus();
+  KeyboardFocusBefore("keys");
   RunProgram(argv);
 }
 
 void XType(const std::string& utf8) {
   KeyMapHolds(utf8);
-  WaitForKeyboardFocus();
+  KeyboardFocusBefore("text");
   RunProgram({"xdotool", "type", "--delay", "30", utf8});
 }
 

@@ -72,12 +72,12 @@ std::string RunProgram(const std::vector<std::string>& argv, int timeoutMs = kPr
 bool KeyMapHolds(const std::string& text);
 
 // Keys ("Return", "ctrl+z", ...) pressed and released in turn by xdotool in the window
-// with the focus, once the server's focus is on the active window (WaitForKeyboardFocus);
-// back once the program has handled them.
+// with the focus, once the server's focus is on the active window (WaitForKeyboardFocus;
+// the test fails when it never gets there); back once the program has handled them.
 void XKeys(const std::vector<std::string>& keys);
 // Text typed by xdotool into the window with the focus, the key map made to hold its
 // letters first (KeyMapHolds) and the server's focus on the active window
-// (WaitForKeyboardFocus); back once the program has handled the keys.
+// (WaitForKeyboardFocus, as for XKeys); back once the program has handled the keys.
 void XType(const std::string& utf8);
 // A click (`count` 1 or 2, of `button`: "1" left, "3" right) at client point (x, y) of
 // `control`, with `modifier` ("shift", "ctrl") held when not empty; back once the program

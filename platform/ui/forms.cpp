@@ -33,6 +33,7 @@
 #include "platform/ui/stdctrls.h"
 #include "platform/ui/x11_colormap.h"
 #include "platform/ui/x11_focus.h"
+#include "platform/ui/x11_withdrawal.h"
 
 namespace platform {
 
@@ -692,7 +693,11 @@ void TForm::Show() {
     TWinControl* first = lastActive_ != nullptr && lastActive_->CanFocus() ? lastActive_ : FindNextControl(nullptr, true, true);
     if (first != nullptr) first->SetFocus();
   };
-  if (!wasVisible) focusFirst();
+  if (!wasVisible) {
+    focusFirst();
+    // Mapped again before the window manager has taken it down, the window may be lost.
+    AwaitWithdrawal(Widget());
+  }
   Widget()->show();
   Widget()->raise();
   MakeActive(Widget());  // a shown form is the active window

@@ -188,5 +188,42 @@ TEST_F(ActivationWm, FormsShownAndHiddenAtOnceHandTheKeysBack) {
   }
 }
 
+// Whether the X server shows `window` inside a frame of the window manager.
+bool MappedAndFramed(QWidget* window) {
+  xcb_connection_t* c = X11Connection();
+  const auto id = static_cast<xcb_window_t>(window->winId());
+  X11Reply<xcb_get_window_attributes_reply_t> attributes(
+      xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, id), nullptr));
+  return attributes != nullptr && attributes->map_state == XCB_MAP_STATE_VIEWABLE && ReadX11Placement(window).framed;
+}
+
+// A modal form closed and shown again at once (an editor closed with OK and opened for the
+// next record) comes back on the screen, framed, with the keys: shown again before the
+// window manager had taken it down, it was left unmapped and unmanaged while the program
+// held it active. Many rounds, from at once to a few moments later, to meet the race.
+TEST_F(ActivationWm, AModalFormClosedAndShownAgainAtOnceComesBackWithTheKeys) {
+  CountedForm editor("Editor", 300);
+  constexpr int kRounds = 40;
+  constexpr int kSpreadSteps = 8;
+  constexpr int kSpreadStepMs = 4;
+  constexpr int kPatienceMs = 20000;  // a loaded machine may take long to frame a window
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    bool onScreen = false, hasKeys = false;
+    WhenModalShown([&](TForm& f) { return &f == editor.form.get(); },
+                   [&](TForm& f) {
+                     onScreen = RunLoopUntil([&] { return MappedAndFramed(editor.Window()); }, kPatienceMs);
+                     hasKeys = onScreen && RunLoopUntil([&] { return ServerFocusWindow() == editor.Window()->winId(); },
+                                                        kPatienceMs);
+                     f.ModalResult = mrOk;
+                   });
+    EXPECT_EQ(editor.form->ShowModal(), mrOk);
+    EXPECT_TRUE(onScreen) << "the form is not on the screen";
+    EXPECT_TRUE(hasKeys) << "the form has not the keys";
+    if (HasFailure()) break;  // the rounds after would only repeat it
+    RunLoopFor(round % kSpreadSteps * kSpreadStepMs);
+  }
+}
+
 }  // namespace
 }  // namespace platform

@@ -10,13 +10,18 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <atomic>
+#include <chrono>
+#include <cstring>
 #include <memory>
+#include <thread>
 
 #include "platform/testing/ui_testing.h"
 #include "platform/testing/x11_input.h"
 #include "platform/ui/dialogs_qt.h"
 #include "platform/ui/x11_events.h"
 #include "platform/ui/x11_focus.h"
+#include "platform/ui/x11_withdrawal.h"
 #include "test_form.h"
 
 namespace platform::test {
@@ -140,6 +145,100 @@ TEST(Xvfb, AnAnsweredMessageBoxGivesTheActivationBackToItsOwner) {
   ASSERT_TRUE(WaitForX11Events());
   EXPECT_EQ(form->NameEdit->Text(), before + "k");
   EXPECT_TRUE(form->NameEdit->Focused());
+}
+
+// A window manager on a connection of its own that has not yet taken a hidden window down:
+// the window still carries WM_STATE Normal, or still stands in a frame. `Finish` ends the
+// withdrawal as the window manager would, from another thread after `delay`.
+class SlowWithdrawal {
+ public:
+  enum class Left { State, Frame };
+  SlowWithdrawal(xcb_window_t window, Left left) : window_(window), left_(left) {
+    c_ = xcb_connect(nullptr, nullptr);
+    root_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
+    if (left_ == Left::State) {
+      const uint32_t normal[] = {1, 0};
+      xcb_change_property(c_, XCB_PROP_MODE_REPLACE, window_, WmState(), WmState(), 32, 2, normal);
+    } else {
+      frame_ = xcb_generate_id(c_);
+      xcb_create_window(c_, XCB_COPY_FROM_PARENT, frame_, root_, 0, 0, 800, 600, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                        XCB_COPY_FROM_PARENT, 0, nullptr);
+      xcb_reparent_window(c_, window_, frame_, 0, 0);
+    }
+    Sync();
+  }
+  ~SlowWithdrawal() {
+    if (finisher_.joinable()) finisher_.join();
+    Withdraw();
+    if (frame_ != 0) xcb_destroy_window(c_, frame_);
+    Sync();
+    xcb_disconnect(c_);
+  }
+  void FinishAfter(std::chrono::milliseconds delay) {
+    finisher_ = std::thread([this, delay] {
+      std::this_thread::sleep_for(delay);
+      Withdraw();
+      Sync();
+      finished_ = true;
+    });
+  }
+  bool Finished() const { return finished_; }
+
+ private:
+  xcb_atom_t WmState() {
+    X11Reply<xcb_intern_atom_reply_t> r(xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, 8, "WM_STATE"), nullptr));
+    return r != nullptr ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+  }
+  void Withdraw() {
+    if (left_ == Left::State) xcb_delete_property(c_, window_, WmState());
+    else xcb_reparent_window(c_, window_, root_, 0, 0);
+  }
+  void Sync() { free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr)); }
+
+  xcb_connection_t* c_ = nullptr;
+  xcb_window_t window_, root_ = 0, frame_ = 0;
+  Left left_;
+  std::thread finisher_;
+  std::atomic<bool> finished_{false};
+};
+
+bool Viewable(TForm& form) {
+  xcb_connection_t* c = X11Connection();
+  X11Reply<xcb_get_window_attributes_reply_t> a(xcb_get_window_attributes_reply(
+      c, xcb_get_window_attributes(c, static_cast<xcb_window_t>(WindowOf(form))), nullptr));
+  return a != nullptr && a->map_state == XCB_MAP_STATE_VIEWABLE;
+}
+
+// A form shown again maps its window only once the window manager is done taking it down
+// (its WM_STATE gone, back on the root from the frame); a window manager that never gets
+// there holds it up for a bounded time only.
+TEST(Xvfb, AFormShownAgainWaitsForTheWindowManagerToHaveTakenItDown) {
+  if (PlatformName() != "xcb") GTEST_SKIP() << "runs under xvfb-run with QT_QPA_PLATFORM=xcb (test platform_ui_xvfb)";
+  auto form = std::make_unique<TTestForm>(nullptr);
+  form->Show();
+  ASSERT_TRUE(WaitForPlacement(form->Widget()));
+  const auto window = static_cast<xcb_window_t>(WindowOf(*form));
+  constexpr auto kWithdrawnAfter = std::chrono::milliseconds(400);
+  for (SlowWithdrawal::Left left : {SlowWithdrawal::Left::State, SlowWithdrawal::Left::Frame}) {
+    SCOPED_TRACE(left == SlowWithdrawal::Left::State ? "WM_STATE left" : "frame left");
+    form->Hide();
+    ASSERT_TRUE(WaitForX11Events());
+    SlowWithdrawal wm(window, left);
+    wm.FinishAfter(kWithdrawnAfter);
+    form->Show();
+    EXPECT_TRUE(wm.Finished()) << "the window was mapped before the window manager had taken it down";
+    EXPECT_TRUE(RunLoopUntil([&] { return Viewable(*form); })) << "the form is not on the screen";
+  }
+  // Never withdrawn: shown all the same, once the window manager's time is up.
+  form->Hide();
+  ASSERT_TRUE(WaitForX11Events());
+  {
+    SlowWithdrawal wm(window, SlowWithdrawal::Left::State);
+    const auto start = std::chrono::steady_clock::now();
+    form->Show();
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(kWithdrawalPatienceMs));
+    EXPECT_TRUE(RunLoopUntil([&] { return Viewable(*form); })) << "the form is not on the screen";
+  }
 }
 
 }  // namespace
