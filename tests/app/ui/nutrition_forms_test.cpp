@@ -141,6 +141,15 @@ class NutritionFormsTest : public ::testing::Test {
     RecipeToEditor();
     editor->Show();
     ProcessPending();
+    ActiveOnX(*editor);
+  }
+  // On X, as a person would, a window opened from `form` comes once `form` is active: the
+  // request for its activation, which Qt sends when the window maps, would otherwise reach
+  // the window manager after the later window's and take the activation from it.
+  static void ActiveOnX(TForm& form) {
+    if (PlatformName() == "xcb") {
+      ASSERT_TRUE(WaitForActivation(form.Widget())) << form.Caption();
+    }
   }
   void ShowDatabase() {
     usda->Show();
@@ -554,7 +563,7 @@ TEST_F(NutritionFormsTest, AnalysisKeepsItsIngredientAfterTheExcludedList) {
   if (PlatformName() != "xcb") GTEST_SKIP() << "needs a window manager (test app_nutrition_analysis_wm)";
   OpenEditorOnCake();
   analysis->Show();
-  ProcessPending();
+  ActiveOnX(*analysis);
   Click(analysis->PerIngTotal, 8, 8);
   ProcessPending();
   analysis->next->Click();
