@@ -188,15 +188,6 @@ TEST_F(ActivationWm, FormsShownAndHiddenAtOnceHandTheKeysBack) {
   }
 }
 
-// Whether the X server shows `window` inside a frame of the window manager.
-bool MappedAndFramed(QWidget* window) {
-  xcb_connection_t* c = X11Connection();
-  const auto id = static_cast<xcb_window_t>(window->winId());
-  X11Reply<xcb_get_window_attributes_reply_t> attributes(
-      xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, id), nullptr));
-  return attributes != nullptr && attributes->map_state == XCB_MAP_STATE_VIEWABLE && ReadX11Placement(window).framed;
-}
-
 // A modal form closed and shown again at once (an editor closed with OK and opened for the
 // next record) comes back on the screen, framed, with the keys: shown again before the
 // window manager had taken it down, it was left unmapped and unmanaged while the program
@@ -212,7 +203,7 @@ TEST_F(ActivationWm, AModalFormClosedAndShownAgainAtOnceComesBackWithTheKeys) {
     bool onScreen = false, hasKeys = false;
     WhenModalShown([&](TForm& f) { return &f == editor.form.get(); },
                    [&](TForm& f) {
-                     onScreen = RunLoopUntil([&] { return MappedAndFramed(editor.Window()); }, kPatienceMs);
+                     onScreen = WaitForPlacement(editor.Window(), kPatienceMs);
                      hasKeys = onScreen && RunLoopUntil([&] { return ServerFocusWindow() == editor.Window()->winId(); },
                                                         kPatienceMs);
                      f.ModalResult = mrOk;

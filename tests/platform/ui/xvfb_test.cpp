@@ -202,13 +202,6 @@ class SlowWithdrawal {
   std::atomic<bool> finished_{false};
 };
 
-bool Viewable(TForm& form) {
-  xcb_connection_t* c = X11Connection();
-  X11Reply<xcb_get_window_attributes_reply_t> a(xcb_get_window_attributes_reply(
-      c, xcb_get_window_attributes(c, static_cast<xcb_window_t>(WindowOf(form))), nullptr));
-  return a != nullptr && a->map_state == XCB_MAP_STATE_VIEWABLE;
-}
-
 // A form shown again maps its window only once the window manager is done taking it down
 // (its WM_STATE gone, back on the root from the frame); a window manager that never gets
 // there holds it up for a bounded time only.
@@ -227,7 +220,7 @@ TEST(Xvfb, AFormShownAgainWaitsForTheWindowManagerToHaveTakenItDown) {
     wm.FinishAfter(kWithdrawnAfter);
     form->Show();
     EXPECT_TRUE(wm.Finished()) << "the window was mapped before the window manager had taken it down";
-    EXPECT_TRUE(RunLoopUntil([&] { return Viewable(*form); })) << "the form is not on the screen";
+    EXPECT_TRUE(WaitForPlacement(form->Widget())) << "the form is not on the screen";
   }
   // Never withdrawn: shown all the same, once the window manager's time is up.
   form->Hide();
@@ -237,7 +230,7 @@ TEST(Xvfb, AFormShownAgainWaitsForTheWindowManagerToHaveTakenItDown) {
     const auto start = std::chrono::steady_clock::now();
     form->Show();
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(kWithdrawalPatienceMs));
-    EXPECT_TRUE(RunLoopUntil([&] { return Viewable(*form); })) << "the form is not on the screen";
+    EXPECT_TRUE(WaitForPlacement(form->Widget())) << "the form is not on the screen";
   }
 }
 
