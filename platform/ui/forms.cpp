@@ -39,13 +39,27 @@ namespace platform {
 
 namespace {
 
+// Activations the program makes itself are never superseded (see ActivationSuperseded).
+int& ProgramActivationDepth() {
+  static int depth = 0;
+  return depth;
+}
+
 // Asks the window system to activate `window` and makes it Qt's active window now, as a
 // window manager does (some platforms leave a window shown again after hiding inactive, and
 // the window system's answer comes later).
 void MakeActive(QWidget* window) {
+  struct Depth {
+    Depth() { ++ProgramActivationDepth(); }
+    ~Depth() { --ProgramActivationDepth(); }
+  } depth;
   window->activateWindow();
   if (QApplication::activeWindow() != window) QApplication::setActiveWindow(window);
 }
+
+// Whether an activation the window system reports for `window` is already superseded
+// (defined below, after the form's frame).
+bool ActivationSuperseded(QWidget* window);
 
 // A hidden window hands the activation on, as the window manager of Windows does, and the
 // keys the window system still gives it (defined below, after the form's frame).
@@ -127,7 +141,7 @@ class FormFrame : public QWidget {
         QTimer::singleShot(0, this, [this] {
           if (!isVisible() && isActiveWindow()) HandOnActivation(this, activeBefore);
         });
-      } else {
+      } else if (!ActivationSuperseded(this)) {
         form_->NotifyActivated();
       }
     }
@@ -173,6 +187,19 @@ void HandOnKey(QWidget* hidden, QWidget* before, const QEvent& key) {
   if (next == nullptr || next->windowHandle() == nullptr) return;
   std::unique_ptr<QEvent> copy(key.clone());
   QCoreApplication::sendEvent(next->windowHandle(), copy.get());
+}
+
+// Whether an activation of `window` is Qt catching up on a FocusIn the X server has already
+// gone past: Qt's focus went to the window while the server's focus is on another shown
+// form (one hidden and shown again at once, the window manager's answer to the activation
+// handed on at its hiding coming late). That form's own FocusIn follows and activates it
+// again; counting the moment between as an activation would give both forms one too many.
+bool ActivationSuperseded(QWidget* window) {
+  if (ProgramActivationDepth() > 0 || QGuiApplication::focusWindow() != window->windowHandle()) return false;
+  const WId server = ServerFocusWindow();
+  if (server == 0 || server == window->winId()) return false;
+  QWidget* focused = QWidget::find(server);
+  return focused != window && dynamic_cast<FormFrame*>(focused) != nullptr && focused->isVisible();
 }
 
 FormFrame* FrameOf(const TForm* f) { return static_cast<FormFrame*>(f->Widget()); }

@@ -126,6 +126,32 @@ TEST_F(ActivationWm, EveryShowingAndEveryReturnFromAnotherFormIsOne) {
   second.form->Hide();
 }
 
+// A form hidden and shown again at once: the window manager's answer to the activation
+// handed on at the hiding comes after the form took it back, so Qt reads a FocusIn for the
+// main form the server has already gone past, then the form's own. Neither is an activation.
+TEST_F(ActivationWm, AFocusInTheServerHasGonePastIsNoActivation) {
+  CountedForm second("Second", 400);
+  second.form->Show();
+  ASSERT_TRUE(second.WaitActive());
+  ASSERT_TRUE(ServerFocusReaches(second.Window()->winId()));
+  ProcessPending();
+  bool mainFocused = false;
+  QObject::connect(qApp, &QGuiApplication::focusWindowChanged, qApp, [&](QWindow* w) {
+    if (w == main.Window()->windowHandle()) mainFocused = true;
+  });
+  SendServerFocusIn(main.Window()->winId());
+  SendServerFocusIn(second.Window()->winId());
+  ASSERT_TRUE(RunLoopUntil([&] {
+    return mainFocused && QGuiApplication::focusWindow() == second.Window()->windowHandle();
+  })) << "Qt never read the two FocusIns";
+  ProcessPending();
+  EXPECT_EQ(main.activations, 1);
+  EXPECT_EQ(second.activations, 1);
+  EXPECT_EQ(second.deactivations, 0);
+  EXPECT_EQ(QApplication::activeWindow(), second.Window());
+  QObject::disconnect(qApp, &QGuiApplication::focusWindowChanged, qApp, nullptr);
+}
+
 TEST_F(ActivationWm, AModalFormIsActivatedOnceThroughItsMessageBoxes) {
   CountedForm dialog("Picker", 300);
   ActivatingDialogs dialogs;
