@@ -199,7 +199,7 @@ bool ActivationSuperseded(QWidget* window) {
   const WId server = ServerFocusWindow();
   if (server == 0 || server == window->winId()) return false;
   QWidget* focused = QWidget::find(server);
-  return focused != window && dynamic_cast<FormFrame*>(focused) != nullptr && focused->isVisible();
+  return dynamic_cast<FormFrame*>(focused) != nullptr && focused->isVisible();
 }
 
 FormFrame* FrameOf(const TForm* f) { return static_cast<FormFrame*>(f->Widget()); }

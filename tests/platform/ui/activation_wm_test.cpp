@@ -136,7 +136,8 @@ TEST_F(ActivationWm, AFocusInTheServerHasGonePastIsNoActivation) {
   ASSERT_TRUE(ServerFocusReaches(second.Window()->winId()));
   ProcessPending();
   bool mainFocused = false;
-  QObject::connect(qApp, &QGuiApplication::focusWindowChanged, qApp, [&](QWindow* w) {
+  QObject watching;  // the connection ends with this test, whichever way it leaves
+  QObject::connect(qApp, &QGuiApplication::focusWindowChanged, &watching, [&](QWindow* w) {
     if (w == main.Window()->windowHandle()) mainFocused = true;
   });
   SendServerFocusIn(main.Window()->winId());
@@ -149,7 +150,6 @@ TEST_F(ActivationWm, AFocusInTheServerHasGonePastIsNoActivation) {
   EXPECT_EQ(second.activations, 1);
   EXPECT_EQ(second.deactivations, 0);
   EXPECT_EQ(QApplication::activeWindow(), second.Window());
-  QObject::disconnect(qApp, &QGuiApplication::focusWindowChanged, qApp, nullptr);
 }
 
 TEST_F(ActivationWm, AModalFormIsActivatedOnceThroughItsMessageBoxes) {
