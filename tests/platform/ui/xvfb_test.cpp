@@ -148,8 +148,10 @@ TEST(Xvfb, AnAnsweredMessageBoxGivesTheActivationBackToItsOwner) {
 }
 
 // A window manager on a connection of its own that has not yet taken a hidden window down:
-// the window still carries WM_STATE Normal, or still stands in a frame. `Finish` ends the
-// withdrawal as the window manager would, from another thread after `delay`.
+// the window still carries WM_STATE Normal, or still stands in a frame. `FinishAfter` ends the
+// withdrawal as the window manager would, from another thread after `delay`. The program can
+// see the withdrawal only once its request is sent, so a form mapped before `WithdrawalSent`
+// was mapped too early.
 class SlowWithdrawal {
  public:
   enum class Left { State, Frame };
@@ -177,12 +179,12 @@ class SlowWithdrawal {
   void FinishAfter(std::chrono::milliseconds delay) {
     finisher_ = std::thread([this, delay] {
       std::this_thread::sleep_for(delay);
+      sent_ = true;
       Withdraw();
       Sync();
-      finished_ = true;
     });
   }
-  bool Finished() const { return finished_; }
+  bool WithdrawalSent() const { return sent_; }
 
  private:
   xcb_atom_t WmState() {
@@ -199,7 +201,7 @@ class SlowWithdrawal {
   xcb_window_t window_, root_ = 0, frame_ = 0;
   Left left_;
   std::thread finisher_;
-  std::atomic<bool> finished_{false};
+  std::atomic<bool> sent_{false};
 };
 
 // A form shown again maps its window only once the window manager is done taking it down
@@ -219,7 +221,7 @@ TEST(Xvfb, AFormShownAgainWaitsForTheWindowManagerToHaveTakenItDown) {
     SlowWithdrawal wm(window, left);
     wm.FinishAfter(kWithdrawnAfter);
     form->Show();
-    EXPECT_TRUE(wm.Finished()) << "the window was mapped before the window manager had taken it down";
+    EXPECT_TRUE(wm.WithdrawalSent()) << "the window was mapped before the window manager had taken it down";
     EXPECT_TRUE(WaitForPlacement(form->Widget())) << "the form is not on the screen";
   }
   // Never withdrawn: shown all the same, once the window manager's time is up.
